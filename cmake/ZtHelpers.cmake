@@ -1,0 +1,80 @@
+# Helpers shared by every subsystem folder.
+
+# Adds every direct or nested sub-folder of DIR that has a CMakeLists.txt, shallowest first,
+# skipping folders whose parent is itself added (the parent adds them).
+function(zt_add_subdirectories dir)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  set(added "")
+  foreach(f IN LISTS lists)
+    get_filename_component(d ${f} DIRECTORY)
+    if(d MATCHES "^src/(main|client)$")
+      continue()
+    endif()
+    if(NOT dir STREQUAL "src/platform" AND d MATCHES "^src/platform/")
+      continue()
+    endif()
+    set(skip FALSE)
+    foreach(a IN LISTS added)
+      string(FIND "${d}/" "${a}/" pos)
+      if(pos EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(NOT skip)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${d} ${CMAKE_BINARY_DIR}/${d})
+      list(APPEND added ${d})
+    endif()
+  endforeach()
+endfunction()
+
+# zt_add_library(<target> SOURCES ... [DEPS ...] [QML_URI <uri> QML_FILES ... RESOURCES ...])
+# A static library of one subsystem or platform layer. Headers are included as
+# "<folder under src>/<file>.h". With QML_URI it is also a QML module whose plugin
+# zt-main imports, so its QML loads from qrc:/<uri as path>/.
+function(zt_add_library target)
+  cmake_parse_arguments(A "" "QML_URI" "SOURCES;QML_FILES;RESOURCES;DEPS;QML_DEPS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
+  target_link_libraries(${target} PUBLIC Qt6::Core ${A_DEPS})
+  if(A_QML_URI)
+    string(REPLACE "." "/" uri_path "${A_QML_URI}")
+    set(extra "")
+    if(A_QML_DEPS)
+      set(extra DEPENDENCIES ${A_QML_DEPS})
+    endif()
+    qt_add_qml_module(${target}
+      URI ${A_QML_URI}
+      VERSION 1.0
+      OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+      QML_FILES ${A_QML_FILES}
+      RESOURCES ${A_RESOURCES}
+      ${extra})
+    string(REPLACE "." "_" plugin_class "${A_QML_URI}")
+    set_property(GLOBAL APPEND PROPERTY ZT_QML_PLUGINS ${target}plugin)
+    set_property(GLOBAL APPEND PROPERTY ZT_QML_IMPORTS ${plugin_class}Plugin)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZT_LIBRARIES ${target})
+endfunction()
+
+# zt_add_test(<name> SOURCES ... LABELS <tier> [more labels] [DEPS ...] [ARGS ...] [ENV ...])
+# Tiers: unit, qml, integration, interop. Extra labels: "display" (needs Xvfb; the test
+# then runs on xcb with the DISPLAY that scripts/test provides), "audio" (needs the
+# PulseAudio null sink). Everything else runs offscreen.
+function(zt_add_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LABELS;DEPS;ARGS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${A_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    ZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZT_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  set(env "ZT_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens" "ZT_ASSETS_DIR=${CMAKE_BINARY_DIR}/assets")
+  if(NOT "display" IN_LIST A_LABELS)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND env ${A_ENV})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+endfunction()
