@@ -1,11 +1,10 @@
 # Helpers shared by every subsystem folder.
 
-# Adds every direct or nested sub-folder of DIR that has a CMakeLists.txt, shallowest first,
-# skipping folders whose parent is itself added (the parent adds them).
+# Adds every folder below DIR that has a CMakeLists.txt, nested ones included (a folder's
+# CMakeLists.txt never adds its children). src/main and src/client come last, from the root.
 function(zt_add_subdirectories dir)
   file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
   list(SORT lists)
-  set(added "")
   foreach(f IN LISTS lists)
     get_filename_component(d ${f} DIRECTORY)
     if(d MATCHES "^src/(main|client)$")
@@ -14,17 +13,7 @@ function(zt_add_subdirectories dir)
     if(NOT dir STREQUAL "src/platform" AND d MATCHES "^src/platform/")
       continue()
     endif()
-    set(skip FALSE)
-    foreach(a IN LISTS added)
-      string(FIND "${d}/" "${a}/" pos)
-      if(pos EQUAL 0)
-        set(skip TRUE)
-      endif()
-    endforeach()
-    if(NOT skip)
-      add_subdirectory(${CMAKE_SOURCE_DIR}/${d} ${CMAKE_BINARY_DIR}/${d})
-      list(APPEND added ${d})
-    endif()
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${d} ${CMAKE_BINARY_DIR}/${d})
   endforeach()
 endfunction()
 
