@@ -1,51 +1,1405 @@
 #include "platform/amf/amf.h"
 
 #include <QDebug>
+#include <QtEndian>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
 
 namespace amf {
 
-struct Reader::State
-{
-    QByteArrayView data;
-    Limits limits;
-    qsizetype pos = 0;
-    QString error;
-    bool keepEcma = false;
+namespace {
+
+enum : quint8 {
+    A0Number = 0x00, A0Boolean = 0x01, A0String = 0x02, A0Object = 0x03, A0Null = 0x05,
+    A0Undefined = 0x06, A0Reference = 0x07, A0EcmaArray = 0x08, A0ObjectEnd = 0x09,
+    A0StrictArray = 0x0A, A0Date = 0x0B, A0LongString = 0x0C, A0Unsupported = 0x0D,
+    A0XmlDocument = 0x0F, A0TypedObject = 0x10, A0SwitchToAmf3 = 0x11,
 };
 
-Reader::Reader(QByteArrayView data, Limits limits) : d(new State) { d->data = data; d->limits = limits; }
+enum : quint8 {
+    A3Undefined = 0x00, A3Null = 0x01, A3False = 0x02, A3True = 0x03, A3Integer = 0x04,
+    A3Double = 0x05, A3String = 0x06, A3XmlDocument = 0x07, A3Date = 0x08, A3Array = 0x09,
+    A3Object = 0x0A, A3Xml = 0x0B, A3ByteArray = 0x0C, A3VectorInt = 0x0D, A3VectorUint = 0x0E,
+    A3VectorDouble = 0x0F, A3VectorObject = 0x10, A3Dictionary = 0x11,
+};
+
+constexpr double kMaxExactInteger = 9007199254740992.0; // 2^53
+constexpr qint64 kAmf3IntMin = -(qint64(1) << 28);
+constexpr qint64 kAmf3IntMax = (qint64(1) << 28) - 1;
+constexpr quint32 kU29LengthMax = (1u << 28) - 1; // a length shifted left once must fit 29 bits
+constexpr double kMaxDateMs = 8.64e15; // the ECMAScript time range
+
+QDateTime dateFromMs(double ms)
+{
+    if (!std::isfinite(ms) || std::abs(ms) > kMaxDateMs)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+}
+
+double msFromDate(const QDateTime& dt)
+{
+    return dt.isValid() ? double(dt.toMSecsSinceEpoch()) : std::nan("");
+}
+
+// Typed-object member order for the wire: the sealed names, then the remaining members.
+struct Traits
+{
+    QString className;
+    QStringList sealed;
+    bool dynamic = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Reader
+
+struct Reader::State
+{
+    struct Entry
+    {
+        QVariant value;
+        qsizetype elements = 0; // what the value cost the budgets, charged again per reference
+        qsizetype bytes = 0;
+        bool pending = true;
+    };
+
+    const uchar* begin = nullptr;
+    const uchar* p = nullptr;
+    const uchar* end = nullptr;
+    Limits limits;
+    QString error;
+    bool keepEcma = false;
+    bool amf3 = false;
+    int depth = 0;
+    qsizetype elements = 0;
+    qsizetype bytes = 0;
+
+    QList<Entry> refs0;
+    QList<QString> strings3;
+    QList<Entry> objects3;
+    QList<Traits> traits3;
+
+    bool fail(QLatin1StringView reason) { return failText(reason); }
+    bool failText(const QString& reason)
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("%1 at %2: %3")
+                        .arg(amf3 ? QLatin1StringView("AMF3") : QLatin1StringView("AMF0"))
+                        .arg(p - begin)
+                        .arg(reason);
+        return false;
+    }
+
+    qsizetype remaining() const { return end - p; }
+    bool need(qsizetype n) { return n <= remaining() || fail(QLatin1StringView("truncated input")); }
+
+    bool spendElements(qsizetype n)
+    {
+        elements += n;
+        return elements <= limits.maxElements || fail(QLatin1StringView("too many elements"));
+    }
+    bool spendBytes(qsizetype n)
+    {
+        bytes += n;
+        return bytes <= limits.maxBytes || fail(QLatin1StringView("decoded size over the limit"));
+    }
+
+    struct DepthGuard
+    {
+        State* s;
+        bool ok;
+        explicit DepthGuard(State* st) : s(st), ok(++st->depth <= st->limits.maxDepth)
+        {
+            if (!ok)
+                s->fail(QLatin1StringView("nesting too deep"));
+        }
+        ~DepthGuard() { --s->depth; }
+    };
+
+    bool u8(quint8& v)
+    {
+        if (!need(1))
+            return false;
+        v = *p++;
+        return true;
+    }
+    bool u16(quint16& v)
+    {
+        if (!need(2))
+            return false;
+        v = qFromBigEndian<quint16>(p);
+        p += 2;
+        return true;
+    }
+    bool u32(quint32& v)
+    {
+        if (!need(4))
+            return false;
+        v = qFromBigEndian<quint32>(p);
+        p += 4;
+        return true;
+    }
+    bool f64(double& v)
+    {
+        if (!need(8))
+            return false;
+        v = std::bit_cast<double>(qFromBigEndian<quint64>(p));
+        p += 8;
+        return true;
+    }
+    bool u29(quint32& v)
+    {
+        quint32 r = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (!need(1))
+                return false;
+            const quint8 b = *p++;
+            if (!(b & 0x80)) {
+                v = (r << 7) | b;
+                return true;
+            }
+            r = (r << 7) | (b & 0x7F);
+        }
+        if (!need(1))
+            return false;
+        v = (r << 8) | *p++;
+        return true;
+    }
+    bool utf8(qsizetype n, QString& out)
+    {
+        if (!need(n) || !spendBytes(n))
+            return false;
+        out = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
+        p += n;
+        return true;
+    }
+
+    // Charges the budgets again for a value that a reference repeats.
+    bool resolve(QList<Entry>& table, quint32 index, QVariant& out)
+    {
+        if (index >= quint32(table.size()))
+            return fail(QLatin1StringView("reference out of range"));
+        const Entry& e = table.at(index);
+        if (e.pending)
+            return fail(QLatin1StringView("cyclic reference"));
+        if (!spendElements(e.elements) || !spendBytes(e.bytes))
+            return false;
+        out = e.value;
+        return true;
+    }
+    struct Slot
+    {
+        qsizetype index, elements, bytes;
+    };
+    Slot reserve(QList<Entry>& table)
+    {
+        table.append(Entry{});
+        return {table.size() - 1, elements, bytes};
+    }
+    void fill(QList<Entry>& table, const Slot& s, const QVariant& v)
+    {
+        Entry& e = table[s.index];
+        e.value = v;
+        e.elements = elements - s.elements;
+        e.bytes = bytes - s.bytes;
+        e.pending = false;
+    }
+
+    void resetAmf3()
+    {
+        strings3.clear();
+        objects3.clear();
+        traits3.clear();
+    }
+
+    // AMF0 -------------------------------------------------------------
+
+    static QVariant number0(double d)
+    {
+        if (std::trunc(d) == d && std::abs(d) <= kMaxExactInteger && !(d == 0 && std::signbit(d)))
+            return QVariant(qint64(d));
+        return QVariant(d);
+    }
+
+    bool key0(QString& out)
+    {
+        quint16 n;
+        return u16(n) && utf8(n, out);
+    }
+
+    enum class Kind0 { Object, Typed, Ecma };
+
+    bool members0(QVariantMap& map)
+    {
+        for (;;) {
+            quint16 n;
+            if (!u16(n))
+                return false;
+            if (n == 0) {
+                quint8 m;
+                if (!u8(m))
+                    return false;
+                if (m != A0ObjectEnd) {
+                    --p;
+                    return fail(QLatin1StringView("expected object end"));
+                }
+                return true;
+            }
+            QString key;
+            QVariant v;
+            if (!utf8(n, key) || !spendElements(1) || !read0(v))
+                return false;
+            map.insert(map.cend(), key, v);
+        }
+    }
+
+    bool object0(QVariant& out, Kind0 kind)
+    {
+        QString className;
+        if (kind == Kind0::Typed && !key0(className))
+            return false;
+        if (kind == Kind0::Ecma) {
+            quint32 countHint; // not trusted: the members end at the end marker
+            if (!u32(countHint))
+                return false;
+        }
+        DepthGuard g(this);
+        if (!g.ok)
+            return false;
+        const Slot slot = reserve(refs0);
+        QVariantMap map;
+        if (!members0(map))
+            return false;
+        if (kind == Kind0::Typed)
+            out = QVariant::fromValue(TypedObject{className, map, {}});
+        else if (kind == Kind0::Ecma && keepEcma)
+            out = QVariant::fromValue(EcmaArray{map});
+        else
+            out = QVariant(map);
+        fill(refs0, slot, out);
+        return true;
+    }
+
+    bool strictArray0(QVariant& out)
+    {
+        quint32 n;
+        if (!u32(n))
+            return false;
+        if (qsizetype(n) > remaining())
+            return fail(QLatin1StringView("array longer than the input"));
+        DepthGuard g(this);
+        if (!g.ok || !spendElements(n))
+            return false;
+        const Slot slot = reserve(refs0);
+        QVariantList list;
+        list.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            QVariant v;
+            if (!read0(v))
+                return false;
+            list.append(std::move(v));
+        }
+        out = QVariant(std::move(list));
+        fill(refs0, slot, out);
+        return true;
+    }
+
+    bool read0(QVariant& out)
+    {
+        amf3 = false;
+        quint8 m;
+        if (!u8(m))
+            return false;
+        switch (m) {
+        case A0Number: {
+            double d;
+            if (!f64(d))
+                return false;
+            out = number0(d);
+            return true;
+        }
+        case A0Boolean: {
+            quint8 b;
+            if (!u8(b))
+                return false;
+            out = QVariant(b != 0);
+            return true;
+        }
+        case A0String: {
+            quint16 n;
+            QString s;
+            if (!u16(n) || !utf8(n, s))
+                return false;
+            out = QVariant(std::move(s));
+            return true;
+        }
+        case A0LongString: {
+            quint32 n;
+            QString s;
+            if (!u32(n) || !utf8(n, s))
+                return false;
+            out = QVariant(std::move(s));
+            return true;
+        }
+        case A0Object:
+            return object0(out, Kind0::Object);
+        case A0TypedObject:
+            return object0(out, Kind0::Typed);
+        case A0EcmaArray:
+            return object0(out, Kind0::Ecma);
+        case A0StrictArray:
+            return strictArray0(out);
+        case A0Null:
+            out = QVariant();
+            return true;
+        case A0Undefined:
+        case A0Unsupported:
+            out = QVariant::fromValue(Undefined{});
+            return true;
+        case A0Reference: {
+            quint16 index;
+            return u16(index) && resolve(refs0, index, out);
+        }
+        case A0Date: {
+            double ms;
+            quint16 timeZone; // always 0 on the wire; ignored by every reader
+            if (!f64(ms) || !u16(timeZone))
+                return false;
+            out = QVariant(dateFromMs(ms));
+            return true;
+        }
+        case A0XmlDocument: {
+            quint32 n;
+            QString s;
+            if (!u32(n) || !utf8(n, s))
+                return false;
+            out = QVariant::fromValue(Xml{s, true});
+            return true;
+        }
+        case A0SwitchToAmf3: {
+            resetAmf3();
+            const bool r = read3(out);
+            amf3 = false;
+            return r;
+        }
+        default:
+            --p;
+            return failText(QStringLiteral("unknown marker 0x%1").arg(m, 2, 16, QLatin1Char('0')));
+        }
+    }
+
+    // AMF3 -------------------------------------------------------------
+
+    bool string3(QString& out)
+    {
+        quint32 h;
+        if (!u29(h))
+            return false;
+        if (!(h & 1)) {
+            const quint32 index = h >> 1;
+            if (index >= quint32(strings3.size()))
+                return fail(QLatin1StringView("string reference out of range"));
+            out = strings3.at(index);
+            return spendBytes(out.size());
+        }
+        const qsizetype n = h >> 1;
+        if (n == 0) {
+            out = QString();
+            return true;
+        }
+        if (!utf8(n, out))
+            return false;
+        strings3.append(out);
+        return true;
+    }
+
+    // Reads the U29 header of a value kept in the object table. Returns false on error; sets
+    // `isRef` and `out` when it was a reference, else leaves the header's value in `h`.
+    bool header3(quint32& h, bool& isRef, QVariant& out)
+    {
+        if (!u29(h))
+            return false;
+        isRef = !(h & 1);
+        h >>= 1;
+        return !isRef || resolve(objects3, h, out);
+    }
+
+    bool array3(QVariant& out)
+    {
+        quint32 n;
+        bool isRef;
+        if (!header3(n, isRef, out))
+            return false;
+        if (isRef)
+            return true;
+        DepthGuard g(this);
+        if (!g.ok)
+            return false;
+        const Slot slot = reserve(objects3);
+        QVariantMap assoc;
+        for (;;) {
+            QString key;
+            if (!string3(key))
+                return false;
+            if (key.isEmpty())
+                break;
+            QVariant v;
+            if (!spendElements(1) || !read3(v))
+                return false;
+            assoc.insert(assoc.cend(), key, v);
+        }
+        if (qsizetype(n) > remaining())
+            return fail(QLatin1StringView("array longer than the input"));
+        if (!spendElements(n))
+            return false;
+        QVariantList dense;
+        dense.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            QVariant v;
+            if (!read3(v))
+                return false;
+            dense.append(std::move(v));
+        }
+        if (assoc.isEmpty())
+            out = QVariant(std::move(dense));
+        else
+            out = QVariant::fromValue(MixedArray{assoc, dense});
+        fill(objects3, slot, out);
+        return true;
+    }
+
+    bool object3(QVariant& out)
+    {
+        quint32 h;
+        bool isRef;
+        if (!header3(h, isRef, out))
+            return false;
+        if (isRef)
+            return true;
+        DepthGuard g(this);
+        if (!g.ok)
+            return false;
+        const Slot slot = reserve(objects3);
+        Traits t;
+        if (!(h & 1)) {
+            const quint32 index = h >> 1;
+            if (index >= quint32(traits3.size()))
+                return fail(QLatin1StringView("traits reference out of range"));
+            t = traits3.at(index);
+        } else if (h & 2) {
+            QString className;
+            if (!string3(className))
+                return false;
+            return failText(QStringLiteral("externalizable class \"%1\" cannot be read").arg(className));
+        } else {
+            t.dynamic = h & 4;
+            const quint32 sealedCount = h >> 3;
+            if (!string3(t.className))
+                return false;
+            if (qsizetype(sealedCount) > remaining())
+                return fail(QLatin1StringView("traits longer than the input"));
+            t.sealed.reserve(sealedCount);
+            for (quint32 i = 0; i < sealedCount; ++i) {
+                QString name;
+                if (!string3(name))
+                    return false;
+                t.sealed.append(name);
+            }
+            traits3.append(t);
+        }
+        QVariantMap members;
+        if (!spendElements(t.sealed.size()))
+            return false;
+        for (const QString& name : std::as_const(t.sealed)) {
+            QVariant v;
+            if (!read3(v))
+                return false;
+            members.insert(name, v);
+        }
+        if (t.dynamic) {
+            for (;;) {
+                QString key;
+                if (!string3(key))
+                    return false;
+                if (key.isEmpty())
+                    break;
+                QVariant v;
+                if (!spendElements(1) || !read3(v))
+                    return false;
+                members.insert(members.cend(), key, v);
+            }
+        }
+        if (t.className.isEmpty())
+            out = QVariant(members);
+        else
+            out = QVariant::fromValue(TypedObject{t.className, members, t.sealed});
+        fill(objects3, slot, out);
+        return true;
+    }
+
+    bool vector3(quint8 marker, QVariant& out)
+    {
+        quint32 n;
+        bool isRef;
+        if (!header3(n, isRef, out))
+            return false;
+        if (isRef)
+            return true;
+        DepthGuard g(this);
+        if (!g.ok)
+            return false;
+        const Slot slot = reserve(objects3);
+        Vector vec;
+        quint8 fixed;
+        if (!u8(fixed))
+            return false;
+        vec.fixed = fixed != 0;
+        const qsizetype itemSize = marker == A3VectorDouble ? 8 : marker == A3VectorObject ? 1 : 4;
+        if (marker == A3VectorObject && !string3(vec.typeName))
+            return false;
+        if (qsizetype(n) > remaining() / itemSize)
+            return fail(QLatin1StringView("vector longer than the input"));
+        if (!spendElements(n))
+            return false;
+        vec.items.reserve(n);
+        switch (marker) {
+        case A3VectorInt:
+            vec.kind = Vector::Int;
+            for (quint32 i = 0; i < n; ++i, p += 4)
+                vec.items.append(QVariant(qFromBigEndian<qint32>(p)));
+            break;
+        case A3VectorUint:
+            vec.kind = Vector::Uint;
+            for (quint32 i = 0; i < n; ++i, p += 4)
+                vec.items.append(QVariant(qFromBigEndian<quint32>(p)));
+            break;
+        case A3VectorDouble:
+            vec.kind = Vector::Double;
+            for (quint32 i = 0; i < n; ++i, p += 8)
+                vec.items.append(QVariant(std::bit_cast<double>(qFromBigEndian<quint64>(p))));
+            break;
+        default:
+            vec.kind = Vector::Object;
+            for (quint32 i = 0; i < n; ++i) {
+                QVariant v;
+                if (!read3(v))
+                    return false;
+                vec.items.append(std::move(v));
+            }
+        }
+        out = QVariant::fromValue(std::move(vec));
+        fill(objects3, slot, out);
+        return true;
+    }
+
+    bool dictionary3(QVariant& out)
+    {
+        quint32 n;
+        bool isRef;
+        if (!header3(n, isRef, out))
+            return false;
+        if (isRef)
+            return true;
+        DepthGuard g(this);
+        if (!g.ok)
+            return false;
+        const Slot slot = reserve(objects3);
+        Dictionary dict;
+        quint8 weak;
+        if (!u8(weak))
+            return false;
+        dict.weakKeys = weak != 0;
+        if (qsizetype(n) > remaining() / 2)
+            return fail(QLatin1StringView("dictionary longer than the input"));
+        if (!spendElements(n))
+            return false;
+        dict.entries.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            QVariant k, v;
+            if (!read3(k) || !read3(v))
+                return false;
+            dict.entries.append({k, v});
+        }
+        out = QVariant::fromValue(std::move(dict));
+        fill(objects3, slot, out);
+        return true;
+    }
+
+    // Values in the object table without members: XML, dates and byte arrays.
+    template<typename F>
+    bool leaf3(QVariant& out, F readBody)
+    {
+        quint32 h;
+        bool isRef;
+        if (!header3(h, isRef, out))
+            return false;
+        if (isRef)
+            return true;
+        const Slot slot = reserve(objects3);
+        if (!readBody(h, out))
+            return false;
+        fill(objects3, slot, out);
+        return true;
+    }
+
+    bool read3(QVariant& out)
+    {
+        amf3 = true;
+        quint8 m;
+        if (!u8(m))
+            return false;
+        switch (m) {
+        case A3Undefined:
+            out = QVariant::fromValue(Undefined{});
+            return true;
+        case A3Null:
+            out = QVariant();
+            return true;
+        case A3False:
+        case A3True:
+            out = QVariant(m == A3True);
+            return true;
+        case A3Integer: {
+            quint32 v;
+            if (!u29(v))
+                return false;
+            out = QVariant(int(v & 0x10000000 ? qint32(v) - (1 << 29) : qint32(v)));
+            return true;
+        }
+        case A3Double: {
+            double d;
+            if (!f64(d))
+                return false;
+            out = QVariant(d);
+            return true;
+        }
+        case A3String: {
+            QString s;
+            if (!string3(s))
+                return false;
+            out = QVariant(std::move(s));
+            return true;
+        }
+        case A3XmlDocument:
+        case A3Xml:
+            return leaf3(out, [this, m](quint32 n, QVariant& o) {
+                QString s;
+                if (!utf8(n, s))
+                    return false;
+                o = QVariant::fromValue(Xml{s, m == A3XmlDocument});
+                return true;
+            });
+        case A3Date:
+            return leaf3(out, [this](quint32, QVariant& o) {
+                double ms;
+                if (!f64(ms))
+                    return false;
+                o = QVariant(dateFromMs(ms));
+                return true;
+            });
+        case A3ByteArray:
+            return leaf3(out, [this](quint32 n, QVariant& o) {
+                if (!need(n) || !spendBytes(n))
+                    return false;
+                o = QVariant(QByteArray(reinterpret_cast<const char*>(p), n));
+                p += n;
+                return true;
+            });
+        case A3Array:
+            return array3(out);
+        case A3Object:
+            return object3(out);
+        case A3VectorInt:
+        case A3VectorUint:
+        case A3VectorDouble:
+        case A3VectorObject:
+            return vector3(m, out);
+        case A3Dictionary:
+            return dictionary3(out);
+        default:
+            --p;
+            return failText(QStringLiteral("unknown marker 0x%1").arg(m, 2, 16, QLatin1Char('0')));
+        }
+    }
+};
+
+Reader::Reader(QByteArrayView data, Limits limits) : d(new State)
+{
+    d->begin = d->p = reinterpret_cast<const uchar*>(data.data());
+    d->end = d->begin + data.size();
+    d->limits = limits;
+    if (data.size() > limits.maxBytes)
+        d->fail(QLatin1StringView("input larger than the limit"));
+}
+
 Reader::~Reader() = default;
-QVariant Reader::read(Version) { d->error = QStringLiteral("AMF at 0: not implemented"); return {}; }
+
+QVariant Reader::read(Version v)
+{
+    if (!ok())
+        return {};
+    QVariant out;
+    bool r;
+    if (v == Version::Amf3) {
+        d->resetAmf3();
+        r = d->read3(out);
+    } else {
+        r = d->read0(out);
+    }
+    return r ? out : QVariant();
+}
+
 bool Reader::ok() const { return d->error.isEmpty(); }
 QString Reader::error() const { return d->error; }
-qsizetype Reader::pos() const { return d->pos; }
-bool Reader::atEnd() const { return d->pos >= d->data.size(); }
+qsizetype Reader::pos() const { return d->p - d->begin; }
+bool Reader::atEnd() const { return d->p >= d->end; }
 void Reader::setKeepEcmaArrays(bool keep) { d->keepEcma = keep; }
+
+// ---------------------------------------------------------------- Writer
+
+namespace {
+
+// UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD, so length and bytes agree.
+template<typename Sink>
+void forEachUtf8(QStringView s, Sink&& sink)
+{
+    const char16_t* c = s.utf16();
+    const char16_t* e = c + s.size();
+    while (c < e) {
+        char32_t u = *c++;
+        if (u < 0x80) {
+            sink(1, u, 0, 0, 0);
+            continue;
+        }
+        if (u < 0x800) {
+            sink(2, 0xC0 | (u >> 6), 0x80 | (u & 0x3F), 0, 0);
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            if (u <= 0xDBFF && c < e && *c >= 0xDC00 && *c <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (*c++ - 0xDC00);
+                sink(4, 0xF0 | (u >> 18), 0x80 | ((u >> 12) & 0x3F), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F));
+                continue;
+            }
+            u = 0xFFFD;
+        }
+        sink(3, 0xE0 | (u >> 12), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F), 0);
+    }
+}
+
+qsizetype utf8Length(QStringView s)
+{
+    const char16_t* c = s.utf16();
+    const char16_t* e = c + s.size();
+    const char16_t* ascii = c;
+    while (ascii < e && *ascii < 0x80)
+        ++ascii;
+    if (ascii == e)
+        return s.size();
+    qsizetype n = ascii - c;
+    forEachUtf8(s.sliced(n), [&n](int len, char32_t, char32_t, char32_t, char32_t) { n += len; });
+    return n;
+}
+
+} // namespace
 
 struct Writer::State
 {
     QByteArray out;
     QString error;
+    QHash<QString, int> strings3;
+    QHash<QString, int> traits3;
+    int anonymousTraits = -1;
+    int traitsCount = 0;
+
+    void fail(const QString& reason)
+    {
+        if (error.isEmpty())
+            error = reason;
+    }
+
+    void u8(quint8 v) { out.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char b[2];
+        qToBigEndian(v, b);
+        out.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        char b[4];
+        qToBigEndian(v, b);
+        out.append(b, 4);
+    }
+    void f64(double v)
+    {
+        char b[8];
+        qToBigEndian(std::bit_cast<quint64>(v), b);
+        out.append(b, 8);
+    }
+    void u29(quint32 v)
+    {
+        v &= 0x1FFFFFFF;
+        if (v < 0x80) {
+            u8(quint8(v));
+        } else if (v < 0x4000) {
+            const char b[2] = {char(0x80 | (v >> 7)), char(v & 0x7F)};
+            out.append(b, 2);
+        } else if (v < 0x200000) {
+            const char b[3] = {char(0x80 | (v >> 14)), char(0x80 | ((v >> 7) & 0x7F)), char(v & 0x7F)};
+            out.append(b, 3);
+        } else {
+            const char b[4] = {char(0x80 | (v >> 22)), char(0x80 | ((v >> 15) & 0x7F)),
+                               char(0x80 | ((v >> 8) & 0x7F)), char(v & 0xFF)};
+            out.append(b, 4);
+        }
+    }
+    void utf8(QStringView s, qsizetype len)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + len);
+        char* w = out.data() + at;
+        if (len == s.size()) { // ASCII
+            const char16_t* c = s.utf16();
+            for (qsizetype i = 0; i < len; ++i)
+                w[i] = char(c[i]);
+            return;
+        }
+        forEachUtf8(s, [&w](int n, char32_t a, char32_t b, char32_t c, char32_t d) {
+            w[0] = char(a);
+            if (n > 1) w[1] = char(b);
+            if (n > 2) w[2] = char(c);
+            if (n > 3) w[3] = char(d);
+            w += n;
+        });
+    }
+
+    void resetAmf3()
+    {
+        strings3.clear();
+        traits3.clear();
+        anonymousTraits = -1;
+        traitsCount = 0;
+    }
+
+    void unencodable(const QVariant& v, bool amf3)
+    {
+        fail(QStringLiteral("cannot encode a value of type %1").arg(QLatin1StringView(v.metaType().name())));
+        u8(amf3 ? quint8(A3Null) : quint8(A0Null));
+    }
+
+    // AMF0 -------------------------------------------------------------
+
+    bool key0(QStringView key)
+    {
+        const qsizetype len = utf8Length(key);
+        if (len > 0xFFFF) {
+            fail(QStringLiteral("member name longer than 65535 bytes"));
+            return false;
+        }
+        u16(quint16(len));
+        utf8(key, len);
+        return true;
+    }
+
+    template<typename Map>
+    void members0(const Map& map)
+    {
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.key().isEmpty()) { // an empty name would read as the end of the object
+                fail(QStringLiteral("empty member name"));
+                continue;
+            }
+            if (key0(it.key()))
+                write0(it.value());
+        }
+        u16(0);
+        u8(A0ObjectEnd);
+    }
+
+    void switch3(const QVariant& v)
+    {
+        u8(A0SwitchToAmf3);
+        resetAmf3();
+        write3(v);
+    }
+
+    void write0(const QVariant& v)
+    {
+        const int type = v.metaType().id();
+        switch (type) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            u8(A0Null);
+            return;
+        case QMetaType::Bool:
+            u8(A0Boolean);
+            u8(v.toBool() ? 1 : 0);
+            return;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        case QMetaType::Double: case QMetaType::Float:
+            u8(A0Number);
+            f64(v.toDouble());
+            return;
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            const qsizetype len = utf8Length(s);
+            if (len > 0xFFFF) {
+                if (len > qsizetype(0xFFFFFFFF)) {
+                    unencodable(v, false);
+                    return;
+                }
+                u8(A0LongString);
+                u32(quint32(len));
+            } else {
+                u8(A0String);
+                u16(quint16(len));
+            }
+            utf8(s, len);
+            return;
+        }
+        case QMetaType::QVariantMap:
+            u8(A0Object);
+            members0(*static_cast<const QVariantMap*>(v.constData()));
+            return;
+        case QMetaType::QVariantHash:
+            u8(A0Object);
+            members0(*static_cast<const QVariantHash*>(v.constData()));
+            return;
+        case QMetaType::QVariantList:
+            list0(*static_cast<const QVariantList*>(v.constData()));
+            return;
+        case QMetaType::QStringList: {
+            const QStringList& l = *static_cast<const QStringList*>(v.constData());
+            u8(A0StrictArray);
+            u32(quint32(l.size()));
+            for (const QString& s : l)
+                write0(QVariant(s));
+            return;
+        }
+        case QMetaType::QDateTime:
+            u8(A0Date);
+            f64(msFromDate(v.toDateTime()));
+            u16(0);
+            return;
+        case QMetaType::QByteArray:
+            switch3(v);
+            return;
+        default:
+            break;
+        }
+        const QMetaType mt = v.metaType();
+        if (mt == QMetaType::fromType<Undefined>()) {
+            u8(A0Undefined);
+        } else if (mt == QMetaType::fromType<TypedObject>()) {
+            const auto& o = *static_cast<const TypedObject*>(v.constData());
+            u8(A0TypedObject);
+            key0(o.className);
+            members0(o.members);
+        } else if (mt == QMetaType::fromType<EcmaArray>()) {
+            const auto& a = *static_cast<const EcmaArray*>(v.constData());
+            u8(A0EcmaArray);
+            u32(quint32(a.members.size()));
+            members0(a.members);
+        } else if (mt == QMetaType::fromType<Xml>() && static_cast<const Xml*>(v.constData())->legacyDocument) {
+            const QString& s = static_cast<const Xml*>(v.constData())->text;
+            const qsizetype len = utf8Length(s);
+            u8(A0XmlDocument);
+            u32(quint32(len));
+            utf8(s, len);
+        } else if (mt == QMetaType::fromType<Xml>() || mt == QMetaType::fromType<MixedArray>()
+                   || mt == QMetaType::fromType<Vector>() || mt == QMetaType::fromType<Dictionary>()) {
+            switch3(v);
+        } else {
+            unencodable(v, false);
+        }
+    }
+
+    void list0(const QVariantList& l)
+    {
+        u8(A0StrictArray);
+        u32(quint32(l.size()));
+        for (const QVariant& item : l)
+            write0(item);
+    }
+
+    // AMF3 -------------------------------------------------------------
+
+    bool length3(qsizetype n)
+    {
+        if (n > qsizetype(kU29LengthMax)) {
+            fail(QStringLiteral("value too long for AMF3"));
+            return false;
+        }
+        return true;
+    }
+
+    // Header of an inline value: the length or count shifted left, with the inline bit.
+    void inline3(qsizetype n) { u29((quint32(n) << 1) | 1); }
+
+    void string3(const QString& s)
+    {
+        if (s.isEmpty()) {
+            u8(0x01);
+            return;
+        }
+        const auto it = strings3.constFind(s);
+        if (it != strings3.cend()) {
+            u29(quint32(it.value()) << 1);
+            return;
+        }
+        const qsizetype len = utf8Length(s);
+        if (!length3(len)) {
+            u8(0x01);
+            return;
+        }
+        strings3.insert(s, int(strings3.size()));
+        inline3(len);
+        utf8(s, len);
+    }
+
+    void text3(quint8 marker, const QString& s)
+    {
+        const qsizetype len = utf8Length(s);
+        u8(marker);
+        if (!length3(len)) {
+            inline3(0);
+            return;
+        }
+        inline3(len);
+        utf8(s, len);
+    }
+
+    void integer3(qint64 i)
+    {
+        if (i >= kAmf3IntMin && i <= kAmf3IntMax) {
+            u8(A3Integer);
+            u29(quint32(i) & 0x1FFFFFFF);
+        } else {
+            u8(A3Double);
+            f64(double(i));
+        }
+    }
+
+    // Writes the traits, or a reference to traits written before in this value.
+    void traits3Header(const Traits& t)
+    {
+        const bool anonymous = t.className.isEmpty() && t.sealed.isEmpty() && t.dynamic;
+        QString key;
+        int index = anonymousTraits;
+        if (!anonymous) {
+            key = t.className + QChar(0) + t.sealed.join(QChar(0)) + QChar(t.dynamic ? u'd' : u's');
+            index = traits3.value(key, -1);
+        }
+        if (index >= 0) {
+            u29((quint32(index) << 2) | 0x01);
+            return;
+        }
+        if (t.sealed.size() >= (1 << 25)) {
+            fail(QStringLiteral("too many sealed members for AMF3"));
+            u29(0x0B); // anonymous dynamic, so what follows still parses
+            string3(QString());
+            return;
+        }
+        index = traitsCount++;
+        if (anonymous)
+            anonymousTraits = index;
+        else
+            traits3.insert(key, index);
+        u29((quint32(t.sealed.size()) << 4) | (t.dynamic ? 0x08 : 0) | 0x03);
+        string3(t.className);
+        for (const QString& name : t.sealed)
+            string3(name);
+    }
+
+    template<typename Map>
+    void dynamicMembers3(const Map& map, const QStringList* skip)
+    {
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (skip && skip->contains(it.key()))
+                continue;
+            if (it.key().isEmpty()) { // an empty name would read as the end of the members
+                fail(QStringLiteral("empty member name"));
+                continue;
+            }
+            string3(it.key());
+            write3(it.value());
+        }
+        u8(0x01);
+    }
+
+    template<typename Map>
+    void anonymous3(const Map& map)
+    {
+        u8(A3Object);
+        traits3Header(Traits{QString(), {}, true});
+        dynamicMembers3(map, nullptr);
+    }
+
+    void typed3(const TypedObject& o)
+    {
+        Traits t{o.className, {}, false};
+        for (const QString& name : o.sealedNames)
+            if (!t.sealed.contains(name) && !name.isEmpty())
+                t.sealed.append(name);
+        for (auto it = o.members.cbegin(); it != o.members.cend() && !t.dynamic; ++it)
+            t.dynamic = !t.sealed.contains(it.key());
+        u8(A3Object);
+        traits3Header(t);
+        for (const QString& name : std::as_const(t.sealed))
+            write3(o.members.value(name));
+        if (t.dynamic)
+            dynamicMembers3(o.members, &t.sealed);
+    }
+
+    void array3(const QVariantMap* assoc, const QVariantList& dense)
+    {
+        u8(A3Array);
+        if (!length3(dense.size())) {
+            inline3(0);
+            u8(0x01);
+            return;
+        }
+        inline3(dense.size());
+        if (assoc)
+            dynamicMembers3(*assoc, nullptr);
+        else
+            u8(0x01);
+        for (const QVariant& item : dense)
+            write3(item);
+    }
+
+    void vector3(const Vector& vec)
+    {
+        static const quint8 markers[] = {A3VectorInt, A3VectorUint, A3VectorDouble, A3VectorObject};
+        u8(markers[vec.kind]);
+        if (!length3(vec.items.size())) {
+            inline3(0);
+            u8(0);
+            if (vec.kind == Vector::Object)
+                u8(0x01);
+            return;
+        }
+        inline3(vec.items.size());
+        u8(vec.fixed ? 1 : 0);
+        switch (vec.kind) {
+        case Vector::Int:
+            for (const QVariant& item : vec.items)
+                u32(quint32(item.toInt()));
+            break;
+        case Vector::Uint:
+            for (const QVariant& item : vec.items)
+                u32(item.toUInt());
+            break;
+        case Vector::Double:
+            for (const QVariant& item : vec.items)
+                f64(item.toDouble());
+            break;
+        case Vector::Object:
+            string3(vec.typeName);
+            for (const QVariant& item : vec.items)
+                write3(item);
+            break;
+        }
+    }
+
+    void write3(const QVariant& v)
+    {
+        const int type = v.metaType().id();
+        switch (type) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            u8(A3Null);
+            return;
+        case QMetaType::Bool:
+            u8(v.toBool() ? A3True : A3False);
+            return;
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Long: case QMetaType::Short:
+        case QMetaType::Char: case QMetaType::SChar:
+            integer3(v.toLongLong());
+            return;
+        case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::ULong: case QMetaType::UShort:
+        case QMetaType::UChar: {
+            const qulonglong u = v.toULongLong();
+            if (u <= qulonglong(kAmf3IntMax)) {
+                integer3(qint64(u));
+            } else {
+                u8(A3Double);
+                f64(double(u));
+            }
+            return;
+        }
+        case QMetaType::Double: case QMetaType::Float:
+            u8(A3Double);
+            f64(v.toDouble());
+            return;
+        case QMetaType::QString:
+            u8(A3String);
+            string3(*static_cast<const QString*>(v.constData()));
+            return;
+        case QMetaType::QVariantMap:
+            anonymous3(*static_cast<const QVariantMap*>(v.constData()));
+            return;
+        case QMetaType::QVariantHash:
+            anonymous3(*static_cast<const QVariantHash*>(v.constData()));
+            return;
+        case QMetaType::QVariantList:
+            array3(nullptr, *static_cast<const QVariantList*>(v.constData()));
+            return;
+        case QMetaType::QStringList: {
+            QVariantList l;
+            for (const QString& s : *static_cast<const QStringList*>(v.constData()))
+                l.append(s);
+            array3(nullptr, l);
+            return;
+        }
+        case QMetaType::QDateTime:
+            u8(A3Date);
+            u8(0x01);
+            f64(msFromDate(v.toDateTime()));
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+            u8(A3ByteArray);
+            if (!length3(b.size())) {
+                inline3(0);
+                return;
+            }
+            inline3(b.size());
+            out.append(b);
+            return;
+        }
+        default:
+            break;
+        }
+        const QMetaType mt = v.metaType();
+        if (mt == QMetaType::fromType<Undefined>()) {
+            u8(A3Undefined);
+        } else if (mt == QMetaType::fromType<TypedObject>()) {
+            typed3(*static_cast<const TypedObject*>(v.constData()));
+        } else if (mt == QMetaType::fromType<EcmaArray>()) {
+            anonymous3(static_cast<const EcmaArray*>(v.constData())->members);
+        } else if (mt == QMetaType::fromType<MixedArray>()) {
+            const auto& a = *static_cast<const MixedArray*>(v.constData());
+            array3(&a.assoc, a.dense);
+        } else if (mt == QMetaType::fromType<Xml>()) {
+            const auto& x = *static_cast<const Xml*>(v.constData());
+            text3(x.legacyDocument ? A3XmlDocument : A3Xml, x.text);
+        } else if (mt == QMetaType::fromType<Vector>()) {
+            vector3(*static_cast<const Vector*>(v.constData()));
+        } else if (mt == QMetaType::fromType<Dictionary>()) {
+            const auto& dict = *static_cast<const Dictionary*>(v.constData());
+            u8(A3Dictionary);
+            if (!length3(dict.entries.size())) {
+                inline3(0);
+                u8(0);
+                return;
+            }
+            inline3(dict.entries.size());
+            u8(dict.weakKeys ? 1 : 0);
+            for (const auto& [key, value] : dict.entries) {
+                write3(key);
+                write3(value);
+            }
+        } else {
+            unencodable(v, true);
+        }
+    }
 };
 
 Writer::Writer() : d(new State) {}
 Writer::~Writer() = default;
-void Writer::write(const QVariant&, Version) {}
-void Writer::writeSwitchToAmf3(const QVariant&) {}
+
+void Writer::write(const QVariant& v, Version ver)
+{
+    if (ver == Version::Amf3) {
+        d->resetAmf3();
+        d->write3(v);
+    } else {
+        d->write0(v);
+    }
+}
+
+void Writer::writeSwitchToAmf3(const QVariant& v) { d->switch3(v); }
+
 QByteArray Writer::data() const { return d->out; }
-void Writer::clear() { d->out.clear(); d->error.clear(); }
+
+void Writer::clear()
+{
+    d->out.clear();
+    d->error.clear();
+    d->resetAmf3();
+}
+
 bool Writer::ok() const { return d->error.isEmpty(); }
 QString Writer::error() const { return d->error; }
 
-QByteArray encode(const QVariantList&, Version, QString*) { return {}; }
-QVariantList decodeAll(QByteArrayView, Version, Limits, QString*) { return {}; }
+QByteArray encode(const QVariantList& values, Version ver, QString* error)
+{
+    Writer w;
+    for (const QVariant& v : values)
+        w.write(v, ver);
+    if (error)
+        *error = w.error();
+    return w.data();
+}
 
-QDebug operator<<(QDebug dbg, const Undefined&) { return dbg << "amf::Undefined"; }
-QDebug operator<<(QDebug dbg, const TypedObject& o) { return dbg << "amf::TypedObject(" << o.className << o.members << ")"; }
-QDebug operator<<(QDebug dbg, const EcmaArray& a) { return dbg << "amf::EcmaArray(" << a.members << ")"; }
-QDebug operator<<(QDebug dbg, const MixedArray& a) { return dbg << "amf::MixedArray(" << a.assoc << a.dense << ")"; }
-QDebug operator<<(QDebug dbg, const Xml& x) { return dbg << "amf::Xml(" << x.text << x.legacyDocument << ")"; }
-QDebug operator<<(QDebug dbg, const Vector& v) { return dbg << "amf::Vector(" << int(v.kind) << v.fixed << v.typeName << v.items << ")"; }
-QDebug operator<<(QDebug dbg, const Dictionary& d) { return dbg << "amf::Dictionary(" << d.weakKeys << d.entries << ")"; }
+QVariantList decodeAll(QByteArrayView data, Version ver, Limits limits, QString* error)
+{
+    Reader r(data, limits);
+    QVariantList values;
+    while (!r.atEnd()) {
+        QVariant v = r.read(ver);
+        if (!r.ok())
+            break;
+        values.append(std::move(v));
+    }
+    if (error)
+        *error = r.error();
+    return values;
+}
+
+// ---------------------------------------------------------------- debug output
+
+QDebug operator<<(QDebug dbg, const Undefined&)
+{
+    QDebugStateSaver s(dbg);
+    return dbg.nospace() << "amf::Undefined";
+}
+QDebug operator<<(QDebug dbg, const TypedObject& o)
+{
+    QDebugStateSaver s(dbg);
+    return dbg.nospace() << "amf::TypedObject(" << o.className << ", " << o.members << ", sealed " << o.sealedNames << ')';
+}
+QDebug operator<<(QDebug dbg, const EcmaArray& a)
+{
+    QDebugStateSaver s(dbg);
+    return dbg.nospace() << "amf::EcmaArray(" << a.members << ')';
+}
+QDebug operator<<(QDebug dbg, const MixedArray& a)
+{
+    QDebugStateSaver s(dbg);
+    return dbg.nospace() << "amf::MixedArray(" << a.assoc << ", " << a.dense << ')';
+}
+QDebug operator<<(QDebug dbg, const Xml& x)
+{
+    QDebugStateSaver s(dbg);
+    return dbg.nospace() << "amf::Xml(" << x.text << (x.legacyDocument ? ", document)" : ")");
+}
+QDebug operator<<(QDebug dbg, const Vector& v)
+{
+    QDebugStateSaver s(dbg);
+    static const char* kinds[] = {"int", "uint", "double", "object"};
+    return dbg.nospace() << "amf::Vector(" << kinds[v.kind] << (v.fixed ? " fixed, " : ", ") << v.typeName << ", " << v.items << ')';
+}
+QDebug operator<<(QDebug dbg, const Dictionary& d)
+{
+    QDebugStateSaver s(dbg);
+    return dbg.nospace() << "amf::Dictionary(" << (d.weakKeys ? "weak, " : "") << d.entries << ')';
+}
 
 } // namespace amf
