@@ -1,13 +1,82 @@
 #include "zt_main.h"
 #include "zt_qml_imports.h"
 
+#include "app/appsettings.h"
+#include "app/launchparams.h"
+#include "app/preloaderconfig.h"
+#include "app/zt.h"
+#include "utils/str.h"
+
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <cstdio>
+#include <exception>
+
+namespace {
+// Nothing may throw across the event loop: an uncaught error is kept and the client goes on.
+class ZTApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QGuiApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            ZT::setLastError(QString::fromUtf8(e.what()));
+        } catch (...) {
+            ZT::setLastError(QStringLiteral("unknown error"));
+        }
+        return false;
+    }
+};
+
+void loadOwnTexts(const LaunchParams& params)
+{
+    for (const char* lang : {"en", "ru"}) {
+        QString error;
+        const QString l = QString::fromLatin1(lang);
+        if (!Str::loadBundleFile(l, QStringLiteral(":/ZT/texts/") + l + QStringLiteral(".json"), &error))
+            ZT::setLastError(QStringLiteral("Str: ") + error);
+    }
+    const QString wanted = params.has(QStringLiteral("lang")) ? params.value(QStringLiteral("lang"))
+                                                              : QLocale::system().name().section(QLatin1Char('_'), 0, 0);
+    PreloaderConfig::setLANG(wanted.isEmpty() ? QStringLiteral("en") : wanted);
+    const QString lang = PreloaderConfig::LANG();
+    Str::setLocaleChain(lang == QLatin1String("en") ? QStringList{lang} : QStringList{lang, QStringLiteral("en")});
+}
+} // namespace
 
 extern "C" int zt_main(int argc, char** argv, QObject* host)
 {
-    Q_UNUSED(host);
-    QGuiApplication app(argc, argv);
+    ZTApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("zt"));
+    app.setApplicationName(QStringLiteral("zt-client"));
+
+    const LaunchParams params = LaunchParams::parse(app.arguments().mid(1));
+    if (!params.settingsFile.isEmpty()) {
+        QString error;
+        if (!AppSettings::load(params.settingsFile, &error)) {
+            std::fprintf(stderr, "zt-client: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    loadOwnTexts(params);
+
+    ZT zt(params, host);
     QQmlApplicationEngine engine;
+    QObject::connect(&engine, &QQmlEngine::warnings, &zt, [](const QList<QQmlError>& warnings) {
+        if (!warnings.isEmpty())
+            ZT::setLastError(warnings.last().toString());
+    });
+    engine.load(QUrl(QStringLiteral("qrc:/ZT/App/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "zt-client: the main window could not be loaded\n");
+        return 1;
+    }
+    emit zt.stageEvent(QStringLiteral("addToStageApp"));
+    zt.start();
     return app.exec();
 }

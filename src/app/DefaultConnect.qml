@@ -1,0 +1,18 @@
+import QtQuick
+import ZT.App
+
+Rectangle {
+    color: "#20232a"
+
+    Text {
+        objectName: "connectTitle"
+        anchors.centerIn: parent
+        width: parent.width - 40
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        color: "#f0f0f0"
+        font.pixelSize: 20
+        text: ZT.connectLayout.title
+    }
+}

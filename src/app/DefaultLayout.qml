@@ -1,0 +1,5 @@
+import QtQuick
+
+Rectangle {
+    color: "#f4f4f4"
+}

@@ -1,0 +1,72 @@
+#include "app/appsettings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+AppSettings& AppSettings::get()
+{
+    static AppSettings s;
+    return s;
+}
+
+void AppSettings::reset() { get() = AppSettings(); }
+
+bool AppSettings::load(const QString& file, QString* error)
+{
+    const QFileInfo fi(file);
+    if (!fi.isFile() || !fi.isReadable()) {
+        if (error)
+            *error = QStringLiteral("settings file not found or not readable: ") + file;
+        return false;
+    }
+    QSettings ini(file, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("settings file cannot be parsed: ") + file;
+        return false;
+    }
+    AppSettings& s = get();
+    auto str = [&ini](const char* key, QString& field) {
+        const QString k = QString::fromLatin1(key);
+        if (ini.contains(k))
+            field = ini.value(k).toString().trimmed();
+    };
+    auto list = [&ini](const char* key, QStringList& field) {
+        const QString k = QString::fromLatin1(key);
+        if (!ini.contains(k))
+            return;
+        const QVariant v = ini.value(k);
+        QStringList out;
+        const QStringList raw = v.typeId() == QMetaType::QStringList ? v.toStringList()
+                                                                       : v.toString().split(QLatin1Char(','));
+        for (const QString& item : raw)
+            if (!item.trimmed().isEmpty())
+                out.append(item.trimmed());
+        field = out;
+    };
+    str("hosts/video", s.videoHost);
+    str("hosts/chat2", s.chatHost2);
+    str("hosts/userdir", s.userDirectoryHost);
+    str("urls/cloud_api", s.cloudApiBase);
+    str("urls/platform_site", s.platformSite);
+    str("urls/platform_api", s.platformApi);
+    str("urls/locale", s.localeBase);
+    str("urls/msglog_write", s.messageLogWrite);
+    str("urls/msglog_read", s.messageLogRead);
+    str("urls/geo", s.geoService);
+    str("urls/payment_gateway", s.paymentGateway);
+    str("urls/product_site", s.productSite);
+    str("urls/rules", s.rulesPage);
+    str("urls/community", s.communityPage);
+    str("urls/support", s.supportPage);
+    list("lists/superadmin_ids", s.superAdminIds);
+    list("lists/script_domains", s.scriptDomains);
+    list("lists/open_url_hosts", s.openUrlHosts);
+    str("payment/merchant_login", s.merchantLogin);
+    str("payment/merchant_password", s.merchantPassword);
+    str("misc/extension_id", s.extensionId);
+    str("misc/ca_file", s.caFile);
+    if (ini.contains(QStringLiteral("misc/allow_plain_transport")))
+        s.allowPlainTransport = ini.value(QStringLiteral("misc/allow_plain_transport")).toBool();
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The client's settings file (INI): the addresses of every outside service and the lists
+// the client checks against. Defaults point at the local stand-in on loopback. Secrets
+// have no built-in value. Hosts may carry a port ("127.0.0.1:1935").
+class AppSettings
+{
+public:
+    // [hosts]
+    QString videoHost = QStringLiteral("127.0.0.1");     // video server and the first chat group
+    QString chatHost2 = QStringLiteral("127.0.0.1");     // the second chat group
+    QString userDirectoryHost = QStringLiteral("127.0.0.1");
+    // [urls]
+    QString cloudApiBase = QStringLiteral("http://127.0.0.1:8080/");   // ends in "/"
+    QString platformSite = QStringLiteral("http://127.0.0.1:8081/");   // ends in "/"
+    QString platformApi = QStringLiteral("http://127.0.0.1:8081/1/api");
+    QString localeBase = QStringLiteral("http://127.0.0.1:8080/locale/");
+    QString messageLogWrite = QStringLiteral("http://127.0.0.1:8082/save_msg");
+    QString messageLogRead = QStringLiteral("http://127.0.0.1:8082/get_page");
+    QString geoService = QStringLiteral("http://127.0.0.1:8080/geoinfo");
+    QString paymentGateway = QStringLiteral("http://127.0.0.1:8081/pay");
+    QString productSite = QStringLiteral("http://127.0.0.1:8081/");
+    QString rulesPage = QStringLiteral("http://127.0.0.1:8081/rules");
+    QString communityPage = QStringLiteral("http://127.0.0.1:8081/community");
+    QString supportPage = QStringLiteral("http://127.0.0.1:8081/support");
+    // [lists]
+    QStringList superAdminIds;
+    QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    QStringList openUrlHosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    // [payment]
+    QString merchantLogin = QStringLiteral("zt-standin");
+    QString merchantPassword; // never built in
+    // [misc]
+    QString extensionId;
+    QString caFile;                  // extra CA certificates (PEM) for TLS checks
+    bool allowPlainTransport = false; // plain RTMP/HTTP beyond loopback
+
+    static AppSettings& get();
+    // Reads the file over the defaults; keys it lacks keep their defaults. False with a
+    // message when the file cannot be read or parsed.
+    static bool load(const QString& file, QString* error = nullptr);
+    static void reset();
+};

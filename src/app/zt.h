@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/launchparams.h"
+#include "platform/clock/timers.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+#include <functional>
+
+class PetExpTable;
+class SmilesTable;
+class ZTTranslator;
+class ZTVideoConnector;
+class ZTConfig;
+class ZTPublisher;
+class ZTFameTable;
+class ChatReplacer;
+class EffectsTable;
+class PetTable;
+class ZTUserMe;
+class PrevLoader;
+class ZTLayoutConnect;
+class ZTLayout;
+class ZTPopuper;
+class ZTPresentTable;
+class RoundInfo;
+
+// The application object: owns the long-lived services, switches the four application
+// states, runs the start-up to the first connection, stops the session after 30 minutes
+// without activity and keeps the last error. ZT::app() is the one object.
+class ZT : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
+    Q_PROPERTY(QObject* connectLayout READ connectLayoutObject CONSTANT)
+    Q_PROPERTY(QObject* ztlayout READ ztlayoutObject CONSTANT)
+    Q_PROPERTY(QObject* popuper READ popuperObject CONSTANT)
+    Q_PROPERTY(QObject* config READ configObject CONSTANT)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool systemSoundsEnabled MEMBER systemSoundsEnabled NOTIFY flagsChanged)
+    Q_PROPERTY(bool isLandscape MEMBER isLandscape NOTIFY flagsChanged)
+    Q_PROPERTY(bool isShowedHTMLBox MEMBER isShowedHTMLBox NOTIFY flagsChanged)
+    Q_PROPERTY(bool isVideoFullScreen MEMBER isVideoFullScreen NOTIFY flagsChanged)
+    Q_PROPERTY(double ScaleFactor READ ScaleFactor CONSTANT)
+public:
+    static inline const QString NORMAL = QStringLiteral("normal");
+    static inline const QString CONNECT = QStringLiteral("connect");
+    static inline const QString SELECT = QStringLiteral("select");
+    static inline const QString WEB_STAGE = QStringLiteral("web_stage");
+    static constexpr qint64 IDLE_TIMEOUT = 1800000;
+
+    explicit ZT(const LaunchParams& params = {}, QObject* host = nullptr, QObject* parent = nullptr);
+    ~ZT() override;
+
+    static ZT* app();
+    static ZT* create(QQmlEngine*, QJSEngine*);
+
+    static QString lastError();
+    static void setLastError(const QString& text);
+    static bool DOUBLE_COINS_ENABLED;
+    static bool DOUBLE_FAME_ENABLED;
+    static TimerId deactivationTimer;
+
+    // Services, in the order they are made.
+    PetExpTable* petExpTable = nullptr;
+    SmilesTable* smilesTable = nullptr;
+    ZTTranslator* connector = nullptr;
+    QMap<QString, int> moderators; // user id -> Moder kind
+    ZTVideoConnector* vconnector = nullptr;
+    ZTConfig* config = nullptr;
+    ZTPublisher* publisher = nullptr;
+    ZTFameTable* fameTable = nullptr;
+    ChatReplacer* chatReplacer = nullptr;
+    EffectsTable* effectsTable = nullptr;
+    PetTable* petTable = nullptr;
+    ZTUserMe* me = nullptr;
+    PrevLoader* prevLoader = nullptr;
+    PrevLoader* emblemLoader = nullptr;
+
+    // Views.
+    ZTLayoutConnect* connectLayout = nullptr;
+    ZTLayout* ztlayout = nullptr;
+    ZTPopuper* popuper = nullptr;
+    QPointer<QObject> menuShower;     // the overlay layer, set by the main view
+    QPointer<QObject> serverSelector; // while in state select
+    QPointer<QObject> WebStagePopup;  // while in state web_stage
+
+    // Set later.
+    ZTPresentTable* presentTable = nullptr;
+    QPointer<QObject> api; // the portal bridge; none in "os", "li", "qn", "test" and unknown modes
+    RoundInfo* currentRound = nullptr;
+
+    bool systemSoundsEnabled = true;
+    bool isLandscape = true;
+    bool isShowedHTMLBox = false;
+    bool isVideoFullScreen = false;
+
+    // Start-up: application complete (reads the launch parameters, then onInitConfig).
+    void start();
+    void onInitConfig();
+
+    QString currentState() const { return m_state; }
+    void setCurrentState(const QString& state);
+
+    Q_INVOKABLE void p2pConnected(const QString& instId);
+    void setConnectState();
+    void setBlockClient();
+    void setBanClient();
+    void setErrorVersionState();
+    void setSelectState();
+    // The web stage panel opens and closes through these; closing restores the state before.
+    void enterWebStage(QObject* panel = nullptr);
+    void leaveWebStage();
+
+    void logInSession(const QString& sessionId);
+    void logOut();
+    void onLogIn(int code);
+
+    Q_INVOKABLE void resetDeactivationTimer();
+    Q_INVOKABLE void setLangModule(const QString& lang);
+    static bool isEN();
+    double ScaleFactor() const;
+    static int densityClass(double dpi);
+
+    // BACK or ESC; true when the key was consumed.
+    Q_INVOKABLE bool onBackKey();
+
+    // Shared system popups; texts are already localised.
+    void showSystemPopUp(const QString& text, std::function<void()> onOk = {}, const QString& boldText = {},
+                         const QString& okLabel = {}, bool catSad = true, const QVariant& price = {});
+    void showSystemPopUpMsg(const QString& text, std::function<void()> onOk = {}, const QString& title = {},
+                            const QString& okLabel = {});
+    // Room navigation's camera list (filled in by room navigation through the signal).
+    Q_INVOKABLE void showCamList();
+
+    // A view for the root window: `preferred` when that resource exists, else `fallback`.
+    Q_INVOKABLE QUrl viewSource(const QUrl& preferred, const QUrl& fallback) const;
+
+    // An instance id reaches a storage name and a connect path: [A-Za-z0-9_], 1 to 64 long.
+    static bool isValidInstId(const QString& instId);
+    // The portal bridge of a mode; installed by the bridges, none by default.
+    using BridgeFactory = std::function<QObject*(const QString& mode, ZT* app)>;
+    static void setBridgeFactory(BridgeFactory factory);
+
+    // Forgets the one object and the static state (tests).
+    static void reset();
+
+signals:
+    void currentStateChanged();
+    void lastErrorChanged();
+    void flagsChanged();
+    // Hooks for the subsystems that fill in what the application object starts.
+    void instanceSelected(const QString& instId);      // recent contacts of the instance
+    void sessionLoginRequested(const QString& sessionId); // the web stage's page token
+    void localeLoadRequested(const QStringList& locales);
+    void camListRequested();
+    void chatAddresseeCleared();
+    void webStageCloseRequested();
+    void stageEvent(const QString& name); // "addToStageApp"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QObject* connectLayoutObject() const;
+    QObject* ztlayoutObject() const;
+    QObject* popuperObject() const;
+    QObject* configObject() const;
+    void setTitleState(const QString& titleKey);
+    void onIdle();
+
+    QString m_state;
+    QString m_stateBeforeWebStage;
+    QObject* m_host = nullptr;
+};

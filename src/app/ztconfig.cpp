@@ -1,0 +1,67 @@
+#include "app/ztconfig.h"
+#include "user/ztuser.h"
+
+#include <QMetaMethod>
+
+bool ZTConfig::allowfullscreenJs = false;
+QString ZTConfig::xid;
+
+ZTConfig::ZTConfig(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ZTConfig::setLaunchParams(const LaunchParams& params, QObject* host)
+{
+    m_params = params;
+    m_host = host;
+}
+
+static bool hasInitApp(const QObject* host)
+{
+    if (!host)
+        return false;
+    const QMetaObject* mo = host->metaObject();
+    for (int i = 0; i < mo->methodCount(); ++i)
+        if (mo->method(i).name() == "initApp")
+            return true;
+    return false;
+}
+
+void ZTConfig::start(const std::function<void()>& onInit, ZTUser* me)
+{
+    const LaunchParams& p = m_params;
+    if (hasInitApp(m_host)) {
+        // The hosting client hands over the session later.
+        setMode(BASE);
+    } else if (!p.value(QStringLiteral("mode")).isEmpty()) {
+        setSessionId(p.value(QStringLiteral("session_id")));
+        // These only prefill the own record; the server's log-in decides who the user is.
+        if (me) {
+            if (p.has(QStringLiteral("uid")))
+                me->setId(p.value(QStringLiteral("uid")));
+            if (p.has(QStringLiteral("zid")))
+                me->setZelvara_id(p.value(QStringLiteral("zid")));
+            if (p.has(QStringLiteral("nick")))
+                me->setNick(p.value(QStringLiteral("nick")));
+            if (p.has(QStringLiteral("fame")))
+                me->setFame(p.value(QStringLiteral("fame")).toInt());
+            if (p.has(QStringLiteral("sex")))
+                me->setSex(p.value(QStringLiteral("sex")) == QLatin1String("True"));
+        }
+        setMode(p.value(QStringLiteral("mode")));
+    } else {
+        setMode(TEST);
+    }
+    setInstId(p.has(QStringLiteral("i")) ? p.value(QStringLiteral("i")) : QStringLiteral("_definst_"));
+    setIsFullScreenEnabled(p.value(QStringLiteral("htmlFullscreenEnabled")) == QLatin1String("true"));
+    if (onInit)
+        onInit();
+}
+
+void ZTConfig::forgetCredentials()
+{
+    realId.clear();
+    authKey.clear();
+    setSessionId(QString());
+}

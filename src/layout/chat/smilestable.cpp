@@ -1,0 +1,6 @@
+#include "layout/chat/smilestable.h"
+
+SmilesTable::SmilesTable(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "pet/pettable.h"
+
+PetTable::PetTable(QObject* parent)
+    : QObject(parent)
+{
+}

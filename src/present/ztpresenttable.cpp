@@ -1,0 +1,8 @@
+#include "present/ztpresenttable.h"
+
+ZTPresentTable::ZTPresentTable(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ZTPresentTable::importFromFMS(const QVariantMap&) {}

@@ -1,0 +1,6 @@
+#include "user/ztuserme.h"
+
+ZTUserMe::ZTUserMe(QObject* parent)
+    : ZTUser(parent)
+{
+}

@@ -1,0 +1,104 @@
+#include "utils/smallutils.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+struct Metrics
+{
+    std::optional<QSizeF> stage;
+    std::optional<QSizeF> pixels;
+    std::optional<double> dpi;
+    std::optional<int> runtimeDpi;
+};
+Metrics& m()
+{
+    static Metrics s;
+    return s;
+}
+QScreen* screen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
+
+// The density classes of the runtime: 120, 160, 240, 320, 480, 640.
+int densityClass(double dpi)
+{
+    if (dpi <= 140)
+        return 120;
+    if (dpi <= 200)
+        return 160;
+    if (dpi <= 280)
+        return 240;
+    if (dpi <= 400)
+        return 320;
+    if (dpi <= 560)
+        return 480;
+    return 640;
+}
+} // namespace
+
+std::function<void()> DisplayUpdater::updateAfterEvent = [] {
+    if (!qGuiApp)
+        return;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible())
+            w->requestUpdate();
+};
+
+bool MobileUtils::isLandscape()
+{
+    QSizeF s;
+    if (m().stage)
+        s = *m().stage;
+    else if (auto* sc = screen())
+        s = sc->size();
+    return s.width() >= s.height();
+}
+
+double MobileUtils::screenDiagonalInches()
+{
+    QSizeF px = m().pixels ? *m().pixels : (screen() ? QSizeF(screen()->size()) : QSizeF());
+    double dpi = m().dpi ? *m().dpi : (screen() ? screen()->physicalDotsPerInch() : 96.0);
+    if (dpi <= 0)
+        return 0;
+    return std::hypot(px.width() / dpi, px.height() / dpi);
+}
+
+bool MobileUtils::isTablet() { return screenDiagonalInches() >= 7.0; }
+
+int MobileUtils::densityScale()
+{
+    // Design density 120; the runtime's class over it, cut to a whole number.
+    const int scale = runtimeDPI() / 120;
+    return scale >= 1 ? scale : 1;
+}
+
+int MobileUtils::runtimeDPI()
+{
+    if (m().runtimeDpi)
+        return *m().runtimeDpi;
+    const double dpi = m().dpi ? *m().dpi : (screen() ? screen()->physicalDotsPerInch() : 96.0);
+    return densityClass(dpi);
+}
+
+QString MobileUtils::getCurrentState(const std::optional<QStringList>& componentStates, const QString& fallback)
+{
+    if (!isLandscape())
+        return fallback;
+    const QString base = isTablet() ? QStringLiteral("tabLandscape") : QStringLiteral("phoneLandscape");
+    QString candidate = base + QLatin1Char('_') + QString::number(runtimeDPI());
+    if (!componentStates || !componentStates->contains(candidate))
+        candidate = base;
+    if (componentStates && !componentStates->contains(candidate))
+        return fallback;
+    return candidate;
+}
+
+void MobileUtils::setStageSize(const QSizeF& size) { m().stage = size; }
+void MobileUtils::setScreenMetrics(const QSizeF& pixels, double dpi)
+{
+    m().pixels = pixels;
+    m().dpi = dpi;
+}
+void MobileUtils::setRuntimeDPI(int dpi) { m().runtimeDpi = dpi; }
+void MobileUtils::reset() { m() = Metrics{}; }

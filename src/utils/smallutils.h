@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class ObjectUtils
+{
+public:
+    static int len(const QVariantMap& object) { return int(object.size()); }
+};
+
+// Screen tests for phone and tablet layouts. The stage size and screen metrics come from
+// the primary screen unless set (the main window sets the stage; tests set both).
+class MobileUtils
+{
+public:
+    static bool isLandscape();
+    static double screenDiagonalInches();
+    static bool isTablet();
+    static int densityScale();
+    // The state a component should take; componentStates: the names of its states, or none
+    // when no component is given.
+    static QString getCurrentState(const std::optional<QStringList>& componentStates = std::nullopt,
+                                   const QString& fallback = QString());
+
+    static void setStageSize(const QSizeF& size);
+    static void setScreenMetrics(const QSizeF& pixels, double dpi);
+    static void setRuntimeDPI(int dpi);
+    static int runtimeDPI();
+    static void reset();
+};
+
+// Asks for a redraw right after the current event instead of at the next frame.
+class DisplayUpdater
+{
+public:
+    static std::function<void()> updateAfterEvent;
+};
