@@ -116,8 +116,7 @@ void ZT::setBridgeFactory(BridgeFactory factory) { g_bridgeFactory = std::move(f
 
 void ZT::reset()
 {
-    delete g_app;
-    g_app = nullptr;
+    g_app = nullptr; // the owner deletes the object
     g_lastError.clear();
     DOUBLE_COINS_ENABLED = false;
     DOUBLE_FAME_ENABLED = false;

@@ -54,7 +54,8 @@ public:
     static inline const QString WEB_STAGE = QStringLiteral("web_stage");
     static constexpr qint64 IDLE_TIMEOUT = 1800000;
 
-    explicit ZT(const LaunchParams& params = {}, QObject* host = nullptr, QObject* parent = nullptr);
+    // Not default-constructible, so QML takes the one object through create().
+    explicit ZT(const LaunchParams& params, QObject* host = nullptr, QObject* parent = nullptr);
     ~ZT() override;
 
     static ZT* app();
@@ -147,7 +148,7 @@ public:
     using BridgeFactory = std::function<QObject*(const QString& mode, ZT* app)>;
     static void setBridgeFactory(BridgeFactory factory);
 
-    // Forgets the one object and the static state (tests).
+    // Forgets the one object (its owner deletes it) and the static state (tests).
     static void reset();
 
 signals:
