@@ -1,0 +1,147 @@
+#pragma once
+
+// FFmpeg decoding and conversion shared by the players. Not thread-safe: each object is used
+// by one worker thread at a time.
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+struct SwsContext;
+struct SwrContext;
+
+namespace media {
+
+constexpr int kMaxFrameSide = 4096; // larger pictures from outside are refused
+constexpr int kMixRate = 44100;
+constexpr int kMixChannels = 2;
+
+QString avErrorText(int err);
+
+struct DecodedVideo
+{
+    QImage image;
+    qint64 pts = 0; // ms
+};
+
+struct DecodedAudio
+{
+    std::vector<float> samples; // interleaved stereo at kMixRate
+    qint64 pts = 0;             // ms of the first sample
+};
+
+// Any sample layout and rate in, one fixed layout and rate out.
+class Resampler
+{
+public:
+    Resampler(int outRate, int outChannels, AVSampleFormat outFormat);
+    ~Resampler();
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
+    // Converts; appends to out (bytes of outFormat, interleaved). False when swr refuses.
+    bool convert(const uint8_t* const* in, int samples, int inRate, const AVChannelLayout& inLayout,
+                 AVSampleFormat inFormat, QByteArray& out);
+    bool convert(const AVFrame* frame, QByteArray& out);
+    int outRate() const { return m_outRate; }
+    int outChannels() const { return m_outChannels; }
+
+private:
+    SwrContext* m_swr = nullptr;
+    int m_outRate;
+    int m_outChannels;
+    AVSampleFormat m_outFormat;
+    int m_inRate = 0;
+    AVChannelLayout m_inLayout{};
+    AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
+};
+
+// Turns decoded pictures into QImages (RGB32, or ARGB32 where the source has alpha).
+class FrameConverter
+{
+public:
+    ~FrameConverter();
+    QImage convert(const AVFrame* frame);
+
+private:
+    SwsContext* m_sws = nullptr;
+};
+
+class VideoDecoder
+{
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    void setThreads(int n) { m_threads = n; }
+    // One FLV video tag body with its timestamp. Opens the decoder on the first tag, and again
+    // on a codec change or a new AVC sequence header. False on a damaged tag (see errorString).
+    bool decodeFlv(const QByteArray& body, qint64 timestampMs, QList<DecodedVideo>& out);
+    // A demuxed stream: parameters once, then packets in the stream's time base.
+    bool open(const AVCodecParameters* par, AVRational timeBase);
+    bool decodePacket(const AVPacket* packet, QList<DecodedVideo>& out);
+    void flush(QList<DecodedVideo>& out);
+    bool isOpen() const { return m_ctx; }
+    QString errorString() const { return m_error; }
+    QString codecName() const;
+    // Decode without conversion (benchmarks separate the two costs).
+    void setConvert(bool on) { m_convertOn = on; }
+
+private:
+    bool openCodec(AVCodecID id, const QByteArray& extradata, const AVCodecParameters* par);
+    void close();
+    bool send(const AVPacket* packet, QList<DecodedVideo>& out);
+
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    FrameConverter m_convert;
+    AVRational m_timeBase{1, 1000};
+    int m_flvCodec = -1;
+    QByteArray m_extradata;
+    QString m_error;
+    int m_threads = 1;
+    bool m_convertOn = true;
+};
+
+class AudioDecoder
+{
+public:
+    AudioDecoder();
+    ~AudioDecoder();
+    AudioDecoder(const AudioDecoder&) = delete;
+    AudioDecoder& operator=(const AudioDecoder&) = delete;
+
+    bool decodeFlv(const QByteArray& body, qint64 timestampMs, QList<DecodedAudio>& out);
+    bool open(const AVCodecParameters* par, AVRational timeBase);
+    bool decodePacket(const AVPacket* packet, QList<DecodedAudio>& out);
+    bool isOpen() const { return m_ctx; }
+    QString errorString() const { return m_error; }
+    QString codecName() const;
+
+private:
+    bool openCodec(AVCodecID id, int rate, int channels, AVSampleFormat hint, const QByteArray& extradata,
+                   const AVCodecParameters* par);
+    void close();
+    bool send(const AVPacket* packet, QList<DecodedAudio>& out);
+
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    Resampler m_resampler{kMixRate, kMixChannels, AV_SAMPLE_FMT_FLT};
+    AVRational m_timeBase{1, 1000};
+    int m_flvFlags = -1;
+    QByteArray m_extradata;
+    QString m_error;
+};
+
+} // namespace media

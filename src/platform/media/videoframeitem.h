@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/media/framesource.h"
+
+#include <QPointer>
+#include <QQuickItem>
+
+namespace media {
+
+// Draws the latest picture of a frame source (player or camera), fitted or covering the item.
+// Works with the software renderer offscreen and with OpenGL under a display.
+class VideoFrameItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(media::VideoFrameSource* source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
+    Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY mirroredChanged)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY frameChanged)
+    Q_PROPERTY(QRectF contentRect READ contentRect NOTIFY frameChanged)
+public:
+    enum FillMode { Fit, Cover, Stretch };
+    Q_ENUM(FillMode)
+
+    explicit VideoFrameItem(QQuickItem* parent = nullptr);
+
+    VideoFrameSource* source() const { return m_source; }
+    void setSource(VideoFrameSource* source);
+    FillMode fillMode() const { return m_fillMode; }
+    void setFillMode(FillMode mode);
+    bool mirrored() const { return m_mirrored; }
+    void setMirrored(bool on);
+    bool hasFrame() const { return !m_frame.isNull(); }
+    // Where the picture lands in the item (Cover: the whole item; Fit: the letterboxed part).
+    QRectF contentRect() const;
+    // The picture last drawn, at its own size.
+    Q_INVOKABLE QImage lastFrame() const { return m_frame; }
+
+signals:
+    void sourceChanged();
+    void fillModeChanged();
+    void mirroredChanged();
+    void frameChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+
+private:
+    void takeFrame();
+
+    QPointer<VideoFrameSource> m_source;
+    QImage m_frame;
+    bool m_frameDirty = false;
+    FillMode m_fillMode = Cover;
+    bool m_mirrored = false;
+};
+
+} // namespace media
