@@ -10,7 +10,7 @@
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                      \
 public:                                                                                    \
     Type name() const { return m_##name; }                                                 \
-    void setter(const Type& value)                                                         \
+    void setter(Type const& value)                                                         \
     {                                                                                      \
         if (m_##name == value)                                                             \
             return;                                                                        \
