@@ -13,41 +13,51 @@ Window {
     color: "#20232a"
     title: "zt-client"
 
-    readonly property string appState: ZT.currentState
+    // The application is laid out at the design size and scaled by the density class.
+    Item {
+        id: content
+        readonly property real scaleFactor: ZT.connectLayout.scaleFactor
+        width: root.width / scaleFactor
+        height: root.height / scaleFactor
+        scale: scaleFactor
+        transformOrigin: Item.TopLeft
 
-    Loader {
-        id: connectScreen
-        objectName: "connectScreen"
-        anchors.fill: parent
-        active: root.appState === "connect"
-        source: ZT.viewSource("qrc:/ZT/Layout/ZTLayoutConnect.qml", "qrc:/ZT/App/DefaultConnect.qml")
-    }
+        readonly property string appState: ZT.currentState
 
-    Loader {
-        id: mainLayout
-        objectName: "mainLayout"
-        anchors.fill: parent
-        visible: root.appState === "normal"
-        source: ZT.viewSource("qrc:/ZT/Layout/ZTLayout.qml", "qrc:/ZT/App/DefaultLayout.qml")
-    }
+        Loader {
+            id: connectScreen
+            objectName: "connectScreen"
+            anchors.fill: parent
+            active: content.appState === "connect"
+            source: ZT.viewSource("qrc:/ZT/Layout/ZTLayoutConnect.qml", "qrc:/ZT/App/DefaultConnect.qml")
+        }
 
-    Loader {
-        objectName: "selectScreen"
-        anchors.fill: parent
-        active: root.appState === "select"
-        source: ZT.viewSource("qrc:/ZT/Layout/SelectServer.qml", "qrc:/ZT/App/DefaultSelect.qml")
-    }
+        Loader {
+            id: mainLayout
+            objectName: "mainLayout"
+            anchors.fill: parent
+            visible: content.appState === "normal"
+            source: ZT.viewSource("qrc:/ZT/Layout/ZTLayout.qml", "qrc:/ZT/App/DefaultLayout.qml")
+        }
 
-    Loader {
-        objectName: "webStage"
-        anchors.fill: parent
-        active: root.appState === "web_stage"
-        source: ZT.viewSource("qrc:/ZT/Layout/WebStagePanel.qml", "qrc:/ZT/App/DefaultWebStage.qml")
-    }
+        Loader {
+            objectName: "selectScreen"
+            anchors.fill: parent
+            active: content.appState === "select"
+            source: ZT.viewSource("qrc:/ZT/Layout/SelectServer.qml", "qrc:/ZT/App/DefaultSelect.qml")
+        }
 
-    Loader {
-        objectName: "popupLayer"
-        anchors.fill: parent
-        source: ZT.viewSource("qrc:/ZT/Layout/Popup/ZTPopuper.qml", "")
+        Loader {
+            objectName: "webStage"
+            anchors.fill: parent
+            active: content.appState === "web_stage"
+            source: ZT.viewSource("qrc:/ZT/Layout/WebStagePanel.qml", "qrc:/ZT/App/DefaultWebStage.qml")
+        }
+
+        Loader {
+            objectName: "popupLayer"
+            anchors.fill: parent
+            source: ZT.viewSource("qrc:/ZT/Layout/Popup/ZTPopuper.qml", "")
+        }
     }
 }

@@ -101,7 +101,9 @@ QString ZT::lastError() { return g_lastError; }
 
 void ZT::setLastError(const QString& text)
 {
-    g_lastError = text;
+    // Query strings can carry session ids; they never reach the stored text.
+    static const QRegularExpression query(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s?#]*)[?#][^\\s]*"));
+    g_lastError = QString(text).replace(query, QStringLiteral("\\1"));
     if (g_app)
         emit g_app->lastErrorChanged();
 }

@@ -53,6 +53,9 @@ public:
     static inline const QString SELECT = QStringLiteral("select");
     static inline const QString WEB_STAGE = QStringLiteral("web_stage");
     static constexpr qint64 IDLE_TIMEOUT = 1800000;
+    static constexpr int DESIGN_DPI = 120;
+    static constexpr int TOOLTIP_SHOW_DELAY = 500;
+    static constexpr int TOOLTIP_SCRUB_DELAY = 0;
 
     // Not default-constructible, so QML takes the one object through create().
     explicit ZT(const LaunchParams& params, QObject* host = nullptr, QObject* parent = nullptr);

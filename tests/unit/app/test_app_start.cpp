@@ -412,6 +412,14 @@ private slots:
         QCOMPARE(qMax(1.0, ZT::densityClass(dpi) / 160.0), scale);
     }
 
+    void lastErrorKeepsNoQueryStrings()
+    {
+        ZT::setLastError("JSONAPI.get: failed http://127.0.0.1:8080/api/get_user?sid=SECRET&x=1 (timeout)");
+        QCOMPARE(ZT::lastError(), QString("JSONAPI.get: failed http://127.0.0.1:8080/api/get_user (timeout)"));
+        ZT::setLastError("ZT.p2pConnected: disk full");
+        QCOMPARE(ZT::lastError(), QString("ZT.p2pConnected: disk full"));
+    }
+
     void appIsTheOneObject()
     {
         ZT* zt = make({});
