@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The client's embedded assets (qrc:/zt/...): Roboto in regular, medium and bold, the icon
+// font "Fontello" in normal and italic, the click and message sounds, flags and nick icons.
+namespace Assets {
+
+// Registers the embedded fonts with the application; safe to call more than once. Needs a
+// QGuiApplication. Returns false when a font could not be registered.
+bool install();
+
+// Family names as registered.
+inline constexpr const char* iconFontFamily = "Fontello";
+inline constexpr const char* textFontFamily = "Roboto";
+
+// Resource addresses ("qrc:/zt/..."), for QML and QUrl; the ":/zt/..." forms for Qt file APIs.
+QString soundUrl(const QString& name); // "click", "private_message", "public_message"
+QString flagPath(const QString& key);  // ":/zt/flags/<key>.png"
+QString iconPath(const QString& name); // ":/zt/icons/<name>.png"
+
+} // namespace Assets
