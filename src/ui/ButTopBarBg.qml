@@ -1,0 +1,7 @@
+import QtQuick
+import ZT.Ui
+
+// The background of the top bar.
+Rectangle {
+    color: UiStyle.barDark
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Layouts
+import ZT.Ui
+
+// A bar of buttons, 48 px tall, with a hairline just below its bottom edge.
+Item {
+    id: root
+    default property alias content: row.data
+    implicitWidth: row.implicitWidth + 32
+    implicitHeight: 48
+    height: 48
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 8
+    }
+    Rectangle {
+        objectName: "hairline"
+        y: root.height
+        width: root.width
+        height: 1
+        color: UiStyle.hairline
+    }
+}

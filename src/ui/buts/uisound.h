@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Short embedded sounds (clicks, the popup's opening). Played only where an audio output
+// exists, so machines without sound stay silent instead of failing.
+namespace UiSound {
+void play(const QString& url);
+// How many plays were asked for (also where nothing can sound); for tests.
+int requested(const QString& url);
+} // namespace UiSound

@@ -1,0 +1,90 @@
+#include "ui/imageprovider.h"
+
+#include "ui/bitmaploadermanager.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+class Response;
+
+// Shared between the response (any thread) and the request on the event thread.
+struct State
+{
+    QMutex mutex;
+    QImage image;
+    bool done = false;
+    Response* response = nullptr;
+};
+
+class Response : public QQuickImageResponse
+{
+public:
+    explicit Response(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->response = this;
+    }
+    ~Response() override
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->response = nullptr;
+    }
+    QQuickTextureFactory* textureFactory() const override
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return QQuickTextureFactory::textureFactoryForImage(m_state->image);
+    }
+    QString errorString() const override
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->done && m_state->image.isNull() ? QStringLiteral("picture unavailable") : QString();
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace
+
+QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
+{
+    auto state = std::make_shared<State>();
+    auto* response = new Response(state);
+    const int slash = id.indexOf(QLatin1Char('/'));
+    const QString mode = slash > 0 ? id.left(slash) : QString();
+    const QString address = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
+    const bool avatar = mode == QLatin1String("avatar");
+    QMetaObject::invokeMethod(BitmapLoaderManager::instance(), [state, address, avatar, requestedSize] {
+        // The receiver lives on the event thread and goes away with the answer.
+        auto* receiver = new QObject(BitmapLoaderManager::instance());
+        auto finish = [state, receiver, requestedSize](const QImage& img) {
+            QImage out = img;
+            if (!out.isNull() && requestedSize.isValid() && !requestedSize.isEmpty())
+                out = out.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QMutexLocker lock(&state->mutex);
+            state->image = out;
+            state->done = true;
+            if (state->response)
+                emit state->response->finished();
+            receiver->deleteLater();
+        };
+        if (address.isEmpty()) {
+            finish(QImage());
+            return;
+        }
+        BitmapLoaderManager::load(address, receiver, finish, avatar);
+    }, Qt::QueuedConnection);
+    return response;
+}
+
+void registerImageProvider(QQmlEngine* engine)
+{
+    if (engine && !engine->imageProvider(QLatin1String(ZTImageProvider::ID)))
+        engine->addImageProvider(QLatin1String(ZTImageProvider::ID), new ZTImageProvider);
+}
