@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -62,6 +63,7 @@ struct Reader::State
         QVariant value;
         qsizetype elements = 0; // what the value cost the budgets, charged again per reference
         qsizetype bytes = 0;
+        int height = 0; // levels of nesting the value brings where a reference puts it
         bool pending = true;
     };
 
@@ -73,6 +75,7 @@ struct Reader::State
     bool keepEcma = false;
     bool amf3 = false;
     int depth = 0;
+    int deepest = 0; // the deepest level reached so far, for the heights of table entries
     qsizetype elements = 0;
     qsizetype bytes = 0;
 
@@ -112,6 +115,7 @@ struct Reader::State
         bool ok;
         explicit DepthGuard(State* st) : s(st), ok(++st->depth <= st->limits.maxDepth)
         {
+            s->deepest = std::max(s->deepest, s->depth);
             if (!ok)
                 s->fail(QLatin1StringView("nesting too deep"));
         }
@@ -184,6 +188,9 @@ struct Reader::State
         const Entry& e = table.at(index);
         if (e.pending)
             return fail(QLatin1StringView("cyclic reference"));
+        if (depth + e.height > limits.maxDepth)
+            return fail(QLatin1StringView("nesting too deep"));
+        deepest = std::max(deepest, depth + e.height);
         if (!spendElements(e.elements) || !spendBytes(e.bytes))
             return false;
         out = e.value;
@@ -192,11 +199,17 @@ struct Reader::State
     struct Slot
     {
         qsizetype index, elements, bytes;
+        int deepestBefore;
+        bool container;
     };
-    Slot reserve(QList<Entry>& table)
+    // Takes the value's table index before its members are read, as the formats number them.
+    // A container calls this inside its DepthGuard.
+    Slot reserve(QList<Entry>& table, bool container = true)
     {
         table.append(Entry{});
-        return {table.size() - 1, elements, bytes};
+        const Slot s{table.size() - 1, elements, bytes, deepest, container};
+        deepest = depth;
+        return s;
     }
     void fill(QList<Entry>& table, const Slot& s, const QVariant& v)
     {
@@ -204,7 +217,9 @@ struct Reader::State
         e.value = v;
         e.elements = elements - s.elements;
         e.bytes = bytes - s.bytes;
+        e.height = s.container ? deepest - depth + 1 : 0;
         e.pending = false;
+        deepest = std::max(deepest, s.deepestBefore);
     }
 
     void resetAmf3()
@@ -637,7 +652,7 @@ struct Reader::State
             return false;
         if (isRef)
             return true;
-        const Slot slot = reserve(objects3);
+        const Slot slot = reserve(objects3, false);
         if (!readBody(h, out))
             return false;
         fill(objects3, slot, out);

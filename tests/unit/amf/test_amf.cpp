@@ -389,6 +389,14 @@ void TestAmf::depthLimit()
     decodeOne(amf0, Version::Amf0, &error, Limits{4, 100, 100});
     QVERIFY2(error.contains("nesting too deep"), qPrintable(error));
     QVERIFY(decodeOne(amf0, Version::Amf0, &error, Limits{5, 100, 100}).isValid());
+
+    // A reference counts the depth of what it repeats where it puts it: here 3 + 1 levels.
+    const QByteArray deepRef = hex("0A 00 00 00 01 03 00 01 61 05 00 00 09"
+                                   "0A 00 00 00 01 0A 00 00 00 01 0A 00 00 00 01 07 00 01");
+    QCOMPARE(decodeAll(deepRef, Version::Amf0, Limits{4, 100, 100}, &error).size(), 2);
+    QCOMPARE(error, QString());
+    QCOMPARE(decodeAll(deepRef, Version::Amf0, Limits{3, 100, 100}, &error).size(), 1);
+    QVERIFY2(error.contains("nesting too deep"), qPrintable(error));
 }
 
 void TestAmf::referencesCountAgainstLimits()
