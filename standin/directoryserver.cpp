@@ -1,0 +1,152 @@
+#include "standin/directoryserver.h"
+
+#include "standin/listeners.h"
+#include "standin/standin.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+namespace standin {
+
+DirectoryServer::DirectoryServer(Standin& s, QObject* parent)
+    : QObject(parent)
+    , m_s(s)
+{
+    m_listeners = new ListenerSet("directory", [this](rtmp::ServerConnection* c) { onConnect(c); }, this);
+}
+
+DirectoryServer::~DirectoryServer() = default;
+
+bool DirectoryServer::listen(const QSslConfiguration& tls, QString* error)
+{
+    return m_listeners->listen(tls, error);
+}
+
+void DirectoryServer::setFaults(int delayMs, int dropCount)
+{
+    m_delayMs = qMax(0, delayMs);
+    m_drop = qMax(0, dropCount);
+}
+
+void DirectoryServer::onConnect(rtmp::ServerConnection* c)
+{
+    m_s.calls().record("directory", QString(), QString(), "connect", c->connectArgs());
+    if (c->app() != "kite7_userloader") {
+        c->reject({{"application", "unknown"}, {"description", "no such application"}});
+        return;
+    }
+    const QString id = "d" + QString::number(++m_nextConn);
+    c->setUserData(id);
+    m_clients.insert(id, c);
+    connect(c, &rtmp::ServerConnection::callReceived, this,
+            [this, id](const QString& name, const QVariantList& a, rtmp::Reply r) { onCall(id, name, a, r); });
+    connect(c, &rtmp::ServerConnection::closed, this, [this, id] { m_clients.remove(id); });
+    c->accept();
+}
+
+void DirectoryServer::onCall(const QString& connId, const QString& name, const QVariantList& args,
+                             const rtmp::Reply& reply)
+{
+    m_s.calls().record("directory", connId, QString(), name, args);
+    if (name == "loadUsers") {
+        reply.result();
+        answer(connId, args.value(0).toList(), args.value(1));
+    } else if (name == "uncacheUser") {
+        reply.result();
+    } else {
+        reply.error({{"level", "error"}, {"code", "NetConnection.Call.Failed"}, {"description", "unknown method " + name}});
+    }
+}
+
+void DirectoryServer::answer(const QString& connId, const QVariantList& ids, const QVariant& key)
+{
+    if (m_drop > 0) {
+        --m_drop;
+        return;
+    }
+    QString method = "onLoadUsers";
+    QVariantList args;
+    if (auto forced = m_s.calls().takeReply("directory", "loadUsers")) {
+        if (forced->toMap().value("error").toBool()) {
+            method = "onErrorLoadUsers";
+            args = {key};
+        } else {
+            args = {*forced, key};
+        }
+    } else if (ids.size() > kMaxIdsPerRequest) {
+        method = "onErrorLoadUsers";
+        args = {key};
+    } else {
+        QVariantMap users;
+        for (const auto& v : ids) {
+            const User* u = m_s.world().user(v.toString());
+            if (u)
+                users.insert(u->id, m_s.world().directoryRecord(*u, m_s.contentBase()));
+        }
+        args = {users, key};
+    }
+    auto send = [this, connId, method, args] {
+        const auto c = m_clients.value(connId);
+        if (c)
+            c->call(method, {}, args);
+    };
+    if (m_delayMs > 0)
+        QTimer::singleShot(m_delayMs, this, send);
+    else
+        send();
+}
+
+void DirectoryServer::pushUncache(const QString& userId)
+{
+    for (const auto& c : m_clients) {
+        if (c)
+            c->call("u", {}, {userId});
+    }
+}
+
+QJsonArray DirectoryServer::connectionsJson() const
+{
+    QJsonArray a;
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (!it.value())
+            continue;
+        a.append(QJsonObject{{"service", "directory"},
+                             {"connection", it.key()},
+                             {"instance", it.value()->instance()},
+                             {"transport", ListenerSet::transportOf(it.value())}});
+    }
+    return a;
+}
+
+QList<qint64> DirectoryServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
+                                          QString* error)
+{
+    QList<qint64> seqs;
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (!it.value() || (connection != "*" && !connection.isEmpty() && it.key() != connection))
+            continue;
+        const qint64 seq = m_s.calls().record("directory.out", it.key(), QString(), name, args);
+        seqs << seq;
+        Standin* s = &m_s;
+        it.value()->call(
+            name, [s, seq](const QVariant& v) { s->calls().recordReply(seq, v); }, args,
+            [s, seq](const QVariant& v) { s->calls().recordReply(seq, QVariantMap{{"_error", v}}); });
+    }
+    if (seqs.isEmpty())
+        *error = "no such client";
+    return seqs;
+}
+
+void DirectoryServer::reset()
+{
+    m_delayMs = 0;
+    m_drop = 0;
+    const auto clients = m_clients;
+    m_clients.clear();
+    for (const auto& c : clients) {
+        if (c)
+            c->close();
+    }
+}
+
+} // namespace standin

@@ -1,0 +1,59 @@
+#pragma once
+
+// The RTMP side of the stand-in: chat server, user directory and video server, each with
+// its listeners, and what the control channel asks of them.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace standin {
+
+class Standin;
+class ChatServer;
+class DirectoryServer;
+class VideoServer;
+
+class RtmpServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RtmpServices(Standin& s);
+    ~RtmpServices() override;
+
+    bool start(const QSslConfiguration& tls, QString* error);
+    QJsonObject ports() const;
+
+    // Connections of a service ("chat", "directory", "video"; empty: all).
+    QJsonArray connections(const QString& service) const;
+    // Makes the service call `name` on the client(s) chosen by user id or connection id;
+    // each call's seq is returned, and the client's reply is recorded under it.
+    QList<qint64> callClient(const QString& service, const QString& user, const QString& connection,
+                             const QString& name, const QVariantList& args, QString* error);
+    void setDirectoryFaults(int delayMs, int dropCount);
+    // Listener names: "<service>.<transport>" ("chat.tcp", "chat.tls", "chat.tunnel",
+    // "chat.tunnel_tls", "directory.tcp", ...), or a service name for all of its listeners.
+    // Actions: "close" (connections dropped, port closed), "refuse" (connects rejected),
+    // "open"; with ms > 0 the listener opens again after that long.
+    bool controlListener(const QString& name, const QString& action, int ms, QString* error);
+    void reset();
+
+    ChatServer* chat() { return m_chat.get(); }
+    DirectoryServer* directory() { return m_directory.get(); }
+    VideoServer* video() { return m_video.get(); }
+
+private:
+    Standin& m_s;
+    std::unique_ptr<ChatServer> m_chat;
+    std::unique_ptr<DirectoryServer> m_directory;
+    std::unique_ptr<VideoServer> m_video;
+};
+
+} // namespace standin

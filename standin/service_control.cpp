@@ -1,0 +1,129 @@
+// The control channel for tests: JSON verbs over loopback HTTP, each request carrying the
+// token given on the command line.
+
+#include "standin/httpserver.h"
+#include "standin/rtmpservices.h"
+#include "standin/standin.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+
+namespace standin {
+
+namespace {
+
+using Verb = std::function<HttpReply(const QJsonObject&, Standin&)>;
+
+HttpReply ok(QJsonObject o = {})
+{
+    o.insert("ok", true);
+    return HttpReply::json(o);
+}
+
+HttpReply fail(const QString& why, int status = 400)
+{
+    return HttpReply::json(QJsonObject{{"ok", false}, {"error", why}}, status);
+}
+
+const QMap<QString, Verb>& verbs()
+{
+    static const QMap<QString, Verb> table = {
+        {"call",
+         [](const QJsonObject& o, Standin& s) {
+             QString error;
+             const QList<qint64> seqs =
+                 s.rtmp()->callClient(o.value("service").toString("chat"), o.value("user").toString(),
+                                      o.value("connection").toString(), o.value("name").toString(),
+                                      fromJsonArray(o.value("args").toArray()), &error);
+             if (!error.isEmpty())
+                 return fail(error);
+             QJsonArray a;
+             for (qint64 q : seqs)
+                 a.append(q);
+             return ok({{"calls", a}});
+         }},
+        {"setReply",
+         [](const QJsonObject& o, Standin& s) {
+             const QString name = o.value("name").toString();
+             if (name.isEmpty())
+                 return fail("name missing");
+             s.calls().setReply(o.value("service").toString("chat"), name, fromJson(o.value("reply")),
+                                o.value("count").toInt(1));
+             return ok();
+         }},
+        {"directory",
+         [](const QJsonObject& o, Standin& s) {
+             s.rtmp()->setDirectoryFaults(o.value("delayMs").toInt(), o.value("drop").toInt());
+             return ok();
+         }},
+        {"listener",
+         [](const QJsonObject& o, Standin& s) {
+             QString error;
+             if (!s.rtmp()->controlListener(o.value("listener").toString(), o.value("action").toString(),
+                                            o.value("ms").toInt(), &error))
+                 return fail(error);
+             return ok();
+         }},
+        {"calls",
+         [](const QJsonObject& o, Standin& s) {
+             return ok({{"calls", s.calls().query(o.value("service").toString(), o.value("name").toString(),
+                                                  o.value("since").toInteger())},
+                        {"last", s.calls().lastSeq()}});
+         }},
+        {"replies",
+         [](const QJsonObject& o, Standin& s) {
+             return ok({{"replies", s.calls().replies(o.value("since").toInteger())}});
+         }},
+        {"connections",
+         [](const QJsonObject& o, Standin& s) {
+             return ok({{"connections", s.rtmp()->connections(o.value("service").toString())}});
+         }},
+        {"reset",
+         [](const QJsonObject&, Standin& s) {
+             s.reset();
+             return ok();
+         }},
+        {"ports", [](const QJsonObject&, Standin& s) { return ok({{"ports", s.ports()}}); }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    // The length is not secret; the contents are compared without an early exit.
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+void registerControlService(HttpServer& http, Standin& s)
+{
+    http.route("/control/", [&s](const HttpRequest& r) {
+        const QByteArray token = s.options().controlToken.toUtf8();
+        QByteArray given = r.header("X-Control-Token");
+        if (given.isEmpty() && r.header("Authorization").startsWith("Bearer "))
+            given = r.header("Authorization").mid(7);
+        if (token.isEmpty() || !constantTimeEquals(token, given))
+            return fail("bad or missing control token", 403);
+        if (r.method != "POST")
+            return fail("POST only", 405);
+        QJsonParseError pe;
+        const QJsonDocument doc = r.body.isEmpty() ? QJsonDocument(QJsonObject{}) : QJsonDocument::fromJson(r.body, &pe);
+        if (!doc.isObject())
+            return fail("body is not a JSON object");
+        const auto it = verbs().constFind(r.rest);
+        if (it == verbs().constEnd())
+            return fail("unknown verb", 404);
+        return (*it)(doc.object(), s);
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,230 @@
+#include "standin/standin.h"
+
+#include "standin/httpserver.h"
+#include "standin/rtmpservices.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslKey>
+
+namespace standin {
+
+Standin::Standin(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    m_logKey.resize(32);
+    for (auto& b : m_logKey)
+        b = char(QRandomGenerator::system()->bounded(256));
+}
+
+Standin::~Standin() = default;
+
+QString Standin::httpBase() const
+{
+    return QString("http://127.0.0.1:%1/").arg(m_httpPort);
+}
+
+QJsonObject Standin::ports() const
+{
+    QJsonObject o = m_rtmp ? m_rtmp->ports() : QJsonObject{};
+    o.insert("http", m_httpPort);
+    o.insert("https", m_httpsPort);
+    o.insert("control", m_controlPort);
+    return o;
+}
+
+bool Standin::setUpTls(QString* error)
+{
+    QString cert = m_options.tlsCert;
+    QString key = m_options.tlsKey;
+    if (cert.isEmpty() != key.isEmpty()) {
+        *error = "--tls-cert and --tls-key go together";
+        return false;
+    }
+    if (cert.isEmpty()) {
+        // A throw-away CA and certificate, made once per data folder.
+        const QString dir = QDir(m_options.dataDir).filePath("tls");
+        cert = dir + "/server.pem";
+        key = dir + "/server.key";
+        if (!QFile::exists(cert) || !QFile::exists(key) || !QFile::exists(dir + "/ca.pem")) {
+            QProcess p;
+            p.start("/bin/bash", {QStringLiteral(ZT_STANDIN_SOURCE_DIR "/make-test-ca.sh"), dir});
+            if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                *error = "cannot make the test certificate: " + QString::fromLocal8Bit(p.readAllStandardError());
+                return false;
+            }
+        }
+        if (m_options.tlsCa.isEmpty())
+            m_options.tlsCa = dir + "/ca.pem";
+    }
+    QFile cf(cert), kf(key);
+    if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly)) {
+        *error = "cannot read the TLS certificate or key";
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(cf.readAll(), QSsl::Pem);
+    const QByteArray keyData = kf.readAll();
+    QSslKey k(keyData, QSsl::Ec, QSsl::Pem);
+    if (k.isNull())
+        k = QSslKey(keyData, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || k.isNull()) {
+        *error = "the TLS certificate or key cannot be parsed";
+        return false;
+    }
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls.setLocalCertificate(chain.first());
+    m_tls.setLocalCertificateChain(chain);
+    m_tls.setPrivateKey(k);
+    m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return true;
+}
+
+bool Standin::start(QString* error)
+{
+    if (m_options.dataDir.isEmpty() || !QDir().mkpath(m_options.dataDir)) {
+        *error = "cannot make the data folder " + m_options.dataDir;
+        return false;
+    }
+    m_options.dataDir = QFileInfo(m_options.dataDir).absoluteFilePath();
+    if (!m_world.load(m_options.worldFile, error))
+        return false;
+    if (!setUpTls(error))
+        return false;
+
+    m_http = new HttpServer(this);
+    m_https = new HttpServer(this);
+    m_https->setTls(m_tls);
+    for (HttpServer* h : {m_http, m_https}) {
+        registerApiService(*h, *this);
+        registerMessageLogService(*h, *this);
+        registerPlatformService(*h, *this);
+        registerGeoService(*h, *this);
+        registerLocaleService(*h, *this);
+        registerContentService(*h, *this);
+    }
+    m_control = new HttpServer(this);
+    registerControlService(*m_control, *this);
+    m_httpPort = m_http->listenLoopback();
+    m_httpsPort = m_https->listenLoopback();
+    m_controlPort = m_control->listenLoopback();
+    if (!m_httpPort || !m_httpsPort || !m_controlPort) {
+        *error = "cannot listen for HTTP on 127.0.0.1";
+        return false;
+    }
+
+    m_rtmp = std::make_unique<RtmpServices>(*this);
+    if (!m_rtmp->start(m_tls, error))
+        return false;
+    return writeFiles(error);
+}
+
+bool Standin::writeFiles(QString* error)
+{
+    const QByteArray portsJson = QJsonDocument(ports()).toJson(QJsonDocument::Compact) + "\n";
+    auto writeAtomically = [error](const QString& path, const QByteArray& data) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+            *error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    };
+    if (!m_options.portsFile.isEmpty() && !writeAtomically(m_options.portsFile, portsJson))
+        return false;
+
+    if (!m_options.clientSettings.isEmpty()) {
+        // The client's settings file (INI), pointing at this stand-in.
+        const QString tmp = m_options.clientSettings + ".tmp";
+        QFile::remove(tmp);
+        {
+            QSettings ini(tmp, QSettings::IniFormat);
+            const QJsonObject p = ports();
+            auto port = [&p](const char* service, const char* transport) {
+                return QString::number(p.value(service).toObject().value(transport).toInt());
+            };
+            const QString host = "127.0.0.1:";
+            const QString base = httpBase();
+            ini.setValue("hosts/video", host + port("video", "tcp"));
+            ini.setValue("hosts/chat2", host + port("chat", "tls"));
+            ini.setValue("hosts/userdir", host + port("directory", "tcp"));
+            ini.setValue("urls/cloud_api", base + "cloud/");
+            ini.setValue("urls/platform_site", base + "site/");
+            ini.setValue("urls/platform_api", base + "site/rpc");
+            ini.setValue("urls/locale", base + "locale/");
+            ini.setValue("urls/msglog_write", base + "log/save_msg");
+            ini.setValue("urls/msglog_read", base + "log/get_page");
+            ini.setValue("urls/geo", base + "geo/geoinfo");
+            ini.setValue("urls/content", base + "content/");
+            ini.setValue("urls/payment_gateway", base + "site/pay");
+            ini.setValue("urls/product_site", base + "site/");
+            ini.setValue("urls/rules", base + "site/rules");
+            ini.setValue("urls/community", base + "site/community");
+            ini.setValue("urls/support", base + "site/support");
+            ini.setValue("misc/ca_file", m_options.tlsCa);
+            // Every transport has its own port here; a client that picks the port by scheme
+            // finds them in this group.
+            for (const char* service : {"chat", "directory", "video"}) {
+                for (const char* transport : {"tcp", "tls", "tunnel", "tunnel_tls"})
+                    ini.setValue(QString("ports/%1_%2").arg(service, transport), port(service, transport).toInt());
+            }
+            ini.sync();
+            if (ini.status() != QSettings::NoError) {
+                *error = "cannot write " + m_options.clientSettings;
+                return false;
+            }
+        }
+        QFile::remove(m_options.clientSettings);
+        if (!QFile::rename(tmp, m_options.clientSettings)) {
+            *error = "cannot write " + m_options.clientSettings;
+            return false;
+        }
+    }
+    if (!m_options.readyFile.isEmpty() && !writeAtomically(m_options.readyFile, portsJson))
+        return false;
+    return true;
+}
+
+void Standin::reset()
+{
+    if (m_rtmp)
+        m_rtmp->reset();
+    m_world.reset();
+    m_calls.clear();
+    m_logs.clear();
+    m_saved.clear();
+}
+
+void Standin::addLogLine(const QString& kind, const QString& owner, const QString& text)
+{
+    m_logs.append({kind, owner, m_world.now(), text});
+    if (m_logs.size() > 50000)
+        m_logs.removeFirst();
+}
+
+QList<LogLine> Standin::logLines(const QString& kind, const QString& owner) const
+{
+    QList<LogLine> out;
+    for (const auto& l : m_logs) {
+        if (l.kind == kind && l.owner == owner)
+            out.append(l);
+    }
+    return out;
+}
+
+QString Standin::logSecret(const QString& app, const QString& id, const QString& type, const QString& uid) const
+{
+    const QByteArray msg = (app + '\n' + id + '\n' + type + '\n' + uid).toUtf8();
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(msg, m_logKey, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace standin

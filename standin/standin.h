@@ -1,0 +1,114 @@
+#pragma once
+
+// The stand-in: every outside service of the client on loopback, one World behind them.
+
+#include "standin/calllog.h"
+#include "standin/world.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <memory>
+
+namespace standin {
+
+class HttpServer;
+class RtmpServices;
+
+struct Options
+{
+    QString dataDir;
+    QString worldFile;
+    QString localeRoot; // the joined text bundle: <lang>.json files
+    QString contentRoot; // static files of the content host (optional)
+    QString portsFile;
+    QString readyFile;
+    QString clientSettings;
+    QString controlToken; // empty: the control channel refuses every request
+    QString tlsCert;
+    QString tlsKey;
+    QString tlsCa; // the CA the client is told to trust
+    bool demo = false;
+    int seats = 0; // 0: unlimited chat connections
+};
+
+struct LogLine
+{
+    QString kind; // "privs", "logs", "remove_message"
+    QString owner; // the user the line belongs to ("remove_message" for that log)
+    qint64 time = 0;
+    QString text;
+};
+
+struct SavedMessage
+{
+    QVariantMap fields; // as posted to "save_msg"
+    QString sessionUser; // the user of the "sid" that came with it, when one did
+    qint64 time = 0;
+};
+
+class Standin : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Standin(Options options, QObject* parent = nullptr);
+    ~Standin() override;
+
+    // Loads the world, makes or reads the certificate, opens every listener and writes the
+    // ports, client-settings and ready files. Returns false with a reason.
+    bool start(QString* error);
+
+    World& world() { return m_world; }
+    CallLog& calls() { return m_calls; }
+    const Options& options() const { return m_options; }
+    RtmpServices* rtmp() { return m_rtmp.get(); }
+
+    QString httpBase() const; // "http://127.0.0.1:<port>/"
+    QString contentBase() const { return httpBase() + "content/"; }
+    QJsonObject ports() const;
+
+    // Back to the demo world: state, logs, recorded calls and forced replies.
+    void reset();
+
+    void addLogLine(const QString& kind, const QString& owner, const QString& text);
+    QList<LogLine> logLines(const QString& kind, const QString& owner) const;
+    QList<SavedMessage>& savedMessages() { return m_saved; }
+    // The signature of a log page request, checked by the log reading service.
+    QString logSecret(const QString& app, const QString& id, const QString& type, const QString& uid) const;
+
+private:
+    bool setUpTls(QString* error);
+    bool writeFiles(QString* error);
+
+    Options m_options;
+    World m_world;
+    CallLog m_calls;
+    QSslConfiguration m_tls;
+    QByteArray m_logKey;
+    QList<LogLine> m_logs;
+    QList<SavedMessage> m_saved;
+    HttpServer* m_http = nullptr;
+    HttpServer* m_https = nullptr;
+    HttpServer* m_control = nullptr;
+    quint16 m_httpPort = 0;
+    quint16 m_httpsPort = 0;
+    quint16 m_controlPort = 0;
+    std::unique_ptr<RtmpServices> m_rtmp;
+};
+
+// Registration of the HTTP services, one file each.
+void registerApiService(HttpServer& http, Standin& s);
+void registerMessageLogService(HttpServer& http, Standin& s);
+void registerPlatformService(HttpServer& http, Standin& s);
+void registerGeoService(HttpServer& http, Standin& s);
+void registerLocaleService(HttpServer& http, Standin& s);
+void registerContentService(HttpServer& http, Standin& s);
+void registerControlService(HttpServer& http, Standin& s);
+
+// Compares in time independent of where the first difference lies.
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
+
+} // namespace standin

@@ -1,0 +1,447 @@
+#include "standin/videoserver.h"
+
+#include "platform/amf/amf.h"
+#include "standin/listeners.h"
+#include "standin/standin.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace standin {
+
+namespace {
+
+constexpr qint64 kMaxRecording = 256LL << 20;
+constexpr int kVodTickMs = 20;
+
+bool isAvcHeader(const QByteArray& b)
+{
+    return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0;
+}
+bool isAacHeader(const QByteArray& b)
+{
+    return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0;
+}
+
+void put24(QByteArray& out, quint32 v)
+{
+    out.append(char((v >> 16) & 0xff));
+    out.append(char((v >> 8) & 0xff));
+    out.append(char(v & 0xff));
+}
+void put32(QByteArray& out, quint32 v)
+{
+    out.append(char((v >> 24) & 0xff));
+    put24(out, v & 0xffffff);
+}
+
+QByteArray flvTag(quint8 type, quint32 ts, const QByteArray& body)
+{
+    QByteArray t;
+    t.append(char(type));
+    put24(t, quint32(body.size()));
+    put24(t, ts & 0xffffff);
+    t.append(char((ts >> 24) & 0xff));
+    put24(t, 0);
+    t.append(body);
+    put32(t, quint32(body.size() + 11));
+    return t;
+}
+
+// The tags of an FLV file; stops at the first damaged tag.
+QList<std::pair<quint8, std::pair<quint32, QByteArray>>> readFlv(const QByteArray& d)
+{
+    QList<std::pair<quint8, std::pair<quint32, QByteArray>>> tags;
+    if (d.size() < 13 || !d.startsWith("FLV"))
+        return tags;
+    const auto u8 = [&](qsizetype i) { return quint32(quint8(d[i])); };
+    qsizetype pos = (u8(5) << 24 | u8(6) << 16 | u8(7) << 8 | u8(8)) + 4;
+    while (pos + 11 <= d.size()) {
+        const quint8 type = quint8(d[pos]);
+        const quint32 size = u8(pos + 1) << 16 | u8(pos + 2) << 8 | u8(pos + 3);
+        const quint32 ts = (u8(pos + 4) << 16 | u8(pos + 5) << 8 | u8(pos + 6)) | u8(pos + 7) << 24;
+        if (pos + 11 + qsizetype(size) + 4 > d.size())
+            break;
+        tags.append({type, {ts, d.mid(pos + 11, size)}});
+        pos += 11 + size + 4;
+    }
+    return tags;
+}
+
+} // namespace
+
+bool StreamName::parse(const QString& name, StreamName* out)
+{
+    static const QRegularExpression camera(
+        "^(?:mp4:)?trans/([A-Za-z0-9_]{0,64}?)([a-z0-9]{32})_([a-z_]{2,12})_([0-9]{1,16})\\.f4v(?:\\?(.*))?$");
+    static const QRegularExpression studio("^(?:mp4:)?trans/([a-z0-9]{32})\\.f4v(?:\\?(.*))?$");
+    StreamName n;
+    QString query;
+    auto m = camera.match(name);
+    if (m.hasMatch()) {
+        n.ownerId = m.captured(2);
+        n.key = m.captured(1) + m.captured(2) + "_" + m.captured(3) + "_" + m.captured(4);
+        query = m.captured(5);
+    } else {
+        m = studio.match(name);
+        if (!m.hasMatch())
+            return false;
+        n.ownerId = m.captured(1);
+        n.key = n.ownerId;
+        n.studio = true;
+        query = m.captured(2);
+    }
+    const QUrlQuery q(query);
+    n.vod = q.hasQueryItem("vod");
+    n.sig = q.queryItemValue("sig", QUrl::FullyDecoded);
+    *out = n;
+    return true;
+}
+
+VideoServer::VideoServer(Standin& s, QObject* parent)
+    : QObject(parent)
+    , m_s(s)
+{
+    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { onConnect(c); }, this);
+}
+
+VideoServer::~VideoServer()
+{
+    for (auto* v : m_vods)
+        delete v;
+}
+
+bool VideoServer::listen(const QSslConfiguration& tls, QString* error)
+{
+    return m_listeners->listen(tls, error);
+}
+
+QString VideoServer::recordingPath(const QString& key) const
+{
+    return QDir(m_s.options().dataDir).filePath("recordings/" + key + ".flv");
+}
+
+void VideoServer::onConnect(rtmp::ServerConnection* c)
+{
+    m_s.calls().record("video", QString(), QString(), "connect", c->connectArgs());
+    if (c->app() != "live") {
+        c->reject({{"application", "unknown"}, {"description", "no such application"}});
+        return;
+    }
+    const QString id = "v" + QString::number(++m_nextConn);
+    c->setUserData(id);
+    m_clients.insert(id, c);
+    connect(c, &rtmp::ServerConnection::closed, this, [this, id] { m_clients.remove(id); });
+    connect(c, &rtmp::ServerConnection::publishRequested, this, &VideoServer::onPublish);
+    connect(c, &rtmp::ServerConnection::playRequested, this, &VideoServer::onPlay);
+    QPointer<rtmp::ServerConnection> conn = c;
+    connect(c, &rtmp::ServerConnection::callReceived, this,
+            [this, id, conn](const QString& name, const QVariantList& args, rtmp::Reply reply) {
+                m_s.calls().record("video", id, QString(), name, args);
+                if (auto forced = m_s.calls().takeReply("video", name)) {
+                    reply.result(*forced);
+                    return;
+                }
+                reply.result();
+                if (name == "checkBandwidth" && conn) {
+                    conn->call(
+                        "onBWCheck",
+                        [conn](const QVariant&) {
+                            if (conn)
+                                conn->call("onBWDone", {}, {10000, 1250, 10, 1});
+                        },
+                        {});
+                }
+            });
+    c->accept();
+    QVariantMap studios;
+    for (auto it = m_live.begin(); it != m_live.end(); ++it) {
+        if (it->studio && it->publisher)
+            studios.insert(it->ownerId, it->startTS);
+    }
+    c->call("onInit", {}, {studios});
+}
+
+void VideoServer::onPublish(rtmp::ServerStream* st)
+{
+    StreamName n;
+    const QString cid = st->connection() ? st->connection()->userData().toString() : QString();
+    QString recordedName = st->name();
+    recordedName.replace(QRegularExpression("sig=[^&]*"), "sig=<sid>");
+    m_s.calls().record("video", cid, QString(), "publish", {recordedName, st->publishType()});
+    if (!StreamName::parse(st->name(), &n) || n.vod) {
+        st->reject("NetStream.Publish.BadName", "bad stream name");
+        return;
+    }
+    // The signature is the publisher's session, and the session's user owns the stream.
+    const User* u = m_s.world().userBySession(n.sig);
+    if (!u || u->id != n.ownerId) {
+        st->reject("NetStream.Publish.BadName", "the stream is not yours");
+        return;
+    }
+    Live& live = m_live[n.key];
+    if (live.publisher && live.publisher != st) {
+        st->reject("NetStream.Publish.BadName", "already publishing");
+        return;
+    }
+    live.publisher = st;
+    live.ownerId = n.ownerId;
+    live.studio = n.studio;
+    live.startTS = m_s.world().now();
+    live.metadata.clear();
+    live.avcHeader.clear();
+    live.aacHeader.clear();
+    live.recording.reset();
+    if (st->publishType() == "record" || st->publishType() == "append") {
+        QDir().mkpath(QDir(m_s.options().dataDir).filePath("recordings"));
+        auto f = std::make_shared<QFile>(recordingPath(n.key));
+        const bool append = st->publishType() == "append" && f->exists();
+        if (f->open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (!append)
+                f->write(QByteArray("FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13));
+            live.recording = f;
+        }
+    }
+    st->accept();
+    const QString key = n.key;
+    connect(st, &rtmp::ServerStream::video, this, [this, key](quint32 ts, const QByteArray& body) {
+        Live& l = m_live[key];
+        if (isAvcHeader(body))
+            l.avcHeader = body;
+        writeTag(l, 9, ts, body);
+        for (const auto& p : l.players) {
+            if (p)
+                p->sendVideo(ts, body);
+        }
+    });
+    connect(st, &rtmp::ServerStream::audio, this, [this, key](quint32 ts, const QByteArray& body) {
+        Live& l = m_live[key];
+        if (isAacHeader(body))
+            l.aacHeader = body;
+        writeTag(l, 8, ts, body);
+        for (const auto& p : l.players) {
+            if (p)
+                p->sendAudio(ts, body);
+        }
+    });
+    connect(st, &rtmp::ServerStream::data, this, [this, key](const QString& handler, const QVariantList& args) {
+        Live& l = m_live[key];
+        QString h = handler;
+        QVariantList a = args;
+        if (h == "@setDataFrame" && !a.isEmpty()) {
+            h = a.takeFirst().toString();
+        }
+        if (h == "onMetaData")
+            l.metadata = QVariantList{h} + a;
+        writeTag(l, 18, 0, amf::encode(QVariantList{h} + a, amf::Version::Amf0));
+        for (const auto& p : l.players) {
+            if (p)
+                p->send(h, a);
+        }
+    });
+    QPointer<rtmp::ServerStream> guard = st;
+    connect(st, &rtmp::ServerStream::finished, this, [this, key, guard] { onPublisherGone(key, guard); });
+    connect(st, &QObject::destroyed, this, [this, key] { onPublisherGone(key, nullptr); });
+
+    for (const auto& p : live.players) {
+        if (p) {
+            p->sendStatus(rtmp::Status::make("status", "NetStream.Play.PublishNotify", key));
+            startPlayer(live, p);
+        }
+    }
+    if (n.studio) {
+        for (const auto& c : m_clients) {
+            if (c)
+                c->call("onPublish", {}, {n.ownerId, live.startTS});
+        }
+    }
+}
+
+void VideoServer::writeTag(Live& live, quint8 type, quint32 ts, const QByteArray& body)
+{
+    if (!live.recording)
+        return;
+    if (live.recording->size() > kMaxRecording) {
+        live.recording.reset();
+        return;
+    }
+    live.recording->write(flvTag(type, ts, body));
+}
+
+void VideoServer::onPublisherGone(const QString& key, rtmp::ServerStream* st)
+{
+    auto it = m_live.find(key);
+    if (it == m_live.end())
+        return;
+    if (st && it->publisher && it->publisher != st)
+        return;
+    if (!st && it->publisher)
+        return; // the destroyed signal of an older stream
+    const bool wasPublishing = it->recording || it->publisher || st;
+    it->publisher = nullptr;
+    if (it->recording) {
+        it->recording->close();
+        it->recording.reset();
+    }
+    if (!wasPublishing)
+        return;
+    for (const auto& p : it->players) {
+        if (p)
+            p->sendStatus(rtmp::Status::make("status", "NetStream.Play.UnpublishNotify", key));
+    }
+    if (it->studio) {
+        const QString id = it->ownerId + "_broadcast_" + QString::number(it->startTS);
+        for (const auto& c : m_clients) {
+            if (c)
+                c->call("onUnpublish", {}, {id});
+        }
+    }
+}
+
+void VideoServer::startPlayer(Live& live, rtmp::ServerStream* player)
+{
+    if (!live.metadata.isEmpty())
+        player->send(live.metadata.first().toString(), live.metadata.mid(1));
+    if (!live.avcHeader.isEmpty())
+        player->sendVideo(0, live.avcHeader);
+    if (!live.aacHeader.isEmpty())
+        player->sendAudio(0, live.aacHeader);
+}
+
+void VideoServer::onPlay(rtmp::ServerStream* st)
+{
+    StreamName n;
+    const QString cid = st->connection() ? st->connection()->userData().toString() : QString();
+    m_s.calls().record("video", cid, QString(), "play", {st->name()});
+    if (!StreamName::parse(st->name(), &n) || !n.sig.isEmpty()) {
+        st->reject("NetStream.Play.StreamNotFound", "no such stream");
+        return;
+    }
+    if (n.vod) {
+        const QString file = recordingPath(n.key);
+        if (!QFile::exists(file)) {
+            st->reject("NetStream.Play.StreamNotFound", "no such recording");
+            return;
+        }
+        st->accept();
+        startVod(st, file);
+        return;
+    }
+    Live& live = m_live[n.key];
+    live.players.removeAll(nullptr);
+    live.players.append(st);
+    st->accept();
+    if (live.publisher)
+        startPlayer(live, st);
+    const QString key = n.key;
+    QPointer<rtmp::ServerStream> guard = st;
+    connect(st, &rtmp::ServerStream::finished, this, [this, key, guard] {
+        auto it = m_live.find(key);
+        if (it != m_live.end())
+            it->players.removeAll(guard);
+    });
+}
+
+void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxRecording) {
+        st->stopPlaying("recording cannot be read");
+        return;
+    }
+    auto* v = new Vod;
+    v->player = st;
+    v->tags = readFlv(f.readAll());
+    v->timer = new QTimer(this);
+    v->startedMs = -1;
+    m_vods.append(v);
+    connect(v->timer, &QTimer::timeout, this, [this, v] {
+        const auto finish = [this, v](bool stop) {
+            if (stop && v->player)
+                v->player->stopPlaying("end of recording");
+            v->timer->stop();
+            v->timer->deleteLater();
+            m_vods.removeAll(v);
+            delete v;
+        };
+        if (!v->player) {
+            finish(false);
+            return;
+        }
+        const qint64 now = m_s.world().now();
+        if (v->startedMs < 0)
+            v->startedMs = now;
+        const qint64 elapsed = now - v->startedMs;
+        const quint32 base = v->tags.isEmpty() ? 0 : v->tags.first().second.first;
+        while (v->next < v->tags.size() && qint64(v->tags[v->next].second.first) - base <= elapsed) {
+            const auto& t = v->tags[v->next++];
+            if (t.first == 8)
+                v->player->sendAudio(t.second.first - base, t.second.second);
+            else if (t.first == 9)
+                v->player->sendVideo(t.second.first - base, t.second.second);
+            else if (t.first == 18) {
+                QVariantList vals = amf::decodeAll(t.second.second, amf::Version::Amf0);
+                if (!vals.isEmpty()) {
+                    const QString h = vals.takeFirst().toString();
+                    v->player->send(h, vals);
+                }
+            }
+        }
+        if (v->next >= v->tags.size())
+            finish(true);
+    });
+    v->timer->start(kVodTickMs);
+}
+
+QJsonArray VideoServer::connectionsJson() const
+{
+    QJsonArray a;
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (!it.value())
+            continue;
+        a.append(QJsonObject{{"service", "video"},
+                             {"connection", it.key()},
+                             {"transport", ListenerSet::transportOf(it.value())}});
+    }
+    return a;
+}
+
+QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
+                                      QString* error)
+{
+    QList<qint64> seqs;
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (!it.value() || (connection != "*" && !connection.isEmpty() && it.key() != connection))
+            continue;
+        const qint64 seq = m_s.calls().record("video.out", it.key(), QString(), name, args);
+        seqs << seq;
+        Standin* s = &m_s;
+        it.value()->call(
+            name, [s, seq](const QVariant& v) { s->calls().recordReply(seq, v); }, args,
+            [s, seq](const QVariant& v) { s->calls().recordReply(seq, QVariantMap{{"_error", v}}); });
+    }
+    if (seqs.isEmpty())
+        *error = "no such client";
+    return seqs;
+}
+
+void VideoServer::reset()
+{
+    const auto clients = m_clients;
+    m_clients.clear();
+    m_live.clear();
+    for (auto* v : m_vods) {
+        v->timer->stop();
+        v->timer->deleteLater();
+        delete v;
+    }
+    m_vods.clear();
+    for (const auto& c : clients) {
+        if (c)
+            c->close();
+    }
+}
+
+} // namespace standin

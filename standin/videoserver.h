@@ -1,0 +1,94 @@
+#pragma once
+
+// The video server: RTMP application "live/_definst_". Publishers are relayed to the
+// players of the same stream; "record" publishes are written to the data folder and can
+// be played back as VOD ("...f4v?vod").
+
+#include "platform/rtmp/server.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <memory>
+
+namespace standin {
+
+class Standin;
+class ListenerSet;
+
+// A parsed stream name. Only names of this form are served; every part is checked, so a
+// key can name a file.
+struct StreamName
+{
+    QString key; // "<instance><owner>_<type>_<start>" or "<owner>" (desktop studio)
+    QString ownerId;
+    QString sig; // the session id of a publish
+    bool vod = false;
+    bool studio = false;
+
+    static bool parse(const QString& name, StreamName* out);
+};
+
+class VideoServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VideoServer(Standin& s, QObject* parent = nullptr);
+    ~VideoServer() override;
+
+    bool listen(const QSslConfiguration& tls, QString* error);
+    ListenerSet* listeners() { return m_listeners; }
+    QString recordingPath(const QString& key) const;
+
+    QJsonArray connectionsJson() const;
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
+                             QString* error);
+    void reset();
+
+private:
+    struct Live
+    {
+        QPointer<rtmp::ServerStream> publisher;
+        QList<QPointer<rtmp::ServerStream>> players;
+        QVariantList metadata; // handler and arguments of the newest metadata
+        QByteArray avcHeader;
+        QByteArray aacHeader;
+        std::shared_ptr<QFile> recording;
+        qint64 startTS = 0;
+        bool studio = false;
+        QString ownerId;
+    };
+    struct Vod
+    {
+        QPointer<rtmp::ServerStream> player;
+        QList<std::pair<quint8, std::pair<quint32, QByteArray>>> tags;
+        int next = 0;
+        qint64 startedMs = 0;
+        QTimer* timer = nullptr;
+    };
+
+    void onConnect(rtmp::ServerConnection* c);
+    void onPublish(rtmp::ServerStream* st);
+    void onPlay(rtmp::ServerStream* st);
+    void onPublisherGone(const QString& key, rtmp::ServerStream* st);
+    void startPlayer(Live& live, rtmp::ServerStream* player);
+    void startVod(rtmp::ServerStream* st, const QString& file);
+    void writeTag(Live& live, quint8 type, quint32 ts, const QByteArray& body);
+
+    Standin& m_s;
+    ListenerSet* m_listeners = nullptr;
+    QMap<QString, QPointer<rtmp::ServerConnection>> m_clients;
+    QMap<QString, Live> m_live; // by key
+    QList<Vod*> m_vods;
+    int m_nextConn = 0;
+};
+
+} // namespace standin

@@ -1,0 +1,132 @@
+#pragma once
+
+// The authoritative state of the stand-in: users, sessions, coins, rooms, messages,
+// broadcasts and bans. Seeded from the demo-world file and returned to it on reset.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace standin {
+
+struct User
+{
+    QString id; // 32 characters [a-z0-9]
+    QString zid; // platform id
+    QString nick;
+    bool sex = false;
+    qint64 dob = 0; // ms since 1970
+    bool hasPhoto = false;
+    int city = 0;
+    QString cityName;
+    int country = 0;
+    QString lang;
+    QString descr;
+    qint64 money = 0;
+    qint64 fame = 0;
+    int reputation = 0;
+    int recs = 0;
+    int round = 1;
+    int fans = 0;
+    int stars = 0;
+    int moderator = 0; // 0, or the moderator kind (100 temporary, 101 permanent, 102 sheriff)
+    qint64 proExpires = 0;
+    qint64 chatBanUntil = 0; // ms; 0: not banned in chat
+    QString chatBanBy;
+    bool blocked = false; // banned from the service: connects are rejected
+    QString login;
+    QString password;
+    QStringList friends;
+    QStringList idols;
+    qint64 lastLogin = 0;
+};
+
+struct ChatMessage
+{
+    QString roomId;
+    qint64 time = 0; // also the id
+    QString fromId;
+    QString toId;
+    QString text;
+    bool priv = false;
+    int msgType = 0;
+    QVariantMap toObject() const;
+};
+
+struct Room
+{
+    QString id;
+    QString title;
+    QList<ChatMessage> history; // newest last, at most kHistory
+};
+
+struct Broadcast
+{
+    QString ownerId;
+    QString type;
+    QString streamName;
+    qint64 startTS = 0;
+    int duration = 0;
+    QString title;
+    QString lang;
+    QString roomId;
+    QString cover;
+    int viewers = 1;
+    QString id() const;
+    QVariantMap toObject() const;
+};
+
+class World
+{
+public:
+    static constexpr int kHistory = 30;
+
+    // Reads the demo world; on failure *error gets the reason and the world stays empty.
+    bool load(const QString& file, QString* error);
+    void reset(); // back to the state last loaded
+
+    qint64 now() const; // server time in ms
+    qint64 nextMessageTime(); // now, but strictly increasing so message ids stay unique
+
+    User* user(const QString& id);
+    const QMap<QString, User>& users() const { return m_users; }
+    User* userBySession(const QString& sessionId);
+    User* userByZid(const QString& zid);
+    User* userByLogin(const QString& nickOrZid, const QString& password);
+    QString issueSession(const QString& userId);
+    void dropSession(const QString& sessionId);
+
+    Room* room(const QString& id);
+    Room& ensureRoom(const QString& id, const QString& title = {});
+    const QMap<QString, Room>& rooms() const { return m_rooms; }
+    void addMessage(const ChatMessage& m);
+    ChatMessage* findMessage(const QString& roomId, qint64 time);
+    bool removeMessage(const QString& roomId, qint64 time);
+
+    QMap<QString, Broadcast>& broadcasts() { return m_broadcasts; }
+
+    const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
+
+    // Records of the user directory and of the chat server, as the client reads them.
+    QVariantMap directoryRecord(const User& u, const QString& contentBase) const;
+    QVariantMap chatUserObject(const User& u, bool online) const;
+    QVariantMap moderators() const;
+
+    static bool isUserId(const QString& id);
+    static bool isGuestId(const QString& id);
+
+private:
+    QJsonObject m_source;
+    QJsonObject m_config;
+    QMap<QString, User> m_users;
+    QHash<QString, QString> m_sessions; // session id -> user id
+    QMap<QString, Room> m_rooms;
+    QMap<QString, Broadcast> m_broadcasts;
+    qint64 m_lastMessageTime = 0;
+};
+
+} // namespace standin
