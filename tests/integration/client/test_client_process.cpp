@@ -1,0 +1,49 @@
+#include <QProcess>
+#include <QtTest>
+
+// The desktop executable as a user starts it.
+class TestClientProcess : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+    QProcessEnvironment env() const
+    {
+        auto e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("HOME", m_home.path());
+        e.insert("XDG_DATA_HOME", m_home.path() + "/data");
+        e.insert("XDG_RUNTIME_DIR", m_home.path());
+        return e;
+    }
+    static QString client() { return QStringLiteral(ZT_BUILD_DIR "/src/client/zt-client"); }
+
+private slots:
+    void runsUntilClosedWithoutWarnings()
+    {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start(client(), {"mode=test"});
+        QVERIFY(p.waitForStarted());
+        QVERIFY2(!p.waitForFinished(2500), "the client ended by itself");
+        p.terminate();
+        QVERIFY(p.waitForFinished(5000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(!line.contains("qml", Qt::CaseInsensitive) && !line.contains("warning", Qt::CaseInsensitive),
+                     qPrintable(line));
+    }
+
+    void refusesAnUnreadableSettingsFile()
+    {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start(client(), {"--settings", m_home.path() + "/missing.ini", "mode=test"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("missing.ini"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientProcess)
+#include "test_client_process.moc"
