@@ -65,7 +65,7 @@ private:
 
 struct ServerOptions
 {
-    int handshakeTimeoutMs = 10000; // handshake plus the connect command
+    int handshakeTimeoutMs = 10000; // handshake, connect command and the accept/reject answer
     int idleTimeoutMs = 60000;      // ping after half of it, close after all of it
     int messageTimeoutMs = 60000;
     int chunkSize = 4096;

@@ -1,0 +1,405 @@
+// Client and server roles against each other over loopback TCP: connect, calls both ways,
+// streams and the relay, and how failures end.
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/rtmp/chunkstream.h"
+#include "platform/rtmp/connection.h"
+#include "platform/rtmp/handshake.h"
+#include "platform/rtmp/server.h"
+
+using namespace rtmp;
+
+class ClientObject : public QObject
+{
+    Q_OBJECT
+public:
+    QVariantList initArgs;
+    QVariantList restArgs;
+    Q_INVOKABLE void init(const QVariant& a, const QVariant& b) { initArgs = {a, b}; }
+    Q_INVOKABLE int add(int a, int b) { return a + b; }
+    Q_INVOKABLE QVariant echo(const QVariant& v) { return v; }
+    Q_INVOKABLE void many(const QVariantList& all) { restArgs = all; }
+    Q_INVOKABLE qint64 romSize(const QByteArray& rom) { return rom.size(); }
+public slots:
+    void notInvokable() {}
+};
+
+class StreamClient : public QObject
+{
+    Q_OBJECT
+public:
+    QVariantList got;
+    Q_INVOKABLE void onMove(const QVariant& x, const QVariant& y) { got = {x, y}; }
+};
+
+struct Statuses
+{
+    QStringList codes;
+    QList<Status> all;
+    void attach(QObject* o)
+    {
+        if (auto* c = qobject_cast<Connection*>(o))
+            QObject::connect(c, &Connection::status, [this](const Status& s) { codes << s.code; all << s; });
+        else if (auto* s = qobject_cast<Stream*>(o))
+            QObject::connect(s, &Stream::status, [this](const Status& st) { codes << st.code; all << st; });
+    }
+};
+
+class TestRoles : public QObject
+{
+    Q_OBJECT
+
+    QUrl urlFor(const Server& s, const QString& path) const
+    {
+        return QUrl(QStringLiteral("rtmp://127.0.0.1:%1%2").arg(s.tcpPort()).arg(path));
+    }
+
+private slots:
+    void connectArgsAndAccept()
+    {
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        QString app, instance;
+        QVariantList args;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            app = c->app();
+            instance = c->instance();
+            args = c->connectArgs();
+            // Decided later, as an application waiting for its own look-up would.
+            QTimer::singleShot(20, c, [c] { c->accept({{"extra", 7}}); });
+        });
+        Connection conn;
+        Statuses st;
+        st.attach(&conn);
+        conn.open(urlFor(server, "/kite7/s2"), {2, QVariant(), "base", "test", "r1", "k", "sid"});
+        QTRY_COMPARE(st.codes, QStringList{"NetConnection.Connect.Success"});
+        QCOMPARE(st.all[0].info.value("extra").toInt(), 7);
+        QCOMPARE(app, "kite7");
+        QCOMPARE(instance, "s2");
+        QCOMPARE(args, (QVariantList{2, QVariant(), "base", "test", "r1", "k", "sid"}));
+        QVERIFY(conn.isConnected());
+        QCOMPARE(server.connections().size(), 1);
+        conn.close();
+        QCOMPARE(st.codes.last(), "NetConnection.Connect.Closed");
+        QTRY_COMPARE(server.connections().size(), 0);
+    }
+
+    void rejectWithApplication()
+    {
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        connect(&server, &Server::connectRequested, [](ServerConnection* c) { c->reject({{"application", "ban"}}); });
+        Connection conn;
+        Statuses st;
+        st.attach(&conn);
+        conn.open(urlFor(server, "/kite7/s2"));
+        QTRY_COMPARE(st.codes.size(), 1);
+        QCOMPARE(st.codes[0], "NetConnection.Connect.Rejected");
+        QCOMPARE(st.all[0].info.value("application").toString(), "ban");
+        QTest::qWait(100); // nothing follows a rejection
+        QCOMPARE(st.codes.size(), 1);
+        QVERIFY(!conn.isConnected());
+    }
+
+    void callsBothWays_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("amf0") << int(amf::Version::Amf0);
+        QTest::newRow("amf3") << int(amf::Version::Amf3);
+    }
+    void callsBothWays()
+    {
+        QFETCH(int, encoding);
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        QPointer<ServerConnection> sc;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            sc = c;
+            connect(c, &ServerConnection::callReceived, [](const QString& name, const QVariantList& args, Reply r) {
+                if (name == "sum")
+                    r.result(args.value(0).toLongLong() + args.value(1).toLongLong());
+                else if (name == "later")
+                    QTimer::singleShot(10, [r] { r.result(QVariantMap{{"key", 5}, {"time", qint64(1700000000123)}}); });
+                else if (name == "fails")
+                    r.error({{"code", "Custom.Failure"}});
+                else
+                    r.error({});
+            });
+            c->accept();
+        });
+        ClientObject client;
+        Connection conn;
+        conn.setObjectEncoding(amf::Version(encoding));
+        conn.setClient(&client);
+        Statuses st;
+        st.attach(&conn);
+        conn.open(urlFor(server, "/kite7/_definst_"));
+        QTRY_VERIFY(conn.isConnected());
+        QCOMPARE(sc->objectEncoding(), amf::Version(encoding));
+
+        QVariant sum, later, failed;
+        conn.call("sum", [&](const QVariant& v) { sum = v; }, {2, 40});
+        conn.call("later", [&](const QVariant& v) { later = v; }, {});
+        conn.call("fails", [&](const QVariant&) { failed = "wrong"; }, {}, [&](const QVariant& v) { failed = v; });
+        conn.call("noReply", {}, {1});
+        QTRY_VERIFY(sum.isValid() && later.isValid() && failed.isValid());
+        QCOMPARE(sum.toLongLong(), 42);
+        QCOMPARE(later.toMap().value("time").toLongLong(), qint64(1700000000123));
+        QCOMPARE(failed.toMap().value("code").toString(), "Custom.Failure");
+
+        // The server calls the client's methods by name.
+        QVariant added, echoed, unknownError, notSlot, rom;
+        sc->call("init", {}, {"a", 1});
+        sc->call("add", [&](const QVariant& v) { added = v; }, {3, 4});
+        sc->call("echo", [&](const QVariant& v) { echoed = v; }, {QVariantMap{{"x", QVariantList{1, "two"}}}});
+        sc->call("many", {}, {1, 2, 3});
+        sc->call("nope", [&](const QVariant&) { unknownError = "result?"; }, {}, [&](const QVariant& v) { unknownError = v; });
+        sc->call("notInvokable", [](const QVariant&) {}, {}, [&](const QVariant& v) { notSlot = v; });
+        // Several MB as one argument: a ROM travelling as a remote-call argument.
+        QByteArray big(5 * 1024 * 1024, 'r');
+        for (int i = 0; i < big.size(); i += 4099)
+            big[i] = char(i);
+        sc->call("romSize", [&](const QVariant& v) { rom = v; }, {encoding == int(amf::Version::Amf3) ? QVariant(big) : QVariant(QString::fromLatin1(big))});
+        QTRY_VERIFY(added.isValid() && echoed.isValid() && unknownError.isValid() && notSlot.isValid() && rom.isValid());
+        QCOMPARE(client.initArgs, (QVariantList{"a", 1}));
+        QCOMPARE(added.toInt(), 7);
+        QCOMPARE(echoed.toMap().value("x").toList().value(1).toString(), "two");
+        QCOMPARE(client.restArgs, (QVariantList{1, 2, 3}));
+        QCOMPARE(unknownError.toMap().value("code").toString(), "NetConnection.Call.Failed");
+        QVERIFY(conn.lastError().contains("notInvokable")); // the last call that failed
+        QCOMPARE(notSlot.toMap().value("level").toString(), "error");
+        if (encoding == int(amf::Version::Amf3))
+            QCOMPARE(rom.toLongLong(), qint64(big.size()));
+        QCOMPARE(st.codes, QStringList{"NetConnection.Connect.Success"});
+    }
+
+    void relayTwoStreams()
+    {
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        Relay relay;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            relay.attach(c);
+            c->accept();
+        });
+        Connection pub, play;
+        pub.open(urlFor(server, "/live/_definst_"));
+        play.open(urlFor(server, "/live/_definst_"));
+        QTRY_VERIFY(pub.isConnected() && play.isConnected());
+
+        Stream* a = pub.createStream();
+        Stream* b = pub.createStream();
+        QVERIFY(a && b);
+        Statuses pa, pb;
+        pa.attach(a);
+        pb.attach(b);
+        a->publish("mp4:trans/camA.f4v?sig=x&app=kite7", "live");
+        b->publish("netplay", "live");
+        QTRY_VERIFY(pa.codes.contains("NetStream.Publish.Start") && pb.codes.contains("NetStream.Publish.Start"));
+        QVERIFY(relay.isPublished("mp4:trans/camA.f4v"));
+
+        // Sequence headers and metadata sent before the player joins reach it first.
+        const QByteArray avcHeader("\x17\x00\x00\x00\x00\x01\x42", 7);
+        const QByteArray aacHeader("\xaf\x00\x12\x10", 4);
+        a->send("@setDataFrame", {"onMetaData", QVariantMap{{"width", 320}}});
+        a->sendVideo(0, avcHeader);
+        a->sendAudio(0, aacHeader);
+        QTest::qWait(50);
+
+        Stream* va = play.createStream();
+        Stream* vb = play.createStream();
+        StreamClient handler;
+        vb->setClient(&handler);
+        Statuses sa, sb;
+        sa.attach(va);
+        sb.attach(vb);
+        QList<QPair<quint32, QByteArray>> video, audio;
+        QStringList dataHandlers;
+        connect(va, &Stream::video, [&](quint32 ts, const QByteArray& b) { video.append({ts, b}); });
+        connect(va, &Stream::audio, [&](quint32 ts, const QByteArray& b) { audio.append({ts, b}); });
+        connect(va, &Stream::data, [&](const QString& h, const QVariantList&) { dataHandlers << h; });
+        va->play("mp4:trans/camA.f4v");
+        vb->play("netplay");
+        QTRY_VERIFY(sa.codes.contains("NetStream.Play.Start") && sb.codes.contains("NetStream.Play.Start"));
+        QTRY_COMPARE(video.size(), 1);
+        QCOMPARE(video[0].second, avcHeader);
+        QTRY_COMPARE(audio.size(), 1);
+        QCOMPARE(audio[0].second, aacHeader);
+        QVERIFY(dataHandlers.contains("onMetaData"));
+
+        // Live frames, with a timestamp past the 24-bit field, and data on a data-only stream.
+        const QByteArray frame("\x27\x01\x00\x00\x00" "abc", 8);
+        a->sendVideo(0x1000000 + 40, frame);
+        b->send("onMove", {3, "up"});
+        QTRY_COMPARE(video.size(), 2);
+        QCOMPARE(video[1].first, quint32(0x1000000 + 40));
+        QCOMPARE(video[1].second, frame);
+        QTRY_COMPARE(handler.got, (QVariantList{3, "up"}));
+
+        // A second publisher of a name in use is refused.
+        Stream* c = pub.createStream();
+        Statuses pc;
+        pc.attach(c);
+        c->publish("netplay");
+        QTRY_VERIFY(pc.codes.contains("NetStream.Publish.BadName"));
+
+        // Unpublishing tells the players.
+        a->close();
+        QTRY_VERIFY(sa.codes.contains("NetStream.Play.UnpublishNotify"));
+        QVERIFY(!relay.isPublished("mp4:trans/camA.f4v"));
+    }
+
+    void playUnknownWithoutHandler()
+    {
+        Server server; // nothing handles play requests
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        Connection conn;
+        conn.open(urlFor(server, "/live"));
+        QTRY_VERIFY(conn.isConnected());
+        Stream* s = conn.createStream();
+        Statuses st;
+        st.attach(s);
+        s->play("missing");
+        QTRY_COMPARE(st.codes, QStringList{"NetStream.Play.StreamNotFound"});
+    }
+
+    // A server that goes silent, or speaks badly, ends in a status event.
+    void failingPeers_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no handshake") << 0 << "NetConnection.Connect.Failed";
+        QTest::newRow("chunk size 0") << 1 << "NetConnection.Connect.Failed";
+        QTest::newRow("chunk size above limit") << 2 << "NetConnection.Connect.Failed";
+        QTest::newRow("unknown message type") << 3 << "NetConnection.Connect.Failed";
+        QTest::newRow("declared length above cap") << 4 << "NetConnection.Connect.Failed";
+        QTest::newRow("message never completes") << 5 << "NetConnection.Connect.Failed";
+        QTest::newRow("silent after success") << 6 << "NetConnection.Connect.Closed";
+        QTest::newRow("refused port") << 7 << "NetConnection.Connect.Failed";
+    }
+    void failingPeers()
+    {
+        QFETCH(int, behaviour);
+        QFETCH(QString, code);
+        QTcpServer fake;
+        QVERIFY(fake.listen(QHostAddress::LocalHost, 0));
+        quint16 port = fake.serverPort();
+        if (behaviour == 7)
+            fake.close();
+        QList<QTcpSocket*> peers;
+        QByteArray buffer;
+        handshake::Server hs;
+        bool done = false;
+        ChunkWriter writer;
+        connect(&fake, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = fake.nextPendingConnection();
+            peers << s;
+            connect(s, &QTcpSocket::readyRead, [&, s] {
+                buffer += s->readAll();
+                if (behaviour == 0 || done)
+                    return;
+                QByteArray out;
+                if (hs.feed(buffer, out) == handshake::Server::Done)
+                    done = true;
+                s->write(out);
+                if (!done)
+                    return;
+                QByteArray bytes;
+                if (behaviour == 1)
+                    writer.write(controlMessage(SetChunkSize, 0), bytes);
+                else if (behaviour == 2)
+                    writer.write(controlMessage(SetChunkSize, 65537), bytes);
+                else if (behaviour == 3) {
+                    Message m;
+                    m.type = 7;
+                    m.payload = "x";
+                    writer.write(m, bytes);
+                } else if (behaviour == 4) {
+                    Message m;
+                    m.type = CommandAmf0;
+                    m.payload = QByteArray(10, 'x');
+                    writer.write(m, bytes);
+                    bytes[4] = char(0xff); // declared length 16 MB - 1 > cap below
+                    bytes[5] = char(0xff);
+                    bytes[6] = char(0xff);
+                } else if (behaviour == 5) {
+                    Message m;
+                    m.type = CommandAmf0;
+                    m.payload = QByteArray(1000, 'x');
+                    writer.write(m, bytes);
+                    bytes.truncate(60);
+                } else if (behaviour == 6) {
+                    // An accepted connect, then silence.
+                    QVariantMap info{{"level", "status"}, {"code", "NetConnection.Connect.Success"}};
+                    amf::Writer w;
+                    w.write(QString("_result"), amf::Version::Amf0);
+                    w.write(1.0, amf::Version::Amf0);
+                    w.write(QVariant(), amf::Version::Amf0);
+                    w.write(info, amf::Version::Amf0);
+                    Message m;
+                    m.type = CommandAmf0;
+                    m.payload = w.data();
+                    writer.write(m, bytes);
+                }
+                s->write(bytes);
+            });
+        });
+        Connection conn;
+        Options o;
+        o.connectTimeoutMs = 2000;
+        o.handshakeTimeoutMs = 300;
+        o.idleTimeoutMs = 400;
+        o.messageTimeoutMs = 300;
+        o.maxMessageSize = 1 << 20;
+        conn.setOptions(o);
+        Statuses st;
+        st.attach(&conn);
+        conn.open(QUrl(QStringLiteral("rtmp://127.0.0.1:%1/app").arg(port)));
+        if (behaviour == 6) {
+            QTRY_COMPARE(st.codes.value(0), "NetConnection.Connect.Success");
+            QTRY_COMPARE_WITH_TIMEOUT(st.codes.size(), 2, 3000);
+            QCOMPARE(st.codes[1], code);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(st.codes.size(), 1, 3000);
+            QCOMPARE(st.codes[0], code);
+        }
+        QVERIFY(!conn.lastError().isEmpty());
+        QVERIFY(!conn.isConnected());
+    }
+
+    void plainToRemoteHostUpgrades_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowPlain");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<int>("port");
+        QTest::newRow("rtmp loopback") << "rtmp://127.0.0.1/live" << false << int(Endpoint::Tcp) << 1935;
+        QTest::newRow("rtmp localhost") << "rtmp://localhost:2000/live" << false << int(Endpoint::Tcp) << 2000;
+        QTest::newRow("rtmp remote") << "rtmp://video.example.org/live" << false << int(Endpoint::Tls) << 1935;
+        QTest::newRow("rtmp remote allowed") << "rtmp://video.example.org/live" << true << int(Endpoint::Tcp) << 1935;
+        QTest::newRow("rtmpe") << "rtmpe://chat.example.org/kite7/s2" << false << int(Endpoint::Tls) << 1935;
+        QTest::newRow("rtmps port") << "rtmps://chat.example.org:8443/kite7" << false << int(Endpoint::Tls) << 8443;
+        QTest::newRow("rtmpt loopback") << "rtmpt://[::1]/live" << false << int(Endpoint::Tunnel) << 80;
+        QTest::newRow("rtmpt remote") << "rtmpt://video.example.org/live" << false << int(Endpoint::TunnelTls) << 443;
+        QTest::newRow("rtmpte") << "rtmpte://chat.example.org/kite7/s2" << false << int(Endpoint::TunnelTls) << 443;
+    }
+    void plainToRemoteHostUpgrades()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowPlain);
+        QFETCH(int, transport);
+        QFETCH(int, port);
+        Endpoint e;
+        QVERIFY(Endpoint::fromUrl(QUrl(url), allowPlain, &e));
+        QCOMPARE(int(e.transport), transport);
+        QCOMPARE(int(e.port), port);
+        QVERIFY(!Endpoint::fromUrl(QUrl("http://x/y"), false, &e));
+    }
+};
+
+QTEST_MAIN(TestRoles)
+#include "tst_rtmp_roles.moc"
