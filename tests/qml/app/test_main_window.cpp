@@ -10,6 +10,7 @@
 #include "utils/str.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -67,6 +68,16 @@ private slots:
         QTRY_VERIFY(window->findChild<QQuickItem*>("connectTitle"));
         QCOMPARE(window->findChild<QQuickItem*>("connectTitle")->property("text").toString(), QString("app_run_other_window"));
         QVERIFY(!layout->isVisible());
+
+        // Views read texts through the Str singleton and follow text changes.
+        QQmlComponent c(&engine);
+        c.setData("import QtQml\nimport ZT.Utils\nQtObject { property string t: Str.revision, Str.getBase(\"greet\", [\"Ann\"]) }",
+                  QUrl("qrc:/test/Texts.qml"));
+        std::unique_ptr<QObject> texts(c.create());
+        QVERIFY2(texts, qPrintable(c.errorString()));
+        QCOMPARE(texts->property("t").toString(), QString("greet"));
+        Str::mergeBundle("en", {{"greet", "Hi {0}"}});
+        QCOMPARE(texts->property("t").toString(), QString("Hi Ann"));
 
         FrameClock::instance()->stop();
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
