@@ -36,10 +36,13 @@ bool Resampler::convert(const uint8_t* const* in, int samples, int inRate, const
 {
     if (samples <= 0)
         return true;
+    // Mono to stereo is a copy into both sides; swr would lower it by 3 dB.
+    const bool dup = inLayout.nb_channels == 1 && m_outChannels == 2;
+    const int outChannels = dup ? 1 : m_outChannels;
     if (!m_swr || inRate != m_inRate || inFormat != m_inFormat || av_channel_layout_compare(&inLayout, &m_inLayout)) {
         swr_free(&m_swr);
         AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, m_outChannels);
+        av_channel_layout_default(&outLayout, outChannels);
         if (swr_alloc_set_opts2(&m_swr, &outLayout, m_outFormat, m_outRate, const_cast<AVChannelLayout*>(&inLayout), inFormat, inRate, 0, nullptr) < 0
             || swr_init(m_swr) < 0) {
             swr_free(&m_swr);
@@ -53,7 +56,8 @@ bool Resampler::convert(const uint8_t* const* in, int samples, int inRate, const
     const int room = swr_get_out_samples(m_swr, samples);
     if (room <= 0)
         return true;
-    const int bytesPerFrame = av_get_bytes_per_sample(m_outFormat) * m_outChannels;
+    const int sampleBytes = av_get_bytes_per_sample(m_outFormat);
+    const int bytesPerFrame = sampleBytes * m_outChannels;
     const qsizetype start = out.size();
     out.resize(start + qsizetype(room) * bytesPerFrame);
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + start);
@@ -61,6 +65,13 @@ bool Resampler::convert(const uint8_t* const* in, int samples, int inRate, const
     if (got < 0) {
         out.resize(start);
         return false;
+    }
+    if (dup) {
+        // Spread the mono samples over the frame from the back, so nothing is overwritten early.
+        for (int i = got - 1; i >= 0; --i) {
+            memmove(dst + qsizetype(i) * bytesPerFrame + sampleBytes, dst + qsizetype(i) * sampleBytes, sampleBytes);
+            memmove(dst + qsizetype(i) * bytesPerFrame, dst + qsizetype(i) * sampleBytes, sampleBytes);
+        }
     }
     out.resize(start + qsizetype(got) * bytesPerFrame);
     return true;
@@ -230,6 +241,11 @@ bool VideoDecoder::decodeFlv(const QByteArray& body, qint64 timestampMs, QList<D
                 if (!openCodec(id, m_extradata, nullptr))
                     return false;
             }
+            return true;
+        }
+        if (type == 2 && m_ctx && m_flvCodec == codec) {
+            // End of sequence: what the decoder holds back is shown now.
+            send(nullptr, out);
             return true;
         }
         if (type != 1)
