@@ -1,0 +1,126 @@
+// The frame item draws what a live stream decodes: the synthetic camera is encoded, played
+// back and drawn, and the bars of the test picture are checked on screen, covering and fitting.
+
+#include "platform/media/capture.h"
+#include "platform/media/encoder.h"
+#include "platform/media/mixer.h"
+#include "platform/media/streamplayer.h"
+#include "platform/media/videoframeitem.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
+
+using namespace media;
+
+namespace {
+bool near(QRgb a, QRgb b, int tol = 48)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol
+           && std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+void saveShot(const QImage& img, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        img.save(dir + "/" + name + ".png");
+}
+} // namespace
+
+class TestMediaFrameItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MediaMixer::setForceSilent(true); }
+
+    void publishedStreamOnScreen_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::newRow("h264") << int(VideoEncoderSettings::H264);
+        QTest::newRow("flv1") << int(VideoEncoderSettings::Flv1);
+    }
+    void publishedStreamOnScreen()
+    {
+        QFETCH(int, codec);
+        SyntheticCamera cam;
+        cam.setMode(320, 240, 15);
+        StreamEncoder enc;
+        VideoEncoderSettings s;
+        s.codec = VideoEncoderSettings::Codec(codec);
+        s.quality = 90;
+        enc.setVideoSettings(s);
+        enc.setCamera(&cam);
+        StreamPlayer player;
+        player.start();
+        connect(&enc, &StreamEncoder::videoTag, &player, &StreamPlayer::pushVideo);
+        enc.start();
+        cam.start();
+
+        QQuickWindow window;
+        window.setColor(QColor(0x20, 0x40, 0x60));
+        window.resize(400, 240);
+        VideoFrameItem item(window.contentItem());
+        item.setSize(QSizeF(400, 240));
+        item.setSource(&player);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(player.shownFrames() > 5, 5000);
+        QCOMPARE(player.videoWidth(), 320);
+        QVERIFY(item.hasFrame());
+        QCOMPARE(item.lastFrame().size(), QSize(320, 240));
+
+        // Cover: 320x240 scaled to 400 wide, top and bottom cut; bars span the whole width.
+        item.setFillMode(VideoFrameItem::Cover);
+        QTest::qWait(100);
+        QImage shot = window.grabWindow();
+        saveShot(shot, QStringLiteral("media-frameitem-cover-%1").arg(QTest::currentDataTag()));
+        const auto bars = SyntheticCamera::barColors();
+        for (int i = 0; i < bars.size(); ++i) {
+            const int x = int((i + 0.5) * 400 / 7);
+            const QRgb got = shot.pixel(x, 60);
+            QVERIFY2(near(got, bars[i]), qPrintable(QStringLiteral("bar %1 at x %2: %3, want %4").arg(i).arg(x)
+                                                        .arg(QColor(got).name(), QColor(bars[i]).name())));
+        }
+
+        // Fit: a 320 wide picture in the middle of 400, the window colour beside it.
+        item.setFillMode(VideoFrameItem::Fit);
+        QCOMPARE(item.contentRect(), QRectF(40, 0, 320, 240));
+        QTest::qWait(100);
+        shot = window.grabWindow();
+        saveShot(shot, QStringLiteral("media-frameitem-fit-%1").arg(QTest::currentDataTag()));
+        QVERIFY(near(shot.pixel(10, 60), qRgb(0x20, 0x40, 0x60), 4));
+        QVERIFY(near(shot.pixel(390, 60), qRgb(0x20, 0x40, 0x60), 4));
+        QVERIFY(near(shot.pixel(40 + 320 / 14, 60), bars[0]));
+        QVERIFY(near(shot.pixel(360 - 320 / 14, 60), bars[6]));
+
+        // The picture keeps moving: the square crosses the lower band.
+        const qint64 shown = player.shownFrames();
+        QTRY_VERIFY(player.shownFrames() > shown + 5);
+        cam.stop();
+    }
+
+    void qmlType()
+    {
+        QQmlApplicationEngine engine;
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport ZT.Media\nVideoFrameItem { width: 10; height: 10; fillMode: VideoFrameItem.Fit }",
+                  QUrl("qrc:/test.qml"));
+        std::unique_ptr<QObject> obj(c.create());
+        QVERIFY2(obj, qPrintable(c.errorString()));
+        auto* item = qobject_cast<VideoFrameItem*>(obj.get());
+        QVERIFY(item);
+        QCOMPARE(item->fillMode(), VideoFrameItem::Fit);
+        QVERIFY(!item->hasFrame());
+        QVERIFY(item->lastFrame().isNull());
+    }
+};
+
+QTEST_MAIN(TestMediaFrameItem)
+#include "test_media_frameitem.moc"
