@@ -1,0 +1,255 @@
+// Our RTMP code against peers written elsewhere: nginx with its RTMP module, ffmpeg as a
+// one-connection listener, ffmpeg publishing to our server role, and ffprobe reading back.
+// Every wait has its own deadline: nginx never closes a player when the publisher stops.
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "flvtags.h"
+#include "platform/rtmp/connection.h"
+#include "platform/rtmp/server.h"
+
+using namespace rtmp;
+
+namespace {
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// Runs a program to its end (with a deadline) while the event loop keeps running.
+QString runToEnd(const QString& program, const QStringList& args, int deadlineMs, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return "cannot start " + program;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < deadlineMs)
+        QTest::qWait(20);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(2000);
+        return "deadline";
+    }
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()) + QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+// "codec,frames" per stream of a file, e.g. {"flv1": 45, "nellymoser": 260}.
+QMap<QString, int> probeFrames(const QString& file)
+{
+    const QString out = runToEnd("ffprobe", {"-v", "error", "-count_frames", "-show_entries", "stream=codec_name,nb_read_frames",
+                                             "-of", "csv=p=0", file}, 60000);
+    QMap<QString, int> r;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.trimmed().split(',');
+        if (parts.size() == 2)
+            r.insert(parts[0], parts[1].toInt());
+    }
+    return r;
+}
+
+// Opens the connection, retrying while the peer is still starting.
+bool connectWithRetry(Connection& c, const QUrl& url, int deadlineMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < deadlineMs) {
+        bool ended = false;
+        auto h = QObject::connect(&c, &Connection::status, [&](const Status&) { ended = true; });
+        c.open(url);
+        QElapsedTimer w;
+        w.start();
+        while (!ended && w.elapsed() < 5000)
+            QTest::qWait(10);
+        QObject::disconnect(h);
+        if (c.isConnected())
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+struct Killer
+{
+    QProcess* p;
+    ~Killer()
+    {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+};
+} // namespace
+
+class TestPeers : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_short, m_long;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_short = m_dir.filePath("short.flv");
+        m_long = m_dir.filePath("long.flv");
+        for (auto [file, seconds] : {qMakePair(m_short, QString("3")), qMakePair(m_long, QString("6"))}) {
+            int code = -1;
+            const QString out = runToEnd("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15",
+                                                    "-f", "lavfi", "-i", "sine", "-t", seconds, "-c:v", "flv", "-c:a",
+                                                    "nellymoser", "-ar", "22050", file}, 60000, &code);
+            QVERIFY2(code == 0, qPrintable(out));
+        }
+        QCOMPARE(probeFrames(m_short).value("flv1"), 45);
+    }
+
+    // Our client publishes to nginx while a second connection of ours plays it; nginx's
+    // record file then holds what we sent.
+    void nginxPublishAndPlay()
+    {
+        const QString dir = m_dir.filePath("nginx");
+        QVERIFY(QDir().mkpath(dir + "/rec") && QDir().mkpath(dir + "/logs"));
+        const quint16 port = freePort();
+        QFile conf(dir + "/nginx.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+                                  "daemon off;\nmaster_process off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log info;\n"
+                                  "events { worker_connections 64; }\n"
+                                  "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
+                                  "  application live { live on; record all; record_path %1/rec; } } }\n")
+                       .arg(dir)
+                       .arg(port)
+                       .toUtf8());
+        conf.close();
+        QProcess nginx;
+        nginx.setProcessChannelMode(QProcess::MergedChannels);
+        nginx.start("nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-e", dir + "/logs/error.log"});
+        QVERIFY(nginx.waitForStarted(10000));
+        Killer k{&nginx};
+        const QUrl url(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port));
+
+        Connection player, publisher;
+        QVERIFY2(connectWithRetry(player, url, 10000), qPrintable(player.lastError() + nginx.readAll()));
+        QVERIFY(connectWithRetry(publisher, url, 10000));
+        Stream* play = player.createStream();
+        QStringList playCodes;
+        int videoIn = 0, audioIn = 0;
+        connect(play, &Stream::status, [&](const Status& s) { playCodes << s.code; });
+        connect(play, &Stream::video, [&](quint32, const QByteArray&) { ++videoIn; });
+        connect(play, &Stream::audio, [&](quint32, const QByteArray&) { ++audioIn; });
+        play->play("t1", -1);
+        QTRY_VERIFY_WITH_TIMEOUT(playCodes.contains("NetStream.Play.Start"), 10000);
+
+        Stream* pub = publisher.createStream();
+        QStringList pubCodes;
+        connect(pub, &Stream::status, [&](const Status& s) { pubCodes << s.code; });
+        pub->publish("t1", "live");
+        QTRY_VERIFY_WITH_TIMEOUT(pubCodes.contains("NetStream.Publish.Start"), 10000);
+        Pacer pacer(pub, readFlv(m_short));
+        pacer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pacer.done, 20000);
+        QCOMPARE(pacer.sentVideo, 45);
+        QTRY_VERIFY_WITH_TIMEOUT(videoIn >= 40, 10000); // the player's deadline
+        QVERIFY(audioIn > 100);
+        pub->close();
+        publisher.close();
+        player.close();
+        // nginx closes the record file when the publisher leaves.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/rec/t1.flv"), 10000);
+        QTest::qWait(300);
+        const QMap<QString, int> frames = probeFrames(dir + "/rec/t1.flv");
+        QVERIFY2(frames.value("flv1") >= 44, qPrintable(QString::number(frames.value("flv1"))));
+        QVERIFY(frames.contains("nellymoser"));
+    }
+
+    // ffmpeg as a one-connection server receives our publish.
+    void ffmpegListenerReceivesPublish()
+    {
+        const quint16 port = freePort();
+        const QString out = m_dir.filePath("received.flv");
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-listen", "1", "-i", QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(port),
+                                "-c", "copy", out});
+        QVERIFY(ffmpeg.waitForStarted(10000));
+        Killer k{&ffmpeg};
+        Connection c;
+        QVERIFY2(connectWithRetry(c, QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)), 15000), qPrintable(c.lastError()));
+        Stream* pub = c.createStream();
+        QStringList codes;
+        connect(pub, &Stream::status, [&](const Status& s) { codes << s.code; });
+        pub->publish("x", "live");
+        QTRY_VERIFY_WITH_TIMEOUT(codes.contains("NetStream.Publish.Start"), 10000);
+        Pacer pacer(pub, readFlv(m_short));
+        pacer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pacer.done, 20000);
+        QTest::qWait(200);
+        pub->close();
+        c.close();
+        QTRY_VERIFY_WITH_TIMEOUT(ffmpeg.state() == QProcess::NotRunning, 20000);
+        const QMap<QString, int> frames = probeFrames(out);
+        QVERIFY2(frames.value("flv1") >= 44, qPrintable(QString::fromLocal8Bit(ffmpeg.readAll())));
+        QVERIFY(frames.contains("nellymoser"));
+    }
+
+    // ffmpeg publishes to our server role; our client and ffprobe play it back from us.
+    void ffmpegPublishesToOurServer()
+    {
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        Relay relay;
+        QString app;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            app = c->app();
+            relay.attach(c);
+            c->accept();
+        });
+        const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(server.tcpPort());
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start("ffmpeg", {"-v", "error", "-re", "-i", m_long, "-c", "copy", "-f", "flv", url});
+        QVERIFY(ffmpeg.waitForStarted(10000));
+        Killer k{&ffmpeg};
+        QTRY_VERIFY_WITH_TIMEOUT(relay.isPublished("x"), 15000);
+        QCOMPARE(app, "live");
+
+        Connection c;
+        c.open(QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.tcpPort())));
+        QTRY_VERIFY_WITH_TIMEOUT(c.isConnected(), 10000);
+        Stream* play = c.createStream();
+        int video = 0;
+        QStringList codes;
+        connect(play, &Stream::video, [&](quint32, const QByteArray&) { ++video; });
+        connect(play, &Stream::status, [&](const Status& s) { codes << s.code; });
+        play->play("x");
+
+        // ffprobe as a player checks our digest handshake as a server.
+        QProcess ffprobe;
+        ffprobe.start("ffprobe", {"-v", "error", "-analyzeduration", "1500000", "-show_entries", "stream=codec_name", "-of",
+                                  "csv=p=0", url});
+        QVERIFY(ffprobe.waitForStarted(10000));
+        Killer kp{&ffprobe};
+        QTRY_VERIFY_WITH_TIMEOUT(ffprobe.state() == QProcess::NotRunning, 20000);
+        const QString probed = QString::fromLocal8Bit(ffprobe.readAllStandardOutput());
+        QVERIFY2(probed.contains("flv1") && probed.contains("nellymoser"),
+                 qPrintable(probed + QString::fromLocal8Bit(ffprobe.readAllStandardError())));
+
+        QTRY_VERIFY_WITH_TIMEOUT(ffmpeg.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(codes.contains("NetStream.Play.UnpublishNotify"), 10000);
+        QVERIFY2(video >= 60, qPrintable(QString::number(video)));
+    }
+};
+
+QTEST_MAIN(TestPeers)
+#include "tst_rtmp_peers.moc"
