@@ -24,15 +24,15 @@ void registerMessageLogService(HttpServer& http, Standin& s)
             if (r.hasVar(key))
                 m.fields.insert(key, r.var(key));
         }
+        const User* u = r.hasVar("sid") ? s.world().userBySession(r.var("sid")) : nullptr;
+        s.calls().record("http", QString(), u ? u->id : QString(), "log/save_msg", {m.fields});
         // With a session, the sender is the session's user and nobody else.
         if (r.hasVar("sid")) {
-            const User* u = s.world().userBySession(r.var("sid"));
             if (!u || u->zid != m.fields.value("from").toString())
                 return HttpReply::error(403, "sender does not match the session");
             m.sessionUser = u->id;
         }
         m.time = s.world().now();
-        s.calls().record("http", QString(), m.sessionUser, "log/save_msg", {m.fields});
         s.savedMessages().append(m);
         if (s.savedMessages().size() > 10000)
             s.savedMessages().removeFirst();
