@@ -244,6 +244,50 @@ struct Reader::State
         return u16(n) && utf8(n, out);
     }
 
+    // AMF0 repeats the same member names in every object of every message. Short ASCII names
+    // come from a small per-thread cache, so equal names share one string and cost no
+    // allocation. Returns the name, valid until the next call, or null on error.
+    QString scratch;
+    const QString* name0(qsizetype n)
+    {
+        static constexpr int kCacheSize = 2048;
+        static constexpr qsizetype kMaxLength = 40;
+        thread_local QString cache[kCacheSize];
+        if (n > kMaxLength || n == 0)
+            return utf8(n, scratch) ? &scratch : nullptr;
+        if (!need(n) || !spendBytes(n))
+            return nullptr;
+        const char* bytes = reinterpret_cast<const char*>(p);
+        p += n;
+        quint64 h = quint64(n);
+        if (n >= 8) {
+            quint64 head, tail;
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + n - 8, 8);
+            h ^= head ^ std::rotl(tail, 29);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                h = (h << 8) | uchar(bytes[i]);
+        }
+        QString& c = cache[(h * 0x9E3779B97F4A7C15ull) >> 53]; // kCacheSize entries
+        if (c.size() == n) { // a cached name is ASCII, so equal units mean equal bytes
+            const char16_t* t = QStringView(c).utf16();
+            qsizetype i = 0;
+            while (i < n && t[i] == uchar(bytes[i]))
+                ++i;
+            if (i == n)
+                return &c;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (uchar(bytes[i]) & 0x80) {
+                scratch = QString::fromUtf8(bytes, n);
+                return &scratch;
+            }
+        }
+        c = QString::fromLatin1(bytes, n);
+        return &c;
+    }
+
     enum class Kind0 { Object, Typed, Ecma };
 
     bool members0(QVariantMap& map)
@@ -262,11 +306,12 @@ struct Reader::State
                 }
                 return true;
             }
-            QString key;
-            QVariant v;
-            if (!utf8(n, key) || !spendElements(1) || !read0(v))
+            const QString* key = name0(n);
+            if (!key || !spendElements(1))
                 return false;
-            map.insert(map.cend(), key, v);
+            // Read straight into the map's node: no copy of the value.
+            if (!read0(*map.insert(map.cend(), *key, QVariant())))
+                return false;
         }
     }
 
@@ -310,12 +355,9 @@ struct Reader::State
         const Slot slot = reserve(refs0);
         QVariantList list;
         list.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            QVariant v;
-            if (!read0(v))
+        for (quint32 i = 0; i < n; ++i)
+            if (!read0(list.emplace_back()))
                 return false;
-            list.append(std::move(v));
-        }
         out = QVariant(std::move(list));
         fill(refs0, slot, out);
         return true;
@@ -835,60 +877,63 @@ struct Writer::State
             error = reason;
     }
 
-    void u8(quint8 v) { out.append(char(v)); }
-    void u16(quint16 v)
+    // Room for n more bytes; QByteArray::append of a few bytes costs more than the value.
+    char* grow(qsizetype n)
     {
-        char b[2];
-        qToBigEndian(v, b);
-        out.append(b, 2);
+        const qsizetype at = out.size();
+        if (out.capacity() < at + n)
+            out.reserve(std::max<qsizetype>(2 * out.capacity(), at + n + 256));
+        out.resize(at + n);
+        return out.data() + at;
     }
-    void u32(quint32 v)
-    {
-        char b[4];
-        qToBigEndian(v, b);
-        out.append(b, 4);
-    }
-    void f64(double v)
-    {
-        char b[8];
-        qToBigEndian(std::bit_cast<quint64>(v), b);
-        out.append(b, 8);
-    }
+    void u8(quint8 v) { *grow(1) = char(v); }
+    void u16(quint16 v) { qToBigEndian(v, grow(2)); }
+    void u32(quint32 v) { qToBigEndian(v, grow(4)); }
+    void f64(double v) { qToBigEndian(std::bit_cast<quint64>(v), grow(8)); }
+    void append(QByteArrayView b) { std::memcpy(grow(b.size()), b.data(), b.size()); }
     void u29(quint32 v)
     {
         v &= 0x1FFFFFFF;
         if (v < 0x80) {
             u8(quint8(v));
         } else if (v < 0x4000) {
-            const char b[2] = {char(0x80 | (v >> 7)), char(v & 0x7F)};
-            out.append(b, 2);
+            char* b = grow(2);
+            b[0] = char(0x80 | (v >> 7));
+            b[1] = char(v & 0x7F);
         } else if (v < 0x200000) {
-            const char b[3] = {char(0x80 | (v >> 14)), char(0x80 | ((v >> 7) & 0x7F)), char(v & 0x7F)};
-            out.append(b, 3);
+            char* b = grow(3);
+            b[0] = char(0x80 | (v >> 14));
+            b[1] = char(0x80 | ((v >> 7) & 0x7F));
+            b[2] = char(v & 0x7F);
         } else {
-            const char b[4] = {char(0x80 | (v >> 22)), char(0x80 | ((v >> 15) & 0x7F)),
-                               char(0x80 | ((v >> 8) & 0x7F)), char(v & 0xFF)};
-            out.append(b, 4);
+            char* b = grow(4);
+            b[0] = char(0x80 | (v >> 22));
+            b[1] = char(0x80 | ((v >> 15) & 0x7F));
+            b[2] = char(0x80 | ((v >> 8) & 0x7F));
+            b[3] = char(v & 0xFF);
         }
     }
-    void utf8(QStringView s, qsizetype len)
+    // Appends the UTF-8 of s and returns its length.
+    qsizetype utf8(QStringView s)
     {
         const qsizetype at = out.size();
+        char* const start = grow(3 * s.size()); // at most 3 bytes per UTF-16 unit
+        char* w = start;
+        const char16_t* c = s.utf16();
+        const char16_t* e = c + s.size();
+        while (c < e && *c < 0x80)
+            *w++ = char(*c++);
+        if (c < e)
+            forEachUtf8(QStringView(c, e), [&w](int n, char32_t a, char32_t b, char32_t c, char32_t d) {
+                w[0] = char(a);
+                if (n > 1) w[1] = char(b);
+                if (n > 2) w[2] = char(c);
+                if (n > 3) w[3] = char(d);
+                w += n;
+            });
+        const qsizetype len = w - start;
         out.resize(at + len);
-        char* w = out.data() + at;
-        if (len == s.size()) { // ASCII
-            const char16_t* c = s.utf16();
-            for (qsizetype i = 0; i < len; ++i)
-                w[i] = char(c[i]);
-            return;
-        }
-        forEachUtf8(s, [&w](int n, char32_t a, char32_t b, char32_t c, char32_t d) {
-            w[0] = char(a);
-            if (n > 1) w[1] = char(b);
-            if (n > 2) w[2] = char(c);
-            if (n > 3) w[3] = char(d);
-            w += n;
-        });
+        return len;
     }
 
     void resetAmf3()
@@ -909,13 +954,15 @@ struct Writer::State
 
     bool key0(QStringView key)
     {
-        const qsizetype len = utf8Length(key);
+        const qsizetype at = out.size();
+        u16(0);
+        const qsizetype len = utf8(key);
         if (len > 0xFFFF) {
+            out.resize(at);
             fail(QStringLiteral("member name longer than 65535 bytes"));
             return false;
         }
-        u16(quint16(len));
-        utf8(key, len);
+        qToBigEndian(quint16(len), out.data() + at);
         return true;
     }
 
@@ -961,20 +1008,20 @@ struct Writer::State
             f64(v.toDouble());
             return;
         case QMetaType::QString: {
-            const QString s = v.toString();
-            const qsizetype len = utf8Length(s);
-            if (len > 0xFFFF) {
-                if (len > qsizetype(0xFFFFFFFF)) {
-                    unencodable(v, false);
-                    return;
-                }
-                u8(A0LongString);
-                u32(quint32(len));
+            const qsizetype at = out.size();
+            u8(A0String);
+            u16(0);
+            const qsizetype len = utf8(*static_cast<const QString*>(v.constData()));
+            if (len <= 0xFFFF) {
+                qToBigEndian(quint16(len), out.data() + at + 1);
+            } else if (len <= qsizetype(0xFFFFFFFF)) {
+                out.insert(at + 1, 2, '\0');
+                out[at] = char(A0LongString);
+                qToBigEndian(quint32(len), out.data() + at + 1);
             } else {
-                u8(A0String);
-                u16(quint16(len));
+                out.resize(at);
+                unencodable(v, false);
             }
-            utf8(s, len);
             return;
         }
         case QMetaType::QVariantMap:
@@ -1021,11 +1068,11 @@ struct Writer::State
             u32(quint32(a.members.size()));
             members0(a.members);
         } else if (mt == QMetaType::fromType<Xml>() && static_cast<const Xml*>(v.constData())->legacyDocument) {
-            const QString& s = static_cast<const Xml*>(v.constData())->text;
-            const qsizetype len = utf8Length(s);
+            const qsizetype at = out.size();
             u8(A0XmlDocument);
-            u32(quint32(len));
-            utf8(s, len);
+            u32(0);
+            const qsizetype len = utf8(static_cast<const Xml*>(v.constData())->text);
+            qToBigEndian(quint32(len), out.data() + at + 1);
         } else if (mt == QMetaType::fromType<Xml>() || mt == QMetaType::fromType<MixedArray>()
                    || mt == QMetaType::fromType<Vector>() || mt == QMetaType::fromType<Dictionary>()) {
             switch3(v);
@@ -1074,7 +1121,7 @@ struct Writer::State
         }
         strings3.insert(s, int(strings3.size()));
         inline3(len);
-        utf8(s, len);
+        utf8(s);
     }
 
     void text3(quint8 marker, const QString& s)
@@ -1086,7 +1133,7 @@ struct Writer::State
             return;
         }
         inline3(len);
-        utf8(s, len);
+        utf8(s);
     }
 
     void integer3(qint64 i)
@@ -1285,7 +1332,7 @@ struct Writer::State
                 return;
             }
             inline3(b.size());
-            out.append(b);
+            append(b);
             return;
         }
         default:
