@@ -206,9 +206,13 @@ def g_replay():
 
 
 def g_pro():
-    # a crown over a bar
-    return [poly([(90, 120), (910, 120), (950, 650), (720, 420), (500, 780), (280, 420), (50, 650)]),
-            rect(90, -40, 820, 110)]
+    # a rounded badge with the letter P cut out of it
+    badge = rrect(60, -20, 880, 790, 130)
+    bowl_out = [polar(560, 475, 175, a) for a in range(-90, 91, 10)]
+    p_hole = poly([(330, 120), (430, 120), (430, 300)] + bowl_out + [(330, 650)])
+    bowl_in = [polar(545, 475, 85, a) for a in range(-90, 91, 15)]
+    counter = poly([(430, 390)] + bowl_in + [(430, 560)])
+    return [badge, p_hole, counter]
 
 
 def g_warning():
