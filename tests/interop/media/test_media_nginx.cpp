@@ -1,0 +1,218 @@
+// The media layer against peers written elsewhere, through our RTMP client: our encoder
+// publishes the synthetic camera and microphone to nginx's RTMP module and ffprobe reads back
+// the recording; ffmpeg publishes a test source to nginx and our player decodes and shows it.
+// Every wait has its own deadline: nginx never closes a player when the publisher stops.
+
+#include "../../unit/media/mediatest.h"
+#include "platform/media/capture.h"
+#include "platform/media/encoder.h"
+#include "platform/media/mixer.h"
+#include "platform/media/rtmpmedia.h"
+#include "platform/media/streamplayer.h"
+#include "platform/rtmp/connection.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace media;
+
+namespace {
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+struct Killer
+{
+    QProcess* p;
+    ~Killer()
+    {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+};
+
+bool openWithRetry(rtmp::Connection& c, const QUrl& url, int deadlineMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < deadlineMs) {
+        bool answered = false;
+        auto h = QObject::connect(&c, &rtmp::Connection::status, [&](const rtmp::Status&) { answered = true; });
+        c.open(url);
+        (void)QTest::qWaitFor([&] { return answered; }, 5000);
+        QObject::disconnect(h);
+        if (c.isConnected())
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+} // namespace
+
+class TestMediaNginx : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QProcess m_nginx;
+    QUrl m_url;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString dir = m_dir.filePath("nginx");
+        QVERIFY(QDir().mkpath(dir + "/rec") && QDir().mkpath(dir + "/logs"));
+        const quint16 port = freePort();
+        QFile conf(dir + "/nginx.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+                                  "daemon off;\nmaster_process off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log info;\n"
+                                  "events { worker_connections 64; }\n"
+                                  "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
+                                  "  application live { live on; record all; record_path %1/rec; } } }\n")
+                       .arg(dir)
+                       .arg(port)
+                       .toUtf8());
+        conf.close();
+        m_nginx.setProcessChannelMode(QProcess::MergedChannels);
+        m_nginx.start("nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-e", dir + "/logs/error.log"});
+        QVERIFY(m_nginx.waitForStarted(10000));
+        m_url = QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port));
+    }
+
+    void cleanupTestCase()
+    {
+        Killer k{&m_nginx};
+    }
+
+    void encoderPublishes_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("audio");
+        QTest::addColumn<QString>("vname");
+        QTest::addColumn<QString>("aname");
+        QTest::newRow("h264+speex") << int(VideoEncoderSettings::H264) << int(StreamEncoder::Speex) << "h264" << "speex";
+        QTest::newRow("flv1+nellymoser") << int(VideoEncoderSettings::Flv1) << int(StreamEncoder::Nellymoser) << "flv1" << "nellymoser";
+    }
+    void encoderPublishes()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, audio);
+        QFETCH(QString, vname);
+        QFETCH(QString, aname);
+        const QString name = QStringLiteral("ours_%1").arg(vname);
+        rtmp::Connection c;
+        QVERIFY2(openWithRetry(c, m_url, 10000), qPrintable(QString::fromLocal8Bit(m_nginx.readAll())));
+        rtmp::Stream* stream = c.createStream();
+        QStringList codes;
+        connect(stream, &rtmp::Stream::status, [&](const rtmp::Status& s) { codes << s.code; });
+        stream->publish(name, "live");
+        QTRY_VERIFY_WITH_TIMEOUT(codes.contains("NetStream.Publish.Start"), 10000);
+
+        SyntheticCamera cam;
+        cam.setMode(320, 240, 15);
+        SyntheticMicrophone mic;
+        StreamEncoder enc;
+        VideoEncoderSettings s;
+        s.codec = VideoEncoderSettings::Codec(codec);
+        s.width = 320;
+        s.height = 240;
+        s.fps = 15;
+        s.bandwidth = 60000;
+        s.keyframeInterval = 30;
+        enc.setVideoSettings(s);
+        enc.setAudioCodec(StreamEncoder::AudioCodec(audio));
+        enc.setCamera(&cam);
+        enc.setMicrophone(&mic);
+        RtmpMediaLink::bindPublisher(stream, &enc);
+        enc.start();
+        cam.start();
+        mic.start();
+        QElapsedTimer t;
+        t.start();
+        QTest::qWait(3000);
+        cam.stop();
+        mic.stop();
+        const qint64 ms = t.elapsed();
+        QTest::qWait(300);
+        enc.stop();
+        stream->close();
+        c.close();
+
+        const QString file = m_dir.filePath("nginx/rec/" + name + ".flv");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 10000);
+        QTest::qWait(500);
+        const auto v = mediatest::ffprobe(file, "v:0", "codec_name,width,height,nb_read_frames", true);
+        QCOMPARE(v.value("codec_name"), vname);
+        QCOMPARE(v.value("width"), QStringLiteral("320"));
+        QCOMPARE(v.value("height"), QStringLiteral("240"));
+        const double expected = ms * 15 / 1000.0;
+        const int frames = v.value("nb_read_frames").toInt();
+        QVERIFY2(std::abs(frames - expected) <= expected * 0.1,
+                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames).arg(expected)));
+        const auto a = mediatest::ffprobe(file, "a:0", "codec_name");
+        QCOMPARE(a.value("codec_name"), aname);
+    }
+
+    void ffmpegPublishesOurPlayerShows_data()
+    {
+        QTest::addColumn<QStringList>("codecs");
+        QTest::addColumn<QString>("vname");
+        QTest::addColumn<QString>("aname");
+        QTest::newRow("flv1+nellymoser") << QStringList{"-c:v", "flv", "-q:v", "3", "-c:a", "nellymoser", "-ar", "22050"} << "flv" << "nellymoser";
+        QTest::newRow("h264+aac") << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
+                                                 "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-ar", "44100"} << "h264" << "aac";
+    }
+    void ffmpegPublishesOurPlayerShows()
+    {
+        QFETCH(QStringList, codecs);
+        QFETCH(QString, vname);
+        QFETCH(QString, aname);
+        const QString name = QStringLiteral("theirs_%1").arg(vname);
+        rtmp::Connection c;
+        QVERIFY(openWithRetry(c, m_url, 10000));
+        rtmp::Stream* stream = c.createStream();
+        QStringList codes;
+        connect(stream, &rtmp::Stream::status, [&](const rtmp::Status& s) { codes << s.code; });
+        StreamPlayer player;
+        RtmpMediaLink::bindPlayer(stream, &player);
+        stream->play(name, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(codes.contains("NetStream.Play.Start"), 10000);
+
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
+                                           "smptebars=size=320x240:rate=15", "-f", "lavfi", "-i", "sine=frequency=440",
+                                           "-t", "8"}
+                                   + codecs + QStringList{"-f", "flv", m_url.toString() + "/" + name});
+        QVERIFY(ffmpeg.waitForStarted(10000));
+        Killer k{&ffmpeg};
+        QTRY_VERIFY2_WITH_TIMEOUT(player.shownFrames() > 15, qPrintable(QString::fromLocal8Bit(ffmpeg.readAll())), 15000);
+        QCOMPARE(player.videoWidth(), 320);
+        QCOMPARE(player.videoHeight(), 240);
+        QVERIFY(player.videoCodec().startsWith(vname));
+        QTRY_VERIFY(player.audioCodec().startsWith(aname));
+        QVERIFY2(mediatest::near(player.lastFrame().pixel(10, 40), qRgb(191, 191, 191)),
+                 qPrintable(mediatest::colorText(player.lastFrame().pixel(10, 40))));
+        // Sound is played by the clock too, on the device where one exists.
+        QTRY_VERIFY_WITH_TIMEOUT(player.channel()->clockMs() > 0, 5000);
+        if (!QMediaDevices::audioOutputs().isEmpty() && !qEnvironmentVariableIsSet("ZT_MEDIA_SILENT"))
+            QVERIFY2(!MediaMixer::instance()->isSilent(), qPrintable(MediaMixer::instance()->statusMessage()));
+        stream->close();
+        c.close();
+    }
+};
+
+QTEST_MAIN(TestMediaNginx)
+#include "test_media_nginx.moc"
