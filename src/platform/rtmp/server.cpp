@@ -623,7 +623,8 @@ void Relay::addPublisher(ServerStream* s)
         p->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Play.PublishNotify"), k + QStringLiteral(" is now published.")));
     });
     QPointer<ServerStream> ps(s);
-    connect(s, &ServerStream::audio, this, [this, k, ps](quint32 ts, const QByteArray& body) {
+    auto links = std::make_shared<QList<QMetaObject::Connection>>();
+    *links << connect(s, &ServerStream::audio, this, [this, k, ps](quint32 ts, const QByteArray& body) {
         Private::Entry& e = d->entries[k];
         if (e.publisher != ps)
             return;
@@ -631,7 +632,7 @@ void Relay::addPublisher(ServerStream* s)
             e.aac = body, e.aacTs = ts;
         d->each(e, [&](ServerStream* p) { p->sendAudio(ts, body); });
     });
-    connect(s, &ServerStream::video, this, [this, k, ps](quint32 ts, const QByteArray& body) {
+    *links << connect(s, &ServerStream::video, this, [this, k, ps](quint32 ts, const QByteArray& body) {
         Private::Entry& e = d->entries[k];
         if (e.publisher != ps)
             return;
@@ -639,7 +640,7 @@ void Relay::addPublisher(ServerStream* s)
             e.avc = body, e.avcTs = ts;
         d->each(e, [&](ServerStream* p) { p->sendVideo(ts, body); });
     });
-    connect(s, &ServerStream::data, this, [this, k, ps](const QString& handler, const QVariantList& args) {
+    *links << connect(s, &ServerStream::data, this, [this, k, ps](const QString& handler, const QVariantList& args) {
         Private::Entry& e = d->entries[k];
         if (e.publisher != ps)
             return;
@@ -649,21 +650,26 @@ void Relay::addPublisher(ServerStream* s)
         }
         d->each(e, [&](ServerStream* p) { p->send(handler, args); });
     });
-    auto gone = [this, k, ps] {
+    // Runs once, on the publisher's finish or destruction, whichever comes first.
+    auto gone = [this, k, ps, links] {
+        if (links->isEmpty())
+            return;
+        for (const auto& l : std::exchange(*links, {}))
+            disconnect(l);
         auto it = d->entries.find(k);
         if (it == d->entries.end() || (it->publisher && it->publisher != ps))
             return;
         it->publisher = nullptr;
         d->each(*it, [&](ServerStream* p) {
-            if (ServerConnection* c = p->connection())
-                Q_UNUSED(c);
             p->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Play.UnpublishNotify"),
                                        k + QStringLiteral(" is now unpublished.")));
         });
+        if (it->players.isEmpty())
+            d->entries.erase(it);
         emit unpublished(k);
     };
-    connect(s, &ServerStream::finished, this, gone);
-    connect(s, &QObject::destroyed, this, gone);
+    *links << connect(s, &ServerStream::finished, this, gone);
+    *links << connect(s, &QObject::destroyed, this, gone);
     emit published(k);
 }
 
@@ -679,7 +685,8 @@ void Relay::addPlayer(ServerStream* s)
     if (e.publisher)
         d->primePlayer(e, s);
     QPointer<ServerStream> ps(s);
-    connect(s, &ServerStream::paused, this, [this, k, ps](bool paused, double) {
+    auto links = std::make_shared<QList<QMetaObject::Connection>>();
+    *links << connect(s, &ServerStream::paused, this, [this, k, ps](bool paused, double) {
         if (!ps)
             return;
         Private::Entry& e = d->entries[k];
@@ -693,12 +700,16 @@ void Relay::addPlayer(ServerStream* s)
                 d->primePlayer(e, ps);
         }
     });
-    connect(s, &ServerStream::seeked, this, [ps](double ms) {
+    *links << connect(s, &ServerStream::seeked, this, [ps](double ms) {
         if (ps) // live: nothing to seek in; the position stays where the publisher is
             ps->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Seek.Notify"),
                                         QStringLiteral("Seeking %1.").arg(ms)));
     });
-    auto gone = [this, k, raw = s] {
+    auto gone = [this, k, raw = s, links] {
+        if (links->isEmpty())
+            return;
+        for (const auto& l : std::exchange(*links, {}))
+            disconnect(l);
         auto it = d->entries.find(k);
         if (it == d->entries.end())
             return;
@@ -707,8 +718,8 @@ void Relay::addPlayer(ServerStream* s)
         if (!it->publisher && it->players.isEmpty())
             d->entries.erase(it);
     };
-    connect(s, &ServerStream::finished, this, gone);
-    connect(s, &QObject::destroyed, this, gone);
+    *links << connect(s, &ServerStream::finished, this, gone);
+    *links << connect(s, &QObject::destroyed, this, gone);
 }
 
 } // namespace rtmp
