@@ -44,7 +44,8 @@ double msFromDate(const QDateTime& dt)
     return dt.isValid() ? double(dt.toMSecsSinceEpoch()) : std::nan("");
 }
 
-// Typed-object member order for the wire: the sealed names, then the remaining members.
+// AMF3 traits: the class name (empty for anonymous objects), the sealed member names in wire
+// order, and whether dynamic members follow them.
 struct Traits
 {
     QString className;
@@ -1060,7 +1061,8 @@ struct Writer::State
         } else if (mt == QMetaType::fromType<TypedObject>()) {
             const auto& o = *static_cast<const TypedObject*>(v.constData());
             u8(A0TypedObject);
-            key0(o.className);
+            if (!key0(o.className))
+                u16(0); // keeps the bytes readable; ok() already reports the failure
             members0(o.members);
         } else if (mt == QMetaType::fromType<EcmaArray>()) {
             const auto& a = *static_cast<const EcmaArray*>(v.constData());
