@@ -22,8 +22,8 @@
 //   XML                       amf::Xml (legacyDocument: AMF0 0x0F and AMF3 0x07; else AMF3 0x0B)
 //   AMF3 vectors              amf::Vector
 //   AMF3 dictionary           amf::Dictionary
-// In AMF0, values that only AMF3 can carry (QByteArray, Vector, Dictionary, MixedArray, XML
-// documents of the E4X kind) are written as an AMF3 value behind the 0x11 switch marker.
+// In AMF0, values that only AMF3 can carry (QByteArray, Vector, Dictionary, MixedArray, and
+// Xml with legacyDocument false) are written as an AMF3 value behind the 0x11 switch marker.
 //
 // Reference tables. AMF0 object references span the whole Reader (one RTMP message). AMF3
 // string, object and traits tables start empty for every top-level AMF3 value: each
@@ -32,10 +32,11 @@
 // being read (a cycle) is an error. The Writer emits AMF3 string and traits references,
 // never object references.
 //
-// Limits bound what hostile input can cost: nesting depth, the number of elements of all
-// containers together, and the bytes of decoded text and binary. A referenced value counts
-// again each time it is referenced, so references cannot multiply the output. Declared
-// lengths are checked against the remaining input before anything is allocated.
+// Limits bound what hostile input can cost, per Reader: the nesting depth, the number of
+// elements of all containers together, and the input size and the bytes of decoded text and
+// binary. A referenced value counts again (elements, bytes and depth) wherever it is
+// referenced, so references cannot multiply the output. Declared lengths and counts are
+// checked against the remaining input before anything is allocated.
 
 #include <QByteArray>
 #include <QByteArrayView>
