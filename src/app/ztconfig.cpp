@@ -1,4 +1,5 @@
 #include "app/ztconfig.h"
+#include "app/zt.h"
 #include "user/ztuser.h"
 
 #include <QMetaMethod>
@@ -53,7 +54,13 @@ void ZTConfig::start(const std::function<void()>& onInit, ZTUser* me)
     } else {
         setMode(TEST);
     }
-    setInstId(p.has(QStringLiteral("i")) ? p.value(QStringLiteral("i")) : QStringLiteral("_definst_"));
+    QString inst = p.has(QStringLiteral("i")) ? p.value(QStringLiteral("i")) : QStringLiteral("_definst_");
+    // The id reaches a storage name and a connect path; an empty one means "the last instance".
+    if (!inst.isEmpty() && !ZT::isValidInstId(inst)) {
+        ZT::setLastError(QStringLiteral("ZTConfig.start: instance id refused, using _definst_"));
+        inst = QStringLiteral("_definst_");
+    }
+    setInstId(inst);
     setIsFullScreenEnabled(p.value(QStringLiteral("htmlFullscreenEnabled")) == QLatin1String("true"));
     if (onInit)
         onInit();

@@ -120,7 +120,16 @@ private slots:
         QCOMPARE(zt->currentState(), ZT::CONNECT);
         QCOMPARE(zt->connectLayout->title(), QString("Connecting..."));
         QVERIFY(zt->presentTable);
-        QCOMPARE(ZT::lastError().startsWith("ZT.p2pConnected: "), refused);
+        QCOMPARE(ZT::lastError().contains("instance id refused"), refused);
+    }
+
+    void connectingToARefusedInstance()
+    {
+        ZT* zt = make({"i=s2"});
+        zt->p2pConnected("a b");
+        QCOMPARE(zt->config->instId(), QString("_definst_"));
+        QVERIFY(ZT::lastError().startsWith("ZT.p2pConnected: "));
+        QCOMPARE(zt->connector->url(), QString("video.host/kite7/_definst_"));
     }
 
     void storageErrorDoesNotStopTheConnection()
