@@ -1,6 +1,11 @@
 // zt-standin: every outside service of the client on loopback, for tests and the demo.
 
 #include "standin/standin.h"
+#ifdef ZT_STANDIN_DEMO_MEDIA
+#include "standin/demobroadcasters.h"
+
+#include <QGuiApplication>
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +15,8 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +34,21 @@ void onSignal(int)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The demo's synthetic cameras draw text, which needs a GUI application (offscreen).
+    [[maybe_unused]] bool demoMode = false;
+    for (int i = 1; i < argc; ++i)
+        demoMode = demoMode || std::strcmp(argv[i], "--demo") == 0;
+    std::unique_ptr<QCoreApplication> appPtr;
+#ifdef ZT_STANDIN_DEMO_MEDIA
+    if (demoMode) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        appPtr = std::make_unique<QGuiApplication>(argc, argv);
+    }
+#endif
+    if (!appPtr)
+        appPtr = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *appPtr;
     QCoreApplication::setApplicationName("zt-standin");
 
     QCommandLineParser p;
@@ -37,7 +58,9 @@ int main(int argc, char* argv[])
         "log, the platform site, the geo service, the locale files and the content host over HTTP and HTTPS, and "
         "a control channel for tests. Every port is chosen by the system; --ports-file tells them.");
     p.addHelpOption();
-    const QCommandLineOption demo("demo", "Demo mode: the demo world for a person trying the client.");
+    const QCommandLineOption demo("demo",
+                                  "Demo mode: the demo world's live broadcasters publish a synthetic camera (when "
+                                  "the build has the media layer).");
     const QCommandLineOption portsFile("ports-file", "Write the ports as JSON to FILE once listening.", "FILE");
     const QCommandLineOption readyFile("ready-file", "Write FILE (the ports as JSON) when every service is ready.",
                                        "FILE");
@@ -107,6 +130,13 @@ int main(int argc, char* argv[])
         fprintf(stderr, "zt-standin: %s\n", qPrintable(error));
         return 1;
     }
+#ifdef ZT_STANDIN_DEMO_MEDIA
+    std::unique_ptr<standin::DemoBroadcasters> demoBroadcasters;
+    if (o.demo) {
+        demoBroadcasters = std::make_unique<standin::DemoBroadcasters>(s);
+        demoBroadcasters->start();
+    }
+#endif
     const int rc = app.exec();
     if (!o.readyFile.isEmpty())
         QFile::remove(o.readyFile);

@@ -202,6 +202,7 @@ void Standin::reset()
     m_calls.clear();
     m_logs.clear();
     m_saved.clear();
+    emit worldReset();
 }
 
 void Standin::addLogLine(const QString& kind, const QString& owner, const QString& text)

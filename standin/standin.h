@@ -79,6 +79,9 @@ public:
     // The signature of a log page request, checked by the log reading service.
     QString logSecret(const QString& app, const QString& id, const QString& type, const QString& uid) const;
 
+signals:
+    void worldReset();
+
 private:
     bool setUpTls(QString* error);
     bool writeFiles(QString* error);

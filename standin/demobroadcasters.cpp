@@ -1,0 +1,89 @@
+#include "standin/demobroadcasters.h"
+
+#include "platform/media/capture.h"
+#include "platform/media/encoder.h"
+#include "platform/media/rtmpmedia.h"
+#include "platform/rtmp/connection.h"
+#include "standin/standin.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+namespace standin {
+
+DemoBroadcasters::DemoBroadcasters(Standin& s, QObject* parent)
+    : QObject(parent)
+    , m_s(s)
+{
+    // A reset closes every video connection: publish again on the fresh world.
+    connect(&m_s, &Standin::worldReset, this, [this] {
+        stop();
+        QTimer::singleShot(300, this, &DemoBroadcasters::start);
+    });
+}
+
+DemoBroadcasters::~DemoBroadcasters()
+{
+    stop();
+}
+
+void DemoBroadcasters::start()
+{
+    const int port = m_s.ports().value("video").toObject().value("tcp").toInt();
+    const QUrl url(QString("rtmp://127.0.0.1:%1/live/_definst_").arg(port));
+    int n = 0;
+    for (const auto& b : m_s.world().broadcasts()) {
+        if (b.type != "live" || n >= kMaxStreams)
+            continue;
+        ++n;
+        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7")
+                                 .arg(b.id(), m_s.world().issueSession(b.ownerId));
+        auto* camera = new media::SyntheticCamera(this);
+        auto* encoder = new media::StreamEncoder(this);
+        media::VideoEncoderSettings vs;
+        vs.width = 320;
+        vs.height = 240;
+        vs.fps = 15;
+        encoder->setVideoSettings(vs);
+        encoder->setCamera(camera);
+        auto* c = new rtmp::Connection(this);
+        QPointer<rtmp::Connection> guard = c;
+        connect(c, &rtmp::Connection::status, this, [this, guard, camera, encoder, name](const rtmp::Status& st) {
+            if (!guard || st.code != "NetConnection.Connect.Success")
+                return;
+            guard->createStream([camera, encoder, name](rtmp::Stream* stream) {
+                media::RtmpMediaLink::bindPublisher(stream, encoder);
+                stream->publish(name, "live");
+                camera->start();
+                encoder->start();
+            });
+        });
+        c->open(url);
+        m_connections << c;
+        m_cameras << camera;
+        m_encoders << encoder;
+    }
+}
+
+void DemoBroadcasters::stop()
+{
+    for (auto* e : m_encoders) {
+        e->stop();
+        e->deleteLater();
+    }
+    for (auto* cam : m_cameras) {
+        cam->stop();
+        cam->deleteLater();
+    }
+    for (const auto& c : m_connections) {
+        if (c) {
+            c->close();
+            c->deleteLater();
+        }
+    }
+    m_encoders.clear();
+    m_cameras.clear();
+    m_connections.clear();
+}
+
+} // namespace standin
