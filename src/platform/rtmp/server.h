@@ -199,10 +199,14 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Forwards publishers to players of the same name without buffering. attach() routes a
-// connection's publish and play requests here (accepting them); a second publisher of a name
-// in use is refused with "NetStream.Publish.BadName"; a play of a name nobody publishes waits
-// for the publisher (live) and gets "NetStream.Play.PublishNotify" when it comes.
+// Forwards publishers to players of the same name without buffering. Names match without
+// their query ("cam.f4v?sig=..." publishes what "cam.f4v" plays). attach() routes a
+// connection's publish and play requests here (accepting them); to check a request first,
+// connect publishRequested/playRequested yourself and call addPublisher/addPlayer or reject.
+// A second publisher of a name in use is refused with "NetStream.Publish.BadName"; a play of a
+// name nobody publishes waits for the publisher (live) and gets "NetStream.Play.PublishNotify"
+// when it comes; players get "NetStream.Play.UnpublishNotify" when it leaves. Pause and seek
+// are answered with "NetStream.Pause.Notify", "NetStream.Unpause.Notify", "NetStream.Seek.Notify".
 class Relay : public QObject
 {
     Q_OBJECT

@@ -253,6 +253,67 @@ private slots:
         QVERIFY(!relay.isPublished("mp4:trans/camA.f4v"));
     }
 
+    // Publish and play requests reach the application with their arguments; it answers with
+    // status codes, and pause and seek come through.
+    void streamRequests()
+    {
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        QList<ServerStream*> requests;
+        QVariantList pauses;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            connect(c, &ServerConnection::publishRequested, [&](ServerStream* s) {
+                requests << s;
+                if (s->publishType() == "append")
+                    s->reject("NetStream.Publish.BadName", "no appending here");
+                else
+                    s->accept();
+            });
+            connect(c, &ServerConnection::playRequested, [&](ServerStream* s) {
+                requests << s;
+                connect(s, &ServerStream::paused, [&](bool p, double ms) { pauses << p << ms; });
+                connect(s, &ServerStream::seeked, [&](double ms) { pauses << ms; });
+                if (s->name() == "missing")
+                    s->reject("NetStream.Play.StreamNotFound");
+                else
+                    s->accept();
+            });
+            c->accept();
+        });
+        Connection conn;
+        conn.open(urlFor(server, "/live"));
+        QTRY_VERIFY(conn.isConnected());
+        Stream* rec = conn.createStream();
+        Stream* app = conn.createStream();
+        Stream* vod = conn.createStream();
+        Stream* missing = conn.createStream();
+        Statuses r, a, v, m;
+        r.attach(rec);
+        a.attach(app);
+        v.attach(vod);
+        m.attach(missing);
+        rec->publish("mine", "record");
+        app->publish("mine2", "append");
+        vod->play("mp4:trans/x.f4v?vod", 5000, 2000, false);
+        missing->play("missing");
+        QTRY_COMPARE(requests.size(), 4);
+        QTRY_COMPARE(r.codes, QStringList{"NetStream.Publish.Start"});
+        QTRY_COMPARE(a.codes, QStringList{"NetStream.Publish.BadName"});
+        QTRY_COMPARE(v.codes, QStringList{"NetStream.Play.Start"}); // no reset asked
+        QTRY_COMPARE(m.codes, QStringList{"NetStream.Play.StreamNotFound"});
+        ServerStream* vs = nullptr;
+        for (ServerStream* s : requests)
+            if (s->name().startsWith("mp4:"))
+                vs = s;
+        QVERIFY(vs);
+        QCOMPARE(vs->playStart(), 5000.0);
+        QCOMPARE(vs->playLength(), 2000.0);
+        QCOMPARE(requests[0]->publishType(), "record");
+        vod->pause(true, 6000);
+        vod->seek(1000);
+        QTRY_COMPARE(pauses, (QVariantList{true, 6000.0, 1000.0}));
+    }
+
     void playUnknownWithoutHandler()
     {
         Server server; // nothing handles play requests
