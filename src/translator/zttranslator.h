@@ -1,32 +1,78 @@
 #pragma once
 
+#include "platform/rtmp/status.h"
+#include "translator/reconnecter.h"
+
+#include <QHash>
 #include <QObject>
 #include <QVariant>
 #include <functional>
 
+class RtmpLink;
+class ZTTranslatorClient;
+class ZTUser;
+class ZTChatMessage;
+
+// The session with the chat server: connects with the connect arguments, reconnects on
+// loss (tunnelled from the fourth try), opens the user-directory link beside it, and wraps
+// the remote calls of chat messages and bans.
 class ZTTranslator : public QObject
 {
     Q_OBJECT
 public:
     using Responder = std::function<void(const QVariant&)>;
+    static constexpr int PROTOCOL_VERSION = 2;
+    static constexpr qint64 RECONNECT_DELAY = 5000;
 
     explicit ZTTranslator(QObject* parent = nullptr);
+    ~ZTTranslator() override;
+
+    RtmpLink* connection = nullptr;
+    ZTTranslatorClient* client() const { return m_client; }
 
     void start();
     void stop();
+    // The address is the host, "/kite7/" and the instance id, without a scheme.
+    void connectTo(const QString& address, bool tunnelled = false);
     void connectTo(const QString& host, const QString& appPath, bool tunnelled = false);
     void call(const QString& name, Responder responder = {}, const QVariantList& args = {});
 
+    void sendMessage(const QString& roomId, const QString& text, ZTUser* to, bool priv);
+    void deleteMessage(ZTChatMessage* message);
+    void ban(int basePrice, ZTUser* user, int kind, bool anonymous);
+    void needStopCamera();
+    void removeFriend(const QString& userId);
+
+    // Named stream slots of this connection; nothing opens them on the chat session yet.
+    void addNetStream(const QString& name, std::function<void(const QString&)> callback);
+    void removeNetStream(const QString& name);
+    bool closeNetStream(const QString& name);
+
+    void onReconnectError(const QVariant& info);
+
     QString url() const { return m_url; }
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return m_listening; }
     bool isConnected() const { return m_connected; }
+    int lastKey() const { return m_lastKey; }
+    Reconnecter& reconnecter() { return m_reconnecter; }
+    // The connect arguments as they are sent now.
+    QVariantList connectArgs() const;
 
 signals:
     void started();
     void stopped();
 
 private:
+    void onStatus(const rtmp::Status& status);
+    void onTransportError(const QString& message);
+    void reconnect(const QVariant& info = {});
+
+    ZTTranslatorClient* m_client = nullptr;
     QString m_url;
-    bool m_started = false;
     bool m_connected = false;
+    bool m_listening = false;
+    int m_lastKey = 1;
+    QHash<QString, QList<std::function<void(const QString&)>>> m_hash;
+    Reconnecter m_reconnecter;
+    QList<QMetaObject::Connection> m_listeners;
 };

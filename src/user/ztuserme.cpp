@@ -1,6 +1,160 @@
 #include "user/ztuserme.h"
 
-ZTUserMe::ZTUserMe(QObject* parent)
-    : ZTUser(parent)
+#include "app/zt.h"
+#include "app/ztconfig.h"
+#include "translator/sessionpopups.h"
+#include "translator/zttranslator.h"
+#include "platform/clock/clock.h"
+#include "utils/str.h"
+#include "utils/timeutils.h"
+
+bool ZTUserMe::isProExpireReminded = false;
+
+namespace {
+qint64 nextReminderDelay(qint64 d)
 {
+    switch (d) {
+    case 10000:
+        return 120000;
+    case 120000:
+        return 240000;
+    case 240000:
+        return 600000;
+    default:
+        return 0; // after the 600000 ms reminder
+    }
 }
+} // namespace
+
+ZTUserMe::ZTUserMe(QObject* parent)
+    : ZTUser(QString(), parent)
+{
+    m_ticker = Timers::every(1000, this, &ZTUserMe::tick);
+}
+
+ZTUserMe::~ZTUserMe()
+{
+    Timers::cancel(m_ticker);
+    Timers::cancel(m_reminder);
+}
+
+void ZTUserMe::resetStatics() { isProExpireReminded = false; }
+
+void ZTUserMe::clear() { Timers::cancel(m_ticker); }
+
+void ZTUserMe::tick()
+{
+    if (m_wagesTime > 0)
+        setWagesTime(m_wagesTime - 1);
+    if (m_wagesLegionTime > 0)
+        setWagesLegionTime(m_wagesLegionTime - 1);
+    if (m_effectTime > 0) {
+        setEffectTime(m_effectTime - 1);
+        if (m_effectTime == 0) {
+            if (ZT* app = ZT::app())
+                app->connector->call(QStringLiteral("checkEffect"));
+        }
+    }
+    // PRO ends on time even when the server says nothing.
+    setIsPro(pro_expires() > double(TimeUtils::serverTime()));
+}
+
+void ZTUserMe::setCity(int city)
+{
+    if (city == this->city())
+        return;
+    ZTUser::setCity(city);
+    if (city != 0) {
+        if (ZT* app = ZT::app())
+            app->connector->call(QStringLiteral("setChatCity"), {}, {city});
+    }
+}
+
+void ZTUserMe::importFromFMS(const QVariantMap& o, bool full)
+{
+    ZTUser::importFromFMS(o, true);
+    if (!full)
+        return;
+    if (isGuest())
+        emit nickChanged();
+    else
+        loadAchievements();
+    if (o.contains(QStringLiteral("firstPurchase"))) {
+        setFirstPurchase(o.value(QStringLiteral("firstPurchase")).toBool());
+        ZT* app = ZT::app();
+        const bool noSession = !app || app->config->sessionId().isEmpty();
+        if (noSession || (!firstPurchase() && !isGuest()))
+            startFirstPurchaseReminders();
+    }
+    const QVariant inv = o.value(QStringLiteral("invites"));
+    if (!inv.isValid() || inv.isNull())
+        return;
+    setBanUserId(o.value(QStringLiteral("banUser")).toString());
+    setLock(o.value(QStringLiteral("isLock")).toInt());
+    setInvites(inv.toMap());
+    setWagesTime(o.value(QStringLiteral("wagesTime")).toInt());
+    setWagesLegionTime(o.value(QStringLiteral("wagesLegionTime")).toInt());
+    setAcceptOffer(o.contains(QStringLiteral("acceptOffer")) ? o.value(QStringLiteral("acceptOffer")).toDouble()
+                                                            : std::numeric_limits<double>::quiet_NaN());
+    setStickersData(o.value(QStringLiteral("StickersData")).toMap());
+    const QVariant effect = o.value(QStringLiteral("currentEffect"));
+    if (effect.isValid() && !effect.isNull()) {
+        setCurrentEffect(effect);
+        setEffectTime(int(o.value(QStringLiteral("effectTime")).toDouble() / 1000.0 + 3));
+    } else {
+        setCurrentEffect(QVariant());
+        setEffectTime(0);
+    }
+}
+
+void ZTUserMe::importFromGAE(const QVariantMap& record)
+{
+    ZTUser::importFromGAE(record);
+    remindProExpiry();
+}
+
+void ZTUserMe::remindProExpiry()
+{
+    // Server time, as isPro reads it: the device clock may be off.
+    const qint64 now = TimeUtils::serverTime();
+    const double expires = pro_expires();
+    if (isProExpireReminded || !(expires > double(now) && expires < double(now) + 5.0 * 86400000.0))
+        return;
+    isProExpireReminded = true;
+    const int seconds = int((expires - double(now)) / 1000.0);
+    const QString when = Str::getBase(QStringLiteral("pro_expiration_date"), {TimeUtils::getTimeStrSimple(seconds)});
+    SessionPopups::systemMsg(Str::getBase(QStringLiteral("pro_status_expires_soon"), {when}),
+                             [] { SessionPopups::aboutPro(); }, Str::getBase(QStringLiteral("prolong")));
+}
+
+void ZTUserMe::startFirstPurchaseReminders()
+{
+    if (m_reminder || m_reminderDelay == 0)
+        return;
+    m_reminder = Timers::after(m_reminderDelay, this, &ZTUserMe::onReminder);
+}
+
+void ZTUserMe::onReminder()
+{
+    m_reminder = 0;
+    if (ZT::DOUBLE_COINS_ENABLED)
+        return;
+    if (firstPurchase())
+        return;
+    SessionPopups::systemLineWithLink(Str::getBase(QStringLiteral("first_purchase_info")) + QStringLiteral(" %link%"),
+                                      Str::getBase(QStringLiteral("buy")), [] { SessionPopups::openShop(); });
+    m_reminderDelay = nextReminderDelay(m_reminderDelay);
+    if (m_reminderDelay)
+        m_reminder = Timers::after(m_reminderDelay, this, &ZTUserMe::onReminder);
+    else
+        m_reminderDelay = 600000; // a later start gives one more reminder after 600000 ms
+}
+
+void ZTUserMe::updateLegion(const QVariantMap& legion)
+{
+    const QString id = legion.value(QStringLiteral("id")).toString();
+    if (!id.isEmpty() && id == legionId())
+        setLegion(LegionModel::createFromFMS(legion));
+}
+
+bool ZTUserMe::isLegionOwner() const { return legion() && legionId() == id() && !id().isEmpty(); }

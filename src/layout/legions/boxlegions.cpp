@@ -1,0 +1,6 @@
+#include "layout/legions/boxlegions.h"
+
+BoxLegions::BoxLegions(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// Profiles and the social graph: the interface the frame uses. The behaviour is the
+// profiles' own.
+
+#include "app/layout/popup/ztpopup.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include "layout/legions/legions.h"
+#include "user/ztuser.h"
+
+class BoxFriends : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static QPointer<BoxFriends> currentBox;
+    void GetFriendsIds() {}
+};
+
+class PopupFriendshipRequest : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    static QVariantMap ignore_users;
+    QPointer<ZTUser> user;
+};
+
+class PopUpInviteUsers : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    QList<ZTUser*> users;
+};
+
+class PopUpMeUserInfo : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    static QString currentPage;
+    void addPresent(QObject*) {}
+    void removePresent(const QString&) {}
+    void removePet(const QString&) {}
+    QPointer<BoxLegions> legions;
+};
+
+class PopUpSearch : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+};
+
+class PopUpShowAnonim : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    QPointer<ZTUser> user;
+};
+
+class PopUpUserActions : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    QPointer<ZTUser> user;
+};
+
+class PopUpUsersInRoom : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    QList<ZTUser*> users;
+};
+
+class SocialLinks
+{
+public:
+    static void AddLinks(const QString& userId, const QVariantMap& links);
+    static QVariantMap linksOf(const QString& userId);
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+// Moderation: the interface the frame uses. The behaviour is the moderation subsystem's own.
+
+#include "app/layout/popup/ztpopup.h"
+
+#include <QPointer>
+
+#include "user/ztuser.h"
+
+class PopupBan : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    // The total price of a ban in coins, never below 0.
+    static int getPrice(int basePrice, ZTUser* user, const QString& ownId, bool anonymous);
+};
+
+class PopUpModeratorRemoveByRec : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    QPointer<ZTUser> user;
+};
+
+class PopupPoliceList : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+};
+
+class ZTBanErrorCode
+{
+public:
+    static constexpr int OK = 1;
+    static constexpr int BANNED = 2;
+    static constexpr int NO_MONEY = 3;
+    static constexpr int ERROR_TYPE = 4;
+    static constexpr int IS_MY = 5;
+    static constexpr int IS_ADMIN = 6;
+    static constexpr int YOU_BANNED = 7;
+};
+
+class ZTBanType
+{
+public:
+    static constexpr int SMALL = 1;
+    static constexpr int NORMAL = 2;
+    static constexpr int BIG = 3;
+    static constexpr int MINI = 4;
+    static constexpr int DAY = 5;
+    static constexpr int THREE_DAY = 6;
+};

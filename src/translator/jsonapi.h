@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/clock/timers.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One request of the cloud JSON API (or another JSON service): GET or POST with form
+// variables, retried after failures while somebody waits, parsed JSON to the callback.
+// Session ids never go into a URL: "sid" travels in the POST body, or for GET in the
+// request header SESSION_HEADER.
+class JSONAPI : public QObject
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const QVariant&)>;
+    using Failure = std::function<void()>;
+    static inline const QByteArray SESSION_HEADER = QByteArrayLiteral("X-Session-Id");
+    static constexpr int MAX_RETRIES = 3;
+
+    static JSONAPI* GET(const QString& method, Callback callback = {}, const QVariantMap& variables = {},
+                        bool json = true, Failure onFail = {});
+    static JSONAPI* POST(const QString& method, Callback callback = {}, const QVariantMap& variables = {},
+                         bool json = true, Failure onFail = {});
+    // onFail runs when the last retry has failed too, so no caller is left waiting.
+    static JSONAPI* load(const QString& address, Callback callback, const QString& method,
+                         const QVariantMap& variables = {}, bool json = true, Failure onFail = {});
+
+    // Abandons the request: no callback will run.
+    void cancel();
+
+    // The parsed answer handed to callbacks: none when it does not parse (lastError is set),
+    // and `dropped` true for an object whose "error" member is true.
+    static QVariant parseAnswer(const QByteArray& body, bool* dropped);
+    // Error texts without query strings (they may carry ids).
+    static QString stripQuery(const QString& text);
+    static QNetworkAccessManager* network();
+    static void setNetwork(QNetworkAccessManager* nam); // tests
+
+    QString address() const { return m_url.toString(); }
+    int attempts() const { return m_attempt; }
+
+private:
+    JSONAPI(const QUrl& url, const QString& method, const QVariantMap& vars, Callback cb, bool json, Failure onFail);
+    void send();
+    void onFinished();
+
+    QUrl m_url;
+    QString m_method;
+    QVariantMap m_vars;
+    Callback m_callback;
+    Failure m_onFail;
+    bool m_json = true;
+    int m_attempt = 0;
+    QPointer<QNetworkReply> m_reply;
+    TimerId m_retry = 0;
+};
+
+// A multipart/form-data body: text fields, then files, each in the order added.
+class Multipart
+{
+public:
+    explicit Multipart(const QString& url = {}) : m_url(url) {}
+    QString url() const { return m_url; }
+    void setUrl(const QString& url) { m_url = url; }
+    void addField(const QString& name, const QString& value);
+    void addFields(const QVariantMap& fields);
+    void addFile(const QString& fieldName, const QByteArray& bytes, const QString& mimeType, const QString& fileName);
+    void clear();
+    // Builds the body (appended to the buffer) and the request to send it with.
+    QNetworkRequest request();
+    QByteArray body() const { return m_body; }
+    QString boundary() const { return m_boundary; }
+
+    static QByteArray build(const QString& boundary, const QList<QPair<QString, QString>>& fields,
+                            const QList<std::tuple<QString, QByteArray, QString, QString>>& files);
+
+private:
+    QString m_url;
+    QList<QPair<QString, QString>> m_fields;
+    QList<std::tuple<QString, QByteArray, QString, QString>> m_files;
+    QByteArray m_body;
+    QString m_boundary;
+};
+
+// The single-file upload body of the broadcast preview.
+class UploadPostHelper
+{
+public:
+    static QString getBoundary();
+    static QByteArray getPostData(const QString& fileName, const QByteArray& bytes,
+                                  const QString& fileFieldName = QStringLiteral("filedata"),
+                                  QVariantMap* parameters = nullptr);
+    static void reset(); // tests: a new boundary
+};

@@ -1,0 +1,98 @@
+#include "user/poolusers.h"
+
+#include "app/zt.h"
+#include "platform/clock/clock.h"
+#include "user/ztuserme.h"
+
+QHash<QString, ZTUser*> PoolUsers::indexByIds;
+TimerId PoolUsers::s_cleanTimer = 0;
+
+namespace {
+QObject* poolOwner()
+{
+    static QObject* owner = new QObject;
+    return owner;
+}
+ZTUser* ownRecord(const QString& id)
+{
+    ZT* app = ZT::app();
+    if (app && app->me && !id.isEmpty() && app->me->id() == id)
+        return app->me;
+    return nullptr;
+}
+} // namespace
+
+ZTUser* PoolUsers::getUserById(const QString& id)
+{
+    if (ZTUser* me = ownRecord(id))
+        return me;
+    ZTUser* u = indexByIds.value(id);
+    if (!u) {
+        u = new ZTUser(id, poolOwner());
+        addUser(u);
+    }
+    u->setLastActivity(Clock::elapsed());
+    return u;
+}
+
+ZTUser* PoolUsers::getOrCreateGuest(const QString& id)
+{
+    ZTUser* u = getUserById(id);
+    u->setOnline(true);
+    u->setAvatar(u->nick());
+    return u;
+}
+
+void PoolUsers::addUser(ZTUser* user)
+{
+    if (!user || ownRecord(user->id()))
+        return;
+    ZTUser*& slot = indexByIds[user->id()];
+    if (slot && slot != user)
+        slot->deleteLater();
+    slot = user;
+}
+
+void PoolUsers::deleteUser(const QString& id)
+{
+    if (ZTUser* u = ownRecord(id))
+        u->setIsFullInfo(false);
+    else if (ZTUser* r = indexByIds.value(id))
+        r->setIsFullInfo(false);
+}
+
+void PoolUsers::Clear()
+{
+    for (ZTUser* u : std::as_const(indexByIds))
+        u->deleteLater();
+    indexByIds.clear();
+}
+
+void PoolUsers::autoClean()
+{
+    if (indexByIds.size() <= CLEAN_ABOVE)
+        return;
+    const qint64 now = Clock::elapsed();
+    for (auto it = indexByIds.begin(); it != indexByIds.end();) {
+        if (now - it.value()->lastActivity() > IDLE_MS) {
+            it.value()->deleteLater();
+            it = indexByIds.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PoolUsers::start()
+{
+    if (!s_cleanTimer)
+        s_cleanTimer = Timers::every(60000, [] { autoClean(); });
+}
+
+void PoolUsers::reset()
+{
+    Timers::cancel(s_cleanTimer);
+    for (ZTUser* u : std::as_const(indexByIds))
+        delete u;
+    indexByIds.clear();
+}

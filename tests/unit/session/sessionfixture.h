@@ -1,0 +1,196 @@
+#pragma once
+
+// A client with fake RTMP links: every open and remote call is recorded, and the test
+// answers calls and reports statuses itself. Time is virtual.
+
+#include "app/appsettings.h"
+#include "app/layout/popup/ztpopup.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "app/launchparams.h"
+#include "app/preloaderconfig.h"
+#include "app/zt.h"
+#include "app/ztconfig.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/ztchat.h"
+#include "layout/legions/legionmodel.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/frameclock.h"
+#include "platform/clock/timers.h"
+#include "platform/storage/localstore.h"
+#include "translator/qntallymere.h"
+#include "translator/rtmplink.h"
+#include "translator/zttranslator.h"
+#include "translator/zttranslatorclient.h"
+#include "user/poolusers.h"
+#include "user/userloadergae.h"
+#include "user/ztuserme.h"
+#include "utils/functionutils.h"
+#include "utils/str.h"
+#include "utils/timeutils.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class FakeLink : public RtmpLink
+{
+    Q_OBJECT
+public:
+    struct Call
+    {
+        QString name;
+        QVariantList args;
+        Responder onResult;
+    };
+    FakeLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
+
+    void open(const QUrl& url, const QVariantList& args) override
+    {
+        opens.append({url, args});
+        m_url = url;
+        connected = false;
+    }
+    void close() override
+    {
+        const bool was = connected;
+        connected = false;
+        ++closes;
+        if (was)
+            emit status(rtmp::Status::make("status", "NetConnection.Connect.Closed"));
+    }
+    bool isConnected() const override { return connected; }
+    QUrl url() const override { return m_url; }
+    void call(const QString& name, Responder onResult, const QVariantList& args, Responder) override
+    {
+        calls.append({name, args, std::move(onResult)});
+    }
+
+    void succeed()
+    {
+        connected = true;
+        emit status(rtmp::Status::make("status", "NetConnection.Connect.Success"));
+    }
+    void fail()
+    {
+        connected = false;
+        emit status(rtmp::Status::make("error", "NetConnection.Connect.Failed"));
+    }
+    void reject(const QString& application = {})
+    {
+        connected = false;
+        rtmp::Status s = rtmp::Status::make("error", "NetConnection.Connect.Rejected");
+        if (!application.isEmpty())
+            s.info.insert("application", application);
+        emit status(s);
+    }
+    QList<Call> callsNamed(const QString& name) const
+    {
+        QList<Call> out;
+        for (const Call& c : calls) {
+            if (c.name == name)
+                out.append(c);
+        }
+        return out;
+    }
+
+    QObject* client;
+    QList<QPair<QUrl, QVariantList>> opens;
+    QList<Call> calls;
+    bool connected = false;
+    int closes = 0;
+
+private:
+    QUrl m_url;
+};
+
+struct SessionFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ZT> zt;
+    QPointer<FakeLink> chat;
+    QPointer<FakeLink> directory;
+
+    static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
+
+    void resetAll()
+    {
+        zt.reset();
+        ZT::reset();
+        UserLoaderGAE::reset();
+        PoolUsers::reset();
+        ZTChat::reset();
+        LegionModel::reset();
+        FamiliarManager::reset();
+        ZTUser::setOnlineUsers({});
+        ZTUser::setTotalOnlineUsers(0);
+        ZTUserMe::resetStatics();
+        Timers::reset();
+        FrameClock::reset();
+        FunctionUtils::reset();
+        Clock::reset();
+        TimeUtils::reset();
+    }
+
+    void setUp(const QStringList& args = {"mode=test"})
+    {
+        resetAll();
+        Timers::setVirtual(true);
+        LocalStore::reset();
+        LocalStore::setRoot(dir.path());
+        AppSettings::reset();
+        PreloaderConfig::reset();
+        Str::reset();
+        RtmpLink::setFactory([this](QObject* client, QObject* parent) -> RtmpLink* {
+            auto* l = new FakeLink(client, parent);
+            if (qobject_cast<AMSUserLoader*>(client))
+                directory = l;
+            else
+                chat = l;
+            return l;
+        });
+        zt = std::make_unique<ZT>(LaunchParams::parse(args));
+        zt->start();
+        UserLoaderGAE::connection(); // makes the directory link
+    }
+
+    void tearDown()
+    {
+        resetAll();
+        RtmpLink::setFactory({});
+    }
+
+    // The own user, registered, with coins.
+    ZTUserMe* logInAs(const QString& id, int money = 100)
+    {
+        ZTUserMe* me = zt->me;
+        me->setId(id);
+        me->setMoney(money);
+        me->setIsFullInfo(true);
+        zt->config->setSessionId("sess-1");
+        return me;
+    }
+
+    // Answers the directory's pending "loadUsers" with records {id: {"nick": ...}}.
+    void answerDirectory(const QMap<QString, QVariantMap>& records = {})
+    {
+        auto* loader = UserLoaderGAE::connection();
+        const auto pending = directory->callsNamed("loadUsers");
+        directory->calls.clear();
+        for (const auto& c : pending) {
+            QVariantMap users;
+            for (const QVariant& id : c.args.value(0).toList()) {
+                QVariantMap r = records.value(id.toString());
+                if (r.isEmpty())
+                    r = {{"nick", "nick_" + id.toString().right(3)}};
+                users.insert(id.toString(), r);
+            }
+            loader->onLoadUsers(users, c.args.value(1));
+        }
+    }
+
+    QString popupText() const
+    {
+        ZTPopup* p = zt->popuper->currentPopup();
+        return p ? p->property("text").toString() : QString();
+    }
+};
