@@ -4,5 +4,6 @@ import ZT.Ui
 // Put inside any item to give it a tooltip: ToolTipHover { toolTip: "..." }.
 HoverHandler {
     property string toolTip
-    onHoveredChanged: hovered ? ToolTipManager.enter(parent, toolTip) : ToolTipManager.leave(parent)
+    onHoveredChanged: hovered ? ToolTipManager.enter(parent, toolTip, point.scenePosition)
+                              : ToolTipManager.leave(parent)
 }

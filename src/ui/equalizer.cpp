@@ -1,6 +1,7 @@
 #include "ui/equalizer.h"
 
 #include "platform/clock/frameclock.h"
+#include "platform/media/mixer.h"
 #include "ui/uicontext.h"
 
 #include <QPainter>
@@ -94,24 +95,54 @@ int SampleRing::extract(float* out, int frames, qint64 startFrame)
 
 bool SampleRing::computeSpectrum(float* out512, int stretchFactor, QString* error)
 {
+    Q_UNUSED(error)
     const int step = 1 << std::clamp(stretchFactor, 0, 6);
     const qint64 need = qint64(Equalizer::SPECTRUM_LENGTH) * step;
     if (m_written < need) {
         std::fill(out512, out512 + 512, 0.0f);
         return true;
     }
-    for (int ch = 0; ch < 2; ++ch) {
-        float in[Fft512::N] = {};
-        for (int k = 0; k < Equalizer::SPECTRUM_LENGTH; ++k) {
-            const qint64 f = m_written - need + qint64(k) * step;
-            in[k] = m_buf[size_t(f % m_capacity) * 2 + size_t(ch)];
-        }
-        m_fft.magnitudes(in);
-        // Scaled so a full-scale tone gives about 1 in its band.
-        for (int k = 0; k < Equalizer::SPECTRUM_LENGTH; ++k)
-            out512[ch * 256 + k] = in[k] / 128.0f;
+    std::vector<float> last(size_t(need) * 2);
+    for (qint64 i = 0; i < need; ++i) {
+        const size_t at = size_t((m_written - need + i) % m_capacity) * 2;
+        last[size_t(i) * 2] = m_buf[at];
+        last[size_t(i) * 2 + 1] = m_buf[at + 1];
     }
+    spectrumOfFrames(last.data(), need, stretchFactor, out512, m_fft);
+    return true;
+}
+
+void spectrumOfFrames(const float* in, qint64 frames, int stretchFactor, float* out512, Fft512& fft)
+{
+    const int step = 1 << std::clamp(stretchFactor, 0, 6);
+    const qint64 need = qint64(Equalizer::SPECTRUM_LENGTH) * step;
+    if (frames < need) {
+        std::fill(out512, out512 + 512, 0.0f);
+        return;
+    }
+    const float* from = in + (frames - need) * 2;
+    for (int ch = 0; ch < 2; ++ch) {
+        float buf[Fft512::N] = {};
+        for (int k = 0; k < Equalizer::SPECTRUM_LENGTH; ++k)
+            buf[k] = from[size_t(k) * step * 2 + size_t(ch)];
+        fft.magnitudes(buf);
+        for (int k = 0; k < Equalizer::SPECTRUM_LENGTH; ++k)
+            out512[ch * 256 + k] = buf[k] / 128.0f;
+    }
+}
+
+MixerSpectrum* MixerSpectrum::instance()
+{
+    static MixerSpectrum s;
+    return &s;
+}
+
+bool MixerSpectrum::computeSpectrum(float* out512, int stretchFactor, QString* error)
+{
     Q_UNUSED(error)
+    const int step = 1 << std::clamp(stretchFactor, 0, 6);
+    const QVector<float> mixed = media::MediaMixer::instance()->tap(Equalizer::SPECTRUM_LENGTH * step);
+    spectrumOfFrames(mixed.constData(), mixed.size() / 2, stretchFactor, out512, m_fft);
     return true;
 }
 
@@ -223,6 +254,8 @@ BandEqualizer::BandEqualizer(QQuickItem* parent)
     : QQuickPaintedItem(parent)
     , m_eq(8)
 {
+    // Without a sound of its own it shows everything being played.
+    m_eq.setSpectrumSource(MixerSpectrum::instance());
     connect(&m_eq, &Equalizer::render, this, [this] {
         update();
         emit rendered();

@@ -45,6 +45,22 @@ private:
     std::array<int, N> m_rev{};
 };
 
+// The spectrum of the last frames of interleaved stereo samples: per channel, every
+// 2^stretchFactor-th of the last 256 x 2^stretchFactor frames through the transform, the
+// first 256 magnitudes, scaled so a full-scale tone gives about 1. Zeros when too short.
+void spectrumOfFrames(const float* interleaved, qint64 frames, int stretchFactor, float* out512, Fft512& fft);
+
+// The spectrum of everything the audio mixer plays, read from its tap.
+class MixerSpectrum : public SpectrumSource
+{
+public:
+    static MixerSpectrum* instance();
+    bool computeSpectrum(float* out512, int stretchFactor, QString* error) override;
+
+private:
+    Fft512 m_fft;
+};
+
 // A ring of the most recent mixed samples, fed by the audio mixer's tap. It serves both
 // interfaces: the samples in order, and a spectrum of the latest 512 frames of each channel.
 class SampleRing : public SampleSource, public SpectrumSource

@@ -216,7 +216,7 @@ ToolTipLogic* ToolTipManager::tipFor(QQuickItem* target)
     return m_logic;
 }
 
-void ToolTipManager::enter(QQuickItem* target, const QString& text)
+void ToolTipManager::enter(QQuickItem* target, const QString& text, QPointF pointer)
 {
     Timers::cancel(m_timer);
     if (m_logic)
@@ -225,11 +225,16 @@ void ToolTipManager::enter(QQuickItem* target, const QString& text)
     if (text.isEmpty())
         return;
     QPointer<QQuickItem> t = target;
+    m_pointer = pointer;
     m_timer = Timers::after(showDelay, [this, t, text] {
         m_timer = 0;
         if (!t || t != m_target)
             return;
+        const bool fresh = !m_logic;
         if (ToolTipLogic* tip = tipFor(t)) {
+            // A new tooltip has seen no pointer move yet.
+            if (fresh || m_logic != tip)
+                tip->setPointer(m_pointer);
             tip->setText(text);
             tip->setExtendedTarget(t->metaObject()->indexOfProperty("toolTipType") >= 0);
             tip->setVisible(true);

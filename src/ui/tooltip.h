@@ -7,10 +7,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickItem;
 
 // The tooltip's behaviour: one line of text that follows the pointer 10 px right of and
 // 22 px below it, and is kept on the screen (flush right; 20 px above the bottom edge).
@@ -110,7 +110,8 @@ public:
     int showDelay = 500;
     int scrubDelay = 0;
 
-    Q_INVOKABLE void enter(QQuickItem* target, const QString& text);
+    // The pointer is where it entered, in window coordinates.
+    Q_INVOKABLE void enter(QQuickItem* target, const QString& text, QPointF pointer = {});
     Q_INVOKABLE void leave(QQuickItem* target);
     // The tooltip of the window (made on first use).
     ToolTipLogic* tipFor(QQuickItem* target);
@@ -127,4 +128,5 @@ private:
     QPointer<QQuickItem> m_tipItem;
     QPointer<ToolTipLogic> m_logic;
     TimerId m_timer = 0;
+    QPointF m_pointer;
 };

@@ -335,6 +335,20 @@ private slots:
         QCOMPARE(bg->property("opacity").toReal(), 0.0);
     }
 
+    void popUpPreloaderIgnoresEscape()
+    {
+        QQuickItem* root = create(R"(Item { width: 300; height: 300
+                                     PopUpPreloader { objectName: "wait"; text: "Loading the game..." } })");
+        QQuickItem* wait = findItem(root, "wait");
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        wait->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QVERIFY(wait->isVisible());
+        QCOMPARE(wait->width(), 240.0);
+        QVERIFY(wait->property("hard").toBool());
+        QCOMPARE(findItem(wait, "label")->property("text").toString(), QString("Loading the game..."));
+    }
+
 private:
     QQuickItem* create(const QByteArray& body)
     {

@@ -1,3 +1,4 @@
+#include "platform/media/mixer.h"
 #include "ui/equalizer.h"
 #include "ui/uicontext.h"
 
@@ -223,6 +224,20 @@ private slots:
         const int bin = int(std::round(1500 * 4096 / 44100.0));
         QCOMPARE(highestBand(eq), bin / 32);
         UiContext::reset();
+    }
+
+    void mixerTapFeedsTheBars()
+    {
+        media::MediaMixer::setForceSilent(true);
+        auto channel = media::MediaMixer::instance()->createChannel("tone");
+        ToneSound tone(1500, 44100);
+        channel->push(tone.data.data(), 44100);
+        Equalizer eq(8);
+        eq.setSpectrumSource(MixerSpectrum::instance());
+        const int band = int(std::round(1500 * 4096 / 44100.0)) / 32;
+        QTRY_VERIFY_WITH_TIMEOUT((eq.measure(), highestBand(eq) == band && eq.targValues()[size_t(band)] > 0.05), 3000);
+        channel.reset();
+        media::MediaMixer::shutdown();
     }
 
     void ringKeepsTheLatestSamples()

@@ -6,11 +6,39 @@
 #include "ui/uicontext.h"
 #include "ui/uikit.h"
 #include "ui/userwidgets.h"
+#include "ui/bitmaploadermanager.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <limits>
+
+namespace {
+
+struct User : QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString nick MEMBER nick CONSTANT)
+    Q_PROPERTY(QString avatar MEMBER avatar CONSTANT)
+public:
+    User(QString i, QString n, QString a) : id(i), nick(n), avatar(a) {}
+    QString id, nick, avatar;
+};
+
+// A user loader that answers when told to.
+struct LaterLoader
+{
+    QHash<QString, std::function<void(QObject*)>> pending;
+    void install()
+    {
+        UiContext::setUserLoader([this](const QString& id, QObject*, std::function<void(QObject*)> done) {
+            pending[id] = std::move(done);
+        });
+    }
+};
+
+} // namespace
 
 class TestKitLogic : public QObject
 {
@@ -295,6 +323,54 @@ private slots:
             QVERIFY(!tab.filled());
         }
         QCOMPARE(tab.depth(), 0);
+    }
+
+    void friendRowShowsOnlyItsUser()
+    {
+        User a("aaaa", "Anna", "Anna"), b("bbbb", "Boris", "Boris");
+        LaterLoader loader;
+        loader.install();
+        FriendItemLogic row;
+        row.setData(&a);
+        row.setData(&b);
+        loader.pending.take("bbbb")(&b);
+        QCOMPARE(row.look(), QString("normal"));
+        const QImage shown = row.source();
+        loader.pending.take("aaaa")(&a); // late answer for the old user
+        QCOMPARE(row.source(), shown);
+        QCOMPARE(row.source(), AvatarGenerator::generate("Boris", 100, 100));
+
+        // Cleared while loading: keeps the plain circle.
+        row.setData(&a);
+        row.setData(nullptr);
+        loader.pending.take("aaaa")(&a);
+        QCOMPARE(row.look(), QString("loading"));
+        // A user without a picture address stays in loading.
+        User none("cccc", "", "");
+        row.setData(&none);
+        loader.pending.take("cccc")(&none);
+        QCOMPARE(row.look(), QString("loading"));
+        UiContext::reset();
+    }
+
+    void avatarByIdKeepsTheLatest()
+    {
+        User a("aaaa", "Anna", "Anna"), b("bbbb", "Boris", "Boris");
+        LaterLoader loader;
+        loader.install();
+        AvatarLogic av;
+        av.setUserId("aaaa");
+        av.setUserId("bbbb");
+        loader.pending.take("bbbb")(&b);
+        QCOMPARE(av.url(), QString("Boris"));
+        loader.pending.take("aaaa")(&a);
+        QCOMPARE(av.url(), QString("Boris"));
+        QCOMPARE(av.look(), QString("normal"));
+        QVERIFY(!av.click()); // no user: the click passes on
+        QSignalSpy urls(&av, &AvatarLogic::urlChanged);
+        av.setUrl("Boris");
+        QCOMPARE(urls.count(), 0);
+        UiContext::reset();
     }
 
     void spinnerRestartsItsFade()
