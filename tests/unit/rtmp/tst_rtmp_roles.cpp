@@ -432,6 +432,61 @@ private slots:
         QVERIFY(!conn.isConnected());
     }
 
+    // The server role ends clients that stall or misbehave, without asking the application.
+    void badClients_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::newRow("no handshake") << 0;
+        QTest::newRow("handshake, no connect") << 1;
+        QTest::newRow("another command first") << 2;
+        QTest::newRow("chunk size 0") << 3;
+        QTest::newRow("RC4 handshake") << 4;
+    }
+    void badClients()
+    {
+        QFETCH(int, behaviour);
+        Server server;
+        ServerOptions o;
+        o.handshakeTimeoutMs = 300;
+        server.setOptions(o);
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        int requests = 0;
+        connect(&server, &Server::connectRequested, [&](ServerConnection*) { ++requests; });
+        QTcpSocket sock;
+        bool gone = false;
+        connect(&sock, &QTcpSocket::disconnected, [&] { gone = true; });
+        QByteArray in;
+        connect(&sock, &QTcpSocket::readyRead, [&] { in += sock.readAll(); });
+        sock.connectToHost(QHostAddress::LocalHost, server.tcpPort());
+        QTRY_VERIFY(sock.state() == QAbstractSocket::ConnectedState);
+        handshake::Client hs(true);
+        if (behaviour == 4) {
+            QByteArray c0c1 = hs.start();
+            c0c1[0] = 6;
+            sock.write(c0c1);
+        } else if (behaviour > 0) {
+            sock.write(hs.start());
+            QTRY_VERIFY(in.size() >= 3073);
+            QByteArray c2;
+            QCOMPARE(hs.feed(in, c2), handshake::Client::Done);
+            ChunkWriter w;
+            if (behaviour == 2) {
+                amf::Writer aw;
+                aw.write(QString("createStream"), amf::Version::Amf0);
+                aw.write(2.0, amf::Version::Amf0);
+                Message m;
+                m.type = CommandAmf0;
+                m.payload = aw.data();
+                w.write(m, c2);
+            } else if (behaviour == 3) {
+                w.write(controlMessage(SetChunkSize, 0), c2);
+            }
+            sock.write(c2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(gone, 3000);
+        QCOMPARE(requests, 0);
+    }
+
     void plainToRemoteHostUpgrades_data()
     {
         QTest::addColumn<QString>("url");
