@@ -220,7 +220,15 @@ void TunnelClientTransport::pump()
         }
     }
     if (!m_outbox.isEmpty()) {
-        const QByteArray body = std::exchange(m_outbox, QByteArray());
+        // Bounded bodies: the server refuses requests far above one message.
+        constexpr qsizetype kMaxBody = 4 * 1024 * 1024;
+        QByteArray body;
+        if (m_outbox.size() <= kMaxBody) {
+            body = std::exchange(m_outbox, QByteArray());
+        } else {
+            body = m_outbox.left(kMaxBody);
+            m_outbox.remove(0, kMaxBody);
+        }
         post(QStringLiteral("/send/%1/%2").arg(m_id).arg(++m_seq), body);
     } else {
         post(QStringLiteral("/idle/%1/%2").arg(m_id).arg(++m_seq), QByteArray(1, '\0'));

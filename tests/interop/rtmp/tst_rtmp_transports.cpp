@@ -66,7 +66,9 @@ private slots:
             tunnelSeen = c->isTunnel();
             relay.attach(c);
             connect(c, &ServerConnection::callReceived, c, [](const QString& name, const QVariantList& args, Reply r) {
-                if (name == "sendMessage")
+                if (name == "saveRom")
+                    r.result(qint64(args.value(0).toByteArray().size()));
+                else if (name == "sendMessage")
                     r.result(QVariantMap{{"key", args.value(2)}, {"time", qint64(1735000000000)}});
                 else
                     r.error({{"description", "unknown " + name}});
@@ -104,6 +106,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(conn.isConnected(), 10000);
         QCOMPARE(tlsSeen, scheme == "rtmpe" || scheme == "rtmpte");
         QCOMPARE(tunnelSeen, scheme.startsWith("rtmpt"));
+
+        // Several MB as one remote-call argument.
+        QVariant romSize;
+        const QByteArray rom(6 * 1024 * 1024 + 3, 'n');
+        conn.call("saveRom", [&](const QVariant& v) { romSize = v; }, {rom});
+        QTRY_VERIFY_WITH_TIMEOUT(romSize.isValid(), 20000);
+        QCOMPARE(romSize.toLongLong(), rom.size());
 
         QVariant reply, error;
         conn.call("sendMessage", [&](const QVariant& v) { reply = v; }, {"GEN_ru", QVariantMap{{"text", "hi"}}, 2});
