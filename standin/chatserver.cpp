@@ -82,7 +82,7 @@ ChatServer::ChatServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("chat", [this](rtmp::ServerConnection* c) { onConnect(c); }, this);
+    m_listeners = new ListenerSet("chat", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 ChatServer::~ChatServer() = default;
@@ -121,7 +121,7 @@ const QHash<QString, ChatServer::Handler>& ChatServer::handlers()
 
 // --- connections -------------------------------------------------------------------------
 
-void ChatServer::onConnect(rtmp::ServerConnection* c)
+void ChatServer::handleConnect(rtmp::ServerConnection* c)
 {
     const QVariantList args = c->connectArgs();
     QVariantList recorded = args;
@@ -475,7 +475,7 @@ void ChatServer::endBroadcast(const QString& broadcastId)
     pushToAll("cameraOff", {room, broadcastId});
 }
 
-void ChatServer::reset()
+void ChatServer::dropConnections()
 {
     const auto clients = m_clients;
     m_clients.clear();
@@ -483,6 +483,11 @@ void ChatServer::reset()
         if (c.conn)
             c.conn->close();
     }
+}
+
+void ChatServer::reset()
+{
+    dropConnections();
     m_nextGuest = 0;
 }
 

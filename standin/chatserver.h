@@ -61,13 +61,15 @@ public:
                              const QVariantList& args, QString* error);
     // Ends a broadcast for everybody (the video server calls this when a camera stops).
     void endBroadcast(const QString& broadcastId);
-    void reset(); // drops every connection
+    void reset();
+    // A connect request routed here by its application name.
+    void handleConnect(rtmp::ServerConnection* c);
+    void dropConnections(); // drops every connection
 
 private:
     using Handler = void (ChatServer::*)(Client&, const QVariantList&, const rtmp::Reply&);
     static const QHash<QString, Handler>& handlers();
 
-    void onConnect(rtmp::ServerConnection* c);
     void onCall(const QString& connId, const QString& name, const QVariantList& args, const rtmp::Reply& reply);
     void onClosed(const QString& connId);
 

@@ -12,7 +12,7 @@ DirectoryServer::DirectoryServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("directory", [this](rtmp::ServerConnection* c) { onConnect(c); }, this);
+    m_listeners = new ListenerSet("directory", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 DirectoryServer::~DirectoryServer() = default;
@@ -28,7 +28,7 @@ void DirectoryServer::setFaults(int delayMs, int dropCount)
     m_drop = qMax(0, dropCount);
 }
 
-void DirectoryServer::onConnect(rtmp::ServerConnection* c)
+void DirectoryServer::handleConnect(rtmp::ServerConnection* c)
 {
     m_s.calls().record("directory", QString(), QString(), "connect", c->connectArgs());
     if (c->app() != "kite7_userloader") {
@@ -141,6 +141,11 @@ void DirectoryServer::reset()
 {
     m_delayMs = 0;
     m_drop = 0;
+    dropConnections();
+}
+
+void DirectoryServer::dropConnections()
+{
     const auto clients = m_clients;
     m_clients.clear();
     for (const auto& c : clients) {

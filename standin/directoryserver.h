@@ -38,9 +38,11 @@ public:
     QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
                              QString* error);
     void reset();
+    // A connect request routed here by its application name.
+    void handleConnect(rtmp::ServerConnection* c);
+    void dropConnections();
 
 private:
-    void onConnect(rtmp::ServerConnection* c);
     void onCall(const QString& connId, const QString& name, const QVariantList& args, const rtmp::Reply& reply);
     void answer(const QString& connId, const QVariantList& ids, const QVariant& key);
 

@@ -24,6 +24,7 @@ public:
 
     ListenerSet(const QString& service, ConnectHandler onConnect, QObject* parent = nullptr);
 
+    void setHandler(ConnectHandler h) { m_onConnect = std::move(h); }
     bool listen(const QSslConfiguration& tls, QString* error);
     QJsonObject ports() const; // transport name -> port
     QList<rtmp::ServerConnection*> connections() const;

@@ -6,10 +6,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
 #include <QVariantList>
+
+namespace rtmp {
+class ServerConnection;
+}
 
 #include <memory>
 
@@ -19,6 +24,8 @@ class Standin;
 class ChatServer;
 class DirectoryServer;
 class VideoServer;
+class MuxListener;
+class ListenerSet;
 
 class RtmpServices : public QObject
 {
@@ -39,11 +46,15 @@ public:
                              const QString& name, const QVariantList& args, QString* error);
     void setDirectoryFaults(int delayMs, int dropCount);
     // Listener names: "<service>.<transport>" ("chat.tcp", "chat.tls", "chat.tunnel",
-    // "chat.tunnel_tls", "directory.tcp", ...), or a service name for all of its listeners.
-    // Actions: "close" (connections dropped, port closed), "refuse" (connects rejected),
-    // "open"; with ms > 0 the listener opens again after that long.
+    // "chat.tunnel_tls", "directory.tcp", ...): that port; a service name: all of its ports,
+    // its connections and its application on every port (the shared one too); "mux": the
+    // shared port. Actions: "close" (connections dropped, port closed), "refuse" (connects
+    // rejected), "open"; with ms > 0 it opens again after that long.
     bool controlListener(const QString& name, const QString& action, int ms, QString* error);
     void reset();
+
+    // Every listener hands its connects here; the application name picks the service.
+    void dispatch(rtmp::ServerConnection* c);
 
     ChatServer* chat() { return m_chat.get(); }
     DirectoryServer* directory() { return m_directory.get(); }
@@ -54,6 +65,10 @@ private:
     std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<DirectoryServer> m_directory;
     std::unique_ptr<VideoServer> m_video;
+    ListenerSet* m_shared = nullptr;
+    MuxListener* m_mux = nullptr;
+    QMap<QString, int> m_refusing; // service -> generation of the refusal in force; absent: open
+    int m_generation = 0;
 };
 
 } // namespace standin

@@ -154,9 +154,12 @@ bool Standin::writeFiles(QString* error)
             };
             const QString host = "127.0.0.1:";
             const QString base = httpBase();
-            ini.setValue("hosts/video", host + port("video", "tcp"));
-            ini.setValue("hosts/chat2", host + port("chat", "tls"));
-            ini.setValue("hosts/userdir", host + port("directory", "tcp"));
+            // One port speaks every transport and application, so a host:port works for every
+            // scheme the client puts in front of it.
+            const QString mux = host + QString::number(p.value("mux").toInt());
+            ini.setValue("hosts/video", mux);
+            ini.setValue("hosts/chat2", mux);
+            ini.setValue("hosts/userdir", mux);
             ini.setValue("urls/cloud_api", base + "cloud/");
             ini.setValue("urls/platform_site", base + "site/");
             ini.setValue("urls/platform_api", base + "site/rpc");
@@ -171,8 +174,7 @@ bool Standin::writeFiles(QString* error)
             ini.setValue("urls/community", base + "site/community");
             ini.setValue("urls/support", base + "site/support");
             ini.setValue("misc/ca_file", m_options.tlsCa);
-            // Every transport has its own port here; a client that picks the port by scheme
-            // finds them in this group.
+            // Each service and transport also has a port of its own.
             for (const char* service : {"chat", "directory", "video"}) {
                 for (const char* transport : {"tcp", "tls", "tunnel", "tunnel_tls"})
                     ini.setValue(QString("ports/%1_%2").arg(service, transport), port(service, transport).toInt());

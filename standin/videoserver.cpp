@@ -104,7 +104,7 @@ VideoServer::VideoServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { onConnect(c); }, this);
+    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 VideoServer::~VideoServer()
@@ -123,7 +123,7 @@ QString VideoServer::recordingPath(const QString& key) const
     return QDir(m_s.options().dataDir).filePath("recordings/" + key + ".flv");
 }
 
-void VideoServer::onConnect(rtmp::ServerConnection* c)
+void VideoServer::handleConnect(rtmp::ServerConnection* c)
 {
     m_s.calls().record("video", QString(), QString(), "connect", c->connectArgs());
     if (c->app() != "live") {
@@ -429,8 +429,7 @@ QList<qint64> VideoServer::callClient(const QString& connection, const QString& 
 
 void VideoServer::reset()
 {
-    const auto clients = m_clients;
-    m_clients.clear();
+    dropConnections();
     m_live.clear();
     for (auto* v : m_vods) {
         v->timer->stop();
@@ -438,6 +437,12 @@ void VideoServer::reset()
         delete v;
     }
     m_vods.clear();
+}
+
+void VideoServer::dropConnections()
+{
+    const auto clients = m_clients;
+    m_clients.clear();
     for (const auto& c : clients) {
         if (c)
             c->close();

@@ -52,6 +52,9 @@ public:
     QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
                              QString* error);
     void reset();
+    // A connect request routed here by its application name.
+    void handleConnect(rtmp::ServerConnection* c);
+    void dropConnections();
 
 private:
     struct Live
@@ -75,7 +78,6 @@ private:
         QTimer* timer = nullptr;
     };
 
-    void onConnect(rtmp::ServerConnection* c);
     void onPublish(rtmp::ServerStream* st);
     void onPlay(rtmp::ServerStream* st);
     void onPublisherGone(const QString& key, rtmp::ServerStream* st);

@@ -159,6 +159,11 @@ quint16 StandinProcess::port(const QString& service, const QString& transport) c
     return quint16(m_ports.value(service).toObject().value(transport).toInt());
 }
 
+quint16 StandinProcess::muxPort() const
+{
+    return quint16(m_ports.value("mux").toInt());
+}
+
 quint16 StandinProcess::httpPort() const
 {
     return quint16(m_ports.value("http").toInt());
@@ -174,13 +179,22 @@ quint16 StandinProcess::controlPort() const
     return quint16(m_ports.value("control").toInt());
 }
 
+static QString schemeOf(const QString& transport)
+{
+    return transport == "tls"          ? "rtmpe"
+           : transport == "tunnel"     ? "rtmpt"
+           : transport == "tunnel_tls" ? "rtmpte"
+                                       : "rtmp";
+}
+
 QUrl StandinProcess::rtmpUrl(const QString& service, const QString& transport, const QString& app) const
 {
-    const QString scheme = transport == "tls"          ? "rtmpe"
-                           : transport == "tunnel"     ? "rtmpt"
-                           : transport == "tunnel_tls" ? "rtmpte"
-                                                       : "rtmp";
-    return QUrl(QString("%1://127.0.0.1:%2/%3").arg(scheme).arg(port(service, transport)).arg(app));
+    return QUrl(QString("%1://127.0.0.1:%2/%3").arg(schemeOf(transport)).arg(port(service, transport)).arg(app));
+}
+
+QUrl StandinProcess::muxUrl(const QString& transport, const QString& app) const
+{
+    return QUrl(QString("%1://127.0.0.1:%2/%3").arg(schemeOf(transport)).arg(muxPort()).arg(app));
 }
 
 QUrl StandinProcess::httpUrl(const QString& path) const

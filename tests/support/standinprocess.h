@@ -70,11 +70,15 @@ public:
 
     // service "chat", "directory" or "video"; transport "tcp", "tls", "tunnel", "tunnel_tls".
     quint16 port(const QString& service, const QString& transport = QStringLiteral("tcp")) const;
+    // The shared port: every transport and application on one port (what the client settings name).
+    quint16 muxPort() const;
     quint16 httpPort() const;
     quint16 httpsPort() const;
     quint16 controlPort() const;
     // e.g. rtmpUrl("chat", "tls", "kite7/_definst_") -> rtmpe://127.0.0.1:<port>/kite7/_definst_
     QUrl rtmpUrl(const QString& service, const QString& transport, const QString& app) const;
+    // The same through the shared port: muxUrl("tls", "kite7/_definst_").
+    QUrl muxUrl(const QString& transport, const QString& app) const;
     QUrl httpUrl(const QString& path) const; // path without the leading "/"
 
     // The control channel. Each returns the verb's JSON answer (member "ok"), or an object

@@ -47,19 +47,25 @@ private slots:
     void startUpPushes_data()
     {
         QTest::addColumn<QString>("transport");
+        QTest::addColumn<bool>("shared");
         QTest::addColumn<QString>("session");
-        QTest::newRow("tcp") << "tcp" << demo::alice.session;
-        QTest::newRow("tls") << "tls" << demo::alice.session;
-        QTest::newRow("tunnel") << "tunnel" << demo::alice.session;
-        QTest::newRow("tunnel over https") << "tunnel_tls" << demo::alice.session;
-        QTest::newRow("guest") << "tcp" << QString();
+        for (const bool shared : {false, true}) {
+            const char* port = shared ? "shared port, " : "";
+            QTest::addRow("%stcp", port) << "tcp" << shared << QString(demo::alice.session);
+            QTest::addRow("%stls", port) << "tls" << shared << QString(demo::alice.session);
+            QTest::addRow("%stunnel", port) << "tunnel" << shared << QString(demo::alice.session);
+            QTest::addRow("%stunnel over https", port) << "tunnel_tls" << shared << QString(demo::alice.session);
+        }
+        QTest::newRow("guest") << "tcp" << false << QString();
     }
     void startUpPushes()
     {
         QFETCH(QString, transport);
+        QFETCH(bool, shared);
         QFETCH(QString, session);
         RawClient c(standin.caFile());
-        QVERIFY2(c.openChat(chatUrl(transport), session), qPrintable(c.lastStatus().code + " " + c.conn.lastError()));
+        const QUrl url = shared ? standin.muxUrl(transport, "kite7/_definst_") : chatUrl(transport);
+        QVERIFY2(c.openChat(url, session), qPrintable(c.lastStatus().code + " " + c.conn.lastError()));
         QVERIFY(c.waitFor("logIn"));
         QVERIFY(c.waitFor("addChatRoom"));
         QCOMPARE(c.cb.calls.first().name, QString("init"));
@@ -324,6 +330,19 @@ private slots:
         QVERIFY(standin.listener("chat.tcp", "open"));
         QVERIFY(d.openChat(chatUrl(), demo::boris.session));
         QVERIFY(!standin.listener("chat.nope", "close"));
+
+        // The whole service: its own ports and its application on the shared port.
+        RawClient e;
+        QVERIFY(e.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session));
+        RawClient dir;
+        QVERIFY(dir.open(standin.muxUrl("tcp", "kite7_userloader/_definst_")));
+        QVERIFY(standin.listener("chat", "close", 600));
+        QVERIFY(waitUntil([&] { return e.hasStatus("NetConnection.Connect.Closed"); }));
+        RawClient f;
+        QVERIFY(!f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session));
+        QVERIFY(dir.conn.isConnected());
+        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); },
+                          5000));
     }
 
     void controlResetRestoresWorld()

@@ -84,9 +84,11 @@ private slots:
     void clientSettingsPointHere()
     {
         QSettings ini(standin.settingsFile(), QSettings::IniFormat);
-        QCOMPARE(ini.value("hosts/video").toString(), QString("127.0.0.1:%1").arg(standin.port("video", "tcp")));
-        QCOMPARE(ini.value("hosts/userdir").toString(),
-                 QString("127.0.0.1:%1").arg(standin.port("directory", "tcp")));
+        const QString mux = QString("127.0.0.1:%1").arg(standin.muxPort());
+        QVERIFY(standin.muxPort() != 0);
+        QCOMPARE(ini.value("hosts/video").toString(), mux);
+        QCOMPARE(ini.value("hosts/chat2").toString(), mux);
+        QCOMPARE(ini.value("hosts/userdir").toString(), mux);
         QCOMPARE(ini.value("urls/cloud_api").toString(), standin.httpUrl("cloud/").toString());
         QCOMPARE(ini.value("urls/locale").toString(), standin.httpUrl("locale/").toString());
         QCOMPARE(ini.value("ports/chat_tls").toInt(), int(standin.port("chat", "tls")));
