@@ -129,6 +129,8 @@ void Connection::Private::teardown()
     if (session) {
         session->disconnect(q);
         session->close();
+        // Unparented: a handler may delete the Connection while the session is on the stack.
+        session->setParent(nullptr);
         session->deleteLater();
         session = nullptr;
     }

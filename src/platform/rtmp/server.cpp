@@ -50,6 +50,8 @@ struct ServerConnection::Private
     QHash<qint64, Pending> pending;
     QHash<quint32, ServerStream*> streams;
     quint32 nextStreamId = 1;
+    QHostAddress peer;
+    bool tls = false, tunnel = false;
 
     void send(quint32 sid, const QString& name, double tid, const QVariantList& args)
     {
@@ -290,6 +292,9 @@ void Server::Private::adopt(Transport* t)
     cfg.chunkSize = options.chunkSize;
     cfg.maxMessageSize = options.maxMessageSize;
     cfg.amfLimits = options.amfLimits;
+    c->d->peer = t->peerAddress();
+    c->d->tls = t->isTls();
+    c->d->tunnel = t->isTunnel();
     c->d->session = new Session(Session::ServerRole, t, cfg, c);
     connections.append(c);
     Session* s = c->d->session;
@@ -332,12 +337,9 @@ QString ServerConnection::tcUrl() const { return d->tcUrl; }
 QVariantMap ServerConnection::commandObject() const { return d->commandObject; }
 QVariantList ServerConnection::connectArgs() const { return d->connectArgs; }
 amf::Version ServerConnection::objectEncoding() const { return d->enc; }
-QHostAddress ServerConnection::peerAddress() const
-{
-    return d->session && d->session->transport() ? d->session->transport()->peerAddress() : QHostAddress();
-}
-bool ServerConnection::isTunnel() const { return d->session && d->session->transport() && d->session->transport()->isTunnel(); }
-bool ServerConnection::isTls() const { return d->session && d->session->transport() && d->session->transport()->isTls(); }
+QHostAddress ServerConnection::peerAddress() const { return d->peer; }
+bool ServerConnection::isTunnel() const { return d->tunnel; }
+bool ServerConnection::isTls() const { return d->tls; }
 bool ServerConnection::isAccepted() const { return d->state == Private::Accepted; }
 
 QList<ServerStream*> ServerConnection::streams() const { return d->streams.values(); }
@@ -412,6 +414,13 @@ void ServerConnection::Private::end()
     if (server)
         server->d->connections.removeAll(QPointer<ServerConnection>(q));
     Q_UNUSED(wasAccepted);
+    if (session) {
+        // Unparented: a handler of closed() may delete this connection at once.
+        session->disconnect(q);
+        session->setParent(nullptr);
+        session->deleteLater();
+        session = nullptr;
+    }
     emit q->closed();
     if (guard)
         q->deleteLater();
