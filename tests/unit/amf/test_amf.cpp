@@ -127,6 +127,9 @@ void TestAmf::roundTrip_data()
     const QVariantList repeated{QVariantMap{{"id", "u1"}, {"nick", "a"}}, QVariantMap{{"id", "u1"}, {"nick", "b"}},
                                 v(typed), v(typed), "u1", "u1"};
     const QString longText(70000, QLatin1Char('x'));
+    QVariantMap manyNames{{QStringLiteral("ключ"), "1"}, {QString(60, 'n'), "2"}}; // names the name cache skips
+    for (int i = 0; i < 5000; ++i) // more names than cache slots: colliding names must stay apart
+        manyNames.insert(QStringLiteral("name%1").arg(i), QString::number(i));
 
     struct Case
     {
@@ -157,6 +160,7 @@ void TestAmf::roundTrip_data()
         {"long string", longText, {}, {}},
         {"empty object", QVariantMap(), {}, {}},
         {"nested object", nested, {}, {}},
+        {"many member names", QVariantList{manyNames, manyNames}, {}, {}},
         {"hash", QVariant(QVariantHash{{"a", 1}}), QVariantMap{{"a", qint64(1)}}, QVariantMap{{"a", 1}}},
         {"typed object", v(typed), v(TypedObject{typed.className, {{"id", qint64(7)}, {"nick", "bob"}, {"extra", 1.5}}, {}}), {}},
         {"ecma array", v(EcmaArray{{{"a", "b"}}}), QVariantMap{{"a", "b"}}, QVariantMap{{"a", "b"}}},
