@@ -11,12 +11,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Command name, transaction id, null, and one object of a few hundred members with nested
 // arrays and objects: fame thresholds, prices, moderators, effects, settings, king and queen.
-QVariantList makeInit()
+QVariantList makeInit(const QString& suffix = QString())
 {
     QVariantMap init;
     QVariantList fame;
@@ -27,7 +28,7 @@ QVariantList makeInit()
     init["serverTime"] = qint64(1703577600123);
     QVariantMap prices;
     for (int i = 0; i < 60; ++i)
-        prices[QStringLiteral("price_%1").arg(i)] = qint64(10 + 5 * i);
+        prices[QStringLiteral("price_%1").arg(i) + suffix] = qint64(10 + 5 * i);
     init["prices"] = prices;
     QVariantList moderators;
     for (int i = 0; i < 40; ++i)
@@ -46,7 +47,7 @@ QVariantList makeInit()
                                    {"frames", QVariantList{qint64(1), qint64(2), qint64(3)}}});
     init["effects"] = effects;
     for (int i = 0; i < 200; ++i) {
-        const QString key = QStringLiteral("setting%1").arg(i);
+        const QString key = QStringLiteral("setting%1").arg(i) + suffix;
         switch (i % 4) {
         case 0: init[key] = qint64(i * 1000); break;
         case 1: init[key] = i % 8 == 1; break;
@@ -79,6 +80,28 @@ void BM_Amf0Decode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_Amf0Decode);
+
+// The same shape with other setting and price names on each run, so that most names miss the
+// decoder's name cache: the cost of names never seen before.
+void BM_Amf0DecodeNewNames(benchmark::State& state)
+{
+    std::vector<QByteArray> variants;
+    for (int i = 0; i < 64; ++i)
+        variants.push_back(amf::encode(makeInit(QStringLiteral("_v%1").arg(i)), amf::Version::Amf0));
+    qsizetype bytes = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const QByteArray& b = variants[next++ % variants.size()];
+        amf::Reader r(b);
+        while (!r.atEnd())
+            benchmark::DoNotOptimize(r.read(amf::Version::Amf0));
+        if (!r.ok())
+            state.SkipWithError("decode failed");
+        bytes += b.size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Amf0DecodeNewNames);
 
 void BM_Amf0Encode(benchmark::State& state)
 {
