@@ -402,7 +402,18 @@ def cat():
     return img.resize((16, 16), Image.LANCZOS)
 
 
+def panel():
+    """A nine-slice panel: rounded corners, a hairline frame and a soft top light (24 x 24,
+    grid 8, 8, 8, 8)."""
+    img, d = canvas(24, 24)
+    d.rounded_rectangle([0, 0, sc(24) - 1, sc(24) - 1], radius=sc(6), fill="#FFFFFF", outline="#D3D7DC", width=S)
+    d.rounded_rectangle([S, S, sc(23) - 1, sc(12)], radius=sc(5), fill="#F7F9FB")
+    return img.resize((24, 24), Image.LANCZOS)
+
+
 def main():
+    (ROOT / "pictures" / "ui").mkdir(parents=True, exist_ok=True)
+    panel().save(ROOT / "pictures" / "ui" / "panel.png", optimize=True)
     FLAGS.mkdir(parents=True, exist_ok=True)
     ICONS.mkdir(parents=True, exist_ok=True)
     assert len(FLAG_ORDER) == 102, len(FLAG_ORDER)

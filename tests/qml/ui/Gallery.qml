@@ -153,10 +153,10 @@ Rectangle {
                         anchors.bottomMargin: 10
                         anchors.right: parent.right
                         anchors.rightMargin: 12
-                        width: 200
+                        width: 320
                         height: maxSize
-                        bands: 24
-                        maxSize: 70
+                        bands: 40
+                        maxSize: 80
                         minSize: 1
                         bandWidth: 8
                         gap: 2
@@ -353,6 +353,13 @@ Rectangle {
             Card {
                 title: "Paper panels"
                 Layout.fillWidth: true
+                ButtonBarTop {
+                    Layout.fillWidth: true
+                    Text { text: "Friends"; font.family: UiStyle.fontFamily; font.pixelSize: 15; font.weight: Font.Medium; color: UiStyle.text }
+                    Item { Layout.fillWidth: true }
+                    ButtonFlat { text: "Fans" }
+                    ButtonFlat { text: "Subscriptions" }
+                }
                 PaperSeamTopH {
                     Layout.fillWidth: true
                     Text { text: "Letters"; font.family: UiStyle.fontFamily; font.pixelSize: 18; font.weight: Font.Medium; color: UiStyle.text }
@@ -369,7 +376,24 @@ Rectangle {
                         font.pixelSize: 13
                         color: UiStyle.textMuted
                     }
-                    Illustration { Layout.preferredWidth: 96; Layout.preferredHeight: 60; source: UiKit.flagUrl("ru") }
+                    RowLayout {
+                        spacing: 12
+                        Illustration { Layout.preferredWidth: 96; Layout.preferredHeight: 60; source: UiKit.flagUrl("ru") }
+                        ImageSimple { Layout.preferredWidth: 60; Layout.preferredHeight: 60; url: page.users[2].avatar }
+                        BitmapImageScale {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 60
+                            source: "qrc:/zt/ui/panel.png"
+                            s9X: 8; s9Y: 8; s9W: 8; s9H: 8
+                            Text {
+                                anchors.centerIn: parent
+                                text: "A nine-slice panel"
+                                font.family: UiStyle.fontFamily
+                                font.pixelSize: 12
+                                color: UiStyle.textMuted
+                            }
+                        }
+                    }
                 }
                 ButtonBarBottom {
                     Layout.fillWidth: true
