@@ -361,6 +361,19 @@ private slots:
         QCOMPARE(again->cb.last("logIn")[0].toMap().value("money").toLongLong(), 5000);
     }
 
+    void noSeatsWhenFull()
+    {
+        StandinProcess small;
+        QVERIFY2(small.start({"--seats", "1"}), qPrintable(small.errorString()));
+        RawClient first, second;
+        QVERIFY(first.openChat(small.rtmpUrl("chat", "tcp", "kite7/_definst_"), demo::alice.session));
+        QVERIFY(first.waitFor("logIn"));
+        QVERIFY(second.openChat(small.rtmpUrl("chat", "tcp", "kite7/_definst_"), demo::boris.session));
+        QVERIFY(second.waitFor("noSeats"));
+        QCOMPARE(second.cb.count("logIn"), 0);
+        QVERIFY(waitUntil([&] { return second.hasStatus("NetConnection.Connect.Closed"); }));
+    }
+
     void logInSessionSwitchesUser()
     {
         RawClient c;
