@@ -503,10 +503,8 @@ struct Reader::State
                 return false;
             if (key.isEmpty())
                 break;
-            QVariant v;
-            if (!spendElements(1) || !read3(v))
+            if (!spendElements(1) || !read3(*assoc.insert(assoc.cend(), key, QVariant())))
                 return false;
-            assoc.insert(assoc.cend(), key, v);
         }
         if (qsizetype(n) > remaining())
             return fail(QLatin1StringView("array longer than the input"));
@@ -514,12 +512,9 @@ struct Reader::State
             return false;
         QVariantList dense;
         dense.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            QVariant v;
-            if (!read3(v))
+        for (quint32 i = 0; i < n; ++i)
+            if (!read3(dense.emplace_back()))
                 return false;
-            dense.append(std::move(v));
-        }
         if (assoc.isEmpty())
             out = QVariant(std::move(dense));
         else
@@ -570,12 +565,9 @@ struct Reader::State
         QVariantMap members;
         if (!spendElements(t.sealed.size()))
             return false;
-        for (const QString& name : std::as_const(t.sealed)) {
-            QVariant v;
-            if (!read3(v))
+        for (const QString& name : std::as_const(t.sealed))
+            if (!read3(*members.insert(name, QVariant())))
                 return false;
-            members.insert(name, v);
-        }
         if (t.dynamic) {
             for (;;) {
                 QString key;
@@ -583,10 +575,8 @@ struct Reader::State
                     return false;
                 if (key.isEmpty())
                     break;
-                QVariant v;
-                if (!spendElements(1) || !read3(v))
+                if (!spendElements(1) || !read3(*members.insert(members.cend(), key, QVariant())))
                     return false;
-                members.insert(members.cend(), key, v);
             }
         }
         if (t.className.isEmpty())
@@ -640,12 +630,9 @@ struct Reader::State
             break;
         default:
             vec.kind = Vector::Object;
-            for (quint32 i = 0; i < n; ++i) {
-                QVariant v;
-                if (!read3(v))
+            for (quint32 i = 0; i < n; ++i)
+                if (!read3(vec.items.emplace_back()))
                     return false;
-                vec.items.append(std::move(v));
-            }
         }
         out = QVariant::fromValue(std::move(vec));
         fill(objects3, slot, out);
@@ -675,10 +662,9 @@ struct Reader::State
             return false;
         dict.entries.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
-            QVariant k, v;
-            if (!read3(k) || !read3(v))
+            auto& [key, value] = dict.entries.emplace_back();
+            if (!read3(key) || !read3(value))
                 return false;
-            dict.entries.append({k, v});
         }
         out = QVariant::fromValue(std::move(dict));
         fill(objects3, slot, out);
