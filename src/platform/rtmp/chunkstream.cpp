@@ -27,11 +27,19 @@ bool ChunkParser::feed(QByteArrayView data, QList<Message>& out)
 {
     if (!m_error.isEmpty())
         return false;
-    if (m_pos > 0 && m_pos == m_buf.size()) {
+    // With nothing left over, chunks are parsed straight from the input and only the
+    // unfinished tail is kept.
+    const bool direct = m_pos == m_buf.size();
+    if (direct) {
         m_buf.clear();
         m_pos = 0;
+        m_src = data.data();
+        m_srcLen = data.size();
+    } else {
+        m_buf.append(data.data(), data.size());
+        m_src = m_buf.constData();
+        m_srcLen = m_buf.size();
     }
-    m_buf.append(data.data(), data.size());
     for (;;) {
         const int r = parseChunk(out);
         if (r < 0)
@@ -39,20 +47,25 @@ bool ChunkParser::feed(QByteArrayView data, QList<Message>& out)
         if (r == 0)
             break;
     }
-    // Drop consumed bytes once they are the larger part, so copying stays linear.
-    if (m_pos > 0 && m_pos * 2 >= m_buf.size()) {
+    if (direct) {
+        m_buf = QByteArray(m_src + m_pos, m_srcLen - m_pos);
+        m_pos = 0;
+    } else if (m_pos > 0 && m_pos * 2 >= m_buf.size()) {
+        // Drop consumed bytes once they are the larger part, so copying stays linear.
         m_buf.remove(0, m_pos);
         m_pos = 0;
     }
+    m_src = nullptr;
+    m_srcLen = 0;
     return true;
 }
 
 int ChunkParser::parseChunk(QList<Message>& out)
 {
-    const qsizetype avail = m_buf.size() - m_pos;
+    const qsizetype avail = m_srcLen - m_pos;
     if (avail < 1)
         return 0;
-    const uchar* p = reinterpret_cast<const uchar*>(m_buf.constData()) + m_pos;
+    const uchar* p = reinterpret_cast<const uchar*>(m_src) + m_pos;
     const int fmt = p[0] >> 6;
     quint32 csid = p[0] & 0x3f;
     qsizetype n = 1;

@@ -89,8 +89,10 @@ private:
     int parseChunk(QList<Message>& out);
 
     Limits m_limits;
-    QByteArray m_buf;
+    QByteArray m_buf;   // unparsed input kept between feeds
     qsizetype m_pos = 0;
+    const char* m_src = nullptr; // what parseChunk reads during feed: m_buf or the input
+    qsizetype m_srcLen = 0;
     int m_chunkSize = 128;
     qint64 m_pendingDeclared = 0;
     QHash<quint32, State> m_states;
