@@ -648,6 +648,13 @@ void ChatServer::sendMessage(Client& c, const QVariantList& args, const rtmp::Re
     c.lastSend = w.now();
     if (!c.rooms.contains(roomId) && !priv)
         joinRoom(c, roomId);
+    // A user's room: its owner hears what is said there.
+    if (!priv && World::isUserId(roomId)) {
+        for (auto& other : m_clients) {
+            if (other.userId == roomId)
+                joinRoom(other, roomId);
+        }
+    }
 
     const QVariantMap obj = m.toObject();
     if (priv) {

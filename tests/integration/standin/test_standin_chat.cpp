@@ -132,6 +132,15 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(vera->cb.count("addMessage"), 1);
         QVERIFY(boris->cb.last("addMessage")[1].toMap().value("priv").toBool());
+
+        // In a user's room the owner hears it, the others in the general room do not.
+        QVERIFY(alice->call("sendMessage", {demo::boris.id, message("in your room", demo::alice.id), 4})
+                    .toMap()
+                    .contains("time"));
+        QVERIFY(boris->waitFor("addMessage", 3));
+        QCOMPARE(boris->cb.last("addMessage")[0].toString(), QString(demo::boris.id));
+        QTest::qWait(200);
+        QCOMPARE(vera->cb.count("addMessage"), 1);
     }
 
     void sendMessageCodes_data()
