@@ -368,9 +368,13 @@ Stream* Connection::createStream(std::function<void(Stream*)> onReady)
     call(
         QStringLiteral("createStream"),
         [this, ps, onReady](const QVariant& v) {
-            if (!ps || ps->d->closed)
-                return;
             const double id = v.toDouble();
+            if (!ps || ps->d->closed) {
+                // Closed before the server answered: release the server's stream too.
+                if (id >= 1 && d->session)
+                    d->session->sendCommand(0, QStringLiteral("deleteStream"), 0, QVariant(), {id}, d->activeEnc);
+                return;
+            }
             if (id < 1 || id > 0xffffffffu) {
                 emit ps->status(Status::make(QStringLiteral("error"), QStringLiteral("NetStream.Failed"),
                                              QStringLiteral("the server gave no stream id")));
