@@ -79,9 +79,11 @@ public:
     void call(const QString& name, Responder onResult, const QVariantList& args = {},
               Responder onError = {});
 
-    // A new stream owned by this connection (deleted when it closes, or by Stream::close()).
-    // Usable at once: play/publish/send wait until the server has given the stream its id.
-    // Returns nullptr while not connected. onReady runs once the id is there.
+    // A new stream owned by this connection (deleted later when the connection ends, without a
+    // status of its own, or by Stream::close()). Usable at once: play, publish, send, pause and
+    // seek wait until the server has given the stream its id; audio and video sent before that
+    // are dropped. Returns nullptr while not connected. onReady runs once the id is there; a
+    // refused createStream gives the stream the status "NetStream.Failed".
     Stream* createStream(std::function<void(Stream*)> onReady = {});
     QList<Stream*> streams() const;
 
