@@ -1,3 +1,4 @@
+#include "assets/assets.h"
 #include "ui/flagtable.h"
 #include "ui/icons.h"
 #include "ui/playline.h"
@@ -8,6 +9,9 @@
 #include "ui/userwidgets.h"
 #include "ui/bitmaploadermanager.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +104,25 @@ private slots:
             QVERIFY2(QFile::exists(QStringLiteral(":/zt/icons/%1.png").arg(n)), qPrintable(n));
         QCOMPARE(Icons::fameIcon(20), QString("fame_13"));
         QVERIFY(Icons::url("nope").isEmpty());
+    }
+
+    void fontsAndSoundsAreEmbedded()
+    {
+        QVERIFY(Assets::install());
+        QVERIFY(QFontDatabase::families().contains("Fontello"));
+        QVERIFY(QFontDatabase::families().contains("Roboto"));
+        QFont icons("Fontello");
+        icons.setPixelSize(16);
+        const QFontMetrics fm(icons);
+        // Every glyph the client names.
+        for (uint cp : {0xE800u, 0xE803u, 0xE804u, 0xE805u, 0xE806u, 0xE80Fu, 0xE818u, 0xE81Bu, 0xE81Cu, 0xE823u,
+                        0xE82Au, 0xE83Cu, 0xE83Du, 0xE840u, 0xE843u})
+            QVERIFY2(fm.inFontUcs4(cp), qPrintable(QString::number(cp, 16)));
+        icons.setItalic(true);
+        QVERIFY(QFontInfo(icons).italic());
+        QVERIFY(QFontDatabase::styles("Roboto").size() >= 3);
+        for (const char* s : {"click", "private_message", "public_message"})
+            QVERIFY(QFile::exists(Assets::soundUrl(s).mid(3)));
     }
 
     void nickIcon_data()
