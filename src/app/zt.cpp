@@ -2,6 +2,7 @@
 #include "app/appsettings.h"
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
+#include "app/layout/screendensity.h"
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztlayoutconnect.h"
 #include "app/preloaderconfig.h"
@@ -303,26 +304,9 @@ void ZT::setLangModule(const QString& lang)
 
 bool ZT::isEN() { return Str::isEN(); }
 
-int ZT::densityClass(double dpi)
-{
-    if (dpi <= 140)
-        return 120;
-    if (dpi <= 200)
-        return 160;
-    if (dpi <= 280)
-        return 240;
-    if (dpi <= 400)
-        return 320;
-    if (dpi <= 560)
-        return 480;
-    return 640;
-}
+int ZT::densityClass(double dpi) { return ScreenDensity::densityClass(dpi); }
 
-double ZT::ScaleFactor() const
-{
-    QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    return qMax(1.0, densityClass(s ? s->physicalDotsPerInch() : 96.0) / 160.0);
-}
+double ZT::ScaleFactor() const { return ScreenDensity::scaleFactor(ScreenDensity::screenDpi()); }
 
 bool ZT::onBackKey()
 {

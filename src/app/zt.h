@@ -141,6 +141,23 @@ public:
                             const QString& okLabel = {});
     // Room navigation's camera list (filled in by room navigation through the signal).
     Q_INVOKABLE void showCamList();
+    // Shared popups and role checks (src/app/layout/popup/ztshared.cpp).
+    Q_INVOKABLE void showGuest();
+    void showNoMoney(const QString& descr = {});
+    Q_INVOKABLE void showNoAdmin();
+    void showClone();
+    void OpenShop(QObject* user = nullptr);
+    Q_INVOKABLE void addCamera();
+    Q_INVOKABLE bool isModerator(const QString& id) const;
+    Q_INVOKABLE bool isPermModerator(const QString& id) const;
+    Q_INVOKABLE bool isSherif(const QString& id) const;
+    Q_INVOKABLE bool isQueen(const QString& id) const;
+    static QString Restrict(const QString& text);
+    void addSystemMessage(const QString& text, QObject* user = nullptr, QObject* toUser = nullptr,
+                          QObject* pet = nullptr, const QVariant& options = {});
+    void GetRoundInfo(const QString& camId, std::function<void()> callback = {});
+    // Enters a room (room navigation).
+    Q_INVOKABLE void play(const QString& roomId);
 
     // A view for the root window: `preferred` when that resource exists, else `fallback`.
     Q_INVOKABLE QUrl viewSource(const QUrl& preferred, const QUrl& fallback) const;

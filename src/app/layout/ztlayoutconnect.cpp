@@ -1,7 +1,5 @@
 #include "app/layout/ztlayoutconnect.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "app/layout/screendensity.h"
 
 ZTLayoutConnect::ZTLayoutConnect(QObject* parent)
     : QObject(parent)
@@ -16,21 +14,6 @@ void ZTLayoutConnect::setTitle(const QString& title)
     emit titleChanged();
 }
 
-double ZTLayoutConnect::scaleFactor() const
-{
-    QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    return scaleFactorForDpi(s ? s->physicalDotsPerInch() : 96.0);
-}
+double ZTLayoutConnect::scaleFactor() const { return ScreenDensity::scaleFactor(ScreenDensity::screenDpi()); }
 
-double ZTLayoutConnect::scaleFactorForDpi(double dpi)
-{
-    if (dpi <= 200)
-        return 1;
-    if (dpi <= 280)
-        return 1.5;
-    if (dpi <= 400)
-        return 2;
-    if (dpi <= 560)
-        return 3;
-    return 4;
-}
+double ZTLayoutConnect::scaleFactorForDpi(double dpi) { return ScreenDensity::scaleFactor(dpi); }

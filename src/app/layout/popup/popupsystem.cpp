@@ -1,8 +1,14 @@
 #include "app/layout/popup/popupsystem.h"
 
+#include "utils/str.h"
+
+std::function<bool(const QString&)> PopUpNeedAuth::showLogIn;
+
 PopUpSystem::PopUpSystem(QObject* parent)
     : ZTPopup(parent)
 {
+    setPadding(24, 24, 24, 24);
+    setBackgroundColor(0xFFFFFF);
 }
 
 void PopUpSystem::okClick()
@@ -17,6 +23,7 @@ void PopUpSystem::okClick()
 PopUpSystemMsg::PopUpSystemMsg(QObject* parent)
     : ZTPopup(parent)
 {
+    setPadding(8, 8, 24, 8);
 }
 
 void PopUpSystemMsg::okClick()
@@ -26,4 +33,18 @@ void PopUpSystemMsg::okClick()
     hide();
     if (action)
         action();
+}
+
+PopUpNeedAuth::PopUpNeedAuth(QObject* parent)
+    : ZTPopup(parent)
+{
+    setPadding(24, 24, 24, 24);
+    setBackgroundColor(0xFFFFFF);
+}
+
+void PopUpNeedAuth::loginClick()
+{
+    hide();
+    if (showLogIn)
+        showLogIn(Str::getBase(QStringLiteral("feature_is_only_available_to_registered_users")));
 }

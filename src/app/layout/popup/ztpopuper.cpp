@@ -1,9 +1,39 @@
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/popup/ztpopup.h"
+#include "ui/buts/uisound.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+struct Metrics
+{
+    bool set = false;
+    double hres = 0, vres = 0, dpi = 0;
+};
+Metrics& metrics()
+{
+    static Metrics m;
+    return m;
+}
+const QString kOpenSound = QStringLiteral("qrc:/ZT/Layout/Popup/open_window.wav");
+} // namespace
 
 ZTPopuper::ZTPopuper(QObject* parent)
     : QObject(parent)
 {
+}
+
+ZTPopuper::~ZTPopuper()
+{
+    // The popups go with the manager; their clean-up still runs.
+    QList<QPointer<ZTPopup>> all = m_queue;
+    all.append(m_current);
+    m_queue.clear();
+    m_current = nullptr;
+    for (const auto& p : all)
+        if (p)
+            p->dismiss();
 }
 
 QList<ZTPopup*> ZTPopuper::queue() const
@@ -15,51 +45,126 @@ QList<ZTPopup*> ZTPopuper::queue() const
     return out;
 }
 
-void ZTPopuper::setCurrent(ZTPopup* popup)
+bool ZTPopuper::isTablet(double hres, double vres, double dpi)
 {
-    if (m_current)
-        m_current->setHolder(nullptr);
+    if (dpi <= 0)
+        return true;
+    return std::sqrt(std::pow(hres / dpi, 2) + std::pow(vres / dpi, 2)) >= 7.0;
+}
+
+void ZTPopuper::setScreenMetrics(double hres, double vres, double dpi) { metrics() = {true, hres, vres, dpi}; }
+void ZTPopuper::resetScreenMetrics() { metrics() = {}; }
+
+bool ZTPopuper::deviceIsTablet() const
+{
+    if (metrics().set)
+        return isTablet(metrics().hres, metrics().vres, metrics().dpi);
+    QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (!s)
+        return true;
+    const QSize px = s->size() * s->devicePixelRatio();
+    return isTablet(px.width(), px.height(), s->physicalDotsPerInch());
+}
+
+void ZTPopuper::setLayerSize(double width, double height)
+{
+    m_layerWidth = width;
+    m_layerHeight = height;
+}
+
+void ZTPopuper::place(ZTPopup* popup)
+{
     m_current = popup;
-    if (popup) {
-        if (!popup->parent())
-            popup->setParent(this);
-        popup->setHolder(this);
-    }
+    if (!popup->parent())
+        popup->setParent(this);
+    popup->setHolder(this);
+    popup->placed(m_layerWidth, m_layerHeight, !deviceIsTablet());
+    UiSound::play(kOpenSound);
     emit currentPopupChanged();
+    emit urlUpdateRequested();
+}
+
+void ZTPopuper::take(ZTPopup* popup)
+{
+    m_queue.removeIf([popup](const QPointer<ZTPopup>& p) { return !p || p == popup; });
 }
 
 void ZTPopuper::show(ZTPopup* popup)
 {
-    if (!popup)
+    if (!popup || popup->isCleanedUp())
         return;
-    if (m_current)
+    if (!m_layerVisible)
+        hideAll();
+    if (popup == m_current)
+        return; // a popup shown twice stands once
+    take(popup);
+    if (m_current) {
+        m_current->setHolder(nullptr);
         m_queue.append(m_current);
-    setCurrent(popup);
+    }
+    place(popup);
 }
 
 void ZTPopuper::hide()
 {
-    ZTPopup* next = nullptr;
-    while (!m_queue.isEmpty() && !next)
-        next = m_queue.takeLast();
-    setCurrent(next);
+    if (ZTPopup* gone = m_current) {
+        m_current = nullptr;
+        emit currentPopupChanged();
+        gone->dismiss();
+        ZTPopup* next = nullptr;
+        while (!m_queue.isEmpty() && !next)
+            next = m_queue.takeLast();
+        if (next)
+            place(next);
+    }
+    emit urlUpdateRequested();
 }
 
 void ZTPopuper::hideAll()
 {
+    if (!m_current)
+        return;
+    QList<QPointer<ZTPopup>> gone = m_queue;
+    gone.prepend(m_current);
     m_queue.clear();
-    setCurrent(nullptr);
+    m_current = nullptr;
+    emit currentPopupChanged();
+    for (const auto& p : gone)
+        if (p)
+            p->dismiss();
 }
 
 void ZTPopuper::hideByClass(const QMetaObject* kind)
 {
-    m_queue.removeIf([kind](const QPointer<ZTPopup>& p) { return !p || p->metaObject()->inherits(kind); });
+    QList<ZTPopup*> gone;
+    m_queue.removeIf([kind, &gone](const QPointer<ZTPopup>& p) {
+        if (!p)
+            return true;
+        if (p->metaObject()->inherits(kind)) {
+            gone.append(p);
+            return true;
+        }
+        return false;
+    });
+    for (ZTPopup* p : gone)
+        p->dismiss();
     if (m_current && m_current->metaObject()->inherits(kind))
         hide();
 }
 
 void ZTPopuper::addQueue(ZTPopup* popup)
 {
-    if (popup)
-        m_queue.append(popup);
+    if (!popup || popup->isCleanedUp() || popup == m_current)
+        return;
+    take(popup);
+    if (!popup->parent())
+        popup->setParent(this);
+    m_queue.append(popup);
+    emit currentPopupChanged();
+}
+
+void ZTPopuper::backdropClick()
+{
+    if (m_current && !m_current->hard())
+        hide();
 }

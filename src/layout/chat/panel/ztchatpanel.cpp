@@ -1,35 +1,16 @@
 #include "layout/chat/panel/ztchatpanel.h"
 
-QPointer<QObject> ZTChat::currentRoom;
-QString ZTChat::currentRoomId;
-QString ZTChat::lastSelected;
-int ZTChat::selectCount = 0;
-
-ZTChat::ZTChat(QObject* parent)
+ZTChatPanel::ZTChatPanel(QObject* parent)
     : QObject(parent)
 {
 }
 
-void ZTChat::setCurrentState(const QString& s)
+void ZTChatPanel::setCurrentState(const QString& s)
 {
     if (m_state == s)
         return;
     m_state = s;
     emit currentStateChanged();
-}
-
-void ZTChat::selectRoom(const QString& id)
-{
-    lastSelected = id;
-    ++selectCount;
-}
-
-void ZTChat::reset()
-{
-    currentRoom = nullptr;
-    currentRoomId.clear();
-    lastSelected.clear();
-    selectCount = 0;
 }
 
 ZTChatTabBar::ZTChatTabBar(QObject* parent)

@@ -5,26 +5,18 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The chat panel of the main layout and the registry of rooms (filled by the chat).
-class ZTChat : public QObject
+// The chat panel of the main layout (the room registry is ZTChat): "portrait" (a column
+// beside the display) or "landscape" (a strip below it).
+class ZTChatPanel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the main layout makes the chat panel")
     Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY currentStateChanged)
 public:
-    explicit ZTChat(QObject* parent = nullptr);
+    explicit ZTChatPanel(QObject* parent = nullptr);
     QString currentState() const { return m_state; }
     void setCurrentState(const QString& s);
-
-    static QPointer<QObject> currentRoom;
-    static QString currentRoomId;
-    static bool isGeneralRoom(const QString& id) { return id.startsWith(QLatin1String("GEN")); }
-    static void selectRoom(const QString& id);
-    // The last id given to selectRoom, and how often it was called (the chat fills this in).
-    static QString lastSelected;
-    static int selectCount;
-    static void reset();
 
 signals:
     void currentStateChanged();

@@ -1,0 +1,35 @@
+import QtQuick
+import ZT.Utils
+import ZT.Ui.Buts
+import ZT.Layout.Popup
+
+// The interface-language chooser: one row per language, in its own name.
+ZTPopup {
+    id: root
+    implicitWidth: 300
+    implicitHeight: 300
+    Component.onCompleted: if (popup) popup.title = Str.getBase("choose_language")
+
+    ListView {
+        id: list
+        objectName: "langList"
+        anchors.fill: parent
+        clip: true
+        spacing: 4
+        model: root.popup ? root.popup.langs : []
+        delegate: Item {
+            id: row
+            objectName: "langRow_" + modelData.id
+            width: ListView.view.width
+            height: 36
+            z: but.hovered ? 1000 : 0
+            ButIconLabel {
+                id: but
+                anchors.fill: parent
+                type: "default"
+                label: modelData.title
+                onClicked: root.popup.choose(modelData.id)
+            }
+        }
+    }
+}

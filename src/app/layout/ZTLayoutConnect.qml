@@ -1,0 +1,28 @@
+import QtQuick
+import ZT.App
+import ZT.Preloader
+
+// The connect screen: the preloader graphic over the whole application with the status
+// title, drawn at the screen's density (the graphic is scaled down by the application's
+// scale so it keeps its size in screen pixels).
+Item {
+    id: root
+    objectName: "ztLayoutConnect"
+    readonly property real scaleFactor: ZT.connectLayout.scaleFactor
+
+    Kite7Preloader {
+        id: graphic
+        width: root.width * root.scaleFactor
+        height: root.height * root.scaleFactor
+        scale: 1 / root.scaleFactor
+        transformOrigin: Item.TopLeft
+        scaleFactor: root.scaleFactor
+        text: ZT.connectLayout.title
+    }
+    // The title as text, for readers of the screen.
+    Item {
+        objectName: "connectTitle"
+        property string text: ZT.connectLayout.title
+        visible: false
+    }
+}

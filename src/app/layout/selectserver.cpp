@@ -1,0 +1,78 @@
+#include "app/layout/selectserver.h"
+
+#include "app/appsettings.h"
+#include "app/zt.h"
+#include "layout/display/ztvideoconnector.h"
+#include "translator/zttranslator.h"
+#include "user/ztuserme.h"
+
+#include <QDesktopServices>
+#include <QJSEngine>
+#include <QRegularExpression>
+
+std::function<void()> PopUpSelectInstance::clearUserPool = [] {};
+std::function<void(const QUrl&)> PopUpSelectInstance::openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+SelectServer* SelectServer::create(QQmlEngine*, QJSEngine*)
+{
+    static SelectServer* s = [] {
+        auto* o = new SelectServer;
+        QJSEngine::setObjectOwnership(o, QJSEngine::CppOwnership);
+        return o;
+    }();
+    return s;
+}
+
+void SelectServer::tileClicked(const QString& instId)
+{
+    if (instId.isEmpty())
+        return;
+    if (ZT* app = ZT::app())
+        app->p2pConnected(instId);
+}
+
+PopUpSelectInstance::PopUpSelectInstance(QObject* parent)
+    : ZTPopup(parent)
+{
+    setBackgroundColor(0xFFFFFF);
+}
+
+void PopUpSelectInstance::switchTo(const QString& instId)
+{
+    ZT* app = ZT::app();
+    if (!app)
+        return;
+    if (clearUserPool)
+        clearUserPool();
+    app->vconnector->stop();
+    app->connector->stop();
+    app->p2pConnected(instId);
+    app->showCamList();
+    hide();
+}
+
+QUrl PopUpSelectInstance::myServersUrl(const QString& siteBase, const QString& userId)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{1,64}$"));
+    if (!re.match(userId).hasMatch())
+        return {};
+    QUrl url(siteBase);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return {};
+    url.setFragment(QStringLiteral("servers/") + userId);
+    return url;
+}
+
+void PopUpSelectInstance::myServersClick()
+{
+    ZT* app = ZT::app();
+    if (!app)
+        return;
+    if (!app->me || app->me->isGuest()) {
+        app->showGuest();
+        return;
+    }
+    const QUrl url = myServersUrl(AppSettings::get().productSite, app->me->id());
+    if (url.isValid() && openUrl)
+        openUrl(url);
+}

@@ -1,6 +1,0 @@
-#include "layout/legions/boxlegions.h"
-
-BoxLegions::BoxLegions(QObject* parent)
-    : QObject(parent)
-{
-}
