@@ -93,6 +93,7 @@ private slots:
         QCOMPARE(ini.value("urls/locale").toString(), standin.httpUrl("locale/").toString());
         QCOMPARE(ini.value("ports/chat_tls").toInt(), int(standin.port("chat", "tls")));
         QVERIFY(QFile::exists(ini.value("misc/ca_file").toString()));
+        QCOMPARE(standin.control("ports").value("ports").toObject(), standin.ports());
     }
 
     void controlNeedsToken_data()
