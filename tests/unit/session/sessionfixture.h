@@ -4,6 +4,7 @@
 // answers calls and reports statuses itself. Time is virtual.
 
 #include "app/appsettings.h"
+#include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopup.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/launchparams.h"
@@ -136,6 +137,8 @@ struct SessionFixture
         resetAll();
         Timers::setVirtual(true);
         LocalStore::reset();
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
         LocalStore::setRoot(dir.path());
         AppSettings::reset();
         PreloaderConfig::reset();
@@ -191,6 +194,10 @@ struct SessionFixture
     QString popupText() const
     {
         ZTPopup* p = zt->popuper->currentPopup();
-        return p ? p->property("text").toString() : QString();
+        if (auto* s = qobject_cast<PopUpSystem*>(p))
+            return s->text;
+        if (auto* m = qobject_cast<PopUpSystemMsg*>(p))
+            return m->text;
+        return {};
     }
 };

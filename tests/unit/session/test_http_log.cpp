@@ -1,0 +1,196 @@
+#include "sessionfixture.h"
+
+#include "translator/jsonapi.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// One-shot HTTP peer: records each request and answers with the next reply.
+class MiniHttp : public QObject
+{
+    Q_OBJECT
+public:
+    QTcpServer server;
+    QList<QByteArray> requests;
+    QList<QByteArray> replies;
+    MiniHttp()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                const QByteArray req = s->readAll();
+                requests.append(req);
+                const QByteArray body = replies.isEmpty() ? QByteArray("{}") : replies.takeFirst();
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+    }
+    QString base() const { return QString("http://127.0.0.1:%1/").arg(server.serverPort()); }
+};
+
+class TestHttpLog : public QObject
+{
+    Q_OBJECT
+    SessionFixture f;
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("reaches");
+        QTest::addColumn<int>("type");
+        QTest::newRow("error text") << QByteArray(R"({"error":"no"})") << false << 0;
+        QTest::newRow("error true") << QByteArray(R"({"error":true})") << false << 0;
+        QTest::newRow("error 0") << QByteArray(R"({"error":0,"a":1})") << true << int(QMetaType::QVariantMap);
+        QTest::newRow("error empty") << QByteArray(R"({"error":""})") << true << int(QMetaType::QVariantMap);
+        QTest::newRow("list") << QByteArray("[1,2]") << true << int(QMetaType::QVariantList);
+        QTest::newRow("number") << QByteArray("5") << true << int(QMetaType::LongLong);
+        QTest::newRow("not json") << QByteArray("<html>") << true << int(QMetaType::UnknownType);
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, reaches);
+        QFETCH(int, type);
+        bool dropped = false;
+        const QVariant v = JSONAPI::parseAnswer(body, &dropped);
+        QCOMPARE(!dropped, reaches);
+        QCOMPARE(v.typeId(), type);
+        if (type == int(QMetaType::UnknownType) && reaches)
+            QVERIFY(ZT::lastError().startsWith("JSONAPI.load.onLoad: "));
+    }
+
+    // GET keeps the session id out of the address.
+    void sessionIdTravelsInAHeader()
+    {
+        MiniHttp http;
+        http.replies = {R"({"ok":1})"};
+        PreloaderConfig::GAE_URL = http.base();
+        QVariant got;
+        JSONAPI::GET("get_tvshows_idols", [&](const QVariant& v) { got = v; }, {{"inst", "s2"}, {"sid", "secret-sid"}});
+        QTRY_VERIFY(got.isValid());
+        const QByteArray req = http.requests.value(0);
+        const QByteArray line = req.left(req.indexOf("\r\n"));
+        QVERIFY(line.startsWith("GET /api/get_tvshows_idols?inst=s2 "));
+        QVERIFY(!line.contains("secret"));
+        QVERIFY(req.contains("X-Session-Id: secret-sid"));
+        QCOMPARE(got.toMap().value("ok").toInt(), 1);
+    }
+
+    void postCarriesTheFormInItsBody()
+    {
+        MiniHttp http;
+        PreloaderConfig::GAE_URL = http.base();
+        bool done = false;
+        JSONAPI::POST("get_friends", [&](const QVariant&) { done = true; }, {{"uid", "a+b c"}, {"sid", "s1"}});
+        QTRY_VERIFY(done);
+        const QByteArray req = http.requests.value(0);
+        QVERIFY(req.startsWith("POST /api/get_friends "));
+        QVERIFY(req.contains("sid=s1"));
+        QVERIFY(req.contains("uid=a%2Bb%20c"));
+    }
+
+    // Four sends in all, 1000, 2000 and 3000 ms after the failures; then the failure path.
+    void failureRetriesThenCallsTheFailurePath()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        bool failed = false, answered = false;
+        JSONAPI* r = JSONAPI::load(QString("http://127.0.0.1:%1/api/x?sid=zzz").arg(port), [&](const QVariant&) { answered = true; },
+                                   "GET", {}, true, [&] { failed = true; });
+        QPointer<JSONAPI> req(r);
+        for (int retry = 1; retry <= 3; ++retry) {
+            QTRY_COMPARE(req->attempts(), retry);
+            QVERIFY(!failed);
+            Timers::advance(retry * 1000);
+        }
+        QTRY_VERIFY(failed);
+        QVERIFY(!answered);
+        QVERIFY(ZT::lastError().startsWith("JSONAPI.load: "));
+        QVERIFY(!ZT::lastError().contains("zzz"));
+    }
+
+    void multipartBytes()
+    {
+        QCOMPARE(Multipart::build("B", {}, {}), QByteArray("--B--\r\n"));
+        const QByteArray body = Multipart::build("B", {{"a", "1"}}, {{"f", QByteArray("xyz"), "image/png", "p.png"}});
+        QCOMPARE(body, QByteArray("--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
+                                  "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"p.png\"\r\n"
+                                  "Content-Type: image/png\r\n\r\nxyz\r\n--B--\r\n"));
+        Multipart m("http://x/up");
+        m.addField("k", "v");
+        const QNetworkRequest req = m.request();
+        QCOMPARE(req.header(QNetworkRequest::ContentTypeHeader).toString(), "multipart/form-data; boundary=" + m.boundary());
+        bool ok = false;
+        QVERIFY(m.boundary().toLongLong(&ok) <= 100000000 && ok);
+    }
+
+    void uploadBody()
+    {
+        UploadPostHelper::reset();
+        const QString b = UploadPostHelper::getBoundary();
+        QCOMPARE(b.size(), 32);
+        QVERIFY(!b.contains('z'));
+        for (QChar c : b)
+            QVERIFY(c >= 'a' && c <= 'y');
+        QCOMPARE(UploadPostHelper::getBoundary(), b);
+        QVariantMap params;
+        const QByteArray body = UploadPostHelper::getPostData("p.jpg", QByteArray("\x01\x02\x03", 3), "filedata", &params);
+        QCOMPARE(params.value("Filename").toString(), QString("p.jpg"));
+        const QByteArray fileHead = "Content-Disposition: form-data; name=\"filedata\"; filename=\"p.jpg\"\r\n"
+                                    "Content-Type: application/octet-stream\r\n\r\n";
+        const int at = body.indexOf(fileHead);
+        QVERIFY(at > 0);
+        QCOMPARE(body.mid(at + fileHead.size(), 9 + b.size()), QByteArray("\x01\x02\x03\r\n\r\n--", 9) + b.toLatin1());
+        QVERIFY(body.endsWith("Submit Query\r\n--" + b.toLatin1() + "--"));
+    }
+
+    void recentContacts()
+    {
+        FamiliarManager::init("s1");
+        for (int i = 0; i < 101; ++i)
+            FamiliarManager::addFamiliar(PoolUsers::getUserById(SessionFixture::uid(i)));
+        FamiliarManager::addFamiliar(PoolUsers::getUserById(SessionFixture::uid(50)));
+        QCOMPARE(FamiliarManager::familiars.size(), 100);
+        QCOMPARE(FamiliarManager::familiars.first(), SessionFixture::uid(50));
+        QCOMPARE(FamiliarManager::familiars.count(SessionFixture::uid(50)), 1);
+        QVERIFY(!FamiliarManager::familiars.contains(SessionFixture::uid(0)));
+        FamiliarManager::init("s2");
+        QVERIFY(FamiliarManager::familiars.isEmpty());
+        FamiliarManager::init("s1");
+        QCOMPARE(FamiliarManager::familiars.size(), 100);
+        LocalStore::get("familiars_s3")->setValue("familiars", QVariantList{"g12", "", SessionFixture::uid(7), 5});
+        FamiliarManager::init("s3");
+        QCOMPARE(FamiliarManager::familiars, QStringList{SessionFixture::uid(7)});
+    }
+
+    void messageLogNeedsASession()
+    {
+        MiniHttp http;
+        AppSettings::get().messageLogWrite = http.base() + "log/save_msg";
+        f.zt->me->setId(SessionFixture::uid(1));
+        f.zt->me->setZelvara_id("z1");
+        QNTallymere::saveMessage("hi", nullptr, QNTallymere::WHISPER_MESSAGE);
+        QTest::qWait(100);
+        QVERIFY(http.requests.isEmpty());
+        f.zt->config->setSessionId("sess");
+        ZTUser* to = PoolUsers::getUserById(SessionFixture::uid(2));
+        QNTallymere::saveMessage("hi", to, QNTallymere::NORMAL_MESSAGE);
+        QTRY_COMPARE(http.requests.size(), 1);
+        const QByteArray req = http.requests.first();
+        QVERIFY(req.contains("from=z1"));
+        QVERIFY(req.contains("type=2"));
+        QVERIFY(!req.contains("to=")); // no platform id: no addressee fields
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpLog)
+#include "test_http_log.moc"

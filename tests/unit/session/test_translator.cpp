@@ -1,0 +1,265 @@
+#include "sessionfixture.h"
+
+#include "app/layout/popup/popupsystem.h"
+#include "layout/chat/ztchatmessage.h"
+
+class TestTranslator : public QObject
+{
+    Q_OBJECT
+    SessionFixture f;
+    static QString uid(int n) { return SessionFixture::uid(n); }
+
+    ChatRoom* room(const QString& id)
+    {
+        auto* r = new ChatRoom(id, id, ZTChat::notifier());
+        ZTChat::addRoom(r);
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        f.setUp({"mode=test", "i=s2"});
+        f.chat->succeed();
+        f.directory->succeed();
+        f.chat->calls.clear();
+    }
+    void cleanup() { f.tearDown(); }
+
+    void connectAddressAndArguments()
+    {
+        f.zt->config->compUID = "comp";
+        f.zt->config->setSessionId("sid-7");
+        f.zt->connector->connectTo("chat.test/kite7/s2");
+        const auto& open = f.chat->opens.last();
+        QCOMPARE(open.first, QUrl("rtmpe://chat.test/kite7/s2"));
+        QCOMPARE(open.second, (QVariantList{2, "comp", "base", "test", QString(), QString(), "sid-7"}));
+        QCOMPARE(f.directory->opens.last().first.toString(), QString("rtmp://127.0.0.1/kite7_userloader/s2"));
+    }
+
+    void successAsksForBandwidth()
+    {
+        f.chat->succeed();
+        QCOMPARE(f.chat->callsNamed("checkBandwidth").size(), 1);
+        QVERIFY(!f.chat->callsNamed("checkBandwidth").first().onResult);
+    }
+
+    // Attempts 1-3 encrypted, 4-12 tunnelled, 5000 ms apart; the twelfth failure gives up.
+    void reconnectSequence()
+    {
+        QList<QUrl> urls;
+        QList<QUrl> dirUrls;
+        int chatOpens = f.chat->opens.size();
+        f.chat->fail();
+        for (int attempt = 1; attempt <= 12; ++attempt) {
+            Timers::advance(4999);
+            QCOMPARE(f.chat->opens.size(), chatOpens);
+            Timers::advance(1);
+            QCOMPARE(f.chat->opens.size(), ++chatOpens);
+            urls.append(f.chat->opens.last().first);
+            dirUrls.append(f.directory->opens.last().first);
+            QVERIFY(f.popupText().isEmpty());
+            f.chat->fail();
+        }
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(urls.at(i).scheme(), QString(i < 3 ? "rtmpe" : "rtmpte"));
+            QCOMPARE(dirUrls.at(i).scheme(), QString(i < 3 ? "rtmp" : "rtmpt"));
+        }
+        QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
+        Timers::advance(60000);
+        QCOMPARE(f.chat->opens.size(), chatOpens);
+    }
+
+    void successResetsTheCount()
+    {
+        f.chat->fail();
+        Timers::advance(5000);
+        f.chat->fail();
+        Timers::advance(5000);
+        QCOMPARE(f.zt->connector->reconnecter().count(), 2);
+        f.chat->succeed();
+        QCOMPARE(f.zt->connector->reconnecter().count(), 0);
+        f.chat->fail();
+        Timers::advance(5000);
+        QCOMPARE(f.chat->opens.last().first.scheme(), QString("rtmpe"));
+    }
+
+    void banRejectionDoesNotRetry()
+    {
+        const int opens = f.chat->opens.size();
+        f.chat->reject("ban");
+        Timers::advance(60000);
+        QCOMPARE(f.chat->opens.size(), opens);
+        QCOMPARE(f.zt->currentState(), ZT::CONNECT);
+        f.chat->reject("other");
+        Timers::advance(5000);
+        QCOMPARE(f.chat->opens.size(), opens + 1);
+    }
+
+    void stopRemovesListeners()
+    {
+        const int opens = f.chat->opens.size();
+        f.zt->connector->stop();
+        QVERIFY(!f.directory->connected);
+        f.chat->fail();
+        Timers::advance(60000);
+        QCOMPARE(f.chat->opens.size(), opens);
+    }
+
+    void keysRunFromTwo()
+    {
+        f.logInAs(uid(1));
+        f.zt->connector->sendMessage("GEN_ru", "a", nullptr, false);
+        f.zt->connector->sendMessage("GEN_ru", "b", nullptr, false);
+        const auto c = f.chat->callsNamed("sendMessage");
+        QCOMPARE(c.size(), 2);
+        QCOMPARE(c.at(0).args.value(2).toInt(), 2);
+        QCOMPARE(c.at(1).args.value(2).toInt(), 3);
+        const QVariantMap msg = c.at(0).args.value(1).toMap();
+        QCOMPARE(msg.value("text").toString(), QString("a"));
+        QCOMPARE(msg.value("fromId").toString(), uid(1));
+        QVERIFY(!msg.contains("toId"));
+        QVERIFY(!msg.contains("priv"));
+    }
+
+    void privateNeedsTenCoins_data()
+    {
+        QTest::addColumn<int>("money");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("9 coins") << 9 << false;
+        QTest::newRow("10 coins") << 10 << true;
+    }
+    void privateNeedsTenCoins()
+    {
+        QFETCH(int, money);
+        QFETCH(bool, sent);
+        f.logInAs(uid(1), money);
+        ChatRoom* r = room("GEN_ru");
+        ZTUser* to = PoolUsers::getUserById(uid(2));
+        f.zt->connector->sendMessage("GEN_ru", "hi", to, true);
+        QCOMPARE(f.chat->callsNamed("sendMessage").size(), sent ? 1 : 0);
+        QCOMPARE(r->messages().size(), sent ? 1 : 0);
+        QCOMPARE(f.popupText().isEmpty(), sent);
+        if (sent) {
+            const QVariantMap msg = f.chat->callsNamed("sendMessage").first().args.value(1).toMap();
+            QCOMPARE(msg.value("toId").toString(), uid(2));
+            QCOMPARE(msg.value("priv").toBool(), true);
+            QCOMPARE(FamiliarManager::familiars.value(0), uid(2));
+        }
+    }
+
+    // The echo shows at once; the reply gives it the server's id; the delay follows the room
+    // current when the reply comes.
+    void echoAndDelay_data()
+    {
+        QTest::addColumn<QString>("roomAtReply");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("general at reply") << "GEN_ru" << 20;
+        QTest::newRow("other at reply") << "r_5" << 5;
+    }
+    void echoAndDelay()
+    {
+        QFETCH(QString, roomAtReply);
+        QFETCH(int, delay);
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        room("r_5");
+        ZTChat::selectRoom("GEN_ru");
+        TimeUtils::setServerTime(1000);
+        bool resetInput = false;
+        connect(ZTChat::notifier(), &ZTChat::resetInputRequested, this, [&] { resetInput = true; });
+        f.zt->connector->sendMessage("GEN_ru", "hello", nullptr, false);
+        QVERIFY(resetInput);
+        QCOMPARE(gen->messages().size(), 1);
+        ZTChatMessage* echo = gen->messages().first();
+        QCOMPARE(echo->text, QString("hello"));
+        QCOMPARE(echo->from.data(), static_cast<ZTUser*>(f.zt->me));
+        ZTChat::selectRoom(roomAtReply);
+        f.chat->callsNamed("sendMessage").first().onResult(QVariantMap{{"key", 2}, {"time", 1735189200123.0}});
+        QCOMPARE(echo->messageId(), QString("1735189200123"));
+        QCOMPARE(ZTChat::buffer()->restTime(), delay);
+        QVERIFY(gen->findMessage("1735189200123"));
+    }
+
+    void refusalsTakeTheEchoBack_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("1 no coins") << 1 << "not_enough_coins_to_send_this_message";
+        QTest::newRow("21 guest") << 21 << "guest_need_login";
+        QTest::newRow("23 no coins") << 23 << "not_enough_coins";
+        QTest::newRow("25 recommendations") << 25 << "need_more_recommendations";
+    }
+    void refusalsTakeTheEchoBack()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, popup);
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        f.zt->connector->sendMessage("GEN_ru", "x", nullptr, false);
+        QCOMPARE(gen->messages().size(), 1);
+        f.chat->callsNamed("sendMessage").first().onResult(code);
+        QCOMPARE(gen->messages().size(), 0);
+        QCOMPARE(f.popupText(), popup);
+        QCOMPARE(ZTChat::buffer()->restTime(), 0);
+    }
+
+    void addresseeOfflineLine()
+    {
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        ZTUser* to = PoolUsers::getUserById(uid(2));
+        to->setNick("Bob");
+        f.zt->connector->sendMessage("GEN_ru", "x", to, false);
+        f.chat->callsNamed("sendMessage").first().onResult(26);
+        QCOMPARE(gen->messages().size(), 1);
+        ZTChatMessage* line = gen->messages().first();
+        QCOMPARE(line->type, ZTChatMessage::MSG_SYSTEM);
+        QVERIFY(line->text.endsWith("%link%"));
+        QVERIFY(line->options.toMap().contains("link"));
+    }
+
+    void addresseeOfflineWithoutRoomAddsNothing()
+    {
+        f.logInAs(uid(1));
+        ZTChat::selectRoom(QString());
+        f.zt->connector->sendMessage("nowhere", "x", PoolUsers::getUserById(uid(2)), false);
+        f.chat->callsNamed("sendMessage").first().onResult(26);
+        QVERIFY(ChatRoom::empty()->messages().isEmpty());
+    }
+
+    void deleteRemovesAtOnce()
+    {
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        auto* m = ZTChatMessage::createFromFMS({{"text", "t"}, {"time", 55.0}}, nullptr, nullptr);
+        gen->addMessage(m);
+        f.zt->connector->deleteMessage(m);
+        QCOMPARE(gen->messages().first()->type, ZTChatMessage::MSG_SYSTEM);
+        const auto c = f.chat->callsNamed("removeMessage");
+        QCOMPARE(c.size(), 1);
+        QCOMPARE(c.first().args, (QVariantList{"GEN_ru", qint64(55)}));
+        c.first().onResult(2);
+        QCOMPARE(f.popupText(), QString("remove_message_error"));
+    }
+
+    void banWithoutRoomSendsNothing()
+    {
+        f.logInAs(uid(1), 1000);
+        ZTChat::selectRoom(QString());
+        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, false);
+        QVERIFY(f.chat->callsNamed("ban").isEmpty());
+        room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, true);
+        const auto c = f.chat->callsNamed("ban");
+        QCOMPARE(c.size(), 1);
+        QCOMPARE(c.first().args.mid(0, 4), (QVariantList{uid(2), 2, "GEN_ru", true}));
+        f.zt->connector->ban(5000, PoolUsers::getUserById(uid(2)), 5, false);
+        QCOMPARE(f.chat->callsNamed("ban").size(), 1); // more than the own coins
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranslator)
+#include "test_translator.moc"
