@@ -11,6 +11,16 @@ extern "C" {
 
 namespace media {
 
+void quietFfmpegLog()
+{
+    // FFmpeg's own console log is no part of the client; failures come back as error texts.
+    static const bool once = [] {
+        av_log_set_level(qEnvironmentVariableIsSet("ZT_MEDIA_FFMPEG_LOG") ? AV_LOG_INFO : AV_LOG_QUIET);
+        return true;
+    }();
+    (void)once;
+}
+
 QString avErrorText(int err)
 {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -144,7 +154,10 @@ void pointPacket(AVPacket* pkt, const QByteArray& body, qsizetype offset, qint64
 
 // ---------------------------------------------------------------- VideoDecoder
 
-VideoDecoder::VideoDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc()) {}
+VideoDecoder::VideoDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
+{
+    quietFfmpegLog();
+}
 
 VideoDecoder::~VideoDecoder()
 {
@@ -319,7 +332,10 @@ bool VideoDecoder::send(const AVPacket* packet, QList<DecodedVideo>& out)
 
 // ---------------------------------------------------------------- AudioDecoder
 
-AudioDecoder::AudioDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc()) {}
+AudioDecoder::AudioDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
+{
+    quietFfmpegLog();
+}
 
 AudioDecoder::~AudioDecoder()
 {

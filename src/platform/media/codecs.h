@@ -25,6 +25,8 @@ constexpr int kMixRate = 44100;
 constexpr int kMixChannels = 2;
 
 QString avErrorText(int err);
+// Silences FFmpeg's console log (ZT_MEDIA_FFMPEG_LOG=1 keeps it).
+void quietFfmpegLog();
 
 struct DecodedVideo
 {

@@ -113,7 +113,7 @@ QByteArray decoderConfiguration(const QByteArray& extradata)
 class EncodeWorker : public QObject
 {
 public:
-    explicit EncodeWorker(StreamEncoder* owner) : m_owner(owner) {}
+    explicit EncodeWorker(StreamEncoder* owner) : m_owner(owner) { quietFfmpegLog(); }
     ~EncodeWorker() override { closeAll(); }
 
     // Worker thread from here on.
@@ -299,9 +299,11 @@ private:
                 m_videoCtx->global_quality = FF_QP2LAMBDA * (2 + (100 - s.quality) * 29 / 100);
             } else {
                 m_videoCtx->bit_rate = bits > 0 ? bits : 400000;
-                m_videoCtx->rc_buffer_size = int(std::min<qint64>(m_videoCtx->bit_rate, INT_MAX));
-                if (bits > 0)
+                if (bits > 0) {
+                    // The budget is a ceiling; two seconds of buffer let keyframes through.
                     m_videoCtx->rc_max_rate = bits;
+                    m_videoCtx->rc_buffer_size = int(std::min<qint64>(bits * 2, INT_MAX));
+                }
             }
         }
         const int err = avcodec_open2(m_videoCtx, codec, &opts);

@@ -139,6 +139,7 @@ void UrlPlayer::play(const QUrl& url)
     };
 
     m_thread = QThread::create([=, this] {
+        quietFfmpegLog();
         AVFormatContext* fmt = avformat_alloc_context();
         fmt->interrupt_callback.callback = &Shared::interrupt;
         fmt->interrupt_callback.opaque = shared.get();
