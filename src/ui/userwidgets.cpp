@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/uicontext.h"
 #include "utils/str.h"
+#include "utils/strqml.h"
 
 // --- Avatar ---------------------------------------------------------------------------------
 
@@ -109,6 +110,8 @@ bool AvatarLogic::click()
 UserNickLogic::UserNickLogic(QObject* parent)
     : QObject(parent)
 {
+    // The anonymous nick is a text of the bundle: follow language changes.
+    connect(StrQml::instance(), &StrQml::revisionChanged, this, &UserNickLogic::userFieldChanged);
 }
 
 QString UserNickLogic::getIcon(const QString& defaultIcon, const QString& queenId, const QString& kingId,

@@ -141,14 +141,14 @@ private slots:
         UserFixture user("u1", "Masha");
         QObject* opened = nullptr;
         UiContext::setUserActions([&](QObject* u) { opened = u; }, {});
-        QQuickItem* root = create(R"(
+        QQuickItem* root = create(R"QML(
             Item {
                 width: 200; height: 100
                 property int outerClicks: 0
                 MouseArea { anchors.fill: parent; onClicked: parent.outerClicks++ }
                 Avatar { objectName: "withUrl"; x: 0; width: 48; height: 48; url: "" }
                 Avatar { objectName: "withUser"; x: 100; width: 48; height: 48 }
-            })");
+            })QML");
         QQuickItem* a = root->findChild<QQuickItem*>("withUrl");
         QQuickItem* b = root->findChild<QQuickItem*>("withUser");
         QCOMPARE(a->property("look").toString(), QString("loading"));
@@ -171,14 +171,14 @@ private slots:
     void toolTipStaysOnScreen()
     {
         Timers::setVirtual(true);
-        QQuickItem* root = create(R"(
+        QQuickItem* root = create(R"QML(
             Item {
                 width: 400; height: 300
                 Rectangle { objectName: "right"; x: 360; y: 100; width: 40; height: 30
                             ToolTipHover { toolTip: "A tooltip with quite a long text" } }
                 Rectangle { objectName: "bottom"; x: 100; y: 270; width: 40; height: 30
                             ToolTipHover { toolTip: "Bottom" } }
-            })");
+            })QML");
         Q_UNUSED(root)
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTest::mouseMove(view.get(), QPoint(380, 110));
@@ -213,10 +213,10 @@ private slots:
 
     void tabBlackFillsUnderThePointer()
     {
-        QQuickItem* root = create(R"(
+        QQuickItem* root = create(R"QML(
             Item { width: 400; height: 48
                    property int clicks: 0
-                   TabBlack { objectName: "tab"; x: 100; width: 80; height: 48; onClicked: parent.clicks++ } })");
+                   TabBlack { objectName: "tab"; x: 100; width: 80; height: 48; onClicked: parent.clicks++ } })QML");
         QQuickItem* tab = root->findChild<QQuickItem*>("tab");
         QObject* fill = tab->findChild<QObject*>("fill");
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -238,11 +238,11 @@ private slots:
 
     void switchAnimatesOnChange()
     {
-        QQuickItem* root = create(R"(
+        QQuickItem* root = create(R"QML(
             Item { width: 200; height: 40
                    property bool model: true
                    Switch { objectName: "on"; isTurnedOn: parent.model }
-                   Switch { objectName: "off"; x: 100 } })");
+                   Switch { objectName: "off"; x: 100 } })QML");
         QQuickItem* on = root->findChild<QQuickItem*>("on");
         QQuickItem* off = root->findChild<QQuickItem*>("off");
         QCOMPARE(on->property("turns").toInt(), 1); // created true: moves at once
@@ -267,14 +267,14 @@ private slots:
 
     void moreRowCallsItsLoader()
     {
-        QQuickItem* root = create(R"(
+        QQuickItem* root = create(R"QML(
             Item {
                 width: 300; height: 300
                 property int loads: 0
                 property var items: [function() { loads++ }]
                 ListView { objectName: "list"; anchors.fill: parent; model: parent.items
                            delegate: MoreButRenderer { } }
-            })");
+            })QML");
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QQuickItem* row = nullptr;
         QTRY_VERIFY((row = findItem(root, "moreBut")) != nullptr);
@@ -297,7 +297,7 @@ private slots:
 
     void popUpListHidesThenSelects()
     {
-        QQuickItem* root = create(R"(
+        QQuickItem* root = create(R"QML(
             Item {
                 width: 300; height: 420
                 property var chosen: null
@@ -307,7 +307,7 @@ private slots:
                             currentIndex: 75
                             onHidden: parent.order += "h"
                             onSelect: item => { parent.order += "s"; parent.chosen = item } }
-            })");
+            })QML");
         QQuickItem* popup = root->findChild<QQuickItem*>("popup");
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QQuickItem* list = popup->findChild<QQuickItem*>("list");
@@ -320,7 +320,7 @@ private slots:
 
     void chatTabFollowsPointerAndOwner()
     {
-        QQuickItem* root = create(R"(Item { width: 200; height: 48; ChatTabGroup { objectName: "tab" } })");
+        QQuickItem* root = create(R"QML(Item { width: 200; height: 48; ChatTabGroup { objectName: "tab" } })QML");
         QQuickItem* tab = root->findChild<QQuickItem*>("tab");
         QObject* bg = tab->findChild<QObject*>("background");
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -335,10 +335,32 @@ private slots:
         QCOMPARE(bg->property("opacity").toReal(), 0.0);
     }
 
+    void imageProviderServesTheLoader()
+    {
+        QQuickItem* root = create(R"QML(Item { width: 200; height: 120
+            Image { objectName: "letter" }
+            Image { objectName: "bad"; x: 100 } })QML");
+        QQuickItem* letter = findItem(root, "letter");
+        letter->setProperty("source", QUrl(QStringLiteral("image://zt/avatar/Masha")));
+        findItem(root, "bad")->setProperty(
+            "source", QUrl(QStringLiteral("image://zt/photo/") + QUrl::toPercentEncoding("http://127.0.0.1:1/none.png")));
+        QTRY_COMPARE(letter->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(letter->width(), 100.0);
+        // A picture that fails all its tries ends with an error, so the view shows its fallback.
+        Timers::setVirtual(true);
+        QQuickItem* bad = findItem(root, "bad");
+        for (int i = 0; i < 4 && bad->property("status").toInt() != 3; ++i) {
+            QTRY_VERIFY(BitmapLoaderManager::loadingCount() == 0 || Timers::pendingCount() > 0);
+            QTest::qWait(50);
+            Timers::advance(6000);
+        }
+        QTRY_COMPARE(bad->property("status").toInt(), 3); // Image.Error
+    }
+
     void popUpPreloaderIgnoresEscape()
     {
-        QQuickItem* root = create(R"(Item { width: 300; height: 300
-                                     PopUpPreloader { objectName: "wait"; text: "Loading the game..." } })");
+        QQuickItem* root = create(R"QML(Item { width: 300; height: 300
+                                     PopUpPreloader { objectName: "wait"; text: "Loading the game..." } })QML");
         QQuickItem* wait = findItem(root, "wait");
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         wait->forceActiveFocus();
