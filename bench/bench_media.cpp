@@ -74,7 +74,6 @@ void BM_DecodeAndConvert(benchmark::State& state)
     for (auto _ : state)
         n += decodeAll(true);
     state.SetItemsProcessed(n);
-    state.counters["us_per_frame"] = benchmark::Counter(double(n) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DecodeAndConvert)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -84,7 +83,6 @@ void BM_DecodeOnly(benchmark::State& state)
     for (auto _ : state)
         n += decodeAll(false);
     state.SetItemsProcessed(n);
-    state.counters["us_per_frame"] = benchmark::Counter(double(n) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -93,8 +91,6 @@ void BM_FfmpegDecodeToNull(benchmark::State& state)
     for (auto _ : state)
         state.SetIterationTime(ffmpegSeconds(false));
     state.SetItemsProcessed(state.iterations() * g_pictures);
-    state.counters["us_per_frame"] = benchmark::Counter(double(g_pictures) * state.iterations() / 1e6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FfmpegDecodeToNull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
