@@ -7,6 +7,8 @@ Item {
     property alias itemData: logic.data
     readonly property alias look: logic.look
     readonly property alias nick: nick
+    // A row clicked as a whole: its children take no pointer, and the hand shows.
+    property bool clickableRow: false
     width: parent ? parent.width : 240
     height: 48
 
@@ -33,7 +35,11 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         user: logic.data
+        interactive: !root.clickableRow
     }
 
-    HoverHandler { onHoveredChanged: nick.logic.hovered = hovered }
+    HoverHandler {
+        cursorShape: root.clickableRow ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onHoveredChanged: nick.logic.hovered = hovered
+    }
 }

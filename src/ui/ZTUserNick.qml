@@ -11,6 +11,8 @@ Item {
     property alias textOnlineColor: logic.textOnlineColor
     readonly property alias logic: logic
     property int fontSize: 13
+    // Off in rows that take the click as a whole.
+    property bool interactive: true
     property bool showed: true
     onShowedChanged: visible = showed
     implicitWidth: row.implicitWidth
@@ -54,6 +56,7 @@ Item {
 
     MouseArea {
         anchors.fill: parent
+        enabled: root.interactive
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onEntered: logic.hovered = true

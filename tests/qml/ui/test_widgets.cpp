@@ -357,6 +357,25 @@ private slots:
         QTRY_COMPARE(bad->property("status").toInt(), 3); // Image.Error
     }
 
+    void friendRowUnderlinesWhileHovered()
+    {
+        UserFixture user("u1", "Masha");
+        UiContext::setUserLoader([&](const QString&, QObject*, std::function<void(QObject*)> done) { done(&user); });
+        QQuickItem* root = create(R"QML(Item { width: 300; height: 120
+                                     ZTFriendItem { objectName: "row"; y: 40; width: 300 } })QML");
+        QQuickItem* row = findItem(root, "row");
+        row->setProperty("itemData", QVariant::fromValue<QObject*>(&user));
+        QCOMPARE(row->property("look").toString(), QString("normal")); // the letter picture
+        QObject* label = findItem(row, "label");
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTest::mouseMove(view.get(), QPoint(250, 10));
+        QVERIFY(!label->property("font").value<QFont>().underline());
+        QTest::mouseMove(view.get(), QPoint(250, 60)); // over the row, away from the nick
+        QTRY_VERIFY(label->property("font").value<QFont>().underline());
+        QTest::mouseMove(view.get(), QPoint(250, 110));
+        QTRY_VERIFY(!label->property("font").value<QFont>().underline());
+    }
+
     void popUpPreloaderIgnoresEscape()
     {
         QQuickItem* root = create(R"QML(Item { width: 300; height: 300
