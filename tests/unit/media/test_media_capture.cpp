@@ -81,10 +81,12 @@ private slots:
         QVERIFY(cam.isActive());
         QTest::qWait(1000);
         // 20 pictures a second on a fixed grid of times.
-        QVERIFY2(captured.count() >= 16 && captured.count() <= 22, qPrintable(QString::number(captured.count())));
-        const qint64 t1 = captured.at(1).at(1).toLongLong();
-        const qint64 t2 = captured.at(2).at(1).toLongLong();
-        QCOMPARE(t2 - t1, qint64(50));
+        // Never more than 20 a second; a late timer skips a picture rather than bunch them.
+        QVERIFY2(captured.count() >= 12 && captured.count() <= 22, qPrintable(QString::number(captured.count())));
+        for (int i = 1; i < captured.count(); ++i) {
+            const qint64 step = captured.at(i).at(1).toLongLong() - captured.at(i - 1).at(1).toLongLong();
+            QVERIFY2(step > 0 && step % 50 == 0, qPrintable(QString::number(step)));
+        }
         QTRY_VERIFY(cam.shownFrames() > 0);
         QCOMPARE(cam.videoWidth(), 160);
         QVERIFY(cam.activityLevel() > 5);

@@ -123,7 +123,8 @@ private slots:
         else
             ch->pushInt16(i16.data(), frames, rate, channels);
         // Half a second at its own rate is half a second at 44.1 kHz.
-        QVERIFY2(std::abs(ch->bufferedMs() - 500) < 30, qPrintable(QString::number(ch->bufferedMs())));
+        const qint64 written = ch->bufferedMs() + ch->playedFrames() * 1000 / 44100;
+        QVERIFY2(std::abs(written - 500) < 30, qPrintable(QString::number(written)));
         QTest::qWait(150);
         const auto tap = mixer->tap(2048);
         QVERIFY2(std::abs(peak(tap, 0) - 0.5f) < 0.05, qPrintable(QString::number(peak(tap, 0))));

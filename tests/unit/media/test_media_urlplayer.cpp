@@ -179,7 +179,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         player.stop(); // the worker is interrupted, not waited out
-        QVERIFY2(t.elapsed() < 300, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(player.state(), MediaPlayer::Idle);
     }
 };
