@@ -9,6 +9,7 @@
 #include "platform/media/mixer.h"
 #include "platform/media/rtmpmedia.h"
 #include "platform/media/streamplayer.h"
+#include "platform/media/urlplayer.h"
 #include "platform/rtmp/connection.h"
 
 #include <QAudioDevice>
@@ -80,7 +81,8 @@ private slots:
                                   "daemon off;\nmaster_process off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log info;\n"
                                   "events { worker_connections 64; }\n"
                                   "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                                  "  application live { live on; record all; record_path %1/rec; } } }\n")
+                                  "  application live { live on; record all; record_path %1/rec; }\n"
+                                  "  application vod { play %1/rec; } } }\n")
                        .arg(dir)
                        .arg(port)
                        .toUtf8());
@@ -165,6 +167,21 @@ private slots:
         QCOMPARE(a.value("codec_name"), aname);
     }
 
+    // The recordings of our publishes, played back as video on demand through libavformat.
+    void urlPlayerPlaysRtmpVod()
+    {
+        UrlPlayer player;
+        QSignalSpy ended(&player, &UrlPlayer::ended);
+        player.play(QUrl(m_url.toString().replace("/live", "/vod") + "/ours_h264.flv"));
+        QTRY_VERIFY2_WITH_TIMEOUT(player.shownFrames() > 5, qPrintable(player.errorString()), 10000);
+        QCOMPARE(player.videoWidth(), 320);
+        QCOMPARE(player.videoHeight(), 240);
+        // The first bar of the test picture is white.
+        QVERIFY2(mediatest::near(player.lastFrame().pixel(10, 40), qRgb(255, 255, 255)),
+                 qPrintable(mediatest::colorText(player.lastFrame().pixel(10, 40))));
+        player.stop();
+    }
+
     void ffmpegPublishesOurPlayerShows_data()
     {
         QTest::addColumn<QStringList>("codecs");
@@ -207,6 +224,7 @@ private slots:
                  qPrintable(mediatest::colorText(player.lastFrame().pixel(10, 40))));
         // Sound is played by the clock too, on the device where one exists.
         QTRY_VERIFY_WITH_TIMEOUT(player.channel()->clockMs() > 0, 5000);
+        qInfo("sound output: %s", qPrintable(MediaMixer::instance()->statusMessage()));
         if (!QMediaDevices::audioOutputs().isEmpty() && !qEnvironmentVariableIsSet("ZT_MEDIA_SILENT"))
             QVERIFY2(!MediaMixer::instance()->isSilent(), qPrintable(MediaMixer::instance()->statusMessage()));
         stream->close();
