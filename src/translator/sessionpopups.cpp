@@ -1,6 +1,8 @@
 #include "translator/sessionpopups.h"
 
+#include "app/layout/popup/ztpopuper.h"
 #include "app/zt.h"
+#include "payment/payment.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/linkmodel.h"
 #include "layout/chat/ztchat.h"
@@ -22,30 +24,65 @@ void SessionPopups::systemMsg(const QString& text, std::function<void()> onOk, c
         app->showSystemPopUpMsg(text, std::move(onOk), {}, okLabel);
 }
 
-// The shared guest, no-money and no-admin popups of the application object are not there
-// yet; the system popup with their texts stands in.
-void SessionPopups::guest() { system(QStringLiteral("guest_need_login")); }
+void SessionPopups::guest()
+{
+    if (ZT* app = ZT::app())
+        app->showGuest();
+}
 
 void SessionPopups::noMoney(const QString& text)
 {
-    systemText(text.isEmpty() ? Str::getBase(QStringLiteral("not_enough_coins")) : text);
+    if (ZT* app = ZT::app())
+        app->showNoMoney(text);
 }
 
-void SessionPopups::noAdmin() { system(QStringLiteral("you_are_not_admin")); }
+void SessionPopups::noAdmin()
+{
+    if (ZT* app = ZT::app())
+        app->showNoAdmin();
+}
 
-void SessionPopups::needMoreRec() { system(QStringLiteral("need_more_recommendations")); }
+void SessionPopups::needMoreRec()
+{
+    if (ZT* app = ZT::app())
+        app->popuper->show(new PopUpNeedMoreRec(app->popuper));
+}
 
 void SessionPopups::openShop()
 {
-    // The coin shop belongs to the payment subsystem.
+    if (ZT* app = ZT::app())
+        app->OpenShop();
 }
 
 void SessionPopups::aboutPro()
 {
-    // The PRO popup belongs to the payment subsystem.
+    if (ZT* app = ZT::app())
+        app->popuper->show(new PopUpAboutPro(app->popuper));
 }
 
-void SessionPopups::salePromo() {}
+void SessionPopups::salePromo()
+{
+    if (ZT* app = ZT::app())
+        app->popuper->show(new PopUpSalePromo(app->popuper));
+}
+
+bool SessionPopups::addSystemLine(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)
+{
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
+        return false;
+    ZT* app = ZT::app();
+    auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
+    m->type = ZTChatMessage::MSG_SYSTEM;
+    m->to = qobject_cast<ZTUser*>(toUser);
+    m->pet = pet ? QVariant::fromValue(pet) : QVariant();
+    QVariantMap o = options.toMap();
+    if (user && !o.contains(QStringLiteral("user")))
+        o.insert(QStringLiteral("user"), QVariant::fromValue<QObject*>(user));
+    m->options = o;
+    room->addMessage(m);
+    return true;
+}
 
 void SessionPopups::systemLine(const QString& text, ZTUser* user)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class ZTUser;
@@ -23,6 +25,8 @@ public:
     static void salePromo();
     // A system line in the current room (nothing when there is none); the user's nick fills
     // the "%user%" placeholder.
+    // The application's system-line hook: a line in the current room, false without one.
+    static bool addSystemLine(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options);
     static void systemLine(const QString& text, ZTUser* user = nullptr);
     static void systemLineWithLink(const QString& text, const QString& linkText, std::function<void()> onClick,
                                    ZTUser* user = nullptr);

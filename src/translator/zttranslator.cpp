@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/layout/popup/ztpopup.h"
 #include "app/layout/popup/ztpopuper.h"
+#include "app/layout/popup/ztshared.h"
 #include "app/zt.h"
 #include "app/ztconfig.h"
 #include "layout/chat/chatreplacer.h"
@@ -36,6 +37,8 @@ ZTTranslator::ZTTranslator(QObject* parent)
     UserLoaderGAE::start();
     if (ZT* app = qobject_cast<ZT*>(parent))
         QObject::connect(app, &ZT::instanceSelected, this, [](const QString& inst) { FamiliarManager::init(inst); });
+    // System lines of every subsystem land in the current chat room.
+    ZTShared::addSystemMessage = &SessionPopups::addSystemLine;
 }
 
 ZTTranslator::~ZTTranslator() = default;

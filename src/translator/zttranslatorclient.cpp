@@ -122,7 +122,13 @@ void ZTTranslatorClient::init(const QVariant& fameTable, const QVariant& version
         QMetaObject::invokeMethod(a->api, "init");
     if (version.toInt() == a->config->version) {
         a->config->pageURL = pageUrl.toString();
-        broadcastIdUsed = true;
+        const LaunchParams& params = a->config->launchParams();
+        if (!broadcastIdUsed && params.has(QStringLiteral("broadcast_id"))) {
+            broadcastIdUsed = true; // later inits do not enter it again
+            const QString room = params.value(QStringLiteral("broadcast_id"));
+            if (room != a->me->id())
+                a->play(room);
+        }
     } else {
         a->setErrorVersionState();
     }

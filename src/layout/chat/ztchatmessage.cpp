@@ -1,5 +1,6 @@
 #include "layout/chat/ztchatmessage.h"
 
+#include "app/zt.h"
 #include "user/ztuser.h"
 
 #include <cmath>
@@ -14,24 +15,7 @@ ZTChatMessage::ZTChatMessage(ZTUser* from, const QString& text, QObject* parent)
 QObject* ZTChatMessage::fromObject() const { return from.data(); }
 QObject* ZTChatMessage::toObject() const { return to.data(); }
 
-QString ZTChatMessage::restrict(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == ' ') {
-            out.append(c);
-            continue;
-        }
-        if (c.category() == QChar::Other_Control || c.isSpace())
-            continue;
-        if ((u >= 0x2500 && u <= 0x257F) || u == 0x202B || (u >= 0x0600 && u <= 0x06FF))
-            continue;
-        out.append(c);
-    }
-    return out;
-}
+QString ZTChatMessage::restrict(const QString& text) { return ZT::Restrict(text); }
 
 ZTChatMessage* ZTChatMessage::createFromFMS(const QVariantMap& o, ZTUser* from, ZTUser* to)
 {

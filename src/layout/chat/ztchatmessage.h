@@ -50,8 +50,7 @@ public:
     explicit ZTChatMessage(ZTUser* from = nullptr, const QString& text = {}, QObject* parent = nullptr);
 
     static ZTChatMessage* createFromFMS(const QVariantMap& object, ZTUser* from, ZTUser* to);
-    // Removes line breaks, tabs and other control characters, spaces other than the blank,
-    // box drawing, the right-to-left embedding mark and the Arabic block.
+    // The application's text filter (ZT::Restrict).
     static QString restrict(const QString& text);
 
     // The id: the server time as decimal text.

@@ -14,6 +14,7 @@
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "layout/legions/legionmodel.h"
+#include "payment/payment.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
@@ -125,6 +126,8 @@ struct SessionFixture
         ZTUser::setOnlineUsers({});
         ZTUser::setTotalOnlineUsers(0);
         ZTUserMe::resetStatics();
+        ZTTranslatorClient::broadcastIdUsed = false;
+        PopUpSalePromo::isShowedSalePromo = false;
         Timers::reset();
         FrameClock::reset();
         FunctionUtils::reset();
@@ -198,6 +201,8 @@ struct SessionFixture
             return s->text;
         if (auto* m = qobject_cast<PopUpSystemMsg*>(p))
             return m->text;
-        return {};
+        if (auto* n = qobject_cast<PopUpNoMoney*>(p))
+            return n->descr;
+        return p ? QString::fromLatin1(p->metaObject()->className()) : QString();
     }
 };

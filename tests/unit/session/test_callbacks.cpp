@@ -73,6 +73,15 @@ private slots:
         QCOMPARE(f.zt->config->pageURL, QString("http://page"));
     }
 
+    void broadcastIdEntersItsRoomOnce()
+    {
+        f.setUp({"mode=test", "broadcast_id=" + uid(30)});
+        callInit(QVariantMap{}, 105);
+        QVERIFY(!ZTTranslatorClient::broadcastIdUsed); // a mismatching version enters nothing
+        callInit(QVariantMap{});
+        QVERIFY(ZTTranslatorClient::broadcastIdUsed);
+    }
+
     void initOtherVersionShowsUpdating()
     {
         f.zt->setCurrentState(ZT::NORMAL);

@@ -186,9 +186,9 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("popup");
         QTest::newRow("1 no coins") << 1 << "not_enough_coins_to_send_this_message";
-        QTest::newRow("21 guest") << 21 << "guest_need_login";
+        QTest::newRow("21 guest") << 21 << "PopUpNeedAuth";
         QTest::newRow("23 no coins") << 23 << "not_enough_coins";
-        QTest::newRow("25 recommendations") << 25 << "need_more_recommendations";
+        QTest::newRow("25 recommendations") << 25 << "PopUpNeedMoreRec";
     }
     void refusalsTakeTheEchoBack()
     {
