@@ -87,8 +87,8 @@ class Kite7PreloaderLogic : public QObject
     Q_PROPERTY(double w MEMBER m_w NOTIFY layoutChanged)
     Q_PROPERTY(double h MEMBER m_h NOTIFY layoutChanged)
     Q_PROPERTY(double scaleFactor MEMBER m_scale NOTIFY layoutChanged)
-    Q_PROPERTY(int bytesLoaded MEMBER m_loaded NOTIFY layoutChanged)
-    Q_PROPERTY(int bytesTotal MEMBER m_total NOTIFY layoutChanged)
+    Q_PROPERTY(int bytesLoaded MEMBER m_loaded NOTIFY progressChanged)
+    Q_PROPERTY(int bytesTotal MEMBER m_total NOTIFY progressChanged)
     Q_PROPERTY(int clipNumber READ clipNumber CONSTANT)
     Q_PROPERTY(double clipScale READ clipScale NOTIFY layoutChanged)
     Q_PROPERTY(double clipX READ clipX NOTIFY layoutChanged)
@@ -120,6 +120,7 @@ public:
 
 signals:
     void layoutChanged();
+    void progressChanged();
 
 private:
     double m_w = 0, m_h = 0, m_scale = 1;

@@ -6,6 +6,7 @@ Item {
     id: skin
     property var host: null   // the ZTPopup view
     property alias contentGroup: contentGroup
+    property alias contentData: contentGroup.data
     readonly property var model: host ? host.popup : null
 
     Rectangle {

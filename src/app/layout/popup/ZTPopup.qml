@@ -6,7 +6,7 @@ import ZT.Layout.Popup
 Item {
     id: root
     property var popup: null
-    default property alias content: skin.contentGroup.data
+    default property alias content: skin.contentData
     readonly property alias contentGroup: skin.contentGroup
     implicitWidth: 400
     implicitHeight: 300

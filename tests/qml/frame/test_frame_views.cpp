@@ -1,0 +1,571 @@
+#include "zt_qml_imports.h"
+
+#include "../../unit/frame/frametestenv.h"
+
+#include "app/layout/popup/popupsystem.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/screendensity.h"
+#include "app/layout/selectserver.h"
+#include "app/layout/ztlayout.h"
+#include "app/layout/ztlayoutconnect.h"
+#include "app/lang/langtable.h"
+#include "app/preloader/citypreloader.h"
+#include "app/ztconfig.h"
+#include "ui/buts/butlogic.h"
+#include "ui/uisetup.h"
+#include "user/ztuserme.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+static QStringList g_warnings;
+static QtMessageHandler g_previous = nullptr;
+static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !msg.startsWith("QStandardPaths"))
+        g_warnings << msg;
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
+class CleanPopup : public ZTPopup
+{
+    Q_OBJECT
+public:
+    using ZTPopup::ZTPopup;
+    static int total; // the popups go after their clean-up, so the count lives here
+
+protected:
+    void cleanUp() override { ++total; }
+};
+int CleanPopup::total = 0;
+
+class TestFrameViews : public QObject
+{
+    Q_OBJECT
+    FrameTestEnv env;
+    std::unique_ptr<QQuickView> view;
+
+    QQuickView* show(const QString& file, QSize size = {1000, 700}, const QString& source = {})
+    {
+        view = std::make_unique<QQuickView>();
+        installUiKit(view->engine());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
+        view->setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/frame/") + file));
+        if (!source.isEmpty())
+            view->rootObject()->setProperty("source", source);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        return view.get();
+    }
+    // By object name through the visual tree too (items a Repeater or Loader made).
+    static QQuickItem* find(QQuickItem* from, const QString& name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem* c : from->childItems())
+            if (QQuickItem* f = find(c, name))
+                return f;
+        if (auto* viaObject = from->findChild<QQuickItem*>(name))
+            return viaObject;
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) { return find(view->rootObject(), name); }
+    QPoint centre(QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    QColor pixel(const QImage& img, QQuickItem* i, double fx, double fy)
+    {
+        const QPointF p = i->mapToScene(QPointF(i->width() * fx, i->height() * fy));
+        return img.pixelColor(p.toPoint());
+    }
+    void shot(const QString& name)
+    {
+        QTest::qWait(60);
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(view->grabWindow().save(dir + "/" + name + ".png"));
+    }
+    void pointerTo(QQuickItem* target) { QTest::mouseMove(view.get(), centre(target)); }
+    void pointerAway() { QTest::mouseMove(view.get(), QPoint(view->width() - 3, view->height() - 3)); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("ZT_NO_SOUND", "1");
+        g_previous = qInstallMessageHandler(collect);
+    }
+    void init()
+    {
+        env.make();
+        LangTable::install();
+        Str::setBundle("en", {{"popup_ok", "OK"}, {"loading", "Loading..."},
+                              {"connecting_to_server", "Connecting to the server..."},
+                              {"select_server_full", "This server is full. Choose another one:"},
+                              {"server_general_1", "General 1"}, {"server_general_2", "General 2"},
+                              {"layout_tab_cameras", "Cameras"}, {"layout_tab_my_room", "My room"},
+                              {"layout_tab_scene", "Room"}, {"layout_tab_city", "City"},
+                              {"layout_tab_legion", "Legion"}, {"layout_tab_timetable", "Programme"},
+                              {"layout_tab_news", "News"}, {"layout_my_room", "My room"},
+                              {"layout_legion", "Legion"}, {"layout_timetable", "Programme"},
+                              {"layout_news", "News"}, {"need_auth_title", "Only for registered users"},
+                              {"need_auth_text", "Sign in to chat, send presents and start your own broadcast."},
+                              {"need_auth_button", "Sign in"},
+                              {"locale_load_failed", "The texts could not be loaded. Check your connection and try again."},
+                              {"retry", "Try again"}, {"continue_anyway", "Continue"}});
+        Timers::setVirtual(false);
+    }
+    void cleanup()
+    {
+        view.reset();
+        ScreenDensity::setScreenDpi(0);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    }
+
+    void buttonsFollowThePointer()
+    {
+        QVERIFY(show("ButtonsHost.qml"));
+        auto* b = item("rectB");
+        auto* c = item("rectC");
+        QVERIFY(b && c);
+        pointerAway();
+        QCOMPARE(b->property("currentState").toString(), QString("normal"));
+        const int depth0 = b->property("depth").toInt();
+        for (int i = 0; i < 3; ++i) {
+            pointerTo(b);
+            QCOMPARE(b->property("currentState").toString(), QString("over"));
+            QCOMPARE(b->property("depth").toInt(), depth0 + 100);
+            QCOMPARE(b->z(), qreal(depth0 + 100));
+            pointerAway();
+        }
+        QCOMPARE(b->property("depth").toInt(), depth0);
+
+        // After a click the button shows normal until the pointer leaves and enters again.
+        QSignalSpy clicked(b, SIGNAL(clicked()));
+        pointerTo(b);
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+        QCOMPARE(b->property("currentState").toString(), QString("down"));
+        const QImage down = view->grabWindow();
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(b));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(b->property("currentState").toString(), QString("normal"));
+        QTest::mouseMove(view.get(), centre(b) + QPoint(3, 0));
+        QCOMPARE(b->property("currentState").toString(), QString("normal"));
+        const QImage normal = view->grabWindow();
+        QCOMPARE(pixel(normal, b, 0.08, 0.5), QColor(0x428BCA));
+        // "down" paints the colours of "over"
+        QCOMPARE(pixel(down, b, 0.08, 0.5), QColor(0x3174B0));
+        QCOMPARE(pixel(down, b, 0, 0), QColor(0x2C679C));
+        pointerAway();
+        pointerTo(b);
+        QCOMPARE(pixel(view->grabWindow(), b, 0.08, 0.5), QColor(0x3174B0));
+
+        // Pressing and leaving gives normal; a release outside changes nothing.
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+        pointerAway();
+        QCOMPARE(b->property("currentState").toString(), QString("normal"));
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 3, view->height() - 3));
+        QCOMPARE(b->property("currentState").toString(), QString("normal"));
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void showedFalseClosesTheGap()
+    {
+        QVERIFY(show("ButtonsHost.qml"));
+        auto* b = item("rectB");
+        auto* c = item("rectC");
+        const qreal before = c->x();
+        b->setProperty("showed", false);
+        QTRY_VERIFY(c->x() < before);
+        QCOMPARE(c->x(), b->x());
+        b->setProperty("showed", true);
+        QTRY_COMPARE(c->x(), before);
+    }
+
+    void rectButColoursFromPixels_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const QString& t : ZTRectbutLogic::types())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void rectButColoursFromPixels()
+    {
+        QFETCH(QString, type);
+        QVERIFY(show("ButtonsHost.qml"));
+        auto* b = item("rect_" + type);
+        QVERIFY(b);
+        QImage img = view->grabWindow();
+        QCOMPARE(pixel(img, b, 0, 0), ZTRectbutLogic::border(type, false));
+        QCOMPARE(pixel(img, b, 0.04, 0.5), ZTRectbutLogic::fill(type, false));
+        QCOMPARE(b->property("textColor").value<QColor>(), type == "default" ? QColor(Qt::black) : QColor(Qt::white));
+        b->setProperty("currentState", "over");
+        img = view->grabWindow();
+        QCOMPARE(pixel(img, b, 0, 0), ZTRectbutLogic::border(type, true));
+        QCOMPARE(pixel(img, b, 0.04, 0.5), ZTRectbutLogic::fill(type, true));
+    }
+
+    void rectButTypesAndBorders()
+    {
+        QVERIFY(show("ButtonsHost.qml"));
+        auto* b = item("rectA");
+        auto* painter = b->property("painter").value<QObject*>();
+        QVERIFY(painter);
+        const int repaints = painter->property("repaints").toInt();
+        b->setProperty("type", "primary"); // its own type: no repaint
+        QCOMPARE(painter->property("repaints").toInt(), repaints);
+        b->setProperty("type", "default");
+        QCOMPARE(painter->property("repaints").toInt(), repaints + 1);
+        QCOMPARE(b->property("textColor").value<QColor>(), QColor(Qt::black));
+        const QImage img = view->grabWindow();
+        QCOMPARE(pixel(img, b, 0, 0), QColor(0xCCCCCC));
+        QCOMPARE(pixel(img, b, 0.04, 0.5), QColor(0xFFFFFF));
+        auto* nb = item("rectNoBorder");
+        QCOMPARE(pixel(img, nb, 0, 0), QColor(0x5CB85C));
+        auto* unknown = item("rectUnknown");
+        QCOMPARE(pixel(img, unknown, 0, 0), QColor(Qt::black));
+        QCOMPARE(pixel(img, unknown, 0.04, 0.5), QColor(Qt::black));
+        QCOMPARE(unknown->property("textColor").value<QColor>(), QColor(Qt::white));
+    }
+
+    void familyStates()
+    {
+        QVERIFY(show("ButtonsHost.qml"));
+        // The cross held down shows its colour, not the hover colour.
+        auto* cross = item("cross");
+        auto* glyph = cross->findChild<QQuickItem*>("crossGlyph");
+        pointerTo(cross);
+        QCOMPARE(glyph->property("color").value<QColor>(), QColor(0xD9534F));
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(cross));
+        QCOMPARE(glyph->property("color").value<QColor>(), QColor(0x8A8D93));
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(cross));
+        pointerAway();
+
+        // Camera buttons show the plain picture while pressed; the settings one the highlighted.
+        for (const char* name : {"camOff", "camFlip", "settings"}) {
+            auto* b = item(name);
+            auto* pic = b->findChild<QQuickItem*>("picture");
+            pointerTo(b);
+            QVERIFY(pic->property("highlighted").toBool());
+            QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+            QCOMPARE(pic->property("highlighted").toBool(), QByteArray(name) == "settings");
+            QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(b));
+            pointerAway();
+        }
+
+        // Typed backgrounds: the over colours are added in over and down only.
+        auto* fontello = item("fontello");
+        auto* bgOver = fontello->findChild<QQuickItem*>("bgOver");
+        QVERIFY(!bgOver->isVisible());
+        pointerTo(fontello);
+        QVERIFY(bgOver->isVisible());
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(fontello));
+        QVERIFY(bgOver->isVisible());
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(fontello));
+        QVERIFY(!bgOver->isVisible());
+        pointerAway();
+
+        // hideLabel shows the glyph alone.
+        QVERIFY(!item("flatNoLabel")->findChild<QQuickItem*>("flatLabel")->isVisible());
+        QVERIFY(item("flatNoLabel")->width() < item("flat")->width());
+
+        // A subclass's "disable" neither fades nor blocks; ButLabel's and the base's do.
+        auto* circle = item("circle");
+        circle->setProperty("currentState", "disable");
+        QCOMPARE(circle->opacity(), 1.0);
+        pointerTo(circle);
+        QCOMPARE(circle->property("currentState").toString(), QString("over"));
+        pointerAway();
+        for (const char* name : {"butLabel", "baseBut"}) {
+            auto* l = item(name);
+            l->setProperty("currentState", "disable");
+            QCOMPARE(l->opacity(), 0.5);
+            pointerTo(l);
+            QCOMPARE(l->property("currentState").toString(), QString("disable"));
+            l->setProperty("currentState", "normal");
+            QCOMPARE(l->opacity(), 1.0);
+            pointerAway();
+        }
+        // The rectangle button has no "disable": setting it is refused.
+        auto* a = item("rectA");
+        a->setProperty("currentState", "disable");
+        QCOMPARE(a->property("currentState").toString(), QString("normal"));
+
+        // ButLabel shows normal after a click while still under the pointer.
+        auto* l = item("butLabel");
+        const int depth = l->z();
+        pointerTo(l);
+        QCOMPARE(l->property("currentState").toString(), QString("over"));
+        QCOMPARE(int(l->z()), depth); // no depth change
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(l));
+        QCOMPARE(l->property("currentState").toString(), QString("normal"));
+    }
+
+    void buttonScreens()
+    {
+        QVERIFY(show("ButtonsHost.qml", {980, 300}));
+        for (const char* st : {"normal", "over", "down"}) {
+            view->rootObject()->setProperty("forcedState", QString::fromLatin1(st));
+            shot(QStringLiteral("buttons_") + st);
+        }
+    }
+
+    void popupLayerShowsTheTop()
+    {
+        auto* pop = env.zt->popuper;
+        CleanPopup::total = 0;
+        QVERIFY(show("AppHost.qml"));
+        QPointer<CleanPopup> a = new CleanPopup(pop);
+        a->setTitle("First");
+        QPointer<CleanPopup> b = new CleanPopup(pop);
+        b->setTitle("Second");
+        pop->show(a);
+        pop->show(b);
+        auto* loader = item("popupView");
+        QVERIFY(loader);
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        auto title = [&] { return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle"); };
+        QTRY_COMPARE(title()->property("text").toString(), QString("Second"));
+        QVERIFY(!a->isShown());
+
+        // A click inside the popup never dismisses it; beside it, it does.
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(loader));
+        QCOMPARE(pop->currentPopup(), b.data());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, view->height() - 5));
+        QTRY_COMPARE(pop->currentPopup(), a.data());
+        QCOMPARE(CleanPopup::total, 1);
+        QTRY_COMPARE(title()->property("text").toString(), QString("First"));
+
+        // The cross closes it; a hard popup ignores the backdrop and ESC.
+        QPointer<CleanPopup> hard = new CleanPopup(pop);
+        hard->setHard(true);
+        hard->setHideCloseBut(true);
+        pop->show(hard);
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(pop->currentPopup(), hard.data());
+        auto* hardCross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
+        QVERIFY(!hardCross->isVisible());
+        hard->hide();
+        QTRY_COMPARE(pop->currentPopup(), a.data());
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross"));
+        auto* cross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
+        QTRY_VERIFY(cross->isVisible() && cross->width() > 0);
+        QTest::mouseMove(view.get(), centre(cross));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTRY_VERIFY(!pop->currentPopup());
+        QCOMPARE(CleanPopup::total, 3);
+
+        // ESC closes a plain popup.
+        env.zt->showSystemPopUp("Plain");
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!pop->currentPopup());
+
+        // hideByClass takes the parked one away; the shown one stays.
+        QPointer<CleanPopup> parked = new CleanPopup(pop);
+        pop->show(parked);
+        env.zt->showSystemPopUp("Over it");
+        pop->hideByClass<CleanPopup>();
+        QCOMPARE(CleanPopup::total, 4);
+        QVERIFY(qobject_cast<PopUpSystem*>(pop->currentPopup()));
+        pop->hideAll();
+    }
+
+    void systemPopupOverTheLayout()
+    {
+        QVERIFY(show("AppHost.qml"));
+        bool ok = false;
+        env.zt->showSystemPopUp("You do not have enough coins to send this present. Buy coins in the shop.",
+                                [&] { ok = true; }, "Not enough coins", "Buy coins", true, "400");
+        auto* loader = item("popupView");
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        auto* popupItem = loader->property("item").value<QQuickItem*>();
+        QVERIFY(popupItem->width() == 340);
+        QVERIFY(popupItem->findChild<QQuickItem*>("sadCat")->isVisible());
+        shot("system_popup_over_layout");
+        auto* okBut = popupItem->findChild<QQuickItem*>("okButton");
+        QTest::mouseMove(view.get(), centre(okBut));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(okBut));
+        QTRY_VERIFY(ok);
+        QVERIFY(!env.zt->popuper->currentPopup());
+
+        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected",
+                                   "Reconnect");
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        shot("system_popup_msg");
+        env.zt->popuper->hideAll();
+        env.zt->showGuest();
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        shot("need_auth_popup");
+        env.zt->popuper->hideAll();
+    }
+
+    void mainLayoutStates_data()
+    {
+        QTest::addColumn<QString>("state");
+        for (const QString& s : ZTLayout::stateNames())
+            QTest::newRow(qPrintable(s)) << s;
+    }
+    void mainLayoutStates()
+    {
+        QFETCH(QString, state);
+        QVERIFY(show("AppHost.qml", {1100, 700}));
+        ZTLayout* layout = env.zt->ztlayout;
+        layout->setCurrentState(state);
+        const QStringList area = layout->mainArea();
+        QTRY_VERIFY(item("slot_" + area.first()));
+        QCOMPARE(item("slot_chat")->property("active").toBool(), area.size() > 1);
+        QCOMPARE(item("userList")->isVisible(), layout->hasUserList());
+        QVERIFY(item("tab_" + layout->barState())->property("selected").toBool());
+        shot("layout_" + state);
+    }
+
+    void userListFollowsTheWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("1000x700 small") << QSize(1000, 700) << true << 64 << true;
+        QTest::newRow("1100x700 normal") << QSize(1100, 700) << true << 200 << true;
+        QTest::newRow("599x400 hidden") << QSize(599, 400) << false << 0 << true;
+        QTest::newRow("600x800 small") << QSize(600, 800) << true << 64 << false;
+        QTest::newRow("601x800 normal") << QSize(601, 800) << true << 200 << false;
+        QTest::newRow("459x800 hidden") << QSize(459, 800) << false << 0 << false;
+    }
+    void userListFollowsTheWidth()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, shown);
+        QFETCH(int, width);
+        QFETCH(bool, landscape);
+        QVERIFY(show("AppHost.qml", size));
+        QTRY_COMPARE(view->rootObject()->width(), qreal(size.width()));
+        auto* users = item("userList");
+        auto* mainArea = item("mainArea");
+        QTRY_COMPARE(users->isVisible(), shown);
+        QCOMPARE(int(users->width()), width);
+        QCOMPARE(item("divider")->isVisible(), shown);
+        QCOMPARE(int(mainArea->width()), size.width() - width - (shown ? 1 : 0)); // no room taken when hidden
+        QCOMPARE(env.zt->isLandscape, landscape);
+        auto* chat = item("slot_chat");
+        if (landscape)
+            QVERIFY(chat->height() == mainArea->height() && chat->width() >= 260 && chat->width() <= 440);
+        else
+            QVERIFY(chat->width() == mainArea->width() && chat->height() >= 240);
+        if (size == QSize(600, 800))
+            shot("layout_portrait");
+    }
+
+    void connectScreenAtTwoDensities_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("120 dpi") << 120.0 << 1.0;
+        QTest::newRow("240 dpi") << 240.0 << 1.5;
+    }
+    void connectScreenAtTwoDensities()
+    {
+        QFETCH(double, dpi);
+        QFETCH(double, scale);
+        ScreenDensity::setScreenDpi(dpi);
+        QCOMPARE(env.zt->connectLayout->scaleFactor(), scale);
+        QCOMPARE(env.zt->ScaleFactor(), scale);
+        env.zt->setConnectState();
+        // The application is laid out at the screen size over the scale, as the root window does.
+        const QSize screen(1000, 700);
+        QVERIFY(show("ScreenHost.qml", screen, "qrc:/ZT/Layout/ZTLayoutConnect.qml"));
+        view->rootObject()->setProperty("width", screen.width() / scale);
+        view->rootObject()->setProperty("height", screen.height() / scale);
+        view->rootObject()->setProperty("scale", scale);
+        view->rootObject()->setProperty("transformOrigin", QQuickItem::TopLeft);
+        view->setResizeMode(QQuickView::SizeViewToRootObject);
+        view->resize(screen);
+        QTRY_VERIFY(item("connectTitle"));
+        QCOMPARE(item("connectTitle")->property("text").toString(), QString("Connecting to the server..."));
+        auto* text = item("preloaderText");
+        QCOMPARE(text->property("font").value<QFont>().pixelSize(), int(18 * scale));
+        shot(QStringLiteral("connect_screen_%1dpi").arg(int(dpi)));
+    }
+
+    void serverSelection()
+    {
+        env.zt->start();
+        env.zt->setSelectState();
+        QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Layout/SelectServer.qml"));
+        QTRY_VERIFY(item("tileGen2"));
+        auto* tile = item("tileGen2");
+        QTest::mouseMove(view.get(), centre(tile));
+        QTRY_COMPARE(tile->state(), QString("over"));
+        shot("select_server");
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(tile));
+        QCOMPARE(env.zt->currentState(), ZT::CONNECT);
+        QCOMPARE(env.zt->config->instId(), QString("general2"));
+        QCOMPARE(env.zt->connectLayout->title(), QString("Connecting to the server..."));
+    }
+
+    void instanceAndLanguagePopups()
+    {
+        QVERIFY(show("AppHost.qml"));
+        env.zt->popuper->show(new PopUpSelectInstance(env.zt->popuper));
+        auto* loader = item("popupView");
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("gen2Button"));
+        shot("instance_popup");
+        env.zt->popuper->hideAll();
+
+        env.zt->popuper->show(new PopUpSystem(env.zt->popuper)); // a popup under the chooser
+        env.zt->popuper->show(new PopUpSelectLanguage(env.zt->popuper));
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY(item("langRow_ru"));
+        auto* row = item("langRow_ru");
+        QTest::mouseMove(view.get(), centre(row));
+        QTRY_COMPARE(row->z(), 1000.0);
+        shot("language_popup");
+        QSignalSpy load(env.zt.get(), &ZT::localeLoadRequested);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(row));
+        QTRY_VERIFY(!env.zt->popuper->currentPopup()); // every popup closes
+        QCOMPARE(env.zt->popuper->queue().size(), 0);
+        QCOMPARE(load.count(), 1);
+        QCOMPARE(load.first().first().toStringList(), (QStringList{"ru", "en"}));
+    }
+
+    void preloaderScreens()
+    {
+        QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Preloader/Kite7Preloader.qml"));
+        QTRY_VERIFY(item("catClip"));
+        auto* g = view->rootObject()->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
+        g->setProperty("text", "Loading...");
+        g->setProperty("bytesTotal", 1000);
+        g->setProperty("bytesLoaded", 620);
+        QTRY_VERIFY(item("progressLine")->isVisible());
+        shot("preloader");
+
+        // The texts cannot be fetched: a clear message and a retry.
+        AppSettings::get().localeBase = "http://127.0.0.1:9/locale/";
+        CityPreloader::reset();
+        QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Preloader/CityPreloader.qml"));
+        QTRY_VERIFY_WITH_TIMEOUT(CityPreloader::instance()->failed(), 10000);
+        QTRY_VERIFY(item("preloaderRetry")->isVisible());
+        QCOMPARE(item("preloaderText")->property("text").toString(),
+                 QString("The texts could not be loaded. Check your connection and try again."));
+        shot("preloader_failed");
+        auto* cont = item("continueButton");
+        QTest::mouseMove(view.get(), centre(cont));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(cont));
+        QTRY_VERIFY(CityPreloader::instance()->complete());
+        QTRY_VERIFY(!item("cityPreloader")->isVisible());
+        CityPreloader::reset();
+    }
+};
+
+QTEST_MAIN(TestFrameViews)
+#include "test_frame_views.moc"
