@@ -4,6 +4,8 @@
 #include "ui/bitmaploadermanager.h"
 
 #include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -29,6 +31,20 @@ struct Requester : QObject
     BitmapCallback cb()
     {
         return [this](const QImage& img) { got << img; };
+    }
+};
+
+// Records the address of every request it is asked for.
+class RecordingNam : public QNetworkAccessManager
+{
+public:
+    QList<QUrl> asked;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& req, QIODevice* data) override
+    {
+        asked << req.url();
+        return QNetworkAccessManager::createRequest(op, req, data);
     }
 };
 
@@ -58,7 +74,6 @@ private slots:
         QList<Requester*> reqs;
         for (int i = 0; i < 10; ++i) {
             reqs << new Requester;
-            // Half ask over https: the same key, so the same load.
             const QString url = server.url("/a.png");
             BitmapLoaderManager::load(url, reqs.last(), reqs.last()->cb());
         }
@@ -77,6 +92,20 @@ private slots:
         QCOMPARE(late.got.first().size(), QSize(40, 20)); // cached uncropped stays uncropped
         QCOMPARE(server.hits("/a.png"), 1);
         qDeleteAll(reqs);
+    }
+
+    void httpsIsFetchedOverHttps()
+    {
+        RecordingNam nam;
+        BitmapLoaderManager::setNetworkAccessManager(&nam);
+        Requester a, b;
+        BitmapLoaderManager::load("https://pictures.invalid/photo_of_someone.png", &a, a.cb());
+        BitmapLoaderManager::load("http://pictures.invalid/photo_of_someone.png", &b, b.cb());
+        QCOMPARE(BitmapLoaderManager::loadingCount(), 1); // one key, one load
+        QCOMPARE(nam.asked.size(), 1);
+        QCOMPARE(nam.asked.first().scheme(), QString("https"));
+        BitmapLoaderManager::reset();
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
     }
 
     void keyDropsTheSchemeOnly()
