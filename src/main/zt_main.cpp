@@ -5,6 +5,7 @@
 #include "app/launchparams.h"
 #include "app/preloaderconfig.h"
 #include "app/zt.h"
+#include "ui/uisetup.h"
 #include "utils/str.h"
 
 #include <QGuiApplication>
@@ -67,6 +68,7 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
 
     ZT zt(params, host);
     QQmlApplicationEngine engine;
+    installUiKit(&engine); // fonts, pictures and the import path of the client's QML modules
     QObject::connect(&engine, &QQmlEngine::warnings, &zt, [](const QList<QQmlError>& warnings) {
         if (!warnings.isEmpty())
             ZT::setLastError(warnings.last().toString());
