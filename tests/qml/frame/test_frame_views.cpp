@@ -390,6 +390,8 @@ private slots:
         auto* popupItem = loader->property("item").value<QQuickItem*>();
         QVERIFY(popupItem->width() == 340);
         QVERIFY(popupItem->findChild<QQuickItem*>("sadCat")->isVisible());
+        QVERIFY(item("popupBackdrop")->isVisible());
+        QVERIFY(view->grabWindow().pixelColor(700, 680).lightness() < 160); // the white chat, dimmed
         shot("system_popup_over_layout");
         auto* okBut = popupItem->findChild<QQuickItem*>("okButton");
         QTest::mouseMove(view.get(), centre(okBut));
