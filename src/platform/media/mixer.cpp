@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QJSEngine>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -276,6 +277,13 @@ MediaMixer* MediaMixer::instance()
         qAddPostRoutine(&MediaMixer::shutdown);
     }
     return g_mixer;
+}
+
+MediaMixer* MediaMixer::create(QQmlEngine*, QJSEngine*)
+{
+    MediaMixer* m = instance();
+    QJSEngine::setObjectOwnership(m, QJSEngine::CppOwnership);
+    return m;
 }
 
 void MediaMixer::setForceSilent(bool on)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 class QThread;
+class QQmlEngine;
+class QJSEngine;
 
 namespace media {
 
@@ -68,6 +71,8 @@ private:
 class MediaMixer : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool silent READ isSilent NOTIFY statusChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
     Q_PROPERTY(qreal volume READ volume WRITE setVolume NOTIFY volumeChanged)
@@ -77,6 +82,8 @@ public:
     static constexpr int TapBlockFrames = 1024;
 
     static MediaMixer* instance();
+    // QML's singleton: the same one instance, owned here.
+    static MediaMixer* create(QQmlEngine*, QJSEngine*);
     // Tests: no device is opened even where one exists. Takes effect on the next instance().
     static void setForceSilent(bool on);
     static void shutdown();
@@ -92,7 +99,7 @@ public:
     int outputLatencyMs() const { return m_latencyMs.load(); }
 
     // The last frames of the mix (interleaved stereo floats, at most 8192 frames).
-    QVector<float> tap(int frames = TapBlockFrames) const;
+    Q_INVOKABLE QVector<float> tap(int frames = TapBlockFrames) const;
     qint64 mixedFrames() const { return m_mixed.load(); }
 
 signals:

@@ -120,6 +120,24 @@ private slots:
         QVERIFY(!item->hasFrame());
         QVERIFY(item->lastFrame().isNull());
     }
+
+    // The spectrum drawing reads the mixer from QML: its state and the tap.
+    void mixerSingleton()
+    {
+        QQmlApplicationEngine engine;
+        QQmlComponent c(&engine);
+        c.setData("import QtQml\nimport ZT.Media\nQtObject { property bool silent: MediaMixer.silent;"
+                  " property string message: MediaMixer.statusMessage; function samples() { return MediaMixer.tap(512).length } }",
+                  QUrl("qrc:/mixer.qml"));
+        std::unique_ptr<QObject> obj(c.create());
+        QVERIFY2(obj, qPrintable(c.errorString()));
+        QCOMPARE(obj->property("silent").toBool(), true);
+        QVERIFY(!obj->property("message").toString().isEmpty());
+        QTest::qWait(50);
+        QVariant n;
+        QMetaObject::invokeMethod(obj.get(), "samples", Q_RETURN_ARG(QVariant, n));
+        QCOMPARE(n.toInt(), 1024);
+    }
 };
 
 QTEST_MAIN(TestMediaFrameItem)
