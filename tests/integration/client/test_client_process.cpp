@@ -23,7 +23,12 @@ private slots:
     {
         QProcess p;
         p.setProcessEnvironment(env());
-        p.start(client(), {"mode=test"});
+        const QString ini = m_home.path() + "/client.ini";
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[hosts]\nvideo=127.0.0.2:9\nchat2=127.0.0.2:9\nuserdir=127.0.0.2:9\n"); // nothing listens there
+        f.close();
+        p.start(client(), {"--settings", ini, "mode=test"});
         QVERIFY(p.waitForStarted());
         QVERIFY2(!p.waitForFinished(2500), "the client ended by itself");
         p.terminate();

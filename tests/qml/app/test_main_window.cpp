@@ -2,6 +2,8 @@
 
 #include "app/launchparams.h"
 #include "app/zt.h"
+#include "layout/display/ztvideoconnector.h"
+#include "translator/zttranslator.h"
 #include "app/layout/ztlayoutconnect.h"
 #include "app/appsettings.h"
 #include "platform/clock/frameclock.h"
@@ -25,6 +27,15 @@ static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString
         g_previous(type, ctx, msg);
 }
 
+// The item showing exactly this text, whichever view of the layout shows it.
+static QQuickItem* itemWithText(QQuickWindow* window, const QString& text)
+{
+    for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>())
+        if (item->isVisible() && item->property("text").toString() == text)
+            return item;
+    return nullptr;
+}
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -33,6 +44,9 @@ private slots:
     void initTestCase()
     {
         LocalStore::setRoot(m_dir.path());
+        AppSettings::get().videoHost = "127.0.0.2:9"; // nothing listens there
+        AppSettings::get().chatHost2 = "127.0.0.2:9";
+        AppSettings::get().userDirectoryHost = "127.0.0.2:9";
         Str::setBundle("en", {{"connecting_to_server", "Connecting to the server..."}});
         Str::setLocaleChain({"en"});
         g_previous = qInstallMessageHandler(collect);
@@ -48,9 +62,7 @@ private slots:
         QVERIFY(window);
         zt.start();
 
-        QTRY_VERIFY(window->findChild<QQuickItem*>("connectTitle"));
-        auto* title = window->findChild<QQuickItem*>("connectTitle");
-        QCOMPARE(title->property("text").toString(), QString("Connecting to the server..."));
+        QTRY_VERIFY(itemWithText(window, "Connecting to the server..."));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage shot = window->grabWindow();
         QVERIFY(!shot.isNull());
@@ -60,13 +72,15 @@ private slots:
             shot.save(dir + "/main_window_connect.png");
         }
 
+        // The screens follow the state alone; no connection may turn it back meanwhile.
+        zt.connector->stop();
+        zt.vconnector->stop();
         zt.setCurrentState(ZT::NORMAL);
         auto* layout = window->findChild<QQuickItem*>("mainLayout");
         QVERIFY(layout && layout->isVisible());
-        QTRY_VERIFY(!window->findChild<QQuickItem*>("connectTitle"));
+        QTRY_VERIFY(!itemWithText(window, "Connecting to the server..."));
         zt.setBlockClient();
-        QTRY_VERIFY(window->findChild<QQuickItem*>("connectTitle"));
-        QCOMPARE(window->findChild<QQuickItem*>("connectTitle")->property("text").toString(), QString("app_run_other_window"));
+        QTRY_VERIFY(itemWithText(window, "app_run_other_window"));
         QVERIFY(!layout->isVisible());
 
         // Views read texts through the Str singleton and follow text changes.

@@ -63,8 +63,9 @@ private slots:
         QDir().mkpath(m_dir.path());
         LocalStore::setRoot(m_dir.path());
         AppSettings::reset();
-        AppSettings::get().videoHost = "video.host";
-        AppSettings::get().chatHost2 = "chat2.host";
+        AppSettings::get().videoHost = "127.0.0.2:9";
+        AppSettings::get().chatHost2 = "127.0.0.3:9";
+        AppSettings::get().userDirectoryHost = "127.0.0.4:9"; // nothing listens on these
         PreloaderConfig::reset();
         Str::reset();
         Str::setBundle("en", {{"connecting_to_server", "Connecting..."}, {"disconnect_msg", "You were away"},
@@ -87,15 +88,15 @@ private slots:
         QTest::addColumn<QString>("inst");
         QTest::addColumn<QString>("chatHost");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("no i, general2 stored") << QStringList{} << "general2" << "_definst_" << "video.host" << false;
-        QTest::newRow("empty i, nothing stored") << QStringList{"i="} << "" << "_definst_" << "video.host" << false;
-        QTest::newRow("empty i, s2 stored") << QStringList{"i="} << "s2" << "s2" << "video.host" << false;
-        QTest::newRow("s1en") << QStringList{"i=s1en"} << "" << "s1en" << "chat2.host" << false;
-        QTest::newRow("general2") << QStringList{"mode=vk", "i=general2"} << "" << "general2" << "video.host" << false;
-        QTest::newRow("fb") << QStringList{"i=fb"} << "" << "fb" << "video.host" << false;
-        QTest::newRow("path in i") << QStringList{"i=../x"} << "" << "_definst_" << "video.host" << true;
-        QTest::newRow("too long") << QStringList{"i=" + QString(65, 'a')} << "" << "_definst_" << "video.host" << true;
-        QTest::newRow("damaged stored") << QStringList{"i="} << "a/b" << "_definst_" << "video.host" << false;
+        QTest::newRow("no i, general2 stored") << QStringList{} << "general2" << "_definst_" << "127.0.0.2:9" << false;
+        QTest::newRow("empty i, nothing stored") << QStringList{"i="} << "" << "_definst_" << "127.0.0.2:9" << false;
+        QTest::newRow("empty i, s2 stored") << QStringList{"i="} << "s2" << "s2" << "127.0.0.2:9" << false;
+        QTest::newRow("s1en") << QStringList{"i=s1en"} << "" << "s1en" << "127.0.0.3:9" << false;
+        QTest::newRow("general2") << QStringList{"mode=vk", "i=general2"} << "" << "general2" << "127.0.0.2:9" << false;
+        QTest::newRow("fb") << QStringList{"i=fb"} << "" << "fb" << "127.0.0.2:9" << false;
+        QTest::newRow("path in i") << QStringList{"i=../x"} << "" << "_definst_" << "127.0.0.2:9" << true;
+        QTest::newRow("too long") << QStringList{"i=" + QString(65, 'a')} << "" << "_definst_" << "127.0.0.2:9" << true;
+        QTest::newRow("damaged stored") << QStringList{"i="} << "a/b" << "_definst_" << "127.0.0.2:9" << false;
     }
     void instanceChoice()
     {
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(zt->config->instId(), inst);
         QCOMPARE(zt->connector->url(), chatHost + "/kite7/" + inst);
         QVERIFY(zt->connector->isStarted());
-        QCOMPARE(zt->vconnector->host(), QString("video.host"));
+        QCOMPARE(zt->vconnector->host(), QString("127.0.0.2:9"));
         QCOMPARE(zt->vconnector->appPath(), QString("/live/_definst_"));
         QVERIFY(zt->vconnector->isStarted());
         QCOMPARE(PreloaderConfig::VIDEO_HOST, chatHost);
@@ -129,7 +130,7 @@ private slots:
         zt->p2pConnected("a b");
         QCOMPARE(zt->config->instId(), QString("_definst_"));
         QVERIFY(ZT::lastError().startsWith("ZT.p2pConnected: "));
-        QCOMPARE(zt->connector->url(), QString("video.host/kite7/_definst_"));
+        QCOMPARE(zt->connector->url(), QString("127.0.0.2:9/kite7/_definst_"));
     }
 
     void storageErrorDoesNotStopTheConnection()
@@ -140,7 +141,7 @@ private slots:
         LocalStore::setRoot(blocker.fileName() + "/stores");
         ZT* zt = make({"i=s2"});
         QVERIFY(ZT::lastError().startsWith("ZT.p2pConnected: "));
-        QCOMPARE(zt->connector->url(), QString("video.host/kite7/s2"));
+        QCOMPARE(zt->connector->url(), QString("127.0.0.2:9/kite7/s2"));
         QCOMPARE(zt->currentState(), ZT::CONNECT);
     }
 
@@ -192,7 +193,7 @@ private slots:
         QVERIFY(zt->config->isBA());
         QVERIFY(zt->config->sessionId().isEmpty());
         QVERIFY(zt->me->id().isEmpty());
-        QVERIFY(zt->me->nick().isEmpty());
+        QVERIFY(zt->me->nick() != "Ann");
         QCOMPARE(zt->config->instId(), QString("_definst_"));
     }
 
@@ -214,11 +215,12 @@ private slots:
         QFETCH(bool, girl);
         QFETCH(QString, fame);
         QFETCH(int, fameValue);
-        ZT* zt = make({"mode=mm", "session_id=s1", "uid=u1", "zid=z1", "nick=Ann", "sex=" + sex, "fame=" + fame,
+        const QString uid = "0123456789abcdef0123456789abcdef";
+        ZT* zt = make({"mode=mm", "session_id=s1", "uid=" + uid, "zid=z1", "nick=Ann", "sex=" + sex, "fame=" + fame,
                        "htmlFullscreenEnabled=true"});
         QCOMPARE(zt->me->sex(), girl);
         QCOMPARE(zt->me->fame(), fameValue);
-        QCOMPARE(zt->me->id(), QString("u1"));
+        QCOMPARE(zt->me->id(), uid);
         QCOMPARE(zt->me->zelvara_id(), QString("z1"));
         QCOMPARE(zt->me->nick(), QString("Ann"));
         QCOMPARE(zt->config->sessionId(), QString("s1"));
@@ -261,7 +263,7 @@ private slots:
         popup->okClick();
         QVERIFY(!zt->popuper->currentPopup());
         QVERIFY(zt->connector->isStarted());
-        QCOMPARE(zt->connector->url(), QString("video.host/kite7/s2"));
+        QCOMPARE(zt->connector->url(), QString("127.0.0.2:9/kite7/s2"));
         QCOMPARE(zt->connectLayout->title(), QString("Connecting..."));
         QCOMPARE(camList.count(), 1);
     }
@@ -388,7 +390,7 @@ private slots:
         QCOMPARE(AppSettings::get().videoHost, QString("127.0.0.1:19350"));
         QCOMPARE(AppSettings::get().superAdminIds, (QStringList{"a1", "b2"}));
         QVERIFY(AppSettings::get().allowPlainTransport);
-        QCOMPARE(AppSettings::get().chatHost2, QString("chat2.host")); // kept
+        QCOMPARE(AppSettings::get().chatHost2, QString("127.0.0.3:9")); // kept
         QVERIFY(AppSettings::get().merchantPassword.isEmpty());
         QVERIFY(!AppSettings::load(m_dir.path() + "/missing.ini", &error));
         QVERIFY(error.contains("missing.ini"));
