@@ -182,6 +182,25 @@ private slots:
         player.stop();
     }
 
+    // Where the system has a microphone (the null source under the test sound server), it is
+    // the one chosen and its samples come at the rate asked for.
+    void realMicrophone()
+    {
+        if (QMediaDevices::audioInputs().isEmpty())
+            QSKIP("no microphone here");
+        std::unique_ptr<AudioCapture> mic(CaptureDevices::createMicrophone());
+        QVERIFY(!qobject_cast<SyntheticMicrophone*>(mic.get()));
+        QSignalSpy samples(mic.get(), &AudioCapture::samplesCaptured);
+        mic->setRate(16000);
+        mic->start();
+        QVERIFY2(mic->isActive(), qPrintable(mic->errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(samples.count() > 3, 5000);
+        QCOMPARE(samples.first().at(1).toInt(), 16000);
+        QCOMPARE(mic->activityLevel(), 0); // the null source is silent
+        mic->stop();
+        QVERIFY(!mic->isActive());
+    }
+
     void ffmpegPublishesOurPlayerShows_data()
     {
         QTest::addColumn<QStringList>("codecs");
