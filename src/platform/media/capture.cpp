@@ -205,13 +205,15 @@ void SyntheticCamera::start()
     auto frames = std::make_shared<qint64>(0);
     clock->start();
     connect(m_timer, &QTimer::timeout, m_timer, [this, size, fps, clock, frames] {
-        // Frame times on a fixed grid, whatever the timer's jitter.
+        // Frame times on a fixed grid, whatever the timer's jitter; a late timer makes up for
+        // a few missed pictures, a thread that slept longer skips them.
         const qint64 due = qint64(std::floor(clock->elapsed() * fps / 1000.0));
-        if (due < *frames)
-            return;
-        const qint64 ms = qint64(std::llround(*frames * 1000.0 / fps));
-        *frames = due + 1;
-        deliver(drawTestPicture(size, ms, m_moving.load()), ms);
+        if (due - *frames > 3)
+            *frames = due - 3;
+        for (; *frames <= due; ++*frames) {
+            const qint64 ms = qint64(std::llround(*frames * 1000.0 / fps));
+            deliver(drawTestPicture(size, ms, m_moving.load()), ms);
+        }
     });
     QMetaObject::invokeMethod(m_timer, [t = m_timer, fps] { t->start(std::max(1, int(500 / fps))); });
     setActive(true, false);

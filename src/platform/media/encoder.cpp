@@ -16,7 +16,7 @@ extern "C" {
 namespace media {
 
 namespace {
-constexpr int kMaxPendingVideo = 3; // pictures waiting for the encoder past this are dropped
+constexpr int kMaxPendingVideo = 5; // pictures waiting for the encoder past this are dropped
 }
 
 // ---------------------------------------------------------------- AVC helpers

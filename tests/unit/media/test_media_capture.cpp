@@ -81,7 +81,7 @@ private slots:
         QVERIFY(cam.isActive());
         QTest::qWait(1000);
         // 20 pictures a second on a fixed grid of times.
-        // Never more than 20 a second; a late timer skips a picture rather than bunch them.
+        // 20 a second on a grid of 50 ms steps.
         QVERIFY2(captured.count() >= 12 && captured.count() <= 22, qPrintable(QString::number(captured.count())));
         for (int i = 1; i < captured.count(); ++i) {
             const qint64 step = captured.at(i).at(1).toLongLong() - captured.at(i - 1).at(1).toLongLong();
