@@ -1,6 +1,7 @@
 #include "translator/zttranslatorclient.h"
 
 #include "app/appsettings.h"
+#include "app/lang/langtable.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/preloaderconfig.h"
 #include "app/zt.h"
@@ -169,6 +170,9 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
                 if (!a)
                     return;
                 const QVariantMap r = reply.toMap();
+                const QString iso = r.value(QStringLiteral("country")).toMap().value(QStringLiteral("iso_code")).toString();
+                if (CountryTable::country2iso().contains(iso))
+                    a->me->setCountry(CountryTable::country2iso().value(iso));
                 const QVariantMap city = r.value(QStringLiteral("city")).toMap();
                 if (!city.isEmpty()) {
                     const QVariantMap names = city.value(QStringLiteral("names")).toMap();
