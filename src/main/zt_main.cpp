@@ -68,6 +68,8 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
 
     ZT zt(params, host);
     QQmlApplicationEngine engine;
+    // The modules' files live under qrc:/<uri as path>/; their qmldir files are found from here.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     installUiKit(&engine); // fonts, pictures and the import path of the client's QML modules
     QObject::connect(&engine, &QQmlEngine::warnings, &zt, [](const QList<QQmlError>& warnings) {
         if (!warnings.isEmpty())

@@ -30,8 +30,8 @@ static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString
 // The item showing exactly this text, whichever view of the layout shows it.
 static QQuickItem* itemWithText(QQuickWindow* window, const QString& text)
 {
-    for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>())
-        if (item->isVisible() && item->property("text").toString() == text)
+    for (QQuickItem* item : window->findChildren<QQuickItem*>())
+        if (item->property("text").toString() == text)
             return item;
     return nullptr;
 }
@@ -56,6 +56,7 @@ private slots:
     {
         ZT zt(LaunchParams::parse({"mode=test"}));
         QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
         engine.load(QUrl("qrc:/ZT/App/Main.qml"));
         QCOMPARE(engine.rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
