@@ -1,6 +1,8 @@
 #include "app/layout/ztlayout.h"
 
+#include "app/lang/langtable.h"
 #include "app/layout/roomnavigator.h"
+#include "app/layout/ztmenushower.h"
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
 #include "layout/chat/panel/ztchatpanel.h"
@@ -33,6 +35,9 @@ ZTLayout::ZTLayout(QObject* parent)
     , stream(new ZTDisplayStream(this))
     , OnlineUsersList(new BoxChatUsers(this))
 {
+    LangTable::install();
+    if (auto* app = qobject_cast<ZT*>(parent); app && !app->menuShower)
+        app->menuShower = ZTMenuShower::instance();
     // A room already entered: the layout starts on it.
     setCurrentState(RoomNavigator::currentRoomId().isEmpty() ? AFISHA : SCENE);
     chat->setCurrentState(chatState());

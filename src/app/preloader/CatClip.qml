@@ -21,26 +21,51 @@ Item {
         height: parent.height
         transformOrigin: Item.Bottom
 
-        // the tail behind the head
+        // the tail and the body behind the head
         Rectangle {
             id: tail
-            x: parent.width * 0.78
-            y: parent.height * 0.46
-            width: parent.width * 0.09
+            x: parent.width * 0.76
+            y: parent.height * 0.42
+            width: parent.width * 0.085
             height: parent.height * 0.46
             radius: width / 2
             color: clip.darks[clip.number]
             transformOrigin: Item.Bottom
             RotationAnimation on rotation {
-                from: -18; to: 22; duration: 700 + clip.number * 40
+                from: 8; to: 38; duration: 700 + clip.number * 40
                 loops: Animation.Infinite; easing.type: Easing.InOutSine
                 running: clip.visible
             }
         }
+        Rectangle {
+            x: parent.width * 0.2
+            y: parent.height * 0.52
+            width: parent.width * 0.6
+            height: parent.height * 0.46
+            radius: height / 2
+            color: clip.furs[clip.number]
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: parent.height * 0.5
+                width: parent.width * 0.42
+                height: parent.height * 0.46
+                radius: width / 2
+                color: "#fff3e6"
+                opacity: 0.9
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                spacing: parent.width * 0.16
+                Rectangle { width: clip.width * 0.13; height: clip.height * 0.09; radius: height / 2; color: tail.color }
+                Rectangle { width: clip.width * 0.13; height: clip.height * 0.09; radius: height / 2; color: tail.color }
+            }
+        }
         CatFace {
             id: face
-            anchors.fill: parent
-            anchors.margins: 4
+            width: parent.width * 0.8
+            height: parent.height * 0.72
+            x: parent.width * 0.1
             fur: clip.furs[clip.number]
             furDark: clip.darks[clip.number]
             mood: clip.number === 5 ? "sleepy" : "happy"

@@ -1,4 +1,13 @@
-#include "zt_qml_imports.h"
+#include <QtQml/qqmlextensionplugin.h>
+Q_IMPORT_QML_PLUGIN(ZT_AppPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_LayoutPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_Layout_PopupPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_LangPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_PreloaderPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_Ui_ButsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_BroadcastKindsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_UiPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 
 #include "../../unit/frame/frametestenv.h"
 

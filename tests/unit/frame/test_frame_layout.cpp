@@ -1,6 +1,7 @@
 #include "frametestenv.h"
 
 #include "app/layout/ztlayout.h"
+#include "app/layout/ztmenushower.h"
 #include "user/ztuserme.h"
 
 #include <QtTest>
@@ -238,6 +239,24 @@ private slots:
         RoomNavigator::setCurrentRoomId(ME);
         RoomNavigator::exitFromScene();
         QCOMPARE(layout->stream->disconnects(), 1);
+    }
+
+    void petMenuOneAtATime()
+    {
+        ZTMenuShower* m = ZTMenuShower::instance();
+        QCOMPARE(env.zt->menuShower.data(), m);
+        QObject pet1, pet2;
+        m->showPet(&pet1);
+        QPointer<QObject> first = m->currentPetMenu();
+        QVERIFY(first);
+        m->showPet(&pet2); // replaces the shown one
+        QVERIFY(m->currentPetMenu() != first.data());
+        QCOMPARE(m->currentPetMenu()->property("pet").value<QObject*>(), &pet2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        m->pointerLeft();
+        QVERIFY(!m->currentPetMenu());
+        m->hidePet(); // nothing shown: nothing happens
     }
 
     void camListTakesAllDown()
