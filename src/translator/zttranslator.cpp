@@ -4,6 +4,7 @@
 #include "app/layout/popup/ztpopup.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/popup/ztshared.h"
+#include "app/layout/roomnavigator.h"
 #include "app/zt.h"
 #include "app/ztconfig.h"
 #include "layout/chat/chatreplacer.h"
@@ -86,6 +87,7 @@ void ZTTranslator::stop()
         if (app->publisher)
             app->publisher->unpublishAll();
         // The main layout (and with it the camera list) is emptied.
+        RoomNavigator::setCurrentRoomId(QString());
         if (auto* layout = app->property("ztlayout").value<QObject*>())
             QMetaObject::invokeMethod(layout, "clear");
     }

@@ -1,6 +1,7 @@
 #include "sessionfixture.h"
 
 #include "app/layout/popup/popupsystem.h"
+#include "app/layout/roomnavigator.h"
 #include "layout/chat/ztchatmessage.h"
 
 class TestTranslator : public QObject
@@ -99,7 +100,9 @@ private slots:
     void stopRemovesListeners()
     {
         const int opens = f.chat->opens.size();
+        RoomNavigator::setCurrentRoomId("r_1");
         f.zt->connector->stop();
+        QVERIFY(RoomNavigator::currentRoomId().isEmpty());
         QVERIFY(!f.directory->connected);
         f.chat->fail();
         Timers::advance(60000);
