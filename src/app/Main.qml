@@ -59,5 +59,12 @@ Window {
             anchors.fill: parent
             source: ZT.viewSource("qrc:/ZT/Layout/Popup/ZTPopuper.qml", "")
         }
+
+        // Holds the screen until the texts and the application are ready.
+        Loader {
+            objectName: "preloader"
+            anchors.fill: parent
+            source: ZT.viewSource("qrc:/ZT/Preloader/CityPreloader.qml", "")
+        }
     }
 }
