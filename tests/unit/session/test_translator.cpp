@@ -3,6 +3,7 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/roomnavigator.h"
 #include "layout/chat/ztchatmessage.h"
+#include "user/achievementmodel.h"
 
 class TestTranslator : public QObject
 {
@@ -245,6 +246,44 @@ private slots:
         QCOMPARE(c.first().args, (QVariantList{"GEN_ru", qint64(55)}));
         c.first().onResult(2);
         QCOMPARE(f.popupText(), QString("remove_message_error"));
+    }
+
+    void banResults_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("2") << 2 << "this_user_banned_already";
+        QTest::newRow("3") << 3 << "not_enough_coins";
+        QTest::newRow("4") << 4 << "sorry_an_error_happened";
+        QTest::newRow("5") << 5 << "cant_ban_yourself";
+        QTest::newRow("6") << 6 << "cant_ban_admin";
+        QTest::newRow("7") << 7 << "you_are_banned_and_cant_ban";
+        QTest::newRow("8") << 8 << "PopUpNeedAuth";
+        QTest::newRow("10") << 10 << "ban_more_than_two_days_not_allowed";
+        QTest::newRow("12") << 12 << "member_is_not_in_chat_now";
+        QTest::newRow("99") << 99 << "";
+    }
+    void banResults()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, popup);
+        f.logInAs(uid(1), 1000);
+        room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, false);
+        f.chat->callsNamed("ban").first().onResult(code);
+        QCOMPARE(f.popupText(), popup);
+    }
+
+    void acceptedBanCountsTowardsTheAchievement()
+    {
+        ZTUserMe* me = f.logInAs(uid(1), 1000);
+        me->setAchievements(new AchievementModel({{"ban_money", 600}}, me));
+        room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, false);
+        f.chat->callsNamed("ban").first().onResult(1);
+        QCOMPARE(me->achievements()->value("ban_money"), 1100.0);
     }
 
     void banWithoutRoomSendsNothing()
