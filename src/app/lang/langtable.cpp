@@ -1,6 +1,7 @@
 #include "app/lang/langtable.h"
 
 #include "app/layout/popup/ztpopuper.h"
+#include "app/layout/popup/ztshared.h"
 #include "app/preloaderconfig.h"
 #include "app/zt.h"
 
@@ -152,8 +153,12 @@ QVariantList PopUpSelectLanguage::langs() const { return LangTable::create(nullp
 void PopUpSelectLanguage::choose(const QString& id)
 {
     ZT* app = ZT::app();
-    if (app && app->api && changeLocale)
-        changeLocale(id);
+    if (app && app->api) {
+        if (changeLocale)
+            changeLocale(id);
+        else
+            ZTShared::callBridge("changeLocale", id);
+    }
     if (app)
         app->setLangModule(id);
     if (ZTPopuper* p = holder())

@@ -1,5 +1,6 @@
 #include "app/layout/roomnavigator.h"
 
+#include "app/layout/popup/ztshared.h"
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "layout/chat/ztchat.h"
@@ -27,7 +28,7 @@ RoomNavigator::Services defaults()
     s.needRemoveAllMyBroadcasts = [] {};
     s.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     s.setFragment = [](const QString&) {};
-    s.trackView = [](const QString&) {};
+    s.trackView = [](const QString& view) { ZTShared::callBridge("trackView", view); };
     return s;
 }
 } // namespace

@@ -4,13 +4,14 @@
 #include "app/zt.h"
 #include "layout/display/ztvideoconnector.h"
 #include "translator/zttranslator.h"
+#include "user/poolusers.h"
 #include "user/ztuserme.h"
 
 #include <QDesktopServices>
 #include <QJSEngine>
 #include <QRegularExpression>
 
-std::function<void()> PopUpSelectInstance::clearUserPool = [] {};
+std::function<void()> PopUpSelectInstance::clearUserPool = [] { PoolUsers::Clear(); };
 std::function<void(const QUrl&)> PopUpSelectInstance::openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
 SelectServer* SelectServer::create(QQmlEngine*, QJSEngine*)

@@ -8,6 +8,8 @@
 #include "broadcast-kinds/broadcastkinds.h"
 #include "payment/payment.h"
 #include "translator/zttranslator.h"
+#include "app/lang/langtable.h"
+#include "user/poolusers.h"
 #include "user/ztuserme.h"
 
 #include <QtTest>
@@ -35,6 +37,21 @@ class OtherPopup : public HoldingPopup
     Q_OBJECT
 public:
     using HoldingPopup::HoldingPopup;
+};
+
+// A portal bridge as the client calls it: by method name.
+class FakeBridge : public QObject
+{
+    Q_OBJECT
+public:
+    bool hasLogIn = true;
+    QStringList calls;
+    Q_INVOKABLE bool showLogIn(const QString& text)
+    {
+        calls << "showLogIn:" + text;
+        return hasLogIn;
+    }
+    Q_INVOKABLE void changeLocale(const QString& lang) { calls << "changeLocale:" + lang; }
 };
 
 class TestFramePopups : public QObject
@@ -432,7 +449,39 @@ private slots:
 
         QVERIFY(PopUpSelectInstance::myServersUrl("https://s/", "../x").isEmpty());
         QVERIFY(PopUpSelectInstance::myServersUrl("javascript:alert(1)", "abc").isEmpty());
-        PopUpSelectInstance::clearUserPool = [] {};
+        PopUpSelectInstance::clearUserPool = [] { PoolUsers::Clear(); };
+    }
+
+    void theBridgeIsAskedByName()
+    {
+        FakeBridge bridge;
+        env.zt->api = &bridge;
+        env.zt->showGuest();
+        QVERIFY(!pop->currentPopup()); // the portal's own log-in
+        bridge.hasLogIn = false;
+        env.zt->showGuest();
+        auto* needAuth = qobject_cast<PopUpNeedAuth*>(pop->currentPopup());
+        QVERIFY(needAuth);
+        needAuth->loginClick(); // hides, then asks the bridge once more
+        QVERIFY(!pop->currentPopup());
+        QCOMPARE(bridge.calls.size(), 3);
+
+        // Choosing a language tells the portal first and closes every popup.
+        pop->show(make());
+        auto* chooser = new PopUpSelectLanguage(pop);
+        pop->show(chooser);
+        QSignalSpy load(env.zt.get(), &ZT::localeLoadRequested);
+        chooser->choose("ru");
+        QCOMPARE(bridge.calls.last(), QString("changeLocale:ru"));
+        QCOMPARE(load.count(), 1);
+        QVERIFY(!pop->currentPopup());
+        QVERIFY(pop->queue().isEmpty());
+        auto* again = new PopUpSelectLanguage(pop);
+        pop->show(again);
+        again->choose("ru"); // the language in use: the portal hears it, nothing loads
+        QCOMPARE(bridge.calls.last(), QString("changeLocale:ru"));
+        QCOMPARE(load.count(), 1);
+        env.zt->api = nullptr;
     }
 
     void tilesConnectToTheirInstance()

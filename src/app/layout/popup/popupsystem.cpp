@@ -1,5 +1,6 @@
 #include "app/layout/popup/popupsystem.h"
 
+#include "app/layout/popup/ztshared.h"
 #include "utils/str.h"
 
 std::function<bool(const QString&)> PopUpNeedAuth::showLogIn;
@@ -45,6 +46,9 @@ PopUpNeedAuth::PopUpNeedAuth(QObject* parent)
 void PopUpNeedAuth::loginClick()
 {
     hide();
+    const QString text = Str::getBase(QStringLiteral("feature_is_only_available_to_registered_users"));
     if (showLogIn)
-        showLogIn(Str::getBase(QStringLiteral("feature_is_only_available_to_registered_users")));
+        showLogIn(text);
+    else
+        ZTShared::callBridge("showLogIn", text);
 }

@@ -15,6 +15,7 @@
 
 #include <QCameraDevice>
 #include <QMediaDevices>
+#include <QMetaMethod>
 #include <QPointer>
 
 namespace ZTShared {
@@ -26,6 +27,28 @@ std::function<void(const QString&)> setFragment;
 std::function<bool(const QString&)> bridgeShowLogIn;
 std::function<int()> cameraCount = runtimeCameras;
 std::function<bool(const QString&, QObject*, QObject*, QObject*, const QVariant&)> addSystemMessage;
+
+bool callBridge(const char* method, const QString& arg, bool* result)
+{
+    ZT* app = ZT::app();
+    QObject* api = app ? app->api.data() : nullptr;
+    if (!api)
+        return false;
+    const QByteArray sig = QByteArray(method) + "(QString)";
+    const int index = api->metaObject()->indexOfMethod(sig.constData());
+    if (index < 0)
+        return false;
+    const QMetaMethod m = api->metaObject()->method(index);
+    if (m.returnType() == QMetaType::Bool) {
+        bool answer = false;
+        if (!m.invoke(api, Qt::DirectConnection, Q_RETURN_ARG(bool, answer), Q_ARG(QString, arg)))
+            return false;
+        if (result)
+            *result = answer;
+        return true;
+    }
+    return m.invoke(api, Qt::DirectConnection, Q_ARG(QString, arg));
+}
 
 void reset()
 {
@@ -40,6 +63,9 @@ void ZT::showGuest()
 {
     const QString text = Str::getBase(QStringLiteral("feature_is_only_available_to_registered_users"));
     if (api && ZTShared::bridgeShowLogIn && ZTShared::bridgeShowLogIn(text))
+        return;
+    bool shown = false;
+    if (!ZTShared::bridgeShowLogIn && ZTShared::callBridge("showLogIn", text, &shown) && shown)
         return;
     popuper->show(new PopUpNeedAuth(popuper));
 }

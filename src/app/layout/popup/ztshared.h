@@ -17,5 +17,8 @@ extern std::function<int()> cameraCount;
 // Adds a system line to the current chat room; false when there is no room.
 extern std::function<bool(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)>
     addSystemMessage;
+// Calls a method of the portal bridge by name with one text; false when there is no bridge
+// or it has no such method. `result` takes a boolean answer.
+bool callBridge(const char* method, const QString& arg, bool* result = nullptr);
 void reset();
 } // namespace ZTShared
