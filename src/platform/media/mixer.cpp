@@ -218,8 +218,10 @@ public:
 
     void stop()
     {
-        if (m_sink)
+        if (m_sink) {
+            m_sink->disconnect(this); // no fall-back to silence while closing
             m_sink->stop();
+        }
         delete m_sink;
         m_sink = nullptr;
         delete m_timer;
