@@ -1,0 +1,271 @@
+#include "app/navigator/popupnavigator.h"
+
+#include "app/apiproxy/ztapiproxy.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "app/zt.h"
+#include "app/ztconfig.h"
+#include "letters/letters.h"
+#include "programme/programme.h"
+#include "translator/jsonapi.h"
+#include "user/poolusers.h"
+#include "user/userloadergae.h"
+#include "user/ztuserme.h"
+#include "utils/str.h"
+
+#include <QHash>
+#include <QPointer>
+
+std::function<void(ZTPopup*, const QString&)> PopUpNavigator::setOwnProfilePage;
+
+namespace {
+QHash<QString, PopUpNavigator::Target>& registry()
+{
+    static QHash<QString, PopUpNavigator::Target> r;
+    return r;
+}
+
+ZTUserMe* me() { return ZT::app() ? ZT::app()->me : nullptr; }
+bool isOwn(const QObject* user) { return user && me() && user->property("id").toString() == me()->id(); }
+
+void setItems(ZTPopup* popup, const QList<QObject*>& items)
+{
+    if (!popup)
+        return;
+    const auto it = registry().constFind(QString::fromLatin1(popup->metaObject()->className()));
+    if (it != registry().constEnd() && it->setItems)
+        it->setItems(popup, items);
+}
+
+QObject* ownerOf(const QObject* model, const char* field)
+{
+    if (!model)
+        return nullptr;
+    if (const auto* show = qobject_cast<const TVShowModel*>(model))
+        return show->owner;
+    if (const auto* service = qobject_cast<const TVServiceModel*>(model))
+        return service->seller;
+    return model->property(field).value<QObject*>();
+}
+
+// Users of a loader answer in the answer's order, skipping ids without a record and `skip`.
+QList<QObject*> usersOf(const QMap<QString, ZTUser*>& users, const QString& skip = {})
+{
+    QList<QObject*> out;
+    for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
+        if (!skip.isEmpty() && it.key() == skip)
+            continue;
+        if (it.value())
+            out.append(it.value());
+    }
+    return out;
+}
+
+void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<ZTPopup> popup, bool retitle)
+{
+    JSONAPI::GET(method, [popup, retitle](const QVariant& reply) {
+        if (!popup)
+            return;
+        const auto whenLoaded = [popup, retitle](const QMap<QString, ZTUser*>& users) {
+            if (!popup)
+                return;
+            // The shared records keep the presence the server reports.
+            const QList<QObject*> list = usersOf(users);
+            setItems(popup, list);
+            if (retitle && !list.isEmpty())
+                popup->setTitle(Str::getBase(QStringLiteral("subscriptions")) + QStringLiteral(" (")
+                                + QString::number(list.size()) + QLatin1Char(')'));
+        };
+        if (reply.typeId() == QMetaType::QVariantList) {
+            QStringList ids;
+            for (const QVariant& v : reply.toList())
+                ids.append(v.toString());
+            UserLoaderGAE::loadUsers(ids, whenLoaded);
+        } else {
+            UserLoaderGAE::loadUsers(reply.toMap(), whenLoaded);
+        }
+    }, params);
+}
+} // namespace
+
+void PopUpNavigator::registerTarget(const QString& className, Target target) { registry().insert(className, std::move(target)); }
+bool PopUpNavigator::hasTarget(const QString& className) { return registry().contains(className); }
+QStringList PopUpNavigator::targets() { return registry().keys(); }
+
+ZTPopup* PopUpNavigator::create(const QString& className, const QVariantMap& fields)
+{
+    const auto it = registry().constFind(className);
+    if (it == registry().constEnd() || !it->make)
+        return nullptr;
+    return it->make(fields);
+}
+
+ZTPopup* PopUpNavigator::open(const QString& className, const QVariantMap& fields)
+{
+    ZTPopup* p = create(className, fields);
+    if (p)
+        show(p);
+    return p;
+}
+
+void PopUpNavigator::show(ZTPopup* popup)
+{
+    if (popup && ZT::app())
+        ZT::app()->popuper->show(popup);
+}
+
+void PopUpNavigator::showUserActions(ZTUser* user)
+{
+    if (!user || user->isGuest())
+        return;
+    if (isOwn(user))
+        open(QStringLiteral("PopUpMeUserInfo"));
+    else
+        open(QStringLiteral("PopUpUserActions"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(user)}});
+}
+
+void PopUpNavigator::showChatUserActions(ZTUser* user)
+{
+    ZT* a = ZT::app();
+    if (!user || !a)
+        return;
+    if (ZTPopup* shown = a->popuper->currentPopup()) {
+        if (isOwn(user)) {
+            if (QString::fromLatin1(shown->metaObject()->className()) == QLatin1String("PopUpMeUserInfo")) {
+                if (setOwnProfilePage)
+                    setOwnProfilePage(shown, QStringLiteral("info"));
+            } else {
+                open(QStringLiteral("PopUpMeUserInfo"));
+            }
+        } else {
+            showUserActions(user);
+        }
+        return;
+    }
+    if (user->isAnonim()) {
+        open(QStringLiteral("PopUpShowAnonim"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(user)}});
+        return;
+    }
+    showUserActions(user);
+}
+
+void PopUpNavigator::showTVShowAbout(QObject* tvShow)
+{
+    if (!tvShow)
+        return;
+    const QVariant v = QVariant::fromValue(tvShow);
+    if (isOwn(ownerOf(tvShow, "owner")))
+        open(QStringLiteral("PopUpShowCreate"), {{QStringLiteral("tvshow"), v}});
+    else
+        open(QStringLiteral("PopUpTVShowAbout"), {{QStringLiteral("tvShow"), v}});
+}
+
+void PopUpNavigator::showTVService(QObject* tvService)
+{
+    if (!tvService)
+        return;
+    const QVariant v = QVariant::fromValue(tvService);
+    if (isOwn(ownerOf(tvService, "seller")))
+        open(QStringLiteral("PopUpTVServiceCreate"), {{QStringLiteral("tvservice"), v}});
+    else
+        open(QStringLiteral("PopUpTVOrderSend"), {{QStringLiteral("tvservice"), v}});
+}
+
+void PopUpNavigator::showTVServices(ZTUser* user)
+{
+    if (!user)
+        return;
+    if (isOwn(user))
+        open(QStringLiteral("PopUpMyTVServices"));
+    else
+        open(QStringLiteral("PopUpTVServices"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(user)}});
+}
+
+void PopUpNavigator::showTips(ZTUser* user)
+{
+    if (user)
+        open(QStringLiteral("PopUpSendTips"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(user)}});
+}
+
+void PopUpNavigator::showIdols(const QString& userId)
+{
+    ZT* a = ZT::app();
+    if (!a)
+        return;
+    QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"), {{QStringLiteral("title"), Str::getBase(QStringLiteral("subscriptions"))}});
+    if (!p)
+        return;
+    fillUsersPopup(QStringLiteral("get_idols"), {{QStringLiteral("uid"), userId}, {QStringLiteral("inst"), a->config->instId()}}, p, true);
+}
+
+void PopUpNavigator::showFans(ZTUser* user)
+{
+    ZT* a = ZT::app();
+    if (!a || !user)
+        return;
+    const QString title = Str::getBase(QStringLiteral("fans")) + QStringLiteral(" (") + QString::number(user->fans()) + QLatin1Char(')');
+    QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"), {{QStringLiteral("title"), title}});
+    if (!p)
+        return;
+    fillUsersPopup(QStringLiteral("get_fans"), {{QStringLiteral("uid"), user->id()}, {QStringLiteral("inst"), a->config->instId()}}, p, false);
+}
+
+void PopUpNavigator::showInviteUsers()
+{
+    ZTUserMe* m = me();
+    if (!m)
+        return;
+    QPointer<ZTPopup> p = open(QStringLiteral("PopUpInviteUsers"));
+    if (!p)
+        return;
+    const QString own = m->id();
+    UserLoaderGAE::loadUsers(m->invites(), [p, own](const QMap<QString, ZTUser*>& users) {
+        if (p)
+            setItems(p, usersOf(users, own));
+    });
+}
+
+void PopUpNavigator::showLettersUnread()
+{
+    ZT* a = ZT::app();
+    if (!a)
+        return;
+    JSONAPI::GET(QStringLiteral("get_letters_unread"), [](const QVariant& reply) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        const QVariantMap r = reply.toMap();
+        const QVariantMap users = r.value(QStringLiteral("users")).toMap();
+        QHash<QString, ZTUser*> byId;
+        for (auto it = users.constBegin(); it != users.constEnd(); ++it)
+            byId.insert(it.key(), ZTUser::createFromGAE(it.value().toMap(), it.key()));
+        const QString own = a->me->id();
+        auto userOf = [&](const QString& id) -> ZTUser* { return id == own ? a->me : byId.value(id, nullptr); };
+        QList<QObject*> letters;
+        const QVariantMap lm = r.value(QStringLiteral("letters")).toMap();
+        for (auto it = lm.constBegin(); it != lm.constEnd(); ++it) {
+            const QVariantMap rec = it.value().toMap();
+            TVLetterModel* l = TVLetterModel::createFromGAE(rec, it.key());
+            if (!l)
+                continue;
+            l->fromUser = userOf(rec.value(QStringLiteral("fromId")).toString());
+            l->toUser = userOf(rec.value(QStringLiteral("toId")).toString());
+            letters.append(l);
+        }
+        a->me->setLettersUnread(int(letters.size()));
+        if (ZTApiProxy* api = ZTApiProxy::of(a))
+            api->setLettersUnread(int(letters.size()));
+        if (letters.isEmpty())
+            return;
+        ZTPopup* p = create(QStringLiteral("PopUpLettersUnread"));
+        if (!p) {
+            qDeleteAll(letters);
+            return;
+        }
+        for (QObject* l : letters)
+            l->setParent(p);
+        setItems(p, letters);
+        show(p);
+    }, {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}});
+}
+
+void PopUpNavigator::reset() { setOwnProfilePage = nullptr; }

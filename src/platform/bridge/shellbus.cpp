@@ -1,0 +1,7 @@
+#include "platform/bridge/shellbus.h"
+
+ShellBus* ShellBus::instance()
+{
+    static ShellBus* bus = new ShellBus;
+    return bus;
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+// A client with a fake chat link (calls recorded, answered by the test), virtual time, a
+// private local store, and the portal side installed as start-up installs it.
+
+#include "app/apiproxy/bridges.h"
+#include "app/apiproxy/ztapiproxy.h"
+#include "app/appsettings.h"
+#include "app/deeplinks/deeplinks.h"
+#include "app/launchparams.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/popup/ztshared.h"
+#include "app/layout/roomnavigator.h"
+#include "app/navigator/popupnavigator.h"
+#include "app/preloaderconfig.h"
+#include "app/webstage/webstagepanel.h"
+#include "app/zt.h"
+#include "app/ztconfig.h"
+#include "layout/chat/ztchat.h"
+#include "layout/display/views/displayviews.h"
+#include "platform/bridge/browsermanager.h"
+#include "platform/bridge/pagebridge.h"
+#include "platform/clock/frameclock.h"
+#include "platform/clock/timers.h"
+#include "platform/storage/localstore.h"
+#include "translator/rtmplink.h"
+#include "translator/zttranslator.h"
+#include "user/poolusers.h"
+#include "user/userloadergae.h"
+#include "user/ztuserme.h"
+#include "utils/functionutils.h"
+#include "utils/str.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
+
+class BridgesLink : public RtmpLink
+{
+    Q_OBJECT
+public:
+    struct Call
+    {
+        QString name;
+        QVariantList args;
+        Responder onResult;
+    };
+    BridgesLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
+    void open(const QUrl& url, const QVariantList&) override { m_url = url; }
+    void close() override {}
+    bool isConnected() const override { return false; }
+    QUrl url() const override { return m_url; }
+    void call(const QString& name, Responder onResult, const QVariantList& args, Responder) override
+    {
+        calls.append({name, args, std::move(onResult)});
+    }
+    QList<Call> named(const QString& name) const
+    {
+        QList<Call> out;
+        for (const Call& c : calls)
+            if (c.name == name)
+                out.append(c);
+        return out;
+    }
+    QObject* client;
+    QList<Call> calls;
+
+private:
+    QUrl m_url;
+};
+
+struct BridgesFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ZT> zt;
+    QPointer<BridgesLink> chat;
+    QPointer<BridgesLink> directory;
+
+    static QString uid(int n) { return QString("b%1").arg(n, 31, 10, QChar('0')); }
+
+    void resetAll()
+    {
+        zt.reset();
+        ZT::reset();
+        ZT::setBridgeFactory({});
+        PageBridge::setInstance(nullptr);
+        DeepLinks::reset();
+        WebStagePanel::reset();
+        PopUpNavigator::reset();
+        UserLoaderGAE::reset();
+        PoolUsers::reset();
+        ZTChat::reset();
+        RoomNavigator::reset();
+        ZTDisplayStream::reset();
+        ZTShared::reset();
+        Timers::reset();
+        FrameClock::reset();
+        FunctionUtils::reset();
+    }
+
+    // Makes the client with these launch parameters; `start` runs the start-up (the bridge).
+    ZT* setUp(const QStringList& args = {"mode=test"}, QObject* host = nullptr, bool start = true)
+    {
+        resetAll();
+        Timers::setVirtual(true);
+        LocalStore::reset();
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        LocalStore::setRoot(dir.path());
+        AppSettings::reset();
+        PreloaderConfig::reset();
+        Str::reset();
+        Str::setLocaleChain({"en"});
+        RtmpLink::setFactory([this](QObject* client, QObject* parent) -> RtmpLink* {
+            auto* l = new BridgesLink(client, parent);
+            if (qobject_cast<AMSUserLoader*>(client))
+                directory = l;
+            else
+                chat = l;
+            return l;
+        });
+        zt = std::make_unique<ZT>(LaunchParams::parse(args), host);
+        Bridges::install(zt.get(), host);
+        if (start)
+            zt->start();
+        return zt.get();
+    }
+
+    void tearDown()
+    {
+        resetAll();
+        RtmpLink::setFactory({});
+    }
+
+    ZTUserMe* logInAs(const QString& id)
+    {
+        zt->me->setId(id);
+        zt->me->setIsFullInfo(true);
+        zt->config->setSessionId("sess-1");
+        return zt->me;
+    }
+
+    // Answers the directory's pending loads with records {id: {"nick": ...}}.
+    void answerDirectory(const QMap<QString, QVariantMap>& records = {})
+    {
+        UserLoaderGAE::batch();
+        auto* loader = UserLoaderGAE::connection();
+        if (!directory)
+            return;
+        const auto pending = directory->named("loadUsers");
+        directory->calls.clear();
+        for (const auto& c : pending) {
+            QVariantMap users;
+            for (const QVariant& id : c.args.value(0).toList()) {
+                QVariantMap r = records.value(id.toString());
+                if (r.isEmpty())
+                    r = {{"nick", "nick_" + id.toString().right(3)}};
+                users.insert(id.toString(), r);
+            }
+            loader->onLoadUsers(users, c.args.value(1));
+        }
+    }
+};
