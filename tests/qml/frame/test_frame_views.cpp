@@ -419,6 +419,21 @@ private slots:
         env.zt->popuper->hideAll();
     }
 
+    void popupsKeepWithinTheApplication()
+    {
+        QVERIFY(show("AppHost.qml", {300, 500}));
+        QTRY_COMPARE(view->rootObject()->width(), 300.0);
+        env.zt->showSystemPopUp("A popup declared wider than the application");
+        auto* loader = item("popupView");
+        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        auto* popupItem = loader->property("item").value<QQuickItem*>();
+        QCOMPARE(popupItem->width(), 300.0); // declared 340
+        view->resize(260, 500); // the application shrinks: the popup keeps the size it was shown with
+        QTRY_COMPARE(view->rootObject()->width(), 260.0);
+        QCOMPARE(popupItem->width(), 300.0);
+        env.zt->popuper->hideAll();
+    }
+
     void mainLayoutStates_data()
     {
         QTest::addColumn<QString>("state");
