@@ -24,8 +24,10 @@ Timers& Timers::self()
 TimerId Timers::add(qint64 ms, qint64 interval, std::function<void()> fn, QObject* context)
 {
     const TimerId id = m_next++;
-    m_entries.emplace(id, Entry{Clock::elapsed() + qMax<qint64>(0, ms), m_seq++, interval, std::move(fn),
-                               QPointer<QObject>(context), context != nullptr});
+    const qint64 due = Clock::elapsed() + qMax<qint64>(0, ms);
+    const quint64 seq = m_seq++;
+    m_entries.emplace(id, Entry{due, seq, interval, std::move(fn), QPointer<QObject>(context), context != nullptr});
+    m_order.emplace(due, seq, id);
     arm();
     return id;
 }
@@ -43,12 +45,21 @@ TimerId Timers::every(qint64 ms, std::function<void()> fn, QObject* context)
 
 void Timers::cancel(TimerId& id)
 {
-    if (id)
-        self().m_entries.erase(id);
+    auto& t = self();
+    auto it = t.m_entries.find(id);
+    if (it != t.m_entries.end()) {
+        t.m_order.erase({it->second.due, it->second.seq, id});
+        t.m_entries.erase(it);
+    }
     id = 0;
 }
 
-bool Timers::isActive(TimerId id) { return id && self().m_entries.count(id); }
+bool Timers::isActive(TimerId id)
+{
+    auto& t = self();
+    auto it = t.m_entries.find(id);
+    return it != t.m_entries.end() && (!it->second.hasContext || it->second.context);
+}
 
 qint64 Timers::remaining(TimerId id)
 {
@@ -83,46 +94,40 @@ void Timers::reset()
 {
     auto& t = self();
     t.m_entries.clear();
+    t.m_order.clear();
     Clock::setVirtual(false);
     t.m_driver->stop();
 }
 
 // Fires, one at a time, the earliest timer due at or before `until`; callbacks may start and
-// cancel timers, so the table is searched again after each one.
+// cancel timers, so the order is looked at again after each one.
 void Timers::fireDue(qint64 until)
 {
     if (m_firing)
         return;
     m_firing = true;
-    for (;;) {
-        auto best = m_entries.end();
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->second.hasContext && !it->second.context) {
-                continue;
-            }
-            if (it->second.due > until)
-                continue;
-            if (best == m_entries.end() || it->second.due < best->second.due
-                || (it->second.due == best->second.due && it->second.seq < best->second.seq))
-                best = it;
-        }
-        // Drop timers whose context object is gone.
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (it->second.hasContext && !it->second.context && it != best)
-                it = m_entries.erase(it);
-            else
-                ++it;
-        }
-        if (best == m_entries.end())
+    while (!m_order.empty()) {
+        const auto [due, seq, id] = *m_order.begin();
+        if (due > until)
             break;
-        if (Clock::isVirtual() && best->second.due > Clock::elapsed())
-            Clock::setVirtualElapsed(best->second.due);
-        std::function<void()> fn = best->second.fn;
-        if (best->second.interval > 0) {
-            best->second.due += best->second.interval;
-            best->second.seq = m_seq++;
+        m_order.erase(m_order.begin());
+        auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            continue;
+        Entry& e = it->second;
+        if (e.hasContext && !e.context) { // its object is gone
+            m_entries.erase(it);
+            continue;
+        }
+        if (Clock::isVirtual() && due > Clock::elapsed())
+            Clock::setVirtualElapsed(due);
+        std::function<void()> fn = e.fn;
+        if (e.interval > 0) {
+            e.due += e.interval;
+            e.seq = m_seq++;
+            m_order.emplace(e.due, e.seq, id);
         } else {
-            m_entries.erase(best);
+            m_entries.erase(it);
         }
         fn();
     }
@@ -133,13 +138,11 @@ void Timers::arm()
 {
     if (m_firing)
         return;
-    if (Clock::isVirtual() || m_entries.empty()) {
+    if (Clock::isVirtual() || m_order.empty()) {
         m_driver->stop();
         return;
     }
-    qint64 next = std::numeric_limits<qint64>::max();
-    for (const auto& [id, e] : m_entries)
-        next = qMin(next, e.due);
+    const qint64 next = std::get<0>(*m_order.begin());
     const qint64 wait = qBound<qint64>(qint64(0), next - Clock::elapsed(), qint64(std::numeric_limits<int>::max()));
     m_driver->start(int(wait));
 }

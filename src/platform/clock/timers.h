@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <map>
+#include <set>
+#include <tuple>
 
 // Every timer of the client. One-shot (after) and repeating (every) timers keyed by a handle
 // that cancels them. With a context object the timer is dropped when the object goes away.
@@ -61,6 +64,7 @@ private:
         bool hasContext;
     };
     std::map<TimerId, Entry> m_entries;
+    std::set<std::tuple<qint64, quint64, TimerId>> m_order; // (due, seq, id): firing order
     quint64 m_next = 1;
     quint64 m_seq = 0;
     class QTimer* m_driver = nullptr;

@@ -67,6 +67,7 @@ private slots:
         auto* ctx = new QObject;
         TimerId id = Timers::after(10, [&] { ++n; }, ctx);
         delete ctx;
+        QVERIFY(!Timers::isActive(id));
         Timers::advance(20);
         QCOMPARE(n, 0);
         QVERIFY(!Timers::isActive(id));
