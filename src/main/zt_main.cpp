@@ -1,6 +1,7 @@
 #include "zt_main.h"
 #include "zt_qml_imports.h"
 
+#include "app/apiproxy/bridges.h"
 #include "app/appsettings.h"
 #include "app/launchparams.h"
 #include "app/preloaderconfig.h"
@@ -52,6 +53,7 @@ void loadOwnTexts(const LaunchParams& params)
 
 extern "C" int zt_main(int argc, char** argv, QObject* host)
 {
+    Bridges::beforeApplication();
     ZTApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("zt"));
     app.setApplicationName(QStringLiteral("zt-client"));
@@ -67,6 +69,7 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
     loadOwnTexts(params);
 
     ZT zt(params, host);
+    Bridges::install(&zt, host);
     QQmlApplicationEngine engine;
     // The modules' files live under qrc:/<uri as path>/; their qmldir files are found from here.
     engine.addImportPath(QStringLiteral("qrc:/"));
