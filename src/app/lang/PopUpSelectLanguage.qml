@@ -8,7 +8,6 @@ ZTPopup {
     id: root
     implicitWidth: 300
     implicitHeight: 300
-    Component.onCompleted: if (popup) popup.title = Str.getBase("choose_language")
 
     ListView {
         id: list

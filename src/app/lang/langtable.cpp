@@ -4,6 +4,7 @@
 #include "app/layout/popup/ztshared.h"
 #include "app/preloaderconfig.h"
 #include "app/zt.h"
+#include "utils/str.h"
 
 #include <QJSEngine>
 #include <QLocale>
@@ -146,6 +147,7 @@ PopUpSelectLanguage::PopUpSelectLanguage(QObject* parent)
     : ZTPopup(parent)
 {
     setBackgroundColor(0xFFFFFF);
+    setTitle(Str::getBase(QStringLiteral("choose_language")));
 }
 
 QVariantList PopUpSelectLanguage::langs() const { return LangTable::create(nullptr, nullptr)->langsList(); }

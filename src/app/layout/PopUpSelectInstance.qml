@@ -8,7 +8,6 @@ ZTPopup {
     id: root
     implicitWidth: 320
     implicitHeight: column.implicitHeight + (popup ? popup.paddingTop + popup.paddingBottom : 76)
-    Component.onCompleted: if (popup) popup.title = Str.getBase("select_instance_title")
 
     Column {
         id: column

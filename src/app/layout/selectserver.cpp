@@ -5,6 +5,7 @@
 #include "layout/display/ztvideoconnector.h"
 #include "translator/zttranslator.h"
 #include "user/poolusers.h"
+#include "utils/str.h"
 #include "user/ztuserme.h"
 
 #include <QDesktopServices>
@@ -36,6 +37,7 @@ PopUpSelectInstance::PopUpSelectInstance(QObject* parent)
     : ZTPopup(parent)
 {
     setBackgroundColor(0xFFFFFF);
+    setTitle(Str::getBase(QStringLiteral("select_instance_title")));
 }
 
 void PopUpSelectInstance::switchTo(const QString& instId)

@@ -127,7 +127,9 @@ private slots:
                               {"need_auth_text", "Sign in to chat, send presents and start your own broadcast."},
                               {"need_auth_button", "Sign in"},
                               {"locale_load_failed", "The texts could not be loaded. Check your connection and try again."},
-                              {"retry", "Try again"}, {"continue_anyway", "Continue"}});
+                              {"retry", "Try again"}, {"continue_anyway", "Continue"},
+                              {"choose_language", "Language"}, {"select_instance_title", "Servers"},
+                              {"my_servers", "My servers"}});
         Timers::setVirtual(false);
     }
     void cleanup()
