@@ -111,6 +111,7 @@ bool Standin::start(QString* error)
         registerGeoService(*h, *this);
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
+        registerPaymentSigningService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);

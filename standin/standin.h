@@ -110,6 +110,7 @@ void registerGeoService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);
 void registerContentService(HttpServer& http, Standin& s);
 void registerControlService(HttpServer& http, Standin& s);
+void registerPaymentSigningService(HttpServer& http, Standin& s);
 
 // Compares in time independent of where the first difference lies.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
