@@ -1,4 +1,5 @@
 import QtQuick
+import ZT.Utils
 
 // Placeholder of the broadcast-kinds panel; its subsystem draws it.
 Rectangle {
@@ -16,7 +17,8 @@ Rectangle {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "My broadcast"
+            text: (Str.revision, Str.getBase("layout_my_room"))
+            textFormat: Text.PlainText
             font.family: "Roboto"
             font.pixelSize: 16
             color: "#c9ccd3"
