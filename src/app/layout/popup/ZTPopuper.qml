@@ -18,7 +18,7 @@ Item {
         objectName: "popupBackdrop"
         anchors.fill: parent
         visible: layer.current !== null
-        color: Qt.rgba(0.05, 0.06, 0.08, 0.55)
+        color: Qt.rgba(0.04, 0.05, 0.07, 0.62)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
