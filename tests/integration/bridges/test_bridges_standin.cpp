@@ -1,0 +1,195 @@
+// Deep links' log reading, the gateway form and the one-time sign-in address against zt-standin.
+
+#include "app/apiproxy/bridges.h"
+#include "app/apiproxy/ztapiproxy.h"
+#include "app/appsettings.h"
+#include "app/deeplinks/deeplinks.h"
+#include "app/launchparams.h"
+#include "app/layout/popup/ztshared.h"
+#include "app/preloaderconfig.h"
+#include "app/webstage/webstagepanel.h"
+#include "app/zt.h"
+#include "app/ztconfig.h"
+#include "layout/chat/ztchat.h"
+#include "platform/bridge/pagebridge.h"
+#include "platform/clock/frameclock.h"
+#include "platform/clock/timers.h"
+#include "platform/storage/localstore.h"
+#include "support/standinprocess.h"
+#include "translator/zttranslator.h"
+#include "user/poolusers.h"
+#include "user/userloadergae.h"
+#include "user/ztuserme.h"
+#include "utils/functionutils.h"
+#include "utils/str.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+#include <memory>
+
+using namespace zt::test;
+
+class TestBridgesStandin : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    QTemporaryDir storeDir;
+    std::unique_ptr<ZT> zt;
+
+    void resetClient()
+    {
+        zt.reset();
+        ZT::reset();
+        ZT::setBridgeFactory({});
+        PageBridge::setInstance(nullptr);
+        DeepLinks::reset();
+        WebStagePanel::reset();
+        UserLoaderGAE::reset();
+        PoolUsers::reset();
+        ZTChat::reset();
+        ZTShared::reset();
+        Timers::reset();
+        FrameClock::reset();
+        FunctionUtils::reset();
+    }
+
+    ZT* startClient(const DemoUser& user, const QString& mode = "test")
+    {
+        resetClient();
+        LocalStore::reset();
+        LocalStore::setRoot(storeDir.path());
+        AppSettings::reset();
+        QString error;
+        if (!AppSettings::load(standin.settingsFile(), &error))
+            qWarning() << error;
+        PreloaderConfig::reset();
+        Str::reset();
+        Str::setLocaleChain({"en"});
+        zt = std::make_unique<ZT>(LaunchParams::parse({"mode=" + mode, QString("session_id=") + user.session}));
+        Bridges::install(zt.get(), nullptr);
+        zt->start();
+        return zt.get();
+    }
+
+    bool loggedIn(const DemoUser& user)
+    {
+        return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000);
+    }
+
+    struct Page
+    {
+        bool done = false;
+        QStringList lines;
+        QString cursor;
+        QString error;
+    };
+    Page readLog(const QString& id, const QString& type, const QString& cursor = {})
+    {
+        Page p;
+        DeepLinks::getLog(id, type, [&p](const QStringList& l, const QString& c, const QString& e) {
+            p = {true, l, c, e};
+        }, cursor);
+        waitUntil([&p] { return p.done; }, 10000);
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("ZT_STANDIN_MERCHANT_PASSWORD", "Pw0123456789abcd");
+        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
+    }
+    void init() { QVERIFY(standin.reset()); }
+    void cleanup() { resetClient(); }
+    void cleanupTestCase() { standin.stop(); }
+
+    void logPagesWithSignedRequests()
+    {
+        startClient(demo::alice);
+        QVERIFY(loggedIn(demo::alice));
+        // Messages inside the send delay cost coins; each charge is a line of the money log.
+        int answered = 0;
+        for (int i = 0; i < 24; ++i)
+            zt->connector->call("sendMessage", [&answered](const QVariant&) { ++answered; },
+                                {"GEN_ru", QVariantMap{{"text", QString("line %1").arg(i)}}, i + 1});
+        QVERIFY(waitUntil([&] { return answered == 24; }, 10000));
+
+        const Page first = readLog(demo::alice.id, "logs");
+        QVERIFY(first.done);
+        QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+        QCOMPARE(first.lines.size(), 20);
+        QVERIFY(first.lines.first().contains("message"));
+        QCOMPARE(first.cursor, QString("20"));
+        const Page second = readLog(demo::alice.id, "logs", first.cursor);
+        QVERIFY(second.error.isEmpty());
+        QVERIFY(second.lines.size() >= 1 && second.lines.size() <= 3);
+        QVERIFY(second.cursor.isEmpty());
+        QVERIFY(!first.lines.contains(second.lines.first()));
+        // Each page went out with its own signature.
+        QCOMPARE(standin.calls("chat", "getLogSig").size(), 2);
+        QCOMPARE(standin.calls("http", "log/get_page").size(), 2);
+    }
+
+    void refusedOrFailedPagesEndTheWait()
+    {
+        startClient(demo::alice);
+        QVERIFY(loggedIn(demo::alice));
+        // Private messages are for moderators: the signature is refused.
+        const Page refused = readLog(demo::boris.id, "privs");
+        QVERIFY(refused.done);
+        QVERIFY(refused.lines.isEmpty());
+        QVERIFY(!refused.error.isEmpty());
+        // A page that is not JSON.
+        QVERIFY(standin.setReply("http", "log/get_page", QString("<html>")));
+        AppSettings::get().messageLogRead = standin.httpUrl("log/nowhere").toString();
+        const Page broken = readLog(demo::alice.id, "logs");
+        QVERIFY(broken.done);
+        QVERIFY(broken.lines.isEmpty());
+        QVERIFY(ZT::lastError().startsWith("ZT.getLog: "));
+    }
+
+    void gatewayFormIsSignedBySite()
+    {
+        startClient(demo::alice, "gg");
+        QVERIFY(loggedIn(demo::alice));
+        auto* gg = qobject_cast<ZTApiProxyGG*>(zt->api);
+        QVERIFY(gg);
+        QSignalSpy ready(gg, &ZTApiProxyGG::paymentFormReady);
+        gg->showPaymentDialogExt(150, demo::boris.id, 21);
+        QVERIFY(ready.wait(10000));
+        const auto form = ready.first().at(1).value<QList<QPair<QString, QString>>>();
+        QMap<QString, QString> m;
+        for (const auto& p : form)
+            m.insert(p.first, p.second);
+        QCOMPARE(form.first().first, QString("MrchLogin"));
+        QCOMPARE(form.last().first, QString("SignatureValue"));
+        QCOMPARE(m.value("SHP_uid"), QString(demo::boris.id));
+        QCOMPARE(m.value("SHP_zid"), QString(demo::alice.id));
+        QString text = m.value("MrchLogin") + ":150:0:Pw0123456789abcd";
+        for (const char* k : {"SHP_aid", "SHP_iid", "SHP_rid", "SHP_t", "SHP_uid", "SHP_zid"})
+            text += QString(":%1=%2").arg(k, m.value(k));
+        QCOMPARE(m.value("SignatureValue"), QString(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+        QVERIFY(ready.first().at(0).toUrl().path().endsWith("/Index.aspx"));
+    }
+
+    void oneTimeSignInAddressOpensFirstPageOnly()
+    {
+        startClient(demo::alice);
+        QVERIFY(loggedIn(demo::alice));
+        zt->logInSession(demo::alice.session); // a new session id fetches the address
+        QVERIFY(waitUntil([] { return WebStagePanel::tokenKnown; }, 10000));
+        QVERIFY(WebStagePanel::tokenUrl.contains("redirect_uri="));
+        WebStagePanel::OpenProfile("42");
+        const QString first = WebStagePanel::url().toString(QUrl::FullyEncoded);
+        QVERIFY2(first.contains("auth/signin?token="), qPrintable(first));
+        QVERIFY(first.endsWith("redirect_uri=" + WebStagePanel::escape(AppSettings::get().platformSite + "en/profile/42")));
+        QCOMPARE(zt->currentState(), ZT::WEB_STAGE);
+        WebStagePanel::OpenSettings();
+        QCOMPARE(WebStagePanel::url().toString(), AppSettings::get().platformSite + "en/settings/");
+        WebStagePanel::instance()->Close();
+        QCOMPARE(zt->currentState(), ZT::NORMAL);
+    }
+};
+
+QTEST_MAIN(TestBridgesStandin)
+#include "test_bridges_standin.moc"
