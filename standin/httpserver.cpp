@@ -45,6 +45,18 @@ bool HttpRequest::hasVar(const QString& name) const
     return form().hasQueryItem(name);
 }
 
+QString HttpRequest::sessionId() const
+{
+    if (hasVar(QStringLiteral("sid")))
+        return var(QStringLiteral("sid"));
+    return QString::fromUtf8(header("X-Session-Id"));
+}
+
+bool HttpRequest::hasSessionId() const
+{
+    return hasVar(QStringLiteral("sid")) || !header("X-Session-Id").isEmpty();
+}
+
 HttpReply HttpReply::json(const QJsonValue& v, int status)
 {
     HttpReply r;

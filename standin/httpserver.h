@@ -32,6 +32,10 @@ struct HttpRequest
     QString var(const QString& name) const;
     bool hasVar(const QString& name) const;
     QUrlQuery form() const;
+    // The caller's session: the "sid" variable of a POST, or the X-Session-Id header that
+    // GET requests carry so the id stays out of URLs.
+    QString sessionId() const;
+    bool hasSessionId() const;
 };
 
 struct HttpReply

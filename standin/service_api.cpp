@@ -27,7 +27,7 @@ QJsonObject idSet(const QStringList& ids, const QString& except)
 // Methods that act as the own user take the user from "sid", never from "uid".
 User* sessionUser(const HttpRequest& r, Standin& s)
 {
-    return s.world().userBySession(r.var("sid"));
+    return s.world().userBySession(r.sessionId());
 }
 
 QJsonValue refused()
@@ -123,7 +123,7 @@ void registerApiService(HttpServer& http, Standin& s)
             // The session id is a secret: it is not kept in the call record.
             vars.insert(item.first, item.first == "sid" ? QVariant(QString("<sid>")) : QVariant(item.second));
         }
-        const User* u = s.world().userBySession(r.var("sid"));
+        const User* u = s.world().userBySession(r.sessionId());
         s.calls().record("api", QString(), u ? u->id : QString(), method, {vars});
         if (auto forced = s.calls().takeReply("api", method))
             return HttpReply::json(toJson(*forced));

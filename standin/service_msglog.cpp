@@ -24,10 +24,10 @@ void registerMessageLogService(HttpServer& http, Standin& s)
             if (r.hasVar(key))
                 m.fields.insert(key, r.var(key));
         }
-        const User* u = r.hasVar("sid") ? s.world().userBySession(r.var("sid")) : nullptr;
+        const User* u = r.hasSessionId() ? s.world().userBySession(r.sessionId()) : nullptr;
         s.calls().record("http", QString(), u ? u->id : QString(), "log/save_msg", {m.fields});
         // With a session, the sender is the session's user and nobody else.
-        if (r.hasVar("sid")) {
+        if (r.hasSessionId()) {
             if (!u || u->zid != m.fields.value("from").toString())
                 return HttpReply::error(403, "sender does not match the session");
             m.sessionUser = u->id;
