@@ -1,6 +1,7 @@
 #include "ui/buts/uisound.h"
 
 #include <QAudioDevice>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMediaDevices>
 #include <QSoundEffect>
@@ -16,7 +17,8 @@ QHash<QString, int>& counts()
 }
 bool canSound()
 {
-    if (qEnvironmentVariableIsSet("ZT_NO_SOUND"))
+    // Headless runs (offscreen rendering) have nobody to hear and often no sound service.
+    if (qEnvironmentVariableIsSet("ZT_NO_SOUND") || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return false;
     static const bool has = !QMediaDevices::audioOutputs().isEmpty();
     return has;

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Short embedded sounds (clicks, the popup's opening). Played only where an audio output
-// exists, so machines without sound stay silent instead of failing.
+// exists and the screen is a real one, so headless machines stay silent instead of failing.
 namespace UiSound {
 void play(const QString& url);
 // How many plays were asked for (also where nothing can sound); for tests.
