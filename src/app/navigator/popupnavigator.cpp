@@ -31,7 +31,7 @@ void setItems(ZTPopup* popup, const QList<QObject*>& items)
 {
     if (!popup)
         return;
-    const auto it = registry().constFind(QString::fromLatin1(popup->metaObject()->className()));
+    const auto it = registry().constFind(popup->property("navigatorTarget").toString());
     if (it != registry().constEnd() && it->setItems)
         it->setItems(popup, items);
 }
@@ -96,7 +96,10 @@ ZTPopup* PopUpNavigator::create(const QString& className, const QVariantMap& fie
     const auto it = registry().constFind(className);
     if (it == registry().constEnd() || !it->make)
         return nullptr;
-    return it->make(fields);
+    ZTPopup* p = it->make(fields);
+    if (p)
+        p->setProperty("navigatorTarget", className);
+    return p;
 }
 
 ZTPopup* PopUpNavigator::open(const QString& className, const QVariantMap& fields)
@@ -269,3 +272,4 @@ void PopUpNavigator::showLettersUnread()
 }
 
 void PopUpNavigator::reset() { setOwnProfilePage = nullptr; }
+void PopUpNavigator::clearTargets() { registry().clear(); }

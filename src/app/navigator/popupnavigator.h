@@ -47,4 +47,5 @@ public:
     static std::function<void(ZTPopup* ownProfile, const QString& page)> setOwnProfilePage;
 
     static void reset(); // targets stay: they are registered once per run
+    static void clearTargets(); // tests
 };

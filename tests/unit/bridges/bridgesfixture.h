@@ -49,7 +49,7 @@ public:
     BridgesLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
     void open(const QUrl& url, const QVariantList&) override { m_url = url; }
     void close() override {}
-    bool isConnected() const override { return false; }
+    bool isConnected() const override { return connected; }
     QUrl url() const override { return m_url; }
     void call(const QString& name, Responder onResult, const QVariantList& args, Responder) override
     {
@@ -65,6 +65,7 @@ public:
     }
     QObject* client;
     QList<Call> calls;
+    bool connected = false;
 
 private:
     QUrl m_url;
@@ -88,6 +89,7 @@ struct BridgesFixture
         DeepLinks::reset();
         WebStagePanel::reset();
         PopUpNavigator::reset();
+        PopUpNavigator::clearTargets();
         UserLoaderGAE::reset();
         PoolUsers::reset();
         ZTChat::reset();
@@ -111,6 +113,8 @@ struct BridgesFixture
         AppSettings::reset();
         PreloaderConfig::reset();
         Str::reset();
+        for (const char* lang : {"en", "ru"})
+            Str::loadBundleFile(lang, qEnvironmentVariable("ZT_ASSETS_DIR") + "/base/" + lang + ".json");
         Str::setLocaleChain({"en"});
         RtmpLink::setFactory([this](QObject* client, QObject* parent) -> RtmpLink* {
             auto* l = new BridgesLink(client, parent);
@@ -144,10 +148,11 @@ struct BridgesFixture
     // Answers the directory's pending loads with records {id: {"nick": ...}}.
     void answerDirectory(const QMap<QString, QVariantMap>& records = {})
     {
-        UserLoaderGAE::batch();
         auto* loader = UserLoaderGAE::connection();
         if (!directory)
             return;
+        directory->connected = true;
+        UserLoaderGAE::batch();
         const auto pending = directory->named("loadUsers");
         directory->calls.clear();
         for (const auto& c : pending) {
