@@ -48,6 +48,8 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
+            color: "#ffffff"
+            colorOver: "#cfd3dc"
             onClicked: WebStagePanel.Close()
         }
     }

@@ -1,0 +1,114 @@
+// The web stage panel shows a page of the stand-in's platform site, reached through the
+// one-time sign-in address, in the client's own root window.
+
+#include "zt_qml_imports.h"
+
+#include "app/apiproxy/bridges.h"
+#include "app/appsettings.h"
+#include "app/deeplinks/deeplinks.h"
+#include "app/launchparams.h"
+#include "app/preloaderconfig.h"
+#include "app/webstage/webstagepanel.h"
+#include "app/zt.h"
+#include "app/ztconfig.h"
+#include "platform/bridge/pagebridge.h"
+#include "platform/clock/frameclock.h"
+#include "platform/clock/timers.h"
+#include "platform/storage/localstore.h"
+#include "platform/web/webplatform.h"
+#include "support/standinprocess.h"
+#include "utils/str.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+#include <memory>
+
+using namespace zt::test;
+
+class TestBridgesWebStage : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    QTemporaryDir storeDir;
+
+private slots:
+    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void cleanupTestCase() { standin.stop(); }
+
+    void pageOfTheSiteThroughTheSignInAddress()
+    {
+        LocalStore::setRoot(storeDir.path());
+        QString error;
+        QVERIFY2(AppSettings::load(standin.settingsFile(), &error), qPrintable(error));
+        for (const char* lang : {"en", "ru"})
+            Str::loadBundleFile(lang, qEnvironmentVariable("ZT_ASSETS_DIR") + "/base/" + lang + ".json");
+        Str::setLocaleChain({"en"});
+        ZT zt(LaunchParams::parse({"mode=test", QString("session_id=") + demo::alice.session}));
+        Bridges::install(&zt, nullptr);
+        zt.config->start();
+        zt.setCurrentState(ZT::NORMAL);
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
+        QStringList warnings;
+        QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+            for (const auto& w : list)
+                warnings << w.toString();
+        });
+        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        window->resize(1000, 700);
+
+        zt.logInSession(demo::alice.session); // fetches the one-time address
+        QVERIFY(waitUntil([] { return WebStagePanel::tokenKnown; }, 10000));
+        WebStagePanel::OpenProfile(demo::alice.id);
+        QCOMPARE(zt.currentState(), ZT::WEB_STAGE);
+        QVERIFY(WebStagePanel::url().toString().contains("auth/signin?token="));
+
+        QQuickItem* title = nullptr;
+        QVERIFY(waitUntil([&] { return (title = window->findChild<QQuickItem*>("webStageTitle")) != nullptr; }));
+        QCOMPARE(title->property("text").toString(), QString("Profile"));
+
+        if (WebPlatform::hasWebEngine()) {
+            QObject* view = nullptr;
+            QVERIFY(waitUntil([&] { return (view = window->findChild<QObject*>("webStageView")) != nullptr; }));
+            // The sign-in address redirects to the page itself, on the site.
+            QVERIFY2(waitUntil([&] {
+                return !view->property("loading").toBool() && view->property("title").toString() == "Demo site"
+                       && view->property("url").toUrl().path().endsWith("/profile/" + QString(demo::alice.id));
+            }, 60000), qPrintable(view->property("url").toString() + " " + view->property("title").toString()));
+            QTest::qWait(500); // the page's first paint
+        } else {
+            QVERIFY(waitUntil([&] { return window->findChild<QObject*>("openInBrowser") != nullptr; }));
+        }
+
+        const QImage shot = window->grabWindow();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/bridges_webstage.png"));
+
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n")));
+        WebStagePanel::instance()->Close();
+        QCOMPARE(zt.currentState(), ZT::NORMAL);
+        WebStagePanel::reset();
+        DeepLinks::reset();
+        PageBridge::setInstance(nullptr);
+        ZT::setBridgeFactory({});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    WebPlatform::beforeApplication();
+    QGuiApplication app(argc, argv);
+    TestBridgesWebStage t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_bridges_webstage.moc"
