@@ -396,6 +396,21 @@ private slots:
         QVERIFY(error.contains("missing.ini"));
     }
 
+    void defaultsPointAtLoopback()
+    {
+        AppSettings::reset();
+        const AppSettings& d = AppSettings::get();
+        for (const QString& host : {d.videoHost, d.chatHost2, d.userDirectoryHost})
+            QCOMPARE(QUrl("rtmp://" + host).host(), QString("127.0.0.1"));
+        for (const QString& url : {d.cloudApiBase, d.platformSite, d.platformApi, d.localeBase, d.messageLogWrite,
+                                   d.messageLogRead, d.geoService, d.paymentGateway, d.productSite, d.rulesPage,
+                                   d.communityPage, d.supportPage})
+            QVERIFY2(QUrl(url).host() == "127.0.0.1", qPrintable(url));
+        QVERIFY(d.cloudApiBase.endsWith('/') && d.platformSite.endsWith('/'));
+        QVERIFY(d.merchantPassword.isEmpty());
+        QVERIFY(!d.allowPlainTransport);
+    }
+
     void launchParameterParsing()
     {
         const LaunchParams p = LaunchParams::parse({"i=", "--settings", "/tmp/a.ini", "x=a=b", "junk", "-platform"});
