@@ -248,15 +248,17 @@ void WebStagePanel::UpdateUserProfile(const QVariant&)
     if (!a || a->me->id().isEmpty())
         return;
     const QString oldNick = a->me->nick();
-    UserLoaderGAE::load(a->me->id(), [oldNick](ZTUser* u) {
+    const QString id = a->me->id();
+    // The pool answers the own record from memory; the directory is asked for a fresh one.
+    UserLoaderGAE::connection()->loadUsers({id}, [oldNick, id](const QVariantMap& users) {
         ZT* a = ZT::app();
-        if (!a || !u)
+        if (!a || !users.contains(id) || a->me->id() != id)
             return;
-        if (u != a->me) {
-            a->me->setNick(u->nick());
-            a->me->setSex(u->sex());
-            a->me->setPhoto(u->photo());
-        }
+        ZTUser fresh(id);
+        fresh.importFromGAE(users.value(id).toMap());
+        a->me->setNick(fresh.nick());
+        a->me->setSex(fresh.sex());
+        a->me->setPhoto(fresh.photo());
         if (a->me->nick() != oldNick)
             a->connector->call(QStringLiteral("updateNick"), {}, {a->me->nick()});
     });
