@@ -49,7 +49,8 @@ endfunction()
 # zt_add_test(<name> SOURCES ... LABELS <tier> [more labels] [DEPS ...] [ARGS ...] [ENV ...])
 # Tiers: unit, qml, integration, interop. Extra labels: "display" (needs Xvfb; the test
 # then runs on xcb with the DISPLAY that scripts/test provides), "audio" (needs the
-# PulseAudio null sink). Everything else runs offscreen.
+# PulseAudio null sink; other tests never reach the sound server). Everything else runs
+# offscreen.
 function(zt_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LABELS;DEPS;ARGS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -60,6 +61,13 @@ function(zt_add_test name)
   set(env "ZT_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens" "ZT_ASSETS_DIR=${CMAKE_BINARY_DIR}/assets")
   if(NOT "display" IN_LIST A_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  # Only tests that ask for sound see the sound server: Qt's PulseAudio engine can abort at
+  # process exit while the server is delivering events caused by other tests' streams.
+  if("audio" IN_LIST A_LABELS)
+    list(APPEND env "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/pulse-runtime")
+  else()
+    list(APPEND env "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime")
   endif()
   list(APPEND env ${A_ENV})
   if(NOT A_TIMEOUT)
