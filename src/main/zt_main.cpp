@@ -66,6 +66,8 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
             return 2;
         }
     }
+    if (Bridges::handOver(params))
+        return 0; // the running client opens the fragment
     loadOwnTexts(params);
 
     ZT zt(params, host);

@@ -15,6 +15,7 @@
 #include "app/ztconfig.h"
 #include "mobile/shellevents.h"
 #include "platform/bridge/browsermanager.h"
+#include "platform/bridge/fragmentrelay.h"
 #include "platform/bridge/hostchannel.h"
 #include "platform/web/webplatform.h"
 #include "ui/uicontext.h"
@@ -25,6 +26,11 @@
 namespace Bridges {
 
 void beforeApplication() { WebPlatform::beforeApplication(); }
+
+bool handOver(const LaunchParams& params)
+{
+    return params.has(QStringLiteral("fragment")) && FragmentRelay::handOver(params.value(QStringLiteral("fragment")));
+}
 
 void install(ZT* app, QObject* host)
 {
@@ -43,6 +49,12 @@ void install(ZT* app, QObject* host)
     }
     if (params.has(QStringLiteral("fragment")))
         BrowserManager::instance()->setInitialFragment(params.value(QStringLiteral("fragment")));
+    // Later launches hand their fragment to this one (another running client keeps the socket).
+    auto* relay = new FragmentRelay(app);
+    if (relay->listen())
+        QObject::connect(relay, &FragmentRelay::received, BrowserManager::instance(), &BrowserManager::receive);
+    else
+        delete relay;
 
     QPointer<QObject> hosting(host);
     ZT::setBridgeFactory([hosting](const QString& mode, ZT* a) -> QObject* { return ZTApiProxy::make(mode, a, hosting); });

@@ -5,6 +5,8 @@
 #include "platform/bridge/hostendpoint.h"
 #include "platform/bridge/hostfunction.h"
 #include "platform/bridge/shellbus.h"
+#include "platform/bridge/fragmentrelay.h"
+#include "app/layout/ztlayout.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -347,6 +349,36 @@ private slots:
         DeepLinks::InitBrowserManager();
         mm->onShowCam(BridgesFixture::uid(3));
         QCOMPARE(BrowserManager::instance()->fragment(), "cam=" + BridgesFixture::uid(3));
+    }
+
+    // The fragment host: the launch gives the first, the client reports changes, the host
+    // (or a second launch) hands new ones.
+    void fragmentsBothWays()
+    {
+        ZT* zt = startWeb("ap");
+        QVERIFY(waitAuth());
+        DeepLinks::InitBrowserManager();
+        zt->ztlayout->setCurrentState(ZTLayout::TIMETABLE);
+        QTRY_COMPARE(host->fragments, QStringList{"upcoming"});
+        host->sendFragment("archived");
+        QTRY_COMPARE(zt->ztlayout->currentState(), ZTLayout::NEWS);
+
+        QTemporaryDir d;
+        const QString path = d.filePath("relay/fragment");
+        FragmentRelay relay;
+        QVERIFY(relay.listen(path));
+        QObject::connect(&relay, &FragmentRelay::received, BrowserManager::instance(), &BrowserManager::receive);
+        FragmentRelay second;
+        QVERIFY(!second.listen(path)); // one running client keeps it
+        QVERIFY(FragmentRelay::handOver("studio", path));
+        QTRY_COMPARE(zt->ztlayout->currentState(), ZTLayout::STUDIO);
+        QVERIFY(!FragmentRelay::handOver("main", d.filePath("none/fragment"), 100));
+    }
+
+    void launchFragmentComesFirst()
+    {
+        f.setUp({"mode=test", "fragment=upcoming"});
+        QCOMPARE(BrowserManager::instance()->fragment(), QString("upcoming"));
     }
 
     void langCode()
