@@ -1,6 +1,9 @@
 #include "translator/zttranslatorclient.h"
 
 #include "app/appsettings.h"
+#include "app/deeplinks/deeplinks.h"
+#include "app/navigator/popupnavigator.h"
+#include "app/webstage/webstagepanel.h"
 #include "app/lang/langtable.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/preloaderconfig.h"
@@ -193,11 +196,14 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
                 return;
             a->me->setIdols(withoutKey(idsOf(reply), ownId));
             JSONAPI::POST(QStringLiteral("get_friends"), [ownId](const QVariant& reply) {
-                if (ZT* a = app())
+                if (ZT* a = app()) {
                     a->me->setFriends_uids(withoutKey(idsOf(reply), ownId));
+                    WebStagePanel::updateFriendLists();
+                }
             }, {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
         }, {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
         ShowManager::load();
+        PopUpNavigator::showLettersUnread();
         if ((ZT::DOUBLE_COINS_ENABLED || ZT::DOUBLE_FAME_ENABLED) && !PopUpSalePromo::isShowedSalePromo) {
             PopUpSalePromo::isShowedSalePromo = true;
             a->popuper->show(new PopUpSalePromo(a->popuper));
@@ -205,6 +211,8 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
     }
     if (me->banTime() != 0)
         ZTChat::selectRoom(ZTChat::currentRoomId());
+    DeepLinks::InitBrowserManager();
+    WebStagePanel::Initialize();
 }
 
 void ZTTranslatorClient::onLogIn(const QVariant& code)
@@ -259,10 +267,11 @@ void ZTTranslatorClient::setPenalty(const QVariant&)
         a->vconnector->stop();
         a->connector->stop();
         a->setBanClient();
+        WebStagePanel::goPenaltyPage();
     }
 }
 
-void ZTTranslatorClient::onRedirectURL(const QVariant&) {}
+void ZTTranslatorClient::onRedirectURL(const QVariant& url) { WebStagePanel::goToUrlPage(url.toString()); }
 
 void ZTTranslatorClient::closePWWindow(const QVariant&) {}
 

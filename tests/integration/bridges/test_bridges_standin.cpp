@@ -172,6 +172,21 @@ private slots:
         QVERIFY(ready.first().at(0).toUrl().path().endsWith("/Index.aspx"));
     }
 
+    void serverRedirectOpensOnlyAllowedAddresses()
+    {
+        startClient(demo::alice);
+        QVERIFY(loggedIn(demo::alice));
+        QVERIFY(DeepLinks::isStarted()); // the log-in started deep links
+        const QString bad = "https://evil.example/steal";
+        standin.callClient("chat", {{"user", demo::alice.id}}, "onRedirectURL", {bad});
+        QTest::qWait(300);
+        QCOMPARE(zt->currentState(), ZT::NORMAL);
+        const QString good = standin.httpUrl("site/news").toString();
+        standin.callClient("chat", {{"user", demo::alice.id}}, "onRedirectURL", {good});
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::WEB_STAGE; }));
+        QVERIFY(WebStagePanel::url().toString().endsWith(WebStagePanel::escape(good)) || WebStagePanel::url().toString() == good);
+    }
+
     void oneTimeSignInAddressOpensFirstPageOnly()
     {
         startClient(demo::alice);
