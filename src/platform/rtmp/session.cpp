@@ -265,7 +265,15 @@ void Session::sendMessage(const Message& m)
 void Session::sendControl(quint8 type, quint32 value) { sendMessage(controlMessage(type, value)); }
 void Session::sendUserControl(quint16 event, quint32 value) { sendMessage(userControlMessage(event, value)); }
 
-void Session::sendCommand(quint32 streamId, const QString& name, double tid, const QVariant& object,
+bool Session::encoded(const amf::Writer& w, const QString& name)
+{
+    if (w.ok())
+        return true;
+    m_lastError = QStringLiteral("\"%1\": %2").arg(name, w.error());
+    return false;
+}
+
+bool Session::sendCommand(quint32 streamId, const QString& name, double tid, const QVariant& object,
                           const QVariantList& args, amf::Version enc)
 {
     amf::Writer w;
@@ -291,9 +299,10 @@ void Session::sendCommand(quint32 streamId, const QString& name, double tid, con
     }
     m.csid = csidFor(streamId, m.type);
     sendMessage(m);
+    return encoded(w, name);
 }
 
-void Session::sendData(quint32 streamId, const QString& handler, const QVariantList& args, amf::Version enc,
+bool Session::sendData(quint32 streamId, const QString& handler, const QVariantList& args, amf::Version enc,
                        quint32 timestamp)
 {
     amf::Writer w;
@@ -314,6 +323,7 @@ void Session::sendData(quint32 streamId, const QString& handler, const QVariantL
     }
     m.csid = csidFor(streamId, m.type);
     sendMessage(m);
+    return encoded(w, handler);
 }
 
 void Session::sendMedia(quint8 type, quint32 streamId, quint32 timestamp, const QByteArray& body)

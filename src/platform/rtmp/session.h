@@ -45,10 +45,14 @@ public:
 
     void sendMessage(const Message& m);
     // A command: name, transaction id, command object, arguments. Under AMF3 as type 17.
-    void sendCommand(quint32 streamId, const QString& name, double tid, const QVariant& object,
+    // A value with no AMF form goes out as null (the message still parses); the call then
+    // returns false and lastError() names the value. Same for data messages.
+    bool sendCommand(quint32 streamId, const QString& name, double tid, const QVariant& object,
                      const QVariantList& args, amf::Version enc);
-    void sendData(quint32 streamId, const QString& handler, const QVariantList& args, amf::Version enc,
+    bool sendData(quint32 streamId, const QString& handler, const QVariantList& args, amf::Version enc,
                   quint32 timestamp = 0);
+    // The last encoding failure of sendCommand or sendData, with the message's name.
+    QString lastError() const { return m_lastError; }
     void sendMedia(quint8 type, quint32 streamId, quint32 timestamp, const QByteArray& body);
     void sendUserControl(quint16 event, quint32 value);
     void sendControl(quint8 type, quint32 value);
@@ -79,6 +83,7 @@ private:
     void handle(Message& m);
     void fail(const QString& reason, bool network);
     void onIdleTick();
+    bool encoded(const amf::Writer& w, const QString& name);
 
     Role m_role;
     QPointer<Transport> m_transport;
@@ -99,6 +104,7 @@ private:
     QTimer m_idleTimer;
     QTimer m_messageTimer;
     bool m_pinged = false;
+    QString m_lastError;
 };
 
 } // namespace rtmp
