@@ -83,7 +83,11 @@ void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<Z
         } else {
             UserLoaderGAE::loadUsers(reply.toMap(), whenLoaded);
         }
-    }, params);
+    }, params, true, [popup] {
+        // The request gave up: the list ends empty instead of loading for ever.
+        if (popup)
+            setItems(popup, {});
+    });
 }
 } // namespace
 

@@ -5,7 +5,9 @@
 #include "app/appsettings.h"
 #include "app/deeplinks/deeplinks.h"
 #include "app/launchparams.h"
+#include "app/layout/popup/ztpopuper.h"
 #include "app/layout/popup/ztshared.h"
+#include "app/navigator/popupnavigator.h"
 #include "app/preloaderconfig.h"
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
@@ -170,6 +172,25 @@ private slots:
             text += QString(":%1=%2").arg(k, m.value(k));
         QCOMPARE(m.value("SignatureValue"), QString(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
         QVERIFY(ready.first().at(0).toUrl().path().endsWith("/Index.aspx"));
+    }
+
+    void failedListEndsEmpty()
+    {
+        startClient(demo::alice);
+        QVERIFY(loggedIn(demo::alice));
+        bool ended = false;
+        int items = -1;
+        PopUpNavigator::registerTarget("PopUpUsersInRoom", {[](const QVariantMap& f) -> ZTPopup* {
+            auto* p = new ZTPopup(ZT::app()->popuper);
+            p->setTitle(f.value("title").toString());
+            return p;
+        }, [&](ZTPopup*, const QList<QObject*>& list) { ended = true; items = int(list.size()); }});
+        PreloaderConfig::GAE_URL = standin.httpUrl("nowhere/").toString();
+        PopUpNavigator::showIdols(demo::boris.id);
+        QVERIFY(waitUntil([&] { return ended; }, 15000));
+        QCOMPARE(items, 0);
+        QCOMPARE(zt->popuper->currentPopup()->title(), Str::getBase("subscriptions"));
+        PopUpNavigator::clearTargets();
     }
 
     void serverRedirectOpensOnlyAllowedAddresses()
