@@ -151,6 +151,18 @@ private slots:
         QVERIFY(!ZTConfig::allowfullscreenJs);         // only the init answer sets it
         host->callback("logOut");
         QTRY_COMPARE(f.chat->named("logOut").size(), 1);
+
+        // The new session registered the web stage's callbacks; the host asks the record.
+        QVariantMap record;
+        host->callback("supportInfo", {}, [&](const QVariant& v) { record = v.toMap(); });
+        QTRY_VERIFY(record.contains("userNick"));
+        QCOMPARE(record.value("cameraPermission"), QVariant("unknown"));
+        // An unknown callback name answers nothing and does nothing.
+        bool replied = false;
+        QVariant value = 1;
+        host->callback("noSuchCallback", {}, [&](const QVariant& v) { replied = true; value = v; });
+        QTRY_VERIFY(replied);
+        QVERIFY(value.isNull());
     }
 
     void paymentAndInvitationCalls()
