@@ -230,6 +230,21 @@ struct Reader::State
         traits3.clear();
     }
 
+    bool unknownMarker(quint8 m)
+    {
+        --p;
+        return failText(QStringLiteral("unknown marker 0x%1").arg(m, 2, 16, QLatin1Char('0')));
+    }
+
+    // A declared count of items of at least itemSize bytes each: checked against the input
+    // before anything is allocated, then charged to the element budget.
+    bool count(quint32 n, qsizetype itemSize, QLatin1StringView tooLong)
+    {
+        if (qsizetype(n) > remaining() / itemSize)
+            return fail(tooLong);
+        return spendElements(n);
+    }
+
     // AMF0 -------------------------------------------------------------
 
     static QVariant number0(double d)
@@ -239,8 +254,13 @@ struct Reader::State
         return QVariant(d);
     }
 
-    bool key0(QString& out)
+    // Text behind its byte length: 16 bits (names, short strings) or 32 bits (long strings, XML).
+    bool text0(bool wide, QString& out)
     {
+        if (wide) {
+            quint32 n;
+            return u32(n) && utf8(n, out);
+        }
         quint16 n;
         return u16(n) && utf8(n, out);
     }
@@ -319,7 +339,7 @@ struct Reader::State
     bool object0(QVariant& out, Kind0 kind)
     {
         QString className;
-        if (kind == Kind0::Typed && !key0(className))
+        if (kind == Kind0::Typed && !text0(false, className))
             return false;
         if (kind == Kind0::Ecma) {
             quint32 countHint; // not trusted: the members end at the end marker
@@ -385,18 +405,10 @@ struct Reader::State
             out = QVariant(b != 0);
             return true;
         }
-        case A0String: {
-            quint16 n;
-            QString s;
-            if (!u16(n) || !utf8(n, s))
-                return false;
-            out = QVariant(std::move(s));
-            return true;
-        }
+        case A0String:
         case A0LongString: {
-            quint32 n;
             QString s;
-            if (!u32(n) || !utf8(n, s))
+            if (!text0(m == A0LongString, s))
                 return false;
             out = QVariant(std::move(s));
             return true;
@@ -429,9 +441,8 @@ struct Reader::State
             return true;
         }
         case A0XmlDocument: {
-            quint32 n;
             QString s;
-            if (!u32(n) || !utf8(n, s))
+            if (!text0(true, s))
                 return false;
             out = QVariant::fromValue(Xml{s, true});
             return true;
@@ -443,8 +454,7 @@ struct Reader::State
             return r;
         }
         default:
-            --p;
-            return failText(QStringLiteral("unknown marker 0x%1").arg(m, 2, 16, QLatin1Char('0')));
+            return unknownMarker(m);
         }
     }
 
@@ -484,31 +494,55 @@ struct Reader::State
         return !isRef || resolve(objects3, h, out);
     }
 
-    bool array3(QVariant& out)
+    // Values in the object table: after the U29 header either a reference to an earlier one or
+    // the value itself, read by readBody(header, out). A container nests: its members are read
+    // inside a DepthGuard and the table entry records its height.
+    template<bool Container, typename F>
+    bool tabled3(QVariant& out, F readBody)
     {
-        quint32 n;
+        quint32 h;
         bool isRef;
-        if (!header3(n, isRef, out))
+        if (!header3(h, isRef, out))
             return false;
         if (isRef)
             return true;
-        DepthGuard g(this);
-        if (!g.ok)
+        if constexpr (Container) {
+            DepthGuard g(this);
+            if (!g.ok)
+                return false;
+            return filled3(h, out, true, readBody);
+        } else {
+            return filled3(h, out, false, readBody);
+        }
+    }
+    template<typename F>
+    bool filled3(quint32 h, QVariant& out, bool container, F& readBody)
+    {
+        const Slot slot = reserve(objects3, container);
+        if (!readBody(h, out))
             return false;
-        const Slot slot = reserve(objects3);
-        QVariantMap assoc;
+        fill(objects3, slot, out);
+        return true;
+    }
+
+    // Name and value pairs up to the empty name.
+    bool members3(QVariantMap& map)
+    {
         for (;;) {
             QString key;
             if (!string3(key))
                 return false;
             if (key.isEmpty())
-                break;
-            if (!spendElements(1) || !read3(*assoc.insert(assoc.cend(), key, QVariant())))
+                return true;
+            if (!spendElements(1) || !read3(*map.insert(map.cend(), key, QVariant())))
                 return false;
         }
-        if (qsizetype(n) > remaining())
-            return fail(QLatin1StringView("array longer than the input"));
-        if (!spendElements(n))
+    }
+
+    bool array3(quint32 n, QVariant& out)
+    {
+        QVariantMap assoc;
+        if (!members3(assoc) || !count(n, 1, QLatin1StringView("array longer than the input")))
             return false;
         QVariantList dense;
         dense.reserve(n);
@@ -519,22 +553,11 @@ struct Reader::State
             out = QVariant(std::move(dense));
         else
             out = QVariant::fromValue(MixedArray{assoc, dense});
-        fill(objects3, slot, out);
         return true;
     }
 
-    bool object3(QVariant& out)
+    bool object3(quint32 h, QVariant& out)
     {
-        quint32 h;
-        bool isRef;
-        if (!header3(h, isRef, out))
-            return false;
-        if (isRef)
-            return true;
-        DepthGuard g(this);
-        if (!g.ok)
-            return false;
-        const Slot slot = reserve(objects3);
         Traits t;
         if (!(h & 1)) {
             const quint32 index = h >> 1;
@@ -568,37 +591,17 @@ struct Reader::State
         for (const QString& name : std::as_const(t.sealed))
             if (!read3(*members.insert(name, QVariant())))
                 return false;
-        if (t.dynamic) {
-            for (;;) {
-                QString key;
-                if (!string3(key))
-                    return false;
-                if (key.isEmpty())
-                    break;
-                if (!spendElements(1) || !read3(*members.insert(members.cend(), key, QVariant())))
-                    return false;
-            }
-        }
+        if (t.dynamic && !members3(members))
+            return false;
         if (t.className.isEmpty())
             out = QVariant(members);
         else
             out = QVariant::fromValue(TypedObject{t.className, members, t.sealed});
-        fill(objects3, slot, out);
         return true;
     }
 
-    bool vector3(quint8 marker, QVariant& out)
+    bool vector3(quint8 marker, quint32 n, QVariant& out)
     {
-        quint32 n;
-        bool isRef;
-        if (!header3(n, isRef, out))
-            return false;
-        if (isRef)
-            return true;
-        DepthGuard g(this);
-        if (!g.ok)
-            return false;
-        const Slot slot = reserve(objects3);
         Vector vec;
         quint8 fixed;
         if (!u8(fixed))
@@ -607,9 +610,7 @@ struct Reader::State
         const qsizetype itemSize = marker == A3VectorDouble ? 8 : marker == A3VectorObject ? 1 : 4;
         if (marker == A3VectorObject && !string3(vec.typeName))
             return false;
-        if (qsizetype(n) > remaining() / itemSize)
-            return fail(QLatin1StringView("vector longer than the input"));
-        if (!spendElements(n))
+        if (!count(n, itemSize, QLatin1StringView("vector longer than the input")))
             return false;
         vec.items.reserve(n);
         switch (marker) {
@@ -635,30 +636,17 @@ struct Reader::State
                     return false;
         }
         out = QVariant::fromValue(std::move(vec));
-        fill(objects3, slot, out);
         return true;
     }
 
-    bool dictionary3(QVariant& out)
+    bool dictionary3(quint32 n, QVariant& out)
     {
-        quint32 n;
-        bool isRef;
-        if (!header3(n, isRef, out))
-            return false;
-        if (isRef)
-            return true;
-        DepthGuard g(this);
-        if (!g.ok)
-            return false;
-        const Slot slot = reserve(objects3);
         Dictionary dict;
         quint8 weak;
         if (!u8(weak))
             return false;
         dict.weakKeys = weak != 0;
-        if (qsizetype(n) > remaining() / 2)
-            return fail(QLatin1StringView("dictionary longer than the input"));
-        if (!spendElements(n))
+        if (!count(n, 2, QLatin1StringView("dictionary longer than the input")))
             return false;
         dict.entries.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
@@ -667,24 +655,6 @@ struct Reader::State
                 return false;
         }
         out = QVariant::fromValue(std::move(dict));
-        fill(objects3, slot, out);
-        return true;
-    }
-
-    // Values in the object table without members: XML, dates and byte arrays.
-    template<typename F>
-    bool leaf3(QVariant& out, F readBody)
-    {
-        quint32 h;
-        bool isRef;
-        if (!header3(h, isRef, out))
-            return false;
-        if (isRef)
-            return true;
-        const Slot slot = reserve(objects3, false);
-        if (!readBody(h, out))
-            return false;
-        fill(objects3, slot, out);
         return true;
     }
 
@@ -728,7 +698,7 @@ struct Reader::State
         }
         case A3XmlDocument:
         case A3Xml:
-            return leaf3(out, [this, m](quint32 n, QVariant& o) {
+            return tabled3<false>(out, [this, m](quint32 n, QVariant& o) {
                 QString s;
                 if (!utf8(n, s))
                     return false;
@@ -736,7 +706,7 @@ struct Reader::State
                 return true;
             });
         case A3Date:
-            return leaf3(out, [this](quint32, QVariant& o) {
+            return tabled3<false>(out, [this](quint32, QVariant& o) {
                 double ms;
                 if (!f64(ms))
                     return false;
@@ -744,7 +714,7 @@ struct Reader::State
                 return true;
             });
         case A3ByteArray:
-            return leaf3(out, [this](quint32 n, QVariant& o) {
+            return tabled3<false>(out, [this](quint32 n, QVariant& o) {
                 if (!need(n) || !spendBytes(n))
                     return false;
                 o = QVariant(QByteArray(reinterpret_cast<const char*>(p), n));
@@ -752,19 +722,18 @@ struct Reader::State
                 return true;
             });
         case A3Array:
-            return array3(out);
+            return tabled3<true>(out, [this](quint32 n, QVariant& o) { return array3(n, o); });
         case A3Object:
-            return object3(out);
+            return tabled3<true>(out, [this](quint32 h, QVariant& o) { return object3(h, o); });
         case A3VectorInt:
         case A3VectorUint:
         case A3VectorDouble:
         case A3VectorObject:
-            return vector3(m, out);
+            return tabled3<true>(out, [this, m](quint32 n, QVariant& o) { return vector3(m, n, o); });
         case A3Dictionary:
-            return dictionary3(out);
+            return tabled3<true>(out, [this](quint32 n, QVariant& o) { return dictionary3(n, o); });
         default:
-            --p;
-            return failText(QStringLiteral("unknown marker 0x%1").arg(m, 2, 16, QLatin1Char('0')));
+            return unknownMarker(m);
         }
     }
 };
@@ -1022,14 +991,9 @@ struct Writer::State
         case QMetaType::QVariantList:
             list0(*static_cast<const QVariantList*>(v.constData()));
             return;
-        case QMetaType::QStringList: {
-            const QStringList& l = *static_cast<const QStringList*>(v.constData());
-            u8(A0StrictArray);
-            u32(quint32(l.size()));
-            for (const QString& s : l)
-                write0(QVariant(s));
+        case QMetaType::QStringList:
+            list0(*static_cast<const QStringList*>(v.constData()));
             return;
-        }
         case QMetaType::QDateTime:
             u8(A0Date);
             f64(msFromDate(v.toDateTime()));
@@ -1069,11 +1033,13 @@ struct Writer::State
         }
     }
 
-    void list0(const QVariantList& l)
+    // QVariantList or QStringList: a string item becomes a QVariant on the way.
+    template<typename List>
+    void list0(const List& l)
     {
         u8(A0StrictArray);
         u32(quint32(l.size()));
-        for (const QVariant& item : l)
+        for (const auto& item : l)
             write0(item);
     }
 
@@ -1090,6 +1056,14 @@ struct Writer::State
 
     // Header of an inline value: the length or count shifted left, with the inline bit.
     void inline3(qsizetype n) { u29((quint32(n) << 1) | 1); }
+    // The inline header of n, or of 0 when n is too long for AMF3 (then false: the caller
+    // writes what keeps the bytes readable instead of the items).
+    bool counted3(qsizetype n)
+    {
+        const bool fits = length3(n);
+        inline3(fits ? n : 0);
+        return fits;
+    }
 
     void string3(const QString& s)
     {
@@ -1114,14 +1088,9 @@ struct Writer::State
 
     void text3(quint8 marker, const QString& s)
     {
-        const qsizetype len = utf8Length(s);
         u8(marker);
-        if (!length3(len)) {
-            inline3(0);
-            return;
-        }
-        inline3(len);
-        utf8(s);
+        if (counted3(utf8Length(s)))
+            utf8(s);
     }
 
     void integer3(qint64 i)
@@ -1206,20 +1175,19 @@ struct Writer::State
             dynamicMembers3(o.members, &t.sealed);
     }
 
-    void array3(const QVariantMap* assoc, const QVariantList& dense)
+    template<typename List>
+    void array3(const QVariantMap* assoc, const List& dense)
     {
         u8(A3Array);
-        if (!length3(dense.size())) {
-            inline3(0);
+        if (!counted3(dense.size())) {
             u8(0x01);
             return;
         }
-        inline3(dense.size());
         if (assoc)
             dynamicMembers3(*assoc, nullptr);
         else
             u8(0x01);
-        for (const QVariant& item : dense)
+        for (const auto& item : dense)
             write3(item);
     }
 
@@ -1227,14 +1195,12 @@ struct Writer::State
     {
         static const quint8 markers[] = {A3VectorInt, A3VectorUint, A3VectorDouble, A3VectorObject};
         u8(markers[vec.kind]);
-        if (!length3(vec.items.size())) {
-            inline3(0);
+        if (!counted3(vec.items.size())) {
             u8(0);
             if (vec.kind == Vector::Object)
                 u8(0x01);
             return;
         }
-        inline3(vec.items.size());
         u8(vec.fixed ? 1 : 0);
         switch (vec.kind) {
         case Vector::Int:
@@ -1300,13 +1266,9 @@ struct Writer::State
         case QMetaType::QVariantList:
             array3(nullptr, *static_cast<const QVariantList*>(v.constData()));
             return;
-        case QMetaType::QStringList: {
-            QVariantList l;
-            for (const QString& s : *static_cast<const QStringList*>(v.constData()))
-                l.append(s);
-            array3(nullptr, l);
+        case QMetaType::QStringList:
+            array3(nullptr, *static_cast<const QStringList*>(v.constData()));
             return;
-        }
         case QMetaType::QDateTime:
             u8(A3Date);
             u8(0x01);
@@ -1315,12 +1277,8 @@ struct Writer::State
         case QMetaType::QByteArray: {
             const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
             u8(A3ByteArray);
-            if (!length3(b.size())) {
-                inline3(0);
-                return;
-            }
-            inline3(b.size());
-            append(b);
+            if (counted3(b.size()))
+                append(b);
             return;
         }
         default:
@@ -1344,12 +1302,10 @@ struct Writer::State
         } else if (mt == QMetaType::fromType<Dictionary>()) {
             const auto& dict = *static_cast<const Dictionary*>(v.constData());
             u8(A3Dictionary);
-            if (!length3(dict.entries.size())) {
-                inline3(0);
+            if (!counted3(dict.entries.size())) {
                 u8(0);
                 return;
             }
-            inline3(dict.entries.size());
             u8(dict.weakKeys ? 1 : 0);
             for (const auto& [key, value] : dict.entries) {
                 write3(key);
