@@ -140,14 +140,43 @@ qint64 toMs(int64_t ts, AVRational tb)
     return ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts, tb, AVRational{1, 1000});
 }
 
-// Fills a packet that points into body (no copy; the body outlives the send).
-void pointPacket(AVPacket* pkt, const QByteArray& body, qsizetype offset, qint64 dts, qint64 pts, bool key)
+// Sends a packet that points into body (no copy; the body outlives the send) and leaves it
+// pointing nowhere again.
+template<typename Send>
+bool sendPointed(AVPacket* pkt, const QByteArray& body, qsizetype offset, qint64 dts, qint64 pts, bool key, Send send)
 {
     pkt->data = reinterpret_cast<uint8_t*>(const_cast<char*>(body.constData())) + offset;
     pkt->size = int(body.size() - offset);
     pkt->dts = dts;
     pkt->pts = pts;
     pkt->flags = key ? AV_PKT_FLAG_KEY : 0;
+    const bool ok = send(pkt);
+    pkt->data = nullptr;
+    pkt->size = 0;
+    return ok;
+}
+
+// A context for the decoder of id, or null with error set.
+AVCodecContext* allocDecoder(AVCodecID id, QString& error)
+{
+    const AVCodec* codec = avcodec_find_decoder(id);
+    if (!codec) {
+        error = QStringLiteral("no decoder for %1").arg(QString::fromLatin1(avcodec_get_name(id)));
+        return nullptr;
+    }
+    return avcodec_alloc_context3(codec);
+}
+
+bool openDecoder(AVCodecContext* ctx, AVRational timeBase, QString& error)
+{
+    ctx->pkt_timebase = timeBase;
+    const AVCodec* codec = ctx->codec; // a failed open clears ctx->codec
+    const int err = avcodec_open2(ctx, codec, nullptr);
+    if (err < 0) {
+        error = QStringLiteral("cannot open %1: %2").arg(QString::fromLatin1(codec->name), avErrorText(err));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -179,12 +208,9 @@ QString VideoDecoder::codecName() const
 bool VideoDecoder::openCodec(AVCodecID id, const QByteArray& extradata, const AVCodecParameters* par)
 {
     close();
-    const AVCodec* codec = avcodec_find_decoder(id);
-    if (!codec) {
-        m_error = QStringLiteral("no decoder for %1").arg(QString::fromLatin1(avcodec_get_name(id)));
+    m_ctx = allocDecoder(id, m_error);
+    if (!m_ctx)
         return false;
-    }
-    m_ctx = avcodec_alloc_context3(codec);
     if (par)
         avcodec_parameters_to_context(m_ctx, par);
     else if (!setExtradata(m_ctx, extradata)) {
@@ -200,10 +226,7 @@ bool VideoDecoder::openCodec(AVCodecID id, const QByteArray& extradata, const AV
     m_ctx->thread_count = m_threads;
     // Frame threads hold pictures back; slices keep a live picture as early as it can be.
     m_ctx->thread_type = FF_THREAD_SLICE;
-    m_ctx->pkt_timebase = m_timeBase;
-    const int err = avcodec_open2(m_ctx, codec, nullptr);
-    if (err < 0) {
-        m_error = QStringLiteral("cannot open %1: %2").arg(QString::fromLatin1(codec->name), avErrorText(err));
+    if (!openDecoder(m_ctx, m_timeBase, m_error)) {
         close();
         return false;
     }
@@ -282,11 +305,8 @@ bool VideoDecoder::decodeFlv(const QByteArray& body, qint64 timestampMs, QList<D
         if (!openCodec(id, extra, nullptr))
             return false;
     }
-    pointPacket(m_packet, body, offset, timestampMs, pts, frameType == flv::KeyFrame);
-    const bool ok = send(m_packet, out);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
-    return ok;
+    return sendPointed(m_packet, body, offset, timestampMs, pts, frameType == flv::KeyFrame,
+                       [&](const AVPacket* pkt) { return send(pkt, out); });
 }
 
 bool VideoDecoder::decodePacket(const AVPacket* packet, QList<DecodedVideo>& out)
@@ -358,12 +378,9 @@ bool AudioDecoder::openCodec(AVCodecID id, int rate, int channels, AVSampleForma
                              const AVCodecParameters* par)
 {
     close();
-    const AVCodec* codec = avcodec_find_decoder(id);
-    if (!codec) {
-        m_error = QStringLiteral("no decoder for %1").arg(QString::fromLatin1(avcodec_get_name(id)));
+    m_ctx = allocDecoder(id, m_error);
+    if (!m_ctx)
         return false;
-    }
-    m_ctx = avcodec_alloc_context3(codec);
     if (par) {
         avcodec_parameters_to_context(m_ctx, par);
     } else {
@@ -377,10 +394,7 @@ bool AudioDecoder::openCodec(AVCodecID id, int rate, int channels, AVSampleForma
             return false;
         }
     }
-    m_ctx->pkt_timebase = m_timeBase;
-    const int err = avcodec_open2(m_ctx, codec, nullptr);
-    if (err < 0) {
-        m_error = QStringLiteral("cannot open %1: %2").arg(QString::fromLatin1(codec->name), avErrorText(err));
+    if (!openDecoder(m_ctx, m_timeBase, m_error)) {
         close();
         return false;
     }
@@ -448,11 +462,8 @@ bool AudioDecoder::decodeFlv(const QByteArray& body, qint64 timestampMs, QList<D
     }
     if (body.size() <= offset)
         return true;
-    pointPacket(m_packet, body, offset, timestampMs, timestampMs, true);
-    const bool ok = send(m_packet, out);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
-    return ok;
+    return sendPointed(m_packet, body, offset, timestampMs, timestampMs, true,
+                       [&](const AVPacket* pkt) { return send(pkt, out); });
 }
 
 bool AudioDecoder::decodePacket(const AVPacket* packet, QList<DecodedAudio>& out)

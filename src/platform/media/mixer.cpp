@@ -56,17 +56,7 @@ void MixerChannel::pushInt16(const qint16* samples, int frames, int rate, int ch
 {
     if (frames <= 0 || rate <= 0 || channels < 1 || channels > 2)
         return;
-    QByteArray out;
-    {
-        std::lock_guard g(m_lock);
-        if (!m_resampler)
-            m_resampler = std::make_unique<Resampler>(kMixRate, kMixChannels, AV_SAMPLE_FMT_FLT);
-        AVChannelLayout layout;
-        av_channel_layout_default(&layout, channels);
-        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-        m_resampler->convert(in, frames, rate, layout, AV_SAMPLE_FMT_S16, out);
-    }
-    push(reinterpret_cast<const float*>(out.constData()), size_t(out.size()) / (2 * sizeof(float)));
+    pushResampled(samples, frames, rate, channels, AV_SAMPLE_FMT_S16);
 }
 
 void MixerChannel::pushFloat(const float* samples, int frames, int rate, int channels)
@@ -77,6 +67,11 @@ void MixerChannel::pushFloat(const float* samples, int frames, int rate, int cha
         push(samples, size_t(frames));
         return;
     }
+    pushResampled(samples, frames, rate, channels, AV_SAMPLE_FMT_FLT);
+}
+
+void MixerChannel::pushResampled(const void* samples, int frames, int rate, int channels, int sampleFormat)
+{
     QByteArray out;
     {
         std::lock_guard g(m_lock);
@@ -84,8 +79,8 @@ void MixerChannel::pushFloat(const float* samples, int frames, int rate, int cha
             m_resampler = std::make_unique<Resampler>(kMixRate, kMixChannels, AV_SAMPLE_FMT_FLT);
         AVChannelLayout layout;
         av_channel_layout_default(&layout, channels);
-        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-        m_resampler->convert(in, frames, rate, layout, AV_SAMPLE_FMT_FLT, out);
+        const uint8_t* in[1] = {static_cast<const uint8_t*>(samples)};
+        m_resampler->convert(in, frames, rate, layout, AVSampleFormat(sampleFormat), out);
     }
     push(reinterpret_cast<const float*>(out.constData()), size_t(out.size()) / (2 * sizeof(float)));
 }

@@ -53,6 +53,9 @@ public:
     int mixInto(float* out, int frames, float master);
 
 private:
+    // Interleaved samples of sampleFormat (an AVSampleFormat), converted to the mix format.
+    void pushResampled(const void* samples, int frames, int rate, int channels, int sampleFormat);
+
     QString m_name;
     std::atomic<float> m_volume{1.0f};
     std::atomic<bool> m_muted{false};
