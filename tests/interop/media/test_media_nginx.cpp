@@ -17,49 +17,12 @@
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace media;
 
-namespace {
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-struct Killer
-{
-    QProcess* p;
-    ~Killer()
-    {
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(3000);
-        }
-    }
-};
-
-bool openWithRetry(rtmp::Connection& c, const QUrl& url, int deadlineMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < deadlineMs) {
-        bool answered = false;
-        auto h = QObject::connect(&c, &rtmp::Connection::status, [&](const rtmp::Status&) { answered = true; });
-        c.open(url);
-        (void)QTest::qWaitFor([&] { return answered; }, 5000);
-        QObject::disconnect(h);
-        if (c.isConnected())
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-} // namespace
+using mediapeers::openWithRetry;
 
 class TestMediaNginx : public QObject
 {
@@ -72,30 +35,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString dir = m_dir.filePath("nginx");
-        QVERIFY(QDir().mkpath(dir + "/rec") && QDir().mkpath(dir + "/logs"));
-        const quint16 port = freePort();
-        QFile conf(dir + "/nginx.conf");
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                                  "daemon off;\nmaster_process off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log info;\n"
-                                  "events { worker_connections 64; }\n"
-                                  "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                                  "  application live { live on; record all; record_path %1/rec; }\n"
-                                  "  application vod { play %1/rec; } } }\n")
-                       .arg(dir)
-                       .arg(port)
-                       .toUtf8());
-        conf.close();
-        m_nginx.setProcessChannelMode(QProcess::MergedChannels);
-        m_nginx.start("nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-e", dir + "/logs/error.log"});
-        QVERIFY(m_nginx.waitForStarted(10000));
-        m_url = QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port));
+        const QString error = mediapeers::startNginxRtmp(m_nginx, m_dir.filePath("nginx"), m_url,
+                                                         "\n  application vod { play %1/rec; }");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void cleanupTestCase()
     {
-        Killer k{&m_nginx};
+        mediapeers::ProcessKiller k{&m_nginx};
     }
 
     void encoderPublishes_data()
@@ -122,33 +69,13 @@ private slots:
         stream->publish(name, "live");
         QTRY_VERIFY_WITH_TIMEOUT(codes.contains("NetStream.Publish.Start"), 10000);
 
-        SyntheticCamera cam;
-        cam.setMode(320, 240, 15);
-        SyntheticMicrophone mic;
-        StreamEncoder enc;
         VideoEncoderSettings s;
         s.codec = VideoEncoderSettings::Codec(codec);
-        s.width = 320;
-        s.height = 240;
-        s.fps = 15;
         s.bandwidth = 60000;
         s.keyframeInterval = 30;
-        enc.setVideoSettings(s);
-        enc.setAudioCodec(StreamEncoder::AudioCodec(audio));
-        enc.setCamera(&cam);
-        enc.setMicrophone(&mic);
-        RtmpMediaLink::bindPublisher(stream, &enc);
-        enc.start();
-        cam.start();
-        mic.start();
-        QElapsedTimer t;
-        t.start();
-        QTest::qWait(3000);
-        cam.stop();
-        mic.stop();
-        const qint64 ms = t.elapsed();
-        QTest::qWait(300);
-        enc.stop();
+        mediatest::SyntheticPublisher sources(s, StreamEncoder::AudioCodec(audio));
+        RtmpMediaLink::bindPublisher(stream, &sources.enc);
+        const qint64 ms = sources.run(3000, 300);
         stream->close();
         c.close();
 
@@ -233,7 +160,7 @@ private slots:
                                            "-t", "8"}
                                    + codecs + QStringList{"-f", "flv", m_url.toString() + "/" + name});
         QVERIFY(ffmpeg.waitForStarted(10000));
-        Killer k{&ffmpeg};
+        mediapeers::ProcessKiller k{&ffmpeg};
         QTRY_VERIFY2_WITH_TIMEOUT(player.shownFrames() > 15, qPrintable(QString::fromLocal8Bit(ffmpeg.readAll())), 15000);
         QCOMPARE(player.videoWidth(), 320);
         QCOMPARE(player.videoHeight(), 240);

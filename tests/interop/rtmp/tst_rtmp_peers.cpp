@@ -3,24 +3,20 @@
 // Every wait has its own deadline: nginx never closes a player when the publisher stops.
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "flvtags.h"
+#include "mediapeers.h"
 #include "platform/rtmp/connection.h"
 #include "platform/rtmp/server.h"
 
 using namespace rtmp;
 
-namespace {
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using mediapeers::freePort;
+using Killer = mediapeers::ProcessKiller;
 
+namespace {
 // Runs a program to its end (with a deadline) while the event loop keeps running.
 QString runToEnd(const QString& program, const QStringList& args, int deadlineMs, int* exitCode = nullptr)
 {
@@ -57,38 +53,6 @@ QMap<QString, int> probeFrames(const QString& file)
     return r;
 }
 
-// Opens the connection, retrying while the peer is still starting.
-bool connectWithRetry(Connection& c, const QUrl& url, int deadlineMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < deadlineMs) {
-        bool ended = false;
-        auto h = QObject::connect(&c, &Connection::status, [&](const Status&) { ended = true; });
-        c.open(url);
-        QElapsedTimer w;
-        w.start();
-        while (!ended && w.elapsed() < 5000)
-            QTest::qWait(10);
-        QObject::disconnect(h);
-        if (c.isConnected())
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-struct Killer
-{
-    QProcess* p;
-    ~Killer()
-    {
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(3000);
-        }
-    }
-};
 } // namespace
 
 class TestPeers : public QObject
@@ -118,29 +82,15 @@ private slots:
     void nginxPublishAndPlay()
     {
         const QString dir = m_dir.filePath("nginx");
-        QVERIFY(QDir().mkpath(dir + "/rec") && QDir().mkpath(dir + "/logs"));
-        const quint16 port = freePort();
-        QFile conf(dir + "/nginx.conf");
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                                  "daemon off;\nmaster_process off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log info;\n"
-                                  "events { worker_connections 64; }\n"
-                                  "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                                  "  application live { live on; record all; record_path %1/rec; } } }\n")
-                       .arg(dir)
-                       .arg(port)
-                       .toUtf8());
-        conf.close();
         QProcess nginx;
-        nginx.setProcessChannelMode(QProcess::MergedChannels);
-        nginx.start("nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-e", dir + "/logs/error.log"});
-        QVERIFY(nginx.waitForStarted(10000));
+        QUrl url;
+        const QString error = mediapeers::startNginxRtmp(nginx, dir, url);
         Killer k{&nginx};
-        const QUrl url(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         Connection player, publisher;
-        QVERIFY2(connectWithRetry(player, url, 10000), qPrintable(player.lastError() + nginx.readAll()));
-        QVERIFY(connectWithRetry(publisher, url, 10000));
+        QVERIFY2(mediapeers::openWithRetry(player, url, 10000), qPrintable(player.lastError() + nginx.readAll()));
+        QVERIFY(mediapeers::openWithRetry(publisher, url, 10000));
         Stream* play = player.createStream();
         QStringList playCodes;
         int videoIn = 0, audioIn = 0;
@@ -184,7 +134,7 @@ private slots:
         QVERIFY(ffmpeg.waitForStarted(10000));
         Killer k{&ffmpeg};
         Connection c;
-        QVERIFY2(connectWithRetry(c, QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)), 15000), qPrintable(c.lastError()));
+        QVERIFY2(mediapeers::openWithRetry(c, QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)), 15000), qPrintable(c.lastError()));
         Stream* pub = c.createStream();
         QStringList codes;
         connect(pub, &Stream::status, [&](const Status& s) { codes << s.code; });
