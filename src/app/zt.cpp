@@ -2,7 +2,6 @@
 #include "app/appsettings.h"
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/screendensity.h"
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztlayoutconnect.h"
 #include "app/preloaderconfig.h"
@@ -23,6 +22,7 @@
 #include "user/ztfametable.h"
 #include "user/ztuserme.h"
 #include "utils/functionutils.h"
+#include "utils/screendensity.h"
 #include "utils/str.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "app/launchparams.h"
 #include "platform/clock/timers.h"
+#include "utils/screendensity.h"
 
 #include <QMap>
 #include <QObject>
@@ -53,7 +54,7 @@ public:
     static inline const QString SELECT = QStringLiteral("select");
     static inline const QString WEB_STAGE = QStringLiteral("web_stage");
     static constexpr qint64 IDLE_TIMEOUT = 1800000;
-    static constexpr int DESIGN_DPI = 120;
+    static constexpr int DESIGN_DPI = ScreenDensity::DESIGN_DPI;
     static constexpr int TOOLTIP_SHOW_DELAY = 500;
     static constexpr int TOOLTIP_SCRUB_DELAY = 0;
 

@@ -1,5 +1,7 @@
 #include "utils/smallutils.h"
 
+#include "utils/screendensity.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -19,22 +21,6 @@ Metrics& m()
     return s;
 }
 QScreen* screen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
-
-// The density classes of the runtime: 120, 160, 240, 320, 480, 640.
-int densityClass(double dpi)
-{
-    if (dpi <= 140)
-        return 120;
-    if (dpi <= 200)
-        return 160;
-    if (dpi <= 280)
-        return 240;
-    if (dpi <= 400)
-        return 320;
-    if (dpi <= 560)
-        return 480;
-    return 640;
-}
 } // namespace
 
 std::function<void()> DisplayUpdater::updateAfterEvent = [] {
@@ -68,8 +54,8 @@ bool MobileUtils::isTablet() { return screenDiagonalInches() >= 7.0; }
 
 int MobileUtils::densityScale()
 {
-    // Design density 120; the runtime's class over it, cut to a whole number.
-    const int scale = runtimeDPI() / 120;
+    // The runtime's class over the design density, cut to a whole number.
+    const int scale = runtimeDPI() / ScreenDensity::DESIGN_DPI;
     return scale >= 1 ? scale : 1;
 }
 
@@ -78,7 +64,7 @@ int MobileUtils::runtimeDPI()
     if (m().runtimeDpi)
         return *m().runtimeDpi;
     const double dpi = m().dpi ? *m().dpi : (screen() ? screen()->physicalDotsPerInch() : 96.0);
-    return densityClass(dpi);
+    return ScreenDensity::densityClass(dpi);
 }
 
 QString MobileUtils::getCurrentState(const std::optional<QStringList>& componentStates, const QString& fallback)

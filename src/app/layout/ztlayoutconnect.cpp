@@ -1,5 +1,5 @@
 #include "app/layout/ztlayoutconnect.h"
-#include "app/layout/screendensity.h"
+#include "utils/screendensity.h"
 
 ZTLayoutConnect::ZTLayoutConnect(QObject* parent)
     : QObject(parent)

@@ -13,7 +13,6 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/screendensity.h"
 #include "app/layout/selectserver.h"
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztlayoutconnect.h"
@@ -23,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 #include "ui/buts/butlogic.h"
 #include "ui/uisetup.h"
 #include "user/ztuserme.h"
+#include "utils/screendensity.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -1,8 +1,8 @@
 #include "app/lang/langtable.h"
-#include "app/layout/screendensity.h"
 #include "app/preloader/citypreloader.h"
 #include "app/preloaderconfig.h"
 #include "app/zt.h"
+#include "utils/screendensity.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/layout/screendensity.h"
+#include "utils/screendensity.h"
 
 #include <QGuiApplication>
 #include <QScreen>
