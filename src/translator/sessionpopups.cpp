@@ -10,6 +10,31 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
+namespace {
+// A popup of the application's popuper; none without an application object.
+template <class Popup>
+void showOwn()
+{
+    if (ZT* app = ZT::app())
+        app->popuper->show(new Popup(app->popuper));
+}
+
+// A system line from the own user in the current room; `fill` completes it before the room
+// takes it. False without a current room.
+bool addSystemMessage(const QString& text, const std::function<void(ZTChatMessage&)>& fill)
+{
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
+        return false;
+    ZT* app = ZT::app();
+    auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
+    m->type = ZTChatMessage::MSG_SYSTEM;
+    fill(*m);
+    room->addMessage(m);
+    return true;
+}
+} // namespace
+
 void SessionPopups::system(const QString& key) { systemText(Str::getBase(key)); }
 
 void SessionPopups::systemText(const QString& text, std::function<void()> onOk, const QString& bold, const QString& okLabel)
@@ -42,11 +67,7 @@ void SessionPopups::noAdmin()
         app->showNoAdmin();
 }
 
-void SessionPopups::needMoreRec()
-{
-    if (ZT* app = ZT::app())
-        app->popuper->show(new PopUpNeedMoreRec(app->popuper));
-}
+void SessionPopups::needMoreRec() { showOwn<PopUpNeedMoreRec>(); }
 
 void SessionPopups::openShop()
 {
@@ -54,64 +75,33 @@ void SessionPopups::openShop()
         app->OpenShop();
 }
 
-void SessionPopups::aboutPro()
-{
-    if (ZT* app = ZT::app())
-        app->popuper->show(new PopUpAboutPro(app->popuper));
-}
+void SessionPopups::aboutPro() { showOwn<PopUpAboutPro>(); }
 
-void SessionPopups::salePromo()
-{
-    if (ZT* app = ZT::app())
-        app->popuper->show(new PopUpSalePromo(app->popuper));
-}
+void SessionPopups::salePromo() { showOwn<PopUpSalePromo>(); }
 
 bool SessionPopups::addSystemLine(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)
 {
-    ChatRoom* room = ZTChat::currentRoom();
-    if (!room)
-        return false;
-    ZT* app = ZT::app();
-    auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
-    m->type = ZTChatMessage::MSG_SYSTEM;
-    m->to = qobject_cast<ZTUser*>(toUser);
-    m->pet = pet ? QVariant::fromValue(pet) : QVariant();
-    QVariantMap o = options.toMap();
-    if (user && !o.contains(QStringLiteral("user")))
-        o.insert(QStringLiteral("user"), QVariant::fromValue<QObject*>(user));
-    m->options = o;
-    room->addMessage(m);
-    return true;
+    return addSystemMessage(text, [&](ZTChatMessage& m) {
+        m.to = qobject_cast<ZTUser*>(toUser);
+        m.pet = pet ? QVariant::fromValue(pet) : QVariant();
+        QVariantMap o = options.toMap();
+        if (user && !o.contains(QStringLiteral("user")))
+            o.insert(QStringLiteral("user"), QVariant::fromValue<QObject*>(user));
+        m.options = o;
+    });
 }
 
-void SessionPopups::systemLine(const QString& text, ZTUser* user)
-{
-    ChatRoom* room = ZTChat::currentRoom();
-    if (!room)
-        return;
-    ZT* app = ZT::app();
-    auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
-    m->type = ZTChatMessage::MSG_SYSTEM;
-    QVariantMap options;
-    if (user)
-        options.insert(QStringLiteral("user"), QVariant::fromValue<QObject*>(user));
-    m->options = options;
-    room->addMessage(m);
-}
+void SessionPopups::systemLine(const QString& text, ZTUser* user) { addSystemLine(text, user, nullptr, nullptr, {}); }
 
 void SessionPopups::systemLineWithLink(const QString& text, const QString& linkText, std::function<void()> onClick,
                                        ZTUser* user)
 {
-    ChatRoom* room = ZTChat::currentRoom();
-    if (!room)
-        return;
-    ZT* app = ZT::app();
-    auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
-    m->type = ZTChatMessage::MSG_SYSTEM;
-    QVariantMap options;
-    if (user)
-        options.insert(QStringLiteral("user"), QVariant::fromValue<QObject*>(user));
-    options.insert(QStringLiteral("link"), QVariant::fromValue<QObject*>(new LinkModel(linkText, std::move(onClick), {}, m)));
-    m->options = options;
-    room->addMessage(m);
+    addSystemMessage(text, [&](ZTChatMessage& m) {
+        QVariantMap options;
+        if (user)
+            options.insert(QStringLiteral("user"), QVariant::fromValue<QObject*>(user));
+        options.insert(QStringLiteral("link"),
+                       QVariant::fromValue<QObject*>(new LinkModel(linkText, std::move(onClick), {}, &m)));
+        m.options = options;
+    });
 }
