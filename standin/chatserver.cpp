@@ -1,5 +1,6 @@
 #include "standin/chatserver.h"
 
+#include "standin/connections.h"
 #include "standin/directoryserver.h"
 #include "standin/listeners.h"
 #include "standin/rtmpservices.h"
@@ -452,12 +453,7 @@ QList<qint64> ChatServer::callClient(const QString& user, const QString& connect
                            || (connection.isEmpty() && user == "*");
         if (!match || !c.conn)
             continue;
-        const qint64 seq = m_s.calls().record("chat.out", c.id, c.ownId(), name, args);
-        seqs << seq;
-        Standin* s = &m_s;
-        c.conn->call(
-            name, [s, seq](const QVariant& v) { s->calls().recordReply(seq, v); }, args,
-            [s, seq](const QVariant& v) { s->calls().recordReply(seq, QVariantMap{{"_error", v}}); });
+        seqs << callRecorded(m_s, c.conn, "chat.out", c.id, c.ownId(), name, args);
     }
     if (seqs.isEmpty())
         *error = "no such client";

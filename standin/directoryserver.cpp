@@ -1,5 +1,6 @@
 #include "standin/directoryserver.h"
 
+#include "standin/connections.h"
 #include "standin/listeners.h"
 #include "standin/standin.h"
 
@@ -106,35 +107,15 @@ void DirectoryServer::pushUncache(const QString& userId)
 
 QJsonArray DirectoryServer::connectionsJson() const
 {
-    QJsonArray a;
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (!it.value())
-            continue;
-        a.append(QJsonObject{{"service", "directory"},
-                             {"connection", it.key()},
-                             {"instance", it.value()->instance()},
-                             {"transport", ListenerSet::transportOf(it.value())}});
-    }
-    return a;
+    return standin::connectionsJson(m_clients, "directory", [](QJsonObject& o, const rtmp::ServerConnection* c) {
+        o.insert("instance", c->instance());
+    });
 }
 
 QList<qint64> DirectoryServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
                                           QString* error)
 {
-    QList<qint64> seqs;
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (!it.value() || (connection != "*" && !connection.isEmpty() && it.key() != connection))
-            continue;
-        const qint64 seq = m_s.calls().record("directory.out", it.key(), QString(), name, args);
-        seqs << seq;
-        Standin* s = &m_s;
-        it.value()->call(
-            name, [s, seq](const QVariant& v) { s->calls().recordReply(seq, v); }, args,
-            [s, seq](const QVariant& v) { s->calls().recordReply(seq, QVariantMap{{"_error", v}}); });
-    }
-    if (seqs.isEmpty())
-        *error = "no such client";
-    return seqs;
+    return callClients(m_s, m_clients, "directory", connection, name, args, error);
 }
 
 void DirectoryServer::reset()
@@ -144,14 +125,6 @@ void DirectoryServer::reset()
     dropConnections();
 }
 
-void DirectoryServer::dropConnections()
-{
-    const auto clients = m_clients;
-    m_clients.clear();
-    for (const auto& c : clients) {
-        if (c)
-            c->close();
-    }
-}
+void DirectoryServer::dropConnections() { closeConnections(m_clients); }
 
 } // namespace standin

@@ -4,6 +4,7 @@
 // "loadUsers" with directory records.
 
 #include "platform/rtmp/server.h"
+#include "standin/connections.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -48,7 +49,7 @@ private:
 
     Standin& m_s;
     ListenerSet* m_listeners = nullptr;
-    QMap<QString, QPointer<rtmp::ServerConnection>> m_clients;
+    ConnectionMap m_clients;
     int m_nextConn = 0;
     int m_delayMs = 0;
     int m_drop = 0;

@@ -395,36 +395,12 @@ void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
     v->timer->start(kVodTickMs);
 }
 
-QJsonArray VideoServer::connectionsJson() const
-{
-    QJsonArray a;
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (!it.value())
-            continue;
-        a.append(QJsonObject{{"service", "video"},
-                             {"connection", it.key()},
-                             {"transport", ListenerSet::transportOf(it.value())}});
-    }
-    return a;
-}
+QJsonArray VideoServer::connectionsJson() const { return standin::connectionsJson(m_clients, "video"); }
 
 QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
                                       QString* error)
 {
-    QList<qint64> seqs;
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (!it.value() || (connection != "*" && !connection.isEmpty() && it.key() != connection))
-            continue;
-        const qint64 seq = m_s.calls().record("video.out", it.key(), QString(), name, args);
-        seqs << seq;
-        Standin* s = &m_s;
-        it.value()->call(
-            name, [s, seq](const QVariant& v) { s->calls().recordReply(seq, v); }, args,
-            [s, seq](const QVariant& v) { s->calls().recordReply(seq, QVariantMap{{"_error", v}}); });
-    }
-    if (seqs.isEmpty())
-        *error = "no such client";
-    return seqs;
+    return callClients(m_s, m_clients, "video", connection, name, args, error);
 }
 
 void VideoServer::reset()
@@ -439,14 +415,6 @@ void VideoServer::reset()
     m_vods.clear();
 }
 
-void VideoServer::dropConnections()
-{
-    const auto clients = m_clients;
-    m_clients.clear();
-    for (const auto& c : clients) {
-        if (c)
-            c->close();
-    }
-}
+void VideoServer::dropConnections() { closeConnections(m_clients); }
 
 } // namespace standin

@@ -5,6 +5,7 @@
 // be played back as VOD ("...f4v?vod").
 
 #include "platform/rtmp/server.h"
+#include "standin/connections.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -87,7 +88,7 @@ private:
 
     Standin& m_s;
     ListenerSet* m_listeners = nullptr;
-    QMap<QString, QPointer<rtmp::ServerConnection>> m_clients;
+    ConnectionMap m_clients;
     QMap<QString, Live> m_live; // by key
     QList<Vod*> m_vods;
     int m_nextConn = 0;
