@@ -16,6 +16,8 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include <utility>
+
 namespace standin {
 
 Standin::Standin(Options options, QObject* parent)
@@ -158,22 +160,26 @@ bool Standin::writeFiles(QString* error)
             // One port speaks every transport and application, so a host:port works for every
             // scheme the client puts in front of it.
             const QString mux = host + QString::number(p.value("mux").toInt());
-            ini.setValue("hosts/video", mux);
-            ini.setValue("hosts/chat2", mux);
-            ini.setValue("hosts/userdir", mux);
-            ini.setValue("urls/cloud_api", base + "cloud/");
-            ini.setValue("urls/platform_site", base + "site/");
-            ini.setValue("urls/platform_api", base + "site/rpc");
-            ini.setValue("urls/locale", base + "locale/");
-            ini.setValue("urls/msglog_write", base + "log/save_msg");
-            ini.setValue("urls/msglog_read", base + "log/get_page");
-            ini.setValue("urls/geo", base + "geo/geoinfo");
-            ini.setValue("urls/content", base + "content/");
-            ini.setValue("urls/payment_gateway", base + "site/pay");
-            ini.setValue("urls/product_site", base + "site/");
-            ini.setValue("urls/rules", base + "site/rules");
-            ini.setValue("urls/community", base + "site/community");
-            ini.setValue("urls/support", base + "site/support");
+            for (const char* key : {"hosts/video", "hosts/chat2", "hosts/userdir"})
+                ini.setValue(key, mux);
+            // Every address of the client below the one HTTP base.
+            static constexpr std::pair<const char*, const char*> kUrls[] = {
+                {"urls/cloud_api", "cloud/"},
+                {"urls/platform_site", "site/"},
+                {"urls/platform_api", "site/rpc"},
+                {"urls/locale", "locale/"},
+                {"urls/msglog_write", "log/save_msg"},
+                {"urls/msglog_read", "log/get_page"},
+                {"urls/geo", "geo/geoinfo"},
+                {"urls/content", "content/"},
+                {"urls/payment_gateway", "site/pay"},
+                {"urls/product_site", "site/"},
+                {"urls/rules", "site/rules"},
+                {"urls/community", "site/community"},
+                {"urls/support", "site/support"},
+            };
+            for (const auto& [key, path] : kUrls)
+                ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
             // Each service and transport also has a port of its own.
             for (const char* service : {"chat", "directory", "video"}) {
