@@ -18,6 +18,7 @@
 #include "platform/clock/timers.h"
 #include "platform/rtmp/connection.h"
 #include "platform/storage/localstore.h"
+#include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "translator/qntallymere.h"
 #include "translator/rtmplink.h"
@@ -57,48 +58,22 @@ class TestSessionStandin : public QObject
 {
     Q_OBJECT
     StandinProcess standin;
-    QTemporaryDir storeDir;
-    std::unique_ptr<ZT> zt;
-
-    void resetClient()
-    {
-        zt.reset();
-        ZT::reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        LegionModel::reset();
-        FamiliarManager::reset();
-        ZTUser::setOnlineUsers({});
-        ZTUser::setTotalOnlineUsers(0);
-        ZTUserMe::resetStatics();
-        ZTShared::reset();
-        ZTTranslatorClient::broadcastIdUsed = false;
-        Timers::reset();
-        FrameClock::reset();
-        FunctionUtils::reset();
-        Clock::reset();
-        TimeUtils::reset();
-    }
+    ClientFixture client; // its store stays from one start to the next
 
     ZT* startClient(const DemoUser& user, bool virtualTime = false)
     {
-        resetClient();
-        Timers::setVirtual(virtualTime);
-        LocalStore::reset();
-        LocalStore::setRoot(storeDir.path());
-        AppSettings::reset();
-        QString error;
-        if (!AppSettings::load(standin.settingsFile(), &error))
-            qWarning() << error;
-        PreloaderConfig::reset();
-        zt = std::make_unique<ZT>(LaunchParams::parse({"mode=test", QString("session_id=") + user.session}));
+        client.prepare({.virtualTime = virtualTime,
+                        .emptyStore = false,
+                        .resetTexts = false,
+                        .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
         zt->start();
-        return zt.get();
+        return zt;
     }
 
     bool loggedIn(const DemoUser& user)
     {
+        ZT* zt = client.zt.get();
         return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000);
     }
 
@@ -110,7 +85,7 @@ class TestSessionStandin : public QObject
 
     QString popupText() const
     {
-        auto* p = qobject_cast<PopUpSystem*>(zt->popuper->currentPopup());
+        auto* p = qobject_cast<PopUpSystem*>(client.zt->popuper->currentPopup());
         return p ? p->text : QString();
     }
 
@@ -125,7 +100,7 @@ private slots:
     void init() { QVERIFY(standin.reset()); }
     void cleanup()
     {
-        resetClient();
+        client.resetClient();
         AppSettings::reset();
     }
     void cleanupTestCase() { standin.stop(); }

@@ -9,6 +9,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
+#include "support/clientfixture.h"
 #include "utils/str.h"
 
 #include <QQmlApplicationEngine>
@@ -44,9 +45,7 @@ private slots:
     void initTestCase()
     {
         LocalStore::setRoot(m_dir.path());
-        AppSettings::get().videoHost = "127.0.0.2:9"; // nothing listens there
-        AppSettings::get().chatHost2 = "127.0.0.2:9";
-        AppSettings::get().userDirectoryHost = "127.0.0.2:9";
+        zt::test::ClientFixture::unreachableHosts();
         Str::setBundle("en", {{"connecting_to_server", "Connecting to the server..."}});
         Str::setLocaleChain({"en"});
         g_previous = qInstallMessageHandler(collect);

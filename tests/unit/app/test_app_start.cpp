@@ -11,6 +11,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
+#include "support/clientfixture.h"
 #include "translator/zttranslator.h"
 #include "user/ztuserme.h"
 #include "utils/functionutils.h"
@@ -30,14 +31,13 @@ public:
 class TestAppStart : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<ZT> m_zt;
+    zt::test::ClientFixture m_client;
 
     ZT* make(const QStringList& args, QObject* host = nullptr)
     {
-        m_zt = std::make_unique<ZT>(LaunchParams::parse(args), host);
-        m_zt->start();
-        return m_zt.get();
+        ZT* zt = m_client.make(args, host);
+        zt->start();
+        return zt;
     }
     static void store(const QString& name, const QString& key, const QVariant& v)
     {
@@ -52,22 +52,8 @@ class TestAppStart : public QObject
 private slots:
     void init()
     {
-        m_zt.reset();
-        ZT::reset();
-        Timers::reset();
-        FrameClock::reset();
-        FunctionUtils::reset();
-        Timers::setVirtual(true);
-        LocalStore::reset();
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-        LocalStore::setRoot(m_dir.path());
-        AppSettings::reset();
-        AppSettings::get().videoHost = "127.0.0.2:9";
-        AppSettings::get().chatHost2 = "127.0.0.3:9";
-        AppSettings::get().userDirectoryHost = "127.0.0.4:9"; // nothing listens on these
-        PreloaderConfig::reset();
-        Str::reset();
+        m_client.prepare();
+        zt::test::ClientFixture::unreachableHosts();
         Str::setBundle("en", {{"connecting_to_server", "Connecting..."}, {"disconnect_msg", "You were away"},
                               {"reconnect", "Reconnect"}, {"no_such_user", "No such user"},
                               {"you_are_not_admin", "Not an admin"},
@@ -76,7 +62,7 @@ private slots:
     }
     void cleanup()
     {
-        m_zt.reset();
+        m_client.zt.reset();
         ZT::setBridgeFactory({});
         Timers::reset();
     }
@@ -135,7 +121,7 @@ private slots:
 
     void storageErrorDoesNotStopTheConnection()
     {
-        QFile blocker(m_dir.path() + "/blocker");
+        QFile blocker(m_client.dir.path() + "/blocker");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         LocalStore::setRoot(blocker.fileName() + "/stores");
@@ -367,11 +353,11 @@ private slots:
         QVERIFY(!AppStateSettings::isRecordAllow());
         QVERIFY(AppStateSettings::getValue("streamKey", "default").isValid());
         QCOMPARE(AppStateSettings::getValue("streamKey", "default").toString(), QString());
-        QFile f(m_dir.path() + "/" + LocalStore::fileNameFor("zt/settings"));
+        QFile f(m_client.dir.path() + "/" + LocalStore::fileNameFor("zt/settings"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("damaged");
         f.close();
-        LocalStore::setRoot(m_dir.path());
+        LocalStore::setRoot(m_client.dir.path());
         QVERIFY(!AppStateSettings::isRecordAllow());
         QVERIFY(ZT::lastError().startsWith("AppStateSettings.getValue: "));
         AppStateSettings::setStreamKey("x");
@@ -380,7 +366,7 @@ private slots:
 
     void settingsFile()
     {
-        const QString path = m_dir.path() + "/client.ini";
+        const QString path = m_client.dir.path() + "/client.ini";
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[hosts]\nvideo=127.0.0.1:19350\n[lists]\nsuperadmin_ids=a1, b2\n[misc]\nallow_plain_transport=true\n");
@@ -392,7 +378,7 @@ private slots:
         QVERIFY(AppSettings::get().allowPlainTransport);
         QCOMPARE(AppSettings::get().chatHost2, QString("127.0.0.3:9")); // kept
         QVERIFY(AppSettings::get().merchantPassword.isEmpty());
-        QVERIFY(!AppSettings::load(m_dir.path() + "/missing.ini", &error));
+        QVERIFY(!AppSettings::load(m_client.dir.path() + "/missing.ini", &error));
         QVERIFY(error.contains("missing.ini"));
     }
 
@@ -450,7 +436,7 @@ private slots:
     {
         ZT* zt = make({});
         QCOMPARE(ZT::app(), zt);
-        m_zt.reset();
+        m_client.zt.reset();
         QCOMPARE(ZT::app(), nullptr);
     }
 };

@@ -3,34 +3,16 @@
 // A client with fake RTMP links: every open and remote call is recorded, and the test
 // answers calls and reports statuses itself. Time is virtual.
 
-#include "app/appsettings.h"
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopup.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/launchparams.h"
-#include "app/preloaderconfig.h"
-#include "app/zt.h"
 #include "app/ztconfig.h"
 #include "layout/chat/chatroom.h"
-#include "layout/chat/ztchat.h"
-#include "layout/legions/legionmodel.h"
-#include "payment/payment.h"
-#include "platform/clock/clock.h"
-#include "platform/clock/frameclock.h"
-#include "platform/clock/timers.h"
-#include "platform/storage/localstore.h"
-#include "translator/qntallymere.h"
+#include "support/clientfixture.h"
 #include "translator/rtmplink.h"
 #include "translator/zttranslator.h"
-#include "translator/zttranslatorclient.h"
-#include "user/poolusers.h"
-#include "user/userloadergae.h"
-#include "user/ztuserme.h"
-#include "utils/functionutils.h"
-#include "utils/str.h"
-#include "utils/timeutils.h"
 
-#include <QTemporaryDir>
+#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -105,47 +87,16 @@ private:
     QUrl m_url;
 };
 
-struct SessionFixture
+struct SessionFixture : zt::test::ClientFixture
 {
-    QTemporaryDir dir;
-    std::unique_ptr<ZT> zt;
     QPointer<FakeLink> chat;
     QPointer<FakeLink> directory;
 
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
 
-    void resetAll()
-    {
-        zt.reset();
-        ZT::reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        LegionModel::reset();
-        FamiliarManager::reset();
-        ZTUser::setOnlineUsers({});
-        ZTUser::setTotalOnlineUsers(0);
-        ZTUserMe::resetStatics();
-        ZTTranslatorClient::broadcastIdUsed = false;
-        PopUpSalePromo::isShowedSalePromo = false;
-        Timers::reset();
-        FrameClock::reset();
-        FunctionUtils::reset();
-        Clock::reset();
-        TimeUtils::reset();
-    }
-
     void setUp(const QStringList& args = {"mode=test"})
     {
-        resetAll();
-        Timers::setVirtual(true);
-        LocalStore::reset();
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        LocalStore::setRoot(dir.path());
-        AppSettings::reset();
-        PreloaderConfig::reset();
-        Str::reset();
+        prepare();
         RtmpLink::setFactory([this](QObject* client, QObject* parent) -> RtmpLink* {
             auto* l = new FakeLink(client, parent);
             if (qobject_cast<AMSUserLoader*>(client))
@@ -154,14 +105,13 @@ struct SessionFixture
                 chat = l;
             return l;
         });
-        zt = std::make_unique<ZT>(LaunchParams::parse(args));
-        zt->start();
+        make(args)->start();
         UserLoaderGAE::connection(); // makes the directory link
     }
 
     void tearDown()
     {
-        resetAll();
+        resetClient();
         RtmpLink::setFactory({});
     }
 
