@@ -123,35 +123,25 @@ struct Reader::State
         ~DepthGuard() { --s->depth; }
     };
 
-    bool u8(quint8& v)
+    // A big-endian unsigned integer of the input.
+    template<typename T>
+    bool be(T& v)
     {
-        if (!need(1))
+        if (!need(sizeof(T)))
             return false;
-        v = *p++;
+        v = qFromBigEndian<T>(p);
+        p += sizeof(T);
         return true;
     }
-    bool u16(quint16& v)
-    {
-        if (!need(2))
-            return false;
-        v = qFromBigEndian<quint16>(p);
-        p += 2;
-        return true;
-    }
-    bool u32(quint32& v)
-    {
-        if (!need(4))
-            return false;
-        v = qFromBigEndian<quint32>(p);
-        p += 4;
-        return true;
-    }
+    bool u8(quint8& v) { return be(v); }
+    bool u16(quint16& v) { return be(v); }
+    bool u32(quint32& v) { return be(v); }
     bool f64(double& v)
     {
-        if (!need(8))
+        quint64 bits;
+        if (!be(bits))
             return false;
-        v = std::bit_cast<double>(qFromBigEndian<quint64>(p));
-        p += 8;
+        v = std::bit_cast<double>(bits);
         return true;
     }
     bool u29(quint32& v)
