@@ -188,17 +188,23 @@ void JSONAPI::onFinished()
     }
     const QByteArray body = reply->readAll();
     Callback cb = std::move(m_callback);
+    Failure fail = std::move(m_onFail);
     deleteLater();
-    if (!cb)
-        return;
     if (!m_json) {
-        cb(QString::fromUtf8(body));
+        if (cb)
+            cb(QString::fromUtf8(body));
         return;
     }
     bool dropped = false;
     const QVariant v = parseAnswer(body, &dropped);
-    if (!dropped)
+    // An answer that reports an error never reaches the callback, but a caller that waits
+    // for the outcome must still hear of it, or its loading state would never end.
+    if (dropped) {
+        if (fail)
+            fail();
+    } else if (cb) {
         cb(v);
+    }
 }
 
 // ---- Multipart

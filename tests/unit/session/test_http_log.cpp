@@ -97,6 +97,19 @@ private slots:
     }
 
     // Four sends in all, 1000, 2000 and 3000 ms after the failures; then the failure path.
+    void anErrorAnswerEndsTheWaitThroughTheFailurePath()
+    {
+        MiniHttp http;
+        http.replies << R"({"error":true})" << R"({"ok":1})";
+        int answered = 0, failed = 0;
+        JSONAPI::load(http.base() + "api/x", [&](const QVariant&) { ++answered; }, "GET", {}, true, [&] { ++failed; });
+        QTRY_COMPARE(failed, 1);
+        QCOMPARE(answered, 0);
+        JSONAPI::load(http.base() + "api/y", [&](const QVariant&) { ++answered; }, "GET", {}, true, [&] { ++failed; });
+        QTRY_COMPARE(answered, 1);
+        QCOMPARE(failed, 1);
+    }
+
     void failureRetriesThenCallsTheFailurePath()
     {
         QTcpServer closed;
