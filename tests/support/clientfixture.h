@@ -29,7 +29,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <memory>
 
 namespace zt::test {
@@ -102,6 +104,20 @@ struct ClientFixture
     {
         zt = std::make_unique<ZT>(LaunchParams::parse(args), host);
         return zt.get();
+    }
+
+    // Answers one "loadUsers" call of the directory (ids, key) with records by id; an id
+    // without a record gets the nick "nick_" and its last three characters.
+    static void answerLoadUsers(const QVariantList& callArgs, const QMap<QString, QVariantMap>& records = {})
+    {
+        QVariantMap users;
+        for (const QVariant& id : callArgs.value(0).toList()) {
+            QVariantMap r = records.value(id.toString());
+            if (r.isEmpty())
+                r = {{"nick", "nick_" + id.toString().right(3)}};
+            users.insert(id.toString(), r);
+        }
+        UserLoaderGAE::connection()->onLoadUsers(users, callArgs.value(1));
     }
 
     // The services' hosts on loopback ports where nothing listens, so that a client that

@@ -129,19 +129,10 @@ struct SessionFixture : zt::test::ClientFixture
     // Answers the directory's pending "loadUsers" with records {id: {"nick": ...}}.
     void answerDirectory(const QMap<QString, QVariantMap>& records = {})
     {
-        auto* loader = UserLoaderGAE::connection();
         const auto pending = directory->callsNamed("loadUsers");
         directory->calls.clear();
-        for (const auto& c : pending) {
-            QVariantMap users;
-            for (const QVariant& id : c.args.value(0).toList()) {
-                QVariantMap r = records.value(id.toString());
-                if (r.isEmpty())
-                    r = {{"nick", "nick_" + id.toString().right(3)}};
-                users.insert(id.toString(), r);
-            }
-            loader->onLoadUsers(users, c.args.value(1));
-        }
+        for (const auto& c : pending)
+            answerLoadUsers(c.args, records);
     }
 
     QString popupText() const
