@@ -181,29 +181,31 @@ bool openDecoder(AVCodecContext* ctx, AVRational timeBase, QString& error)
 
 } // namespace
 
-// ---------------------------------------------------------------- VideoDecoder
+// ---------------------------------------------------------------- DecoderCore
 
-VideoDecoder::VideoDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
+DecoderCore::DecoderCore() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
 {
     quietFfmpegLog();
 }
 
-VideoDecoder::~VideoDecoder()
+DecoderCore::~DecoderCore()
 {
     close();
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
 }
 
-void VideoDecoder::close()
+void DecoderCore::close()
 {
     avcodec_free_context(&m_ctx);
 }
 
-QString VideoDecoder::codecName() const
+QString DecoderCore::codecName() const
 {
     return m_ctx ? QString::fromLatin1(m_ctx->codec->name) : QString();
 }
+
+// ---------------------------------------------------------------- VideoDecoder
 
 bool VideoDecoder::openCodec(AVCodecID id, const QByteArray& extradata, const AVCodecParameters* par)
 {
@@ -351,28 +353,6 @@ bool VideoDecoder::send(const AVPacket* packet, QList<DecodedVideo>& out)
 }
 
 // ---------------------------------------------------------------- AudioDecoder
-
-AudioDecoder::AudioDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
-{
-    quietFfmpegLog();
-}
-
-AudioDecoder::~AudioDecoder()
-{
-    close();
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-}
-
-void AudioDecoder::close()
-{
-    avcodec_free_context(&m_ctx);
-}
-
-QString AudioDecoder::codecName() const
-{
-    return m_ctx ? QString::fromLatin1(m_ctx->codec->name) : QString();
-}
 
 bool AudioDecoder::openCodec(AVCodecID id, int rate, int channels, AVSampleFormat hint, const QByteArray& extradata,
                              const AVCodecParameters* par)

@@ -76,13 +76,34 @@ private:
     SwsContext* m_sws = nullptr;
 };
 
-class VideoDecoder
+// What the video and audio decoders share: the FFmpeg context, frame and packet, the time base
+// of the packets, the last configuration and the last error.
+class DecoderCore
 {
 public:
-    VideoDecoder();
-    ~VideoDecoder();
-    VideoDecoder(const VideoDecoder&) = delete;
-    VideoDecoder& operator=(const VideoDecoder&) = delete;
+    DecoderCore(const DecoderCore&) = delete;
+    DecoderCore& operator=(const DecoderCore&) = delete;
+
+    bool isOpen() const { return m_ctx; }
+    QString errorString() const { return m_error; }
+    QString codecName() const;
+
+protected:
+    DecoderCore();
+    ~DecoderCore();
+    void close();
+
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVRational m_timeBase{1, 1000};
+    QByteArray m_extradata;
+    QString m_error;
+};
+
+class VideoDecoder : public DecoderCore
+{
+public:
 
     void setThreads(int n) { m_threads = n; }
     // One FLV video tag body with its timestamp. Opens the decoder on the first tag, and again
@@ -92,58 +113,33 @@ public:
     bool open(const AVCodecParameters* par, AVRational timeBase);
     bool decodePacket(const AVPacket* packet, QList<DecodedVideo>& out);
     void flush(QList<DecodedVideo>& out);
-    bool isOpen() const { return m_ctx; }
-    QString errorString() const { return m_error; }
-    QString codecName() const;
     // Decode without conversion (benchmarks separate the two costs).
     void setConvert(bool on) { m_convertOn = on; }
 
 private:
     bool openCodec(AVCodecID id, const QByteArray& extradata, const AVCodecParameters* par);
-    void close();
     bool send(const AVPacket* packet, QList<DecodedVideo>& out);
 
-    AVCodecContext* m_ctx = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
     FrameConverter m_convert;
-    AVRational m_timeBase{1, 1000};
     int m_flvCodec = -1;
-    QByteArray m_extradata;
-    QString m_error;
     int m_threads = 1;
     bool m_convertOn = true;
 };
 
-class AudioDecoder
+class AudioDecoder : public DecoderCore
 {
 public:
-    AudioDecoder();
-    ~AudioDecoder();
-    AudioDecoder(const AudioDecoder&) = delete;
-    AudioDecoder& operator=(const AudioDecoder&) = delete;
-
     bool decodeFlv(const QByteArray& body, qint64 timestampMs, QList<DecodedAudio>& out);
     bool open(const AVCodecParameters* par, AVRational timeBase);
     bool decodePacket(const AVPacket* packet, QList<DecodedAudio>& out);
-    bool isOpen() const { return m_ctx; }
-    QString errorString() const { return m_error; }
-    QString codecName() const;
 
 private:
     bool openCodec(AVCodecID id, int rate, int channels, AVSampleFormat hint, const QByteArray& extradata,
                    const AVCodecParameters* par);
-    void close();
     bool send(const AVPacket* packet, QList<DecodedAudio>& out);
 
-    AVCodecContext* m_ctx = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
     Resampler m_resampler{kMixRate, kMixChannels, AV_SAMPLE_FMT_FLT};
-    AVRational m_timeBase{1, 1000};
     int m_flvFlags = -1;
-    QByteArray m_extradata;
-    QString m_error;
 };
 
 } // namespace media
