@@ -6,6 +6,7 @@
 #include "app/layout/ztlayoutconnect.h"
 #include "app/preloaderconfig.h"
 #include "app/ztconfig.h"
+#include "assets/assets.h"
 #include "effects/effectstable.h"
 #include "game/roundinfo.h"
 #include "layout/chat/chatreplacer.h"
@@ -18,7 +19,10 @@
 #include "platform/clock/frameclock.h"
 #include "platform/storage/localstore.h"
 #include "present/ztpresenttable.h"
+#include "translator/qntallymere.h"
 #include "translator/zttranslator.h"
+#include "ui/buts/uisound.h"
+#include "ui/tooltip.h"
 #include "user/ztfametable.h"
 #include "user/ztuserme.h"
 #include "utils/functionutils.h"
@@ -52,6 +56,8 @@ TimerId ZT::deactivationTimer = 0;
 
 ZT::ZT(const LaunchParams& params, QObject* host, QObject* parent)
     : QObject(parent)
+    , soundPrivateMessage(Assets::soundUrl(QStringLiteral("private_message")))
+    , soundPublicMessage(Assets::soundUrl(QStringLiteral("public_message")))
     , m_host(host)
 {
     m_state = CONNECT;
@@ -109,6 +115,14 @@ void ZT::setLastError(const QString& text)
         emit g_app->lastErrorChanged();
 }
 
+void ZT::uncaughtError(const QString& text)
+{
+    setLastError(text);
+    Statistic::trackEvent(QStringLiteral("uncaught_error"), lastError());
+}
+
+void ZTSoundEffect::play() const { UiSound::play(m_source); }
+
 bool ZT::isValidInstId(const QString& instId)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
@@ -141,6 +155,10 @@ void ZT::setCurrentState(const QString& state)
 
 void ZT::start()
 {
+    ToolTipManager* tips = ToolTipManager::instance();
+    tips->showDelay = TOOLTIP_SHOW_DELAY;
+    tips->scrubDelay = TOOLTIP_SCRUB_DELAY;
+    emit tips->settingsChanged();
     config->start([this] { onInitConfig(); }, me);
     if (!FrameClock::instance()->isRunning())
         FrameClock::instance()->start(30);

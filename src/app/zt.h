@@ -29,6 +29,19 @@ class ZTPopuper;
 class ZTPresentTable;
 class RoundInfo;
 
+// One embedded sound. It sounds only where the UI kit's sounds can (an audio output and a
+// real screen); elsewhere a play is only counted.
+class ZTSoundEffect
+{
+public:
+    explicit ZTSoundEffect(QString source) : m_source(std::move(source)) {}
+    QString source() const { return m_source; }
+    void play() const;
+
+private:
+    QString m_source;
+};
+
 // The application object: owns the long-lived services, switches the four application
 // states, runs the start-up to the first connection, stops the session after 30 minutes
 // without activity and keeps the last error. ZT::app() is the one object.
@@ -67,6 +80,8 @@ public:
 
     static QString lastError();
     static void setLastError(const QString& text);
+    // An error no code caught: kept as the last error and reported to the statistics hook.
+    static void uncaughtError(const QString& text);
     static bool DOUBLE_COINS_ENABLED;
     static bool DOUBLE_FAME_ENABLED;
     static TimerId deactivationTimer;
@@ -94,6 +109,9 @@ public:
     QPointer<QObject> menuShower;     // the overlay layer, set by the main view
     QPointer<QObject> serverSelector; // while in state select
     QPointer<QObject> WebStagePopup;  // while in state web_stage
+
+    const ZTSoundEffect soundPrivateMessage;
+    const ZTSoundEffect soundPublicMessage;
 
     // Set later.
     ZTPresentTable* presentTable = nullptr;

@@ -5,6 +5,7 @@
 #include "app/appsettings.h"
 #include "app/launchparams.h"
 #include "app/preloaderconfig.h"
+#include "app/wiring.h"
 #include "app/zt.h"
 #include "ui/uisetup.h"
 #include "utils/str.h"
@@ -27,9 +28,9 @@ public:
         try {
             return QGuiApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            ZT::setLastError(QString::fromUtf8(e.what()));
+            ZT::uncaughtError(QString::fromUtf8(e.what()));
         } catch (...) {
-            ZT::setLastError(QStringLiteral("unknown error"));
+            ZT::uncaughtError(QStringLiteral("unknown error"));
         }
         return false;
     }
@@ -72,13 +73,14 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
 
     ZT zt(params, host);
     Bridges::install(&zt, host);
+    Wiring::install(&zt);
     QQmlApplicationEngine engine;
     // The modules' files live under qrc:/<uri as path>/; their qmldir files are found from here.
     engine.addImportPath(QStringLiteral("qrc:/"));
     installUiKit(&engine); // fonts, pictures and the import path of the client's QML modules
     QObject::connect(&engine, &QQmlEngine::warnings, &zt, [](const QList<QQmlError>& warnings) {
         if (!warnings.isEmpty())
-            ZT::setLastError(warnings.last().toString());
+            ZT::uncaughtError(warnings.last().toString()); // a script error nothing caught
     });
     engine.load(QUrl(QStringLiteral("qrc:/ZT/App/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

@@ -1,0 +1,142 @@
+// The hooks that join the UI kit, the picture loader and the chat's sounds to the client.
+#include "../session/sessionfixture.h"
+
+#include "app/wiring.h"
+#include "ui/bitmaploadermanager.h"
+#include "ui/buts/uisound.h"
+#include "ui/uicontext.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+// Records the address of every request and sends none.
+class RecordingNam : public QNetworkAccessManager
+{
+public:
+    QList<QUrl> urls;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        urls.append(request.url());
+        QNetworkRequest refused(request);
+        refused.setUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+        return QNetworkAccessManager::createRequest(op, refused, data);
+    }
+};
+} // namespace
+
+class TestWiring : public QObject
+{
+    Q_OBJECT
+    SessionFixture f;
+    static QString uid(int n) { return SessionFixture::uid(n); }
+
+private slots:
+    void init()
+    {
+        f.setUp();
+        f.chat->succeed();
+        f.directory->succeed();
+        Wiring::install(f.zt.get());
+    }
+    void cleanup()
+    {
+        UiContext::reset();
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
+        BitmapLoaderManager::reset();
+        f.tearDown();
+    }
+
+    void userLoaderAsksTheDirectoryAndDropsGoneWidgets()
+    {
+        QObject* got = nullptr;
+        QObject widget;
+        UiContext::loadUser(uid(1), &widget, [&](QObject* u) { got = u; });
+        bool lateCall = false;
+        auto* gone = new QObject;
+        UiContext::loadUser(uid(2), gone, [&](QObject*) { lateCall = true; });
+        delete gone;
+        QVERIFY(!got);
+
+        Timers::advance(500);
+        const auto calls = f.directory->callsNamed("loadUsers");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(0).toList(), (QVariantList{uid(1), uid(2)}));
+        f.answerDirectory({{uid(1), {{"nick", "Ann"}}}});
+        QVERIFY(got);
+        QCOMPARE(got, PoolUsers::getUserById(uid(1)));
+        QCOMPARE(got->property("nick").toString(), QString("Ann"));
+        QVERIFY(!lateCall);
+
+        // A guest id needs no directory.
+        QObject* guest = nullptr;
+        UiContext::loadUser("g7", nullptr, [&](QObject* u) { guest = u; });
+        QVERIFY(guest);
+    }
+
+    void rolesAndCrownsFollowTheServersInit()
+    {
+        QCOMPARE(UiContext::moderatorKind(uid(22)), 0);
+        QCOMPARE(UiContext::queenId(), QString());
+        f.zt->connector->client()->init(QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20), uid(21),
+                                        QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{}, 1735189200000.0,
+                                        QVariantMap{});
+        QCOMPARE(UiContext::queenId(), uid(20));
+        QCOMPARE(UiContext::kingId(), uid(21));
+        QVERIFY(UiContext::isPermModerator(uid(22)));
+        QVERIFY(UiContext::isSherif(uid(23)));
+        QCOMPARE(UiContext::moderatorKind(uid(24)), 0);
+        f.zt->config->setQueenId(uid(25));
+        QCOMPARE(UiContext::queenId(), uid(25));
+    }
+
+    void kitErrorsAndUncaughtErrorsReachLastError()
+    {
+        UiContext::reportError("Equalizer.calc: no mixer");
+        QCOMPARE(ZT::lastError(), QString("Equalizer.calc: no mixer"));
+        ZT::uncaughtError("boom at http://host/p?session_id=secret");
+        QCOMPARE(ZT::lastError(), QString("boom at http://host/p"));
+    }
+
+    void gaePicturesComeFromTheCloudApiBase()
+    {
+        QVERIFY(!PreloaderConfig::GAE_URL.isEmpty());
+        RecordingNam nam;
+        BitmapLoaderManager::setNetworkAccessManager(&nam);
+        QObject receiver;
+        BitmapLoaderManager::loadGAEImage("flag.png", &receiver, [](const QImage&) {});
+        QCOMPARE(nam.urls.size(), 1);
+        QCOMPARE(nam.urls.first().toString(), PreloaderConfig::GAE_URL + "img/flag.png");
+        // Local-test pictures stay off.
+        BitmapLoaderManager::loadImage("x.png", &receiver, [](const QImage&) {});
+        QCOMPARE(nam.urls.size(), 1);
+    }
+
+    void chatSoundRequestsPlayTheAppSoundsWhenEnabled()
+    {
+        const QString priv = f.zt->soundPrivateMessage.source();
+        const QString pub = f.zt->soundPublicMessage.source();
+        QCOMPARE(priv, QString("qrc:/zt/sounds/private_message.wav"));
+        QCOMPARE(pub, QString("qrc:/zt/sounds/public_message.wav"));
+        QVERIFY(QFile::exists(":/zt/sounds/private_message.wav"));
+        QVERIFY(QFile::exists(":/zt/sounds/public_message.wav"));
+        const int priv0 = UiSound::requested(priv);
+        const int pub0 = UiSound::requested(pub);
+
+        emit ZTChat::notifier()->privateSound();
+        QCOMPARE(UiSound::requested(priv), priv0 + 1);
+        QCOMPARE(UiSound::requested(pub), pub0);
+        emit ZTChat::notifier()->publicSound();
+        QCOMPARE(UiSound::requested(pub), pub0 + 1);
+
+        f.zt->systemSoundsEnabled = false;
+        emit ZTChat::notifier()->privateSound();
+        emit ZTChat::notifier()->publicSound();
+        QCOMPARE(UiSound::requested(priv), priv0 + 1);
+        QCOMPARE(UiSound::requested(pub), pub0 + 1);
+    }
+};
+
+QTEST_MAIN(TestWiring)
+#include "test_wiring.moc"
