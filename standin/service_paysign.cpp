@@ -14,7 +14,7 @@ void registerPaymentSigningService(HttpServer& http, Standin& s)
     http.route("/site/pay/sign", [&s](const HttpRequest& r) {
         if (r.method != "POST")
             return HttpReply::error(405, "POST only");
-        const User* u = s.world().userBySession(r.var("sid"));
+        const User* u = s.world().userBySession(r.sessionId());
         s.calls().record("http", QString(), u ? u->id : QString(), "site/pay/sign", {r.var("OutSum")});
         // The payer is the session's user; the receiver may be anyone.
         if (!u || r.var("SHP_zid") != u->id)
@@ -23,8 +23,12 @@ void registerPaymentSigningService(HttpServer& http, Standin& s)
         const qint64 sum = r.var("OutSum").toLongLong(&ok);
         if (!ok || sum <= 0)
             return HttpReply::json(QJsonObject{{"error", true}, {"message", "bad sum"}});
-        const QString login = qEnvironmentVariable("ZT_STANDIN_MERCHANT_LOGIN", "zt-standin");
-        const QString password = qEnvironmentVariable("ZT_STANDIN_MERCHANT_PASSWORD", "standinMerchant1");
+        // The merchant account is world data (or the environment), never a constant here.
+        const QJsonObject merchant = s.world().config().value("merchant").toObject();
+        const QString login = qEnvironmentVariable("ZT_STANDIN_MERCHANT_LOGIN", merchant.value("login").toString());
+        const QString password = qEnvironmentVariable("ZT_STANDIN_MERCHANT_PASSWORD", merchant.value("password").toString());
+        if (login.isEmpty() || password.isEmpty())
+            return HttpReply::json(QJsonObject{{"error", true}, {"message", "no merchant account is set"}});
         QString text = login + ":" + QString::number(sum) + ":" + r.var("InvId") + ":" + password;
         for (const char* name : {"SHP_aid", "SHP_iid", "SHP_rid", "SHP_t", "SHP_uid", "SHP_zid"})
             text += QString(":%1=%2").arg(name, r.var(name));
