@@ -1,0 +1,76 @@
+// The whole client as zt-main starts it, against the stand-in's demo world: the main window
+// reaches the normal state with its hooks installed and no QML warning.
+#include "zt_qml_imports.h"
+
+#include "app/wiring.h"
+#include "app/zt.h"
+#include "platform/clock/frameclock.h"
+#include "support/clientfixture.h"
+#include "support/standinprocess.h"
+#include "ui/tooltip.h"
+#include "ui/uisetup.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtTest>
+
+static QStringList g_warnings;
+static QtMessageHandler g_previous = nullptr;
+static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << msg;
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
+class TestDemoStart : public QObject
+{
+    Q_OBJECT
+    zt::test::StandinProcess standin;
+    zt::test::ClientFixture client;
+
+private slots:
+    void reachesNormalWithoutWarnings()
+    {
+        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::alice.session});
+        Wiring::install(zt);
+        g_previous = qInstallMessageHandler(collect);
+        QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
+        installUiKit(&engine);
+        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        zt->start();
+
+        QVERIFY(FrameClock::instance()->isRunning());
+        QCOMPARE(ToolTipManager::instance()->showDelay, ZT::TOOLTIP_SHOW_DELAY);
+        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 15000));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(1000); // the room list and the own record arrive after the log-in
+        const QImage shot = window->grabWindow();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            shot.save(dir + "/demo_start_normal.png");
+        }
+        FrameClock::instance()->stop();
+        qInstallMessageHandler(g_previous);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QCOMPARE(zt->currentState(), ZT::NORMAL);
+    }
+
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+};
+
+QTEST_MAIN(TestDemoStart)
+#include "test_demo_start.moc"
