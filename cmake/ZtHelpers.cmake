@@ -26,6 +26,8 @@ function(zt_add_library target)
   add_library(${target} STATIC ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
   target_link_libraries(${target} PUBLIC Qt6::Core ${A_DEPS})
+  # Subsystems call each other both ways; the linker walks the whole cycle a few times.
+  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   if(A_QML_URI)
     string(REPLACE "." "/" uri_path "${A_QML_URI}")
     set(extra "")
