@@ -54,7 +54,9 @@ struct Connection::Private
     void onConnectReply(bool ok, const QVariantMap& info);
     void sendCall(const QString& name, double tid, const QVariantList& args)
     {
-        session->sendCommand(0, name, tid, QVariant(), args, activeEnc);
+        // A value with no AMF form still goes out (as null), but the caller can see why.
+        if (!session->sendCommand(0, name, tid, QVariant(), args, activeEnc))
+            lastError = session->lastError();
     }
     void failLater(const QString& reason)
     {
@@ -443,7 +445,10 @@ void Stream::sendVideo(quint32 timestamp, const QByteArray& body)
 
 void Stream::send(const QString& handler, const QVariantList& args)
 {
-    d->whenReady([this, handler, args] { d->session()->sendData(d->id, handler, args, d->enc()); });
+    d->whenReady([this, handler, args] {
+        if (!d->session()->sendData(d->id, handler, args, d->enc()) && d->c)
+            d->c->d->lastError = d->session()->lastError();
+    });
 }
 
 void Stream::pause(bool paused, double positionMs)

@@ -151,6 +151,13 @@ private slots:
         QCOMPARE(later.toMap().value("time").toLongLong(), qint64(1700000000123));
         QCOMPARE(failed.toMap().value("code").toString(), "Custom.Failure");
 
+        // A value with no AMF form travels as null, and the connection says why.
+        QVariant partial;
+        conn.call("sum", [&](const QVariant& v) { partial = v; }, {QVariant::fromValue(QPoint(1, 2)), 5});
+        QVERIFY(conn.lastError().contains("sum"));
+        QTRY_VERIFY(partial.isValid());
+        QCOMPARE(partial.toLongLong(), 5);
+
         // The server calls the client's methods by name.
         QVariant added, echoed, unknownError, notSlot, rom;
         sc->call("init", {}, {"a", 1});
