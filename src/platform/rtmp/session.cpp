@@ -54,23 +54,19 @@ void Session::start()
 
 void Session::fail(const QString& reason, bool network)
 {
-    if (m_dead)
-        return;
-    m_dead = true;
-    m_handshakeTimer.stop();
-    m_idleTimer.stop();
-    m_messageTimer.stop();
-    if (m_transport) {
-        m_transport->disconnect(this);
-        m_transport->close();
-    }
-    emit ended(reason, network);
+    if (shutDown())
+        emit ended(reason, network);
 }
 
 void Session::close()
 {
+    shutDown();
+}
+
+bool Session::shutDown()
+{
     if (m_dead)
-        return;
+        return false;
     m_dead = true;
     m_handshakeTimer.stop();
     m_idleTimer.stop();
@@ -79,6 +75,7 @@ void Session::close()
         m_transport->disconnect(this);
         m_transport->close();
     }
+    return true;
 }
 
 void Session::onIdleTick()

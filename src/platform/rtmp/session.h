@@ -82,6 +82,8 @@ private:
     void onReceived(const QByteArray& data);
     void handle(Message& m);
     void fail(const QString& reason, bool network);
+    // Stops timers and the transport once; false when the session had already ended.
+    bool shutDown();
     void onIdleTick();
     bool encoded(const amf::Writer& w, const QString& name);
 
