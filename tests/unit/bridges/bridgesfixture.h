@@ -3,6 +3,8 @@
 // A client with a fake chat link (calls recorded, answered by the test), virtual time, a
 // private local store, and the portal side installed as start-up installs it.
 
+#include "support/clientfixture.h"
+
 #include "app/apiproxy/bridges.h"
 #include "app/apiproxy/ztapiproxy.h"
 #include "app/appsettings.h"
@@ -71,48 +73,34 @@ private:
     QUrl m_url;
 };
 
-struct BridgesFixture
+struct BridgesFixture : zt::test::ClientFixture
 {
-    QTemporaryDir dir;
-    std::unique_ptr<ZT> zt;
     QPointer<BridgesLink> chat;
     QPointer<BridgesLink> directory;
 
     static QString uid(int n) { return QString("b%1").arg(n, 31, 10, QChar('0')); }
 
+    // The client's statics and the portal side's own.
     void resetAll()
     {
-        zt.reset();
-        ZT::reset();
+        resetClient();
+        resetPortal();
+    }
+    void resetPortal()
+    {
         ZT::setBridgeFactory({});
         PageBridge::setInstance(nullptr);
         DeepLinks::reset();
         WebStagePanel::reset();
         PopUpNavigator::reset();
         PopUpNavigator::clearTargets();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        RoomNavigator::reset();
-        ZTDisplayStream::reset();
-        ZTShared::reset();
-        Timers::reset();
-        FrameClock::reset();
-        FunctionUtils::reset();
     }
 
     // Makes the client with these launch parameters; `start` runs the start-up (the bridge).
     ZT* setUp(const QStringList& args = {"mode=test"}, QObject* host = nullptr, bool start = true)
     {
-        resetAll();
-        Timers::setVirtual(true);
-        LocalStore::reset();
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        LocalStore::setRoot(dir.path());
-        AppSettings::reset();
-        PreloaderConfig::reset();
-        Str::reset();
+        resetPortal();
+        prepare();
         for (const char* lang : {"en", "ru"})
             Str::loadBundleFile(lang, qEnvironmentVariable("ZT_ASSETS_DIR") + "/base/" + lang + ".json");
         Str::setLocaleChain({"en"});
@@ -124,7 +112,7 @@ struct BridgesFixture
                 chat = l;
             return l;
         });
-        zt = std::make_unique<ZT>(LaunchParams::parse(args), host);
+        make(args, host);
         Bridges::install(zt.get(), host);
         if (start)
             zt->start();
@@ -148,22 +136,13 @@ struct BridgesFixture
     // Answers the directory's pending loads with records {id: {"nick": ...}}.
     void answerDirectory(const QMap<QString, QVariantMap>& records = {})
     {
-        auto* loader = UserLoaderGAE::connection();
         if (!directory)
             return;
         directory->connected = true;
         UserLoaderGAE::batch();
         const auto pending = directory->named("loadUsers");
         directory->calls.clear();
-        for (const auto& c : pending) {
-            QVariantMap users;
-            for (const QVariant& id : c.args.value(0).toList()) {
-                QVariantMap r = records.value(id.toString());
-                if (r.isEmpty())
-                    r = {{"nick", "nick_" + id.toString().right(3)}};
-                users.insert(id.toString(), r);
-            }
-            loader->onLoadUsers(users, c.args.value(1));
-        }
+        for (const auto& c : pending)
+            answerLoadUsers(c.args, records);
     }
 };
