@@ -51,6 +51,8 @@ bool AMSUserLoader::isConnected() const { return m_link->isConnected(); }
 void AMSUserLoader::onStatus(const rtmp::Status& s)
 {
     if (s.code == QLatin1String("NetConnection.Connect.Success")) {
+        // A link that is up needs no reopen; one still waiting would drop it again.
+        Timers::cancel(m_reopenTimer);
         emit connectedChanged(true);
         return;
     }
