@@ -1,6 +1,7 @@
+#include "platform/media/processend.h"
 #include "zt_main.h"
 
 int main(int argc, char** argv)
 {
-    return zt_main(argc, argv, nullptr);
+    media::endProcess(zt_main(argc, argv, nullptr));
 }

@@ -7,6 +7,7 @@
 #include "platform/media/capture.h"
 #include "platform/media/encoder.h"
 #include "platform/media/mixer.h"
+#include "platform/media/processend.h"
 #include "platform/media/rtmpmedia.h"
 #include "platform/media/streamplayer.h"
 #include "platform/media/urlplayer.h"
@@ -178,5 +179,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMediaNginx)
+// This test speaks to the sound server, so it ends the way the client does.
+int main(int argc, char** argv)
+{
+    int code;
+    {
+        QGuiApplication app(argc, argv);
+        TestMediaNginx test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        code = QTest::qExec(&test, argc, argv);
+    }
+    media::endProcess(code);
+}
 #include "test_media_nginx.moc"
