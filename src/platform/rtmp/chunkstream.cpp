@@ -197,22 +197,10 @@ int ChunkParser::parseChunk(QList<Message>& out)
     return 1;
 }
 
-void ChunkWriter::write(const Message& m, QByteArray& out)
+qsizetype ChunkWriter::write(const Message& m, QByteArray& out, qsizetype from, qsizetype maxBytes)
 {
     State& s = m_states[m.csid];
     const quint32 length = quint32(m.payload.size());
-    int fmt = 0;
-    quint32 tsField = m.timestamp;
-    if (s.valid && s.streamId == m.streamId && m.timestamp >= s.timestamp) {
-        const quint32 delta = m.timestamp - s.timestamp;
-        tsField = delta;
-        if (s.length == length && s.type == m.type)
-            fmt = delta == s.delta ? 3 : 2;
-        else
-            fmt = 1;
-    }
-    const bool extended = tsField >= 0xffffff;
-
     auto basic = [&](int f) {
         if (m.csid < 64) {
             out.append(char((f << 6) | m.csid));
@@ -225,37 +213,57 @@ void ChunkWriter::write(const Message& m, QByteArray& out)
             out.append(char((m.csid - 64) >> 8));
         }
     };
-    out.reserve(out.size() + length + 16 + (length / quint32(m_chunkSize) + 1) * 8);
-    basic(fmt);
-    if (fmt <= 2)
-        putBE24(out, extended ? 0xffffff : tsField);
-    if (fmt <= 1) {
-        putBE24(out, length);
-        out.append(char(m.type));
+    quint32 done = quint32(qBound<qsizetype>(0, from, length));
+    const quint32 end = quint32(qMin<qsizetype>(length, qsizetype(done) + qMax<qsizetype>(maxBytes, 1)));
+    out.reserve(out.size() + (end - done) + 16 + ((end - done) / quint32(m_chunkSize) + 1) * 8);
+    if (from <= 0) {
+        int fmt = 0;
+        quint32 tsField = m.timestamp;
+        if (s.valid && s.streamId == m.streamId && m.timestamp >= s.timestamp) {
+            const quint32 delta = m.timestamp - s.timestamp;
+            tsField = delta;
+            if (s.length == length && s.type == m.type)
+                fmt = delta == s.delta ? 3 : 2;
+            else
+                fmt = 1;
+        }
+        const bool extended = tsField >= 0xffffff;
+        basic(fmt);
+        if (fmt <= 2)
+            putBE24(out, extended ? 0xffffff : tsField);
+        if (fmt <= 1) {
+            putBE24(out, length);
+            out.append(char(m.type));
+        }
+        if (fmt == 0)
+            putLE32(out, m.streamId);
+        if (extended)
+            putBE32(out, tsField);
+        s.valid = true;
+        s.timestamp = m.timestamp;
+        s.delta = tsField;
+        s.length = length;
+        s.type = m.type;
+        s.streamId = m.streamId;
+    } else if (done < length) {
+        // A continuation after other chunk streams' chunks: a type 3 header on this one.
+        basic(3);
+        if (s.delta >= 0xffffff)
+            putBE32(out, s.delta);
     }
-    if (fmt == 0)
-        putLE32(out, m.streamId);
-    if (extended)
-        putBE32(out, tsField);
 
     const char* data = m.payload.constData();
-    quint32 done = 0;
     for (;;) {
         const quint32 body = qMin<quint32>(quint32(m_chunkSize), length - done);
         out.append(data + done, body);
         done += body;
-        if (done >= length)
+        if (done >= length || done >= end)
             break;
         basic(3);
-        if (extended)
-            putBE32(out, tsField);
+        if (s.delta >= 0xffffff)
+            putBE32(out, s.delta);
     }
-    s.valid = true;
-    s.timestamp = m.timestamp;
-    s.delta = tsField;
-    s.length = length;
-    s.type = m.type;
-    s.streamId = m.streamId;
+    return done;
 }
 
 Message controlMessage(quint8 type, quint32 value)

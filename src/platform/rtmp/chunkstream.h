@@ -105,7 +105,12 @@ public:
     void setChunkSize(int size) { m_chunkSize = size; } // after sending Set Chunk Size
     int chunkSize() const { return m_chunkSize; }
     // Appends the message's chunks to out, with the smallest header form its chunk stream allows.
-    void write(const Message& m, QByteArray& out);
+    void write(const Message& m, QByteArray& out) { write(m, out, 0, m.payload.size()); }
+    // Part of a message, so other chunk streams can go between its pieces: whole chunks from
+    // payload offset `from` (0 starts the message with its header), about maxBytes of payload
+    // and at least one chunk. Returns the offset reached. A started message is finished before
+    // its chunk stream carries another.
+    qsizetype write(const Message& m, QByteArray& out, qsizetype from, qsizetype maxBytes);
 
 private:
     struct State

@@ -3,6 +3,12 @@
 namespace rtmp {
 
 namespace {
+constexpr qsizetype kSliceBytes = 64 * 1024;
+// What may wait in the transport before the next slice; a tunnel pays a round trip per
+// request, so it gets more at a time.
+constexpr qint64 kSocketHighWater = 256 * 1024;
+constexpr qint64 kTunnelHighWater = 1024 * 1024;
+
 quint32 csidFor(quint32 streamId, quint8 type)
 {
     if (streamId == 0)
@@ -21,6 +27,7 @@ Session::Session(Role role, Transport* transport, const SessionConfig& config, Q
     connect(transport, &Transport::received, this, &Session::onReceived);
     connect(transport, &Transport::failed, this, [this](const QString& e) { fail(e, true); });
     connect(transport, &Transport::peerClosed, this, [this] { fail(QStringLiteral("closed by the peer"), false); });
+    connect(transport, &Transport::sent, this, [this] { pump(); });
 
     m_handshakeTimer.setSingleShot(true);
     connect(&m_handshakeTimer, &QTimer::timeout, this,
@@ -60,6 +67,7 @@ void Session::fail(const QString& reason, bool network)
 
 void Session::close()
 {
+    pump(true);
     shutDown();
 }
 
@@ -71,6 +79,9 @@ bool Session::shutDown()
     m_handshakeTimer.stop();
     m_idleTimer.stop();
     m_messageTimer.stop();
+    m_queues.clear();
+    m_turns.clear();
+    m_queuedBytes = 0;
     if (m_transport) {
         m_transport->disconnect(this);
         m_transport->close();
@@ -252,11 +263,57 @@ void Session::sendMessage(const Message& m)
 {
     if (m_dead || !m_transport)
         return;
-    m_out.clear();
-    m_writer.write(m, m_out);
+    if (m.payload.size() <= kSliceBytes && !m_queues.contains(m.csid)) {
+        m_out.clear();
+        m_writer.write(m, m_out);
+        writeOut();
+        return;
+    }
+    auto& q = m_queues[m.csid];
+    if (q.isEmpty())
+        m_turns.append(m.csid);
+    q.append(Outgoing{m, 0});
+    m_queuedBytes += m.payload.size();
+    pump();
+}
+
+void Session::writeOut()
+{
     m_transport->write(m_out);
     if (m_out.capacity() > (1 << 20))
         m_out = QByteArray();
+}
+
+// One slice per chunk stream in turn, while the transport is below its mark (or everything,
+// when closing). A slice is whole chunks, so the peer's parser sees well-formed interleaving.
+void Session::pump(bool all)
+{
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    const qint64 mark = m_transport && m_transport->isTunnel() ? kTunnelHighWater : kSocketHighWater;
+    while (!m_dead && m_transport && !m_turns.isEmpty() && (all || m_transport->pendingBytes() < mark)) {
+        const quint32 csid = m_turns.takeFirst();
+        auto it = m_queues.find(csid);
+        Outgoing& o = it->first();
+        const qsizetype before = o.sent;
+        m_out.clear();
+        o.sent = m_writer.write(o.m, m_out, o.sent, kSliceBytes);
+        m_queuedBytes -= o.sent - before;
+        if (o.sent >= o.m.payload.size())
+            it->removeFirst();
+        if (it->isEmpty())
+            m_queues.erase(it);
+        else
+            m_turns.append(csid);
+        writeOut();
+    }
+    m_pumping = false;
+}
+
+qint64 Session::pendingBytes() const
+{
+    return m_queuedBytes + (m_transport ? m_transport->pendingBytes() : 0);
 }
 
 void Session::sendControl(quint8 type, quint32 value) { sendMessage(controlMessage(type, value)); }

@@ -43,7 +43,12 @@ public:
     bool isEstablished() const { return m_established; }
     Transport* transport() const { return m_transport; }
 
+    // Messages of up to 64 KB go out at once. A larger one goes out in slices while the
+    // transport has little pending, so other chunk streams' messages (media, calls) pass it;
+    // later messages of its own chunk stream wait behind it.
     void sendMessage(const Message& m);
+    // Output not yet handed to the network: queued slices and the transport's buffer.
+    qint64 pendingBytes() const;
     // A command: name, transaction id, command object, arguments. Under AMF3 as type 17.
     // A value with no AMF form goes out as null (the message still parses); the call then
     // returns false and lastError() names the value. Same for data messages.
@@ -58,7 +63,7 @@ public:
     void sendControl(quint8 type, quint32 value);
     // The handshake timer also bounds the wait for the connect exchange; stop it after that.
     void stopHandshakeTimer() { m_handshakeTimer.stop(); }
-    // Ends the transport after pending output; no signal follows.
+    // Ends the transport after pending output, queued slices included; no signal follows.
     void close();
 
     // Decodes the AMF of a command or data message; false with *error on bad input.
@@ -86,6 +91,14 @@ private:
     bool shutDown();
     void onIdleTick();
     bool encoded(const amf::Writer& w, const QString& name);
+    void writeOut();
+    void pump(bool all = false);
+
+    struct Outgoing
+    {
+        Message m;
+        qsizetype sent = 0; // payload bytes written so far
+    };
 
     Role m_role;
     QPointer<Transport> m_transport;
@@ -98,6 +111,10 @@ private:
     ChunkParser m_parser;
     ChunkWriter m_writer;
     QByteArray m_out;
+    QHash<quint32, QList<Outgoing>> m_queues; // by chunk stream: messages behind a large one
+    QList<quint32> m_turns;                    // chunk streams with something queued, in turn
+    qint64 m_queuedBytes = 0;
+    bool m_pumping = false;
     quint64 m_received = 0;
     quint64 m_lastAck = 0;
     quint32 m_ackWindow = 0;   // the peer's window: acknowledge after this many bytes

@@ -67,6 +67,10 @@ void SocketTransport::wire()
         if (!data.isEmpty())
             emit received(data);
     });
+    connect(m_socket, &QIODevice::bytesWritten, this, [this] {
+        if (!m_done)
+            emit sent();
+    });
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (m_done)
             return;
@@ -140,7 +144,7 @@ void SocketTransport::close()
 }
 
 QHostAddress SocketTransport::peerAddress() const { return m_socket ? m_socket->peerAddress() : m_peer; }
-qint64 SocketTransport::bytesToWrite() const { return m_socket ? m_socket->bytesToWrite() : 0; }
+qint64 SocketTransport::pendingBytes() const { return m_socket ? m_socket->bytesToWrite() : 0; }
 
 TunnelClientTransport::TunnelClientTransport(const QString& host, quint16 port, bool tls,
                                              const QSslConfiguration& ssl, int requestTimeoutMs, QObject* parent)
@@ -229,6 +233,7 @@ void TunnelClientTransport::pump()
             body = m_outbox.left(kMaxBody);
             m_outbox.remove(0, kMaxBody);
         }
+        m_inflightBytes = body.size();
         post(QStringLiteral("/send/%1/%2").arg(m_id).arg(++m_seq), body);
     } else {
         post(QStringLiteral("/idle/%1/%2").arg(m_id).arg(++m_seq), QByteArray(1, '\0'));
@@ -240,6 +245,7 @@ void TunnelClientTransport::onFinished(QNetworkReply* reply)
     reply->deleteLater();
     if (m_inflight == reply)
         m_inflight = nullptr;
+    const bool wasSend = std::exchange(m_inflightBytes, 0) > 0;
     if (m_done)
         return;
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -279,6 +285,11 @@ void TunnelClientTransport::onFinished(QNetworkReply* reply)
     const bool hadData = !body.isEmpty();
     if (hadData) {
         emit received(body);
+        if (m_done)
+            return;
+    }
+    if (wasSend) {
+        emit sent();
         if (m_done)
             return;
     }

@@ -27,9 +27,12 @@ public:
     virtual bool isTls() const { return false; }
     virtual bool isTunnel() const { return false; }
     virtual QHostAddress peerAddress() const { return {}; }
+    // Written but not yet handed to the network; sent() follows when this goes down.
+    virtual qint64 pendingBytes() const { return 0; }
 
 signals:
     void opened();
+    void sent();
     void received(const QByteArray& data);
     void failed(const QString& message); // network failure; nothing follows
     void peerClosed();                   // the peer ended the pipe; nothing follows
@@ -51,7 +54,7 @@ public:
     void close() override;
     bool isTls() const override { return m_tls; }
     QHostAddress peerAddress() const override;
-    qint64 bytesToWrite() const;
+    qint64 pendingBytes() const override;
 
 private:
     void wire();
@@ -78,6 +81,7 @@ public:
     void close() override;
     bool isTls() const override { return m_tls; }
     bool isTunnel() const override { return true; }
+    qint64 pendingBytes() const override { return m_outbox.size() + m_inflightBytes; }
 
 private:
     void post(const QString& path, const QByteArray& body);
@@ -95,6 +99,7 @@ private:
     QString m_id;
     quint32 m_seq = 0;
     QByteArray m_outbox;
+    qint64 m_inflightBytes = 0; // the body of the send request on its way
     QTimer m_poll;
     bool m_done = false;
     bool m_closing = false;

@@ -242,6 +242,11 @@ QByteArray TunnelSession::take()
         m_emptyStreak = 0;
         r.append(char(1));
         r.append(std::exchange(m_outbox, QByteArray()));
+        // After the reply is on its way, so the session refills the outbox for the next poll.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_ended)
+                emit sent();
+        }, Qt::QueuedConnection);
     }
     if (m_closing)
         end();

@@ -76,6 +76,7 @@ public:
     bool isTls() const override { return m_tls; }
     bool isTunnel() const override { return true; }
     QHostAddress peerAddress() const override { return m_peer; }
+    qint64 pendingBytes() const override { return m_outbox.size(); }
 
 private:
     friend class TunnelServer;

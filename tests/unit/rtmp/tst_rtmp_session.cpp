@@ -1,4 +1,4 @@
-// What a session sends when a value has no AMF form.
+// What a session sends: values with no AMF form, and large messages that give way to others.
 #include <QPointF>
 #include <QTest>
 
@@ -15,6 +15,48 @@ public:
     void write(const QByteArray& data) override { written += data; }
     void close() override {}
 };
+
+// Holds what was written until drain(), as a socket whose peer reads slowly.
+class SlowTransport : public Transport
+{
+public:
+    QByteArray written;
+    qint64 drained = 0;
+    bool closed = false;
+    void write(const QByteArray& data) override { written += data; }
+    void close() override { closed = true; }
+    qint64 pendingBytes() const override { return written.size() - drained; }
+    void drain()
+    {
+        drained = written.size();
+        emit sent();
+    }
+};
+
+QList<Message> parseAll(const QByteArray& bytes, bool* partial = nullptr)
+{
+    ChunkParser p{ChunkLimits{}};
+    QList<Message> out;
+    if (!p.feed(bytes, out))
+        qWarning("%s", qPrintable(p.error()));
+    if (partial)
+        *partial = p.hasPartialMessage();
+    return out;
+}
+
+QString nameOf(const Message& m)
+{
+    QString name, error;
+    QVariantList args;
+    if (m.type == DataAmf0) {
+        Session::decodeData(m, {}, &name, &args, &error);
+    } else {
+        double tid;
+        QVariant object;
+        Session::decodeCommand(m, {}, &name, &tid, &object, &args, &error);
+    }
+    return name;
+}
 } // namespace
 
 class TestSession : public QObject
@@ -68,6 +110,65 @@ private slots:
         QVERIFY(data ? s.sendData(3, QStringLiteral("onMove"), {1, 2}, enc)
                      : s.sendCommand(0, QStringLiteral("move"), 5, QVariant(), {1, 2}, enc));
         QVERIFY(!s.lastError().isEmpty());
+    }
+
+    // A large message goes out in slices while the transport drains; a call sent after it on
+    // another chunk stream arrives first, one on its own chunk stream waits behind it.
+    void largeMessageGivesWay_data()
+    {
+        QTest::addColumn<quint32>("timestamp");
+        QTest::newRow("short timestamp") << quint32(40);
+        QTest::newRow("extended timestamp") << quint32(0x1234567);
+    }
+    void largeMessageGivesWay()
+    {
+        QFETCH(quint32, timestamp);
+        auto* t = new SlowTransport;
+        Session s(Session::ServerRole, t, SessionConfig{});
+        const QByteArray rom(3 * 1024 * 1024 + 5, 'r');
+        QVERIFY(s.sendData(1, QStringLiteral("rom"), {rom}, amf::Version::Amf0, timestamp));
+        QVERIFY(s.sendCommand(0, QStringLiteral("sendMessage"), 2, QVariant(), {QStringLiteral("hi")}, amf::Version::Amf0));
+        QVERIFY(s.sendData(1, QStringLiteral("after"), {1}, amf::Version::Amf0, timestamp + 1));
+        QVERIFY(s.pendingBytes() > rom.size());
+
+        bool partial = false;
+        QList<Message> got = parseAll(t->written, &partial);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(nameOf(got[0]), QStringLiteral("sendMessage"));
+        QVERIFY(partial);
+        QVERIFY(t->written.size() < 1024 * 1024);
+
+        for (int i = 0; i < 1000 && s.pendingBytes() > 0; ++i)
+            t->drain();
+        QCOMPARE(s.pendingBytes(), 0);
+        got = parseAll(t->written, &partial);
+        QVERIFY(!partial);
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(nameOf(got[0]), QStringLiteral("sendMessage"));
+        QCOMPARE(nameOf(got[1]), QStringLiteral("rom"));
+        QCOMPARE(nameOf(got[2]), QStringLiteral("after"));
+        QCOMPARE(got[1].timestamp, timestamp);
+        QCOMPARE(got[2].timestamp, timestamp + 1);
+        QString name, error;
+        QVariantList args;
+        QVERIFY2(Session::decodeData(got[1], {}, &name, &args, &error), qPrintable(error));
+        QCOMPARE(args.value(0).toByteArray(), rom);
+    }
+
+    // Closing sends what is still queued before it ends the transport.
+    void closeSendsQueuedSlices()
+    {
+        auto* t = new SlowTransport;
+        Session s(Session::ServerRole, t, SessionConfig{});
+        QVERIFY(s.sendData(1, QStringLiteral("rom"), {QByteArray(2 * 1024 * 1024, 'r')}, amf::Version::Amf0));
+        QVERIFY(s.sendData(1, QStringLiteral("after"), {}, amf::Version::Amf0));
+        s.close();
+        QVERIFY(t->closed);
+        bool partial = true;
+        const QList<Message> got = parseAll(t->written, &partial);
+        QVERIFY(!partial);
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(nameOf(got[1]), QStringLiteral("after"));
     }
 };
 
