@@ -164,6 +164,11 @@ void ServerStream::sendVideo(quint32 timestamp, const QByteArray& body)
         d->c->d->session->sendMedia(VideoMessage, d->id, timestamp, body);
 }
 
+qint64 ServerStream::backlog() const
+{
+    return d->c->d->session ? d->c->d->session->pendingBytes() : 0;
+}
+
 void ServerStream::send(const QString& handler, const QVariantList& args)
 {
     if (d->c->d->session && d->c->d->state == ServerConnection::Private::Accepted)
@@ -561,6 +566,7 @@ struct Relay::Private
         QPointer<ServerStream> publisher;
         QList<QPointer<ServerStream>> players;
         QSet<ServerStream*> paused;
+        QSet<ServerStream*> lagging; // video waits for the next keyframe
         QVariantList metadata;
         bool hasMetadata = false;
         QByteArray avc, aac;
@@ -577,6 +583,27 @@ struct Relay::Private
             p->sendVideo(e.avcTs, e.avc);
         if (!e.aac.isEmpty())
             p->sendAudio(e.aacTs, e.aac);
+    }
+    // A slow player gets no video until it has caught up and a keyframe comes, so what it
+    // does get still decodes; audio goes on until it is twice as far behind.
+    static bool admitVideo(Entry& e, ServerStream* p, const QByteArray& body, bool sequenceHeader)
+    {
+        if (sequenceHeader)
+            return true;
+        if (p->backlog() > PlayerBacklog) {
+            e.lagging.insert(p);
+            return false;
+        }
+        if (!e.lagging.contains(p))
+            return true;
+        const bool keyframe = !body.isEmpty() && (quint8(body[0]) >> 4) == 1;
+        if (keyframe)
+            e.lagging.remove(p);
+        return keyframe;
+    }
+    static bool admitAudio(ServerStream* p, bool sequenceHeader)
+    {
+        return sequenceHeader || p->backlog() <= 2 * PlayerBacklog;
     }
     template<typename F>
     void each(Entry& e, F f)
@@ -637,17 +664,25 @@ void Relay::addPublisher(ServerStream* s)
         Private::Entry& e = d->entries[k];
         if (e.publisher != ps)
             return;
-        if (body.size() >= 2 && (quint8(body[0]) >> 4) == 10 && body[1] == 0)
+        const bool header = body.size() >= 2 && (quint8(body[0]) >> 4) == 10 && body[1] == 0;
+        if (header)
             e.aac = body, e.aacTs = ts;
-        d->each(e, [&](ServerStream* p) { p->sendAudio(ts, body); });
+        d->each(e, [&](ServerStream* p) {
+            if (Private::admitAudio(p, header))
+                p->sendAudio(ts, body);
+        });
     });
     *links << connect(s, &ServerStream::video, this, [this, k, ps](quint32 ts, const QByteArray& body) {
         Private::Entry& e = d->entries[k];
         if (e.publisher != ps)
             return;
-        if (body.size() >= 2 && (quint8(body[0]) & 0x0f) == 7 && body[1] == 0)
+        const bool header = body.size() >= 2 && (quint8(body[0]) & 0x0f) == 7 && body[1] == 0;
+        if (header)
             e.avc = body, e.avcTs = ts;
-        d->each(e, [&](ServerStream* p) { p->sendVideo(ts, body); });
+        d->each(e, [&](ServerStream* p) {
+            if (Private::admitVideo(e, p, body, header))
+                p->sendVideo(ts, body);
+        });
     });
     *links << connect(s, &ServerStream::data, this, [this, k, ps](const QString& handler, const QVariantList& args) {
         Private::Entry& e = d->entries[k];
@@ -724,6 +759,7 @@ void Relay::addPlayer(ServerStream* s)
             return;
         it->players.removeIf([raw](const QPointer<ServerStream>& p) { return !p || p == raw; });
         it->paused.remove(raw);
+        it->lagging.remove(raw);
         if (!it->publisher && it->players.isEmpty())
             d->entries.erase(it);
     };

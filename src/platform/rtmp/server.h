@@ -183,6 +183,8 @@ public:
     void sendStatus(const Status& status);
     // Ends playing: stream EOF and "NetStream.Play.Stop" (e.g. the publisher left).
     void stopPlaying(const QString& description = {});
+    // What the connection has yet to hand to the network (a slow player's grows).
+    qint64 backlog() const;
 
 signals:
     void audio(quint32 timestamp, const QByteArray& body);
@@ -207,10 +209,15 @@ private:
 // name nobody publishes waits for the publisher (live) and gets "NetStream.Play.PublishNotify"
 // when it comes; players get "NetStream.Play.UnpublishNotify" when it leaves. Pause and seek
 // are answered with "NetStream.Pause.Notify", "NetStream.Unpause.Notify", "NetStream.Seek.Notify".
+// A player that cannot keep up (more than PlayerBacklog bytes not yet sent) misses video until
+// the next keyframe, and audio while it is twice as far behind; sequence headers and data
+// messages always go out.
 class Relay : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qint64 PlayerBacklog = 2 * 1024 * 1024;
+
     explicit Relay(QObject* parent = nullptr);
     ~Relay() override;
     void attach(ServerConnection* connection);

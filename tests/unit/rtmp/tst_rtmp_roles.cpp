@@ -10,8 +10,43 @@
 #include "platform/rtmp/connection.h"
 #include "platform/rtmp/handshake.h"
 #include "platform/rtmp/server.h"
+#include "platform/rtmp/session.h"
 
 using namespace rtmp;
+
+// A player's socket that can stop reading, so the server's output to it backs up.
+class PausableTransport : public Transport
+{
+public:
+    explicit PausableTransport(quint16 port) : m_port(port)
+    {
+        m_socket.setReadBufferSize(64 * 1024);
+        connect(&m_socket, &QTcpSocket::connected, this, &Transport::opened);
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+            if (!paused)
+                pull();
+        });
+    }
+    bool paused = false;
+    void open() override { m_socket.connectToHost(QHostAddress::LocalHost, m_port); }
+    void write(const QByteArray& data) override { m_socket.write(data); }
+    void close() override { m_socket.abort(); }
+    void resume()
+    {
+        paused = false;
+        pull();
+    }
+
+private:
+    void pull()
+    {
+        const QByteArray data = m_socket.readAll();
+        if (!data.isEmpty())
+            emit received(data);
+    }
+    QTcpSocket m_socket;
+    quint16 m_port;
+};
 
 class ClientObject : public QObject
 {
@@ -258,6 +293,100 @@ private slots:
         a->close();
         QTRY_VERIFY(sa.codes.contains("NetStream.Play.UnpublishNotify"));
         QVERIFY(!relay.isPublished("mp4:trans/camA.f4v"));
+    }
+
+    // A player that stops reading does not make the server hold everything for it: video
+    // waits for the next keyframe once its backlog is full, so what it gets still decodes.
+    void relaySkipsToKeyframeForSlowPlayer()
+    {
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        Relay relay;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            relay.attach(c);
+            c->accept();
+        });
+        Connection pub;
+        pub.open(urlFor(server, "/live/_definst_"));
+        QTRY_VERIFY(pub.isConnected());
+        Stream* cam = pub.createStream();
+        Statuses ps;
+        ps.attach(cam);
+        cam->publish("cam");
+        QTRY_VERIFY(ps.codes.contains("NetStream.Publish.Start"));
+        const QByteArray avcHeader("\x17\x00\x00\x00\x00\x01\x42", 7);
+        cam->sendVideo(0, avcHeader);
+
+        // The player speaks through a bare session over a socket it can pause.
+        auto* t = new PausableTransport(server.tcpPort());
+        Session player(Session::ClientRole, t, SessionConfig{});
+        connect(t, &Transport::opened, &player, &Session::start);
+        QMap<double, QVariantList> results;
+        QStringList codes;
+        connect(&player, &Session::command, [&](quint32, const QString& name, double tid, const QVariant&,
+                                                const QVariantList& args, amf::Version) {
+            if (name == "_result")
+                results[tid] = args;
+            else if (name == "onStatus")
+                codes << args.value(0).toMap().value("code").toString();
+        });
+        QList<int> frames; // frame numbers as received; -1 for the sequence header
+        QList<bool> keys;
+        connect(&player, &Session::media, [&](quint8 type, quint32, quint32, const QByteArray& body) {
+            if (type != VideoMessage)
+                return;
+            frames << (body == avcHeader ? -1 : body.mid(5, 4).toInt());
+            keys << ((quint8(body[0]) >> 4) == 1);
+        });
+        t->open();
+        QTRY_VERIFY(player.isEstablished());
+        player.sendCommand(0, "connect", 1, QVariantMap{{"app", "live/_definst_"}, {"tcUrl", urlFor(server, "/live/_definst_").toString()}},
+                           {}, amf::Version::Amf0);
+        QTRY_VERIFY(results.contains(1));
+        player.sendCommand(0, "createStream", 2, QVariant(), {}, amf::Version::Amf0);
+        QTRY_VERIFY(results.contains(2));
+        const quint32 sid = quint32(results[2].value(0).toInt());
+        player.sendCommand(sid, "play", 0, QVariant(), {"cam"}, amf::Version::Amf0);
+        QTRY_VERIFY(codes.contains("NetStream.Play.Start"));
+        QTRY_COMPARE(frames, QList<int>{-1});
+        ServerStream* toPlayer = nullptr;
+        for (ServerConnection* c : server.connections())
+            for (ServerStream* st : c->streams())
+                if (st->mode() == ServerStream::Mode::Playing)
+                    toPlayer = st;
+        QVERIFY(toPlayer);
+
+        t->paused = true;
+        auto frame = [](int n, bool key) {
+            return QByteArray(key ? "\x17\x01\x00\x00\x00" : "\x27\x01\x00\x00\x00", 5)
+                 + QByteArray::number(n).rightJustified(4, '0') + QByteArray(32 * 1024, 'f');
+        };
+        const int stalled = 1200, after = 60; // about 38 MB while the player does not read
+        qint64 most = 0;
+        for (int n = 0; n < stalled; ++n) {
+            cam->sendVideo(quint32(n * 40), frame(n, n % 30 == 0));
+            if (n % 20 == 19) {
+                QTest::qWait(2);
+                most = qMax(most, toPlayer->backlog());
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(toPlayer->backlog() > Relay::PlayerBacklog / 2, 10000); // it did back up
+        QTest::qWait(200);
+        most = qMax(most, toPlayer->backlog());
+        QVERIFY2(most <= Relay::PlayerBacklog + 256 * 1024, qPrintable(QString::number(most)));
+
+        t->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(toPlayer->backlog() == 0, 10000);
+        for (int n = stalled; n < stalled + after; ++n) {
+            cam->sendVideo(quint32(n * 40), frame(n, n % 30 == 0));
+            QTest::qWait(1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty() && frames.last() == stalled + after - 1, 10000);
+        QVERIFY(frames.size() < stalled + after);
+        // Every gap ends on a keyframe.
+        for (int i = 2; i < frames.size(); ++i)
+            if (frames[i] != frames[i - 1] + 1)
+                QVERIFY2(keys[i], qPrintable(QStringLiteral("frame %1 after %2").arg(frames[i]).arg(frames[i - 1])));
     }
 
     // Publish and play requests reach the application with their arguments; it answers with
