@@ -84,6 +84,21 @@ struct Statuses
     }
 };
 
+// A server that accepts every connection and routes its streams to one relay.
+struct RelayServer
+{
+    Server server;
+    Relay relay;
+    RelayServer()
+    {
+        server.listenTcp(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &Server::connectRequested, &relay, [this](ServerConnection* c) {
+            relay.attach(c);
+            c->accept();
+        });
+    }
+};
+
 class TestRoles : public QObject
 {
     Q_OBJECT
@@ -221,13 +236,10 @@ private slots:
 
     void relayTwoStreams()
     {
-        Server server;
-        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
-        Relay relay;
-        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
-            relay.attach(c);
-            c->accept();
-        });
+        RelayServer rs;
+        QVERIFY(rs.server.tcpPort() != 0);
+        Server& server = rs.server;
+        Relay& relay = rs.relay;
         Connection pub, play;
         pub.open(urlFor(server, "/live/_definst_"));
         play.open(urlFor(server, "/live/_definst_"));
@@ -299,13 +311,9 @@ private slots:
     // waits for the next keyframe once its backlog is full, so what it gets still decodes.
     void relaySkipsToKeyframeForSlowPlayer()
     {
-        Server server;
-        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
-        Relay relay;
-        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
-            relay.attach(c);
-            c->accept();
-        });
+        RelayServer rs;
+        QVERIFY(rs.server.tcpPort() != 0);
+        Server& server = rs.server;
         Connection pub;
         pub.open(urlFor(server, "/live/_definst_"));
         QTRY_VERIFY(pub.isConnected());
