@@ -84,8 +84,8 @@ ZT::ZT(const LaunchParams& params, QObject* host, QObject* parent)
     g_app = this;
 
     connect(FrameClock::instance(), &FrameClock::exitFrame, this, [] { FunctionUtils::update(); });
-    if (qApp)
-        qApp->installEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 ZT::~ZT()
@@ -379,7 +379,7 @@ bool ZT::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ApplicationActivate:
-        if (watched == qApp)
+        if (watched == QCoreApplication::instance())
             resetDeactivationTimer();
         break;
     case QEvent::MouseMove:

@@ -35,8 +35,13 @@ double screenDpi()
 {
     if (g_dpi > 0)
         return g_dpi;
-    QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    QScreen* s = primaryScreen();
     return s ? s->physicalDotsPerInch() : DESIGN_DPI;
+}
+
+QScreen* primaryScreen()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
 }
 
 void setScreenDpi(double dpi) { g_dpi = dpi; }

@@ -20,11 +20,11 @@ Metrics& m()
     static Metrics s;
     return s;
 }
-QScreen* screen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
+QScreen* screen() { return ScreenDensity::primaryScreen(); }
 } // namespace
 
 std::function<void()> DisplayUpdater::updateAfterEvent = [] {
-    if (!qGuiApp)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->isVisible())

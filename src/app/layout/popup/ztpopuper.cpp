@@ -1,5 +1,6 @@
 #include "app/layout/popup/ztpopuper.h"
 #include "ui/buts/uisound.h"
+#include "utils/screendensity.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -59,7 +60,7 @@ bool ZTPopuper::deviceIsTablet() const
 {
     if (metrics().set)
         return isTablet(metrics().hres, metrics().vres, metrics().dpi);
-    QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    QScreen* s = ScreenDensity::primaryScreen();
     if (!s)
         return true;
     const QSize px = s->size() * s->devicePixelRatio();
