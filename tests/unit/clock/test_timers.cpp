@@ -103,7 +103,8 @@ private slots:
     void frameClockTicksAtItsRate()
     {
         int frames = 0;
-        connect(FrameClock::instance(), &FrameClock::enterFrame, this, [&] { ++frames; });
+        QObject scope; // the frame clock outlives this function's counter
+        connect(FrameClock::instance(), &FrameClock::enterFrame, &scope, [&] { ++frames; });
         FrameClock::instance()->start(30);
         Timers::advance(1000);
         FrameClock::instance()->stop();

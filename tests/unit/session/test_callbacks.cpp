@@ -138,9 +138,10 @@ private slots:
         ZTChat::selectRoom(uid(3));
         int priv = 0, pub = 0;
         QStringList leds;
-        connect(ZTChat::notifier(), &ZTChat::privateSound, this, [&] { ++priv; });
-        connect(ZTChat::notifier(), &ZTChat::publicSound, this, [&] { ++pub; });
-        connect(ZTChat::notifier(), &ZTChat::newMessageLed, this, [&](const QString& r) { leds << r; });
+        QObject scope; // the notifier outlives this function's counters
+        connect(ZTChat::notifier(), &ZTChat::privateSound, &scope, [&] { ++priv; });
+        connect(ZTChat::notifier(), &ZTChat::publicSound, &scope, [&] { ++pub; });
+        connect(ZTChat::notifier(), &ZTChat::newMessageLed, &scope, [&](const QString& r) { leds << r; });
         client()->addMessage("GEN_ru", QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"priv", true}, {"text", "psst"}, {"time", 4.0}});
         QCOMPARE(other->messages().size(), 1);
         QCOMPARE(priv, 1);
@@ -156,7 +157,8 @@ private slots:
         ZTUserMe* me = f.logInAs(uid(1));
         me->ZTUser::setCity(77);
         int lit = 0;
-        connect(ZTChat::notifier(), &ZTChat::cityTabLed, this, [&] { ++lit; });
+        QObject scope;
+        connect(ZTChat::notifier(), &ZTChat::cityTabLed, &scope, [&] { ++lit; });
         client()->addMessage("r_77", QVariantMap{{"text", "x"}, {"msgType", 19}});
         QCOMPARE(lit, 1);
     }

@@ -171,7 +171,8 @@ private slots:
         ZTChat::selectRoom("GEN_ru");
         TimeUtils::setServerTime(1000);
         bool resetInput = false;
-        connect(ZTChat::notifier(), &ZTChat::resetInputRequested, this, [&] { resetInput = true; });
+        QObject scope; // the notifier outlives this function's flag
+        connect(ZTChat::notifier(), &ZTChat::resetInputRequested, &scope, [&] { resetInput = true; });
         f.zt->connector->sendMessage("GEN_ru", "hello", nullptr, false);
         QVERIFY(resetInput);
         QCOMPARE(gen->messages().size(), 1);
