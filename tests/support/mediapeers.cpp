@@ -1,4 +1,5 @@
 #include "mediapeers.h"
+#include "childprocess.h"
 
 #include "platform/rtmp/connection.h"
 
@@ -44,6 +45,7 @@ QString startNginxRtmp(QProcess& nginx, const QString& dir, QUrl& liveUrl, const
                    .toUtf8());
     conf.close();
     nginx.setProcessChannelMode(QProcess::MergedChannels);
+    endWithThisProcess(nginx);
     nginx.start("nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-e", dir + "/logs/error.log"});
     if (!nginx.waitForStarted(10000))
         return "cannot start nginx: " + nginx.errorString();

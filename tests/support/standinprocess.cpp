@@ -1,4 +1,5 @@
 #include "standinprocess.h"
+#include "childprocess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,8 +15,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace zt::test {
 
@@ -104,13 +103,7 @@ bool StandinProcess::start(const QStringList& extraArgs, int timeoutMs)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
-    // The stand-in shares the test's error output; if the test dies without stopping it, it
-    // must go too, or ctest waits on that output until the time-out.
-    m_process->setChildProcessModifier([test = ::getpid()] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != test)
-            ::_exit(1);
-    });
+    endWithThisProcess(*m_process); // it shares the test's error output
     QStringList args = {"--ready-file",  ready,           "--ports-file", m_dir->filePath("ports.json"),
                         "--data-dir",    dataDir(),       "--control-token", m_token,
                         "--client-settings", settingsFile()};
