@@ -85,7 +85,8 @@ private slots:
         click(window, login);
         QTRY_VERIFY(qobject_cast<PopupSelectSocial*>(zt.popuper->currentPopup()));
         QStringList sent;
-        auto c = QObject::connect(ShellBus::instance(), &ShellBus::toShell, [&](const QString& t, const QVariantMap& d) {
+        QObject scope; // the bus outlives this function, also when a check fails early
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
             sent << t + ":" + d.value("code").toString();
         });
         QQuickItem* gp = nullptr;
@@ -95,7 +96,6 @@ private slots:
         click(window, gp);
         QTRY_COMPARE(sent, QStringList{"logIn:gp"});
         QTRY_VERIFY(!zt.popuper->currentPopup());
-        QObject::disconnect(c);
 
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n")));
         zt.popuper->hideAll();

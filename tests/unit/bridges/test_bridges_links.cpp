@@ -212,7 +212,8 @@ private slots:
         DeepLinks::InitBrowserManager();
         DeepLinks::InitBrowserManager(); // every log-in: still one listener
         int opened = 0;
-        QObject::connect(BrowserManager::instance(), &BrowserManager::changed, [&] { ++opened; });
+        QObject scope; // the browser manager outlives this function's counter
+        QObject::connect(BrowserManager::instance(), &BrowserManager::changed, &scope, [&] { ++opened; });
         DeepLinks::setFragment("main"); // from inside: opens nothing
         BrowserManager::instance()->receive("#upcoming");
         QCOMPARE(f.zt->ztlayout->currentState(), ZTLayout::TIMETABLE);
@@ -313,7 +314,8 @@ private slots:
     {
         ZT* zt = start({"mode=mm"});
         QList<QPair<QString, QVariantMap>> shell;
-        auto c = QObject::connect(ShellBus::instance(), &ShellBus::toShell, [&](const QString& t, const QVariantMap& d) {
+        QObject scope; // the bus outlives this function, also when a check fails early
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
             shell.append({t, d});
         });
         auto* menu = qobject_cast<PopupSettings*>(PopUpNavigator::open("PopupSettings"));
@@ -354,7 +356,6 @@ private slots:
         QCOMPARE(nameOf(shown()), QString("none"));
         QCOMPARE(shell.value(0).first, QString("logOut"));
         QCOMPARE(f.chat->named("logOut").size(), 1);
-        QObject::disconnect(c);
     }
 
     void settingsMenuForGuestAndOtherModes()
@@ -374,7 +375,8 @@ private slots:
     {
         ZT* zt = start({"mode=gp"});
         QList<QPair<QString, QVariantMap>> shell;
-        auto c = QObject::connect(ShellBus::instance(), &ShellBus::toShell, [&](const QString& t, const QVariantMap& d) {
+        QObject scope; // the bus outlives this function, also when a check fails early
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
             shell.append({t, d});
         });
         QVERIFY(ZTApiProxy::of(zt)->showLogIn(""));
@@ -391,7 +393,6 @@ private slots:
         pick->openLink("http://127.0.0.1:8081/site/terms");
         QCOMPARE(g_opened, QList<QUrl>{QUrl("http://127.0.0.1:8081/site/terms")});
         delete pick;
-        QObject::disconnect(c);
     }
 };
 

@@ -283,7 +283,8 @@ private slots:
     void shellBridge()
     {
         QList<QPair<QString, QVariantMap>> sent;
-        auto c = QObject::connect(ShellBus::instance(), &ShellBus::toShell, [&](const QString& t, const QVariantMap& d) {
+        QObject scope; // the bus outlives this function, also when a check fails early
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
             sent.append({t, d});
         });
         ZT* zt = f.setUp({"mode=gp"});
@@ -325,7 +326,6 @@ private slots:
         ShellBus::instance()->deliver("onDeactivate");
         QCOMPARE(f.chat->named("logOut").size(), 1);
         QVERIFY(!zt->connector->isStarted());
-        QObject::disconnect(c);
     }
 
     void gatewayForm()

@@ -46,7 +46,8 @@ private slots:
     {
         ZT* zt = f.setUp({"mode=gp"});
         QList<QVariantMap> shell;
-        auto c = QObject::connect(ShellBus::instance(), &ShellBus::toShell, [&](const QString& t, const QVariantMap& d) {
+        QObject scope; // the bus outlives this function, also when a check fails early
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
             QVariantMap m = d;
             m.insert("type", t);
             shell.append(m);
@@ -70,7 +71,6 @@ private slots:
         WebStagePanel::instance()->Close();
         QCOMPARE(zt->currentState(), ZT::NORMAL); // not "web_stage"
         QCOMPARE(shell.last().value("type"), QVariant("closeProfile"));
-        QObject::disconnect(c);
     }
 
     void serverAddressesOnlyWhenAllowed()
