@@ -4,6 +4,7 @@
 // private local store, and the portal side installed as start-up installs it.
 
 #include "support/clientfixture.h"
+#include "support/recordinglink.h"
 
 #include "app/apiproxy/bridges.h"
 #include "app/apiproxy/ztapiproxy.h"
@@ -38,45 +39,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class BridgesLink : public RtmpLink
-{
-    Q_OBJECT
-public:
-    struct Call
-    {
-        QString name;
-        QVariantList args;
-        Responder onResult;
-    };
-    BridgesLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
-    void open(const QUrl& url, const QVariantList&) override { m_url = url; }
-    void close() override {}
-    bool isConnected() const override { return connected; }
-    QUrl url() const override { return m_url; }
-    void call(const QString& name, Responder onResult, const QVariantList& args, Responder) override
-    {
-        calls.append({name, args, std::move(onResult)});
-    }
-    QList<Call> named(const QString& name) const
-    {
-        QList<Call> out;
-        for (const Call& c : calls)
-            if (c.name == name)
-                out.append(c);
-        return out;
-    }
-    QObject* client;
-    QList<Call> calls;
-    bool connected = false;
-
-private:
-    QUrl m_url;
-};
-
 struct BridgesFixture : zt::test::ClientFixture
 {
-    QPointer<BridgesLink> chat;
-    QPointer<BridgesLink> directory;
+    QPointer<RecordingLink> chat;
+    QPointer<RecordingLink> directory;
 
     static QString uid(int n) { return QString("b%1").arg(n, 31, 10, QChar('0')); }
 
@@ -104,14 +70,7 @@ struct BridgesFixture : zt::test::ClientFixture
         for (const char* lang : {"en", "ru"})
             Str::loadBundleFile(lang, qEnvironmentVariable("ZT_ASSETS_DIR") + "/base/" + lang + ".json");
         Str::setLocaleChain({"en"});
-        RtmpLink::setFactory([this](QObject* client, QObject* parent) -> RtmpLink* {
-            auto* l = new BridgesLink(client, parent);
-            if (qobject_cast<AMSUserLoader*>(client))
-                directory = l;
-            else
-                chat = l;
-            return l;
-        });
+        RecordingLink::installFactory(chat, directory);
         make(args, host);
         Bridges::install(zt.get(), host);
         if (start)
@@ -140,7 +99,7 @@ struct BridgesFixture : zt::test::ClientFixture
             return;
         directory->connected = true;
         UserLoaderGAE::batch();
-        const auto pending = directory->named("loadUsers");
+        const auto pending = directory->callsNamed("loadUsers");
         directory->calls.clear();
         for (const auto& c : pending)
             answerLoadUsers(c.args, records);

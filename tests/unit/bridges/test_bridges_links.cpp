@@ -225,14 +225,14 @@ private slots:
         f.setUp();
         DeepLinks::getLog("x", "logs", {}, "20");
         DeepLinks::getLog("x", "logs", {});
-        QCOMPARE(f.chat->named("getLogSig").size(), 2);
-        QCOMPARE(f.chat->named("getLogSig")[0].args, (QVariantList{"x", "logs"}));
+        QCOMPARE(f.chat->callsNamed("getLogSig").size(), 2);
+        QCOMPARE(f.chat->callsNamed("getLogSig")[0].args, (QVariantList{"x", "logs"}));
         // Refused: the caller's wait ends with an empty page and an error.
         bool called = false;
         DeepLinks::getLog("x", "privs", [&](const QStringList& l, const QString& c, const QString& e) {
             called = l.isEmpty() && c.isEmpty() && !e.isEmpty();
         });
-        f.chat->named("getLogSig").last().onResult(false);
+        f.chat->callsNamed("getLogSig").last().onResult(false);
         QVERIFY(called);
     }
 
@@ -355,7 +355,7 @@ private slots:
         menu->loginClick();
         QCOMPARE(nameOf(shown()), QString("none"));
         QCOMPARE(shell.value(0).first, QString("logOut"));
-        QCOMPARE(f.chat->named("logOut").size(), 1);
+        QCOMPARE(f.chat->callsNamed("logOut").size(), 1);
     }
 
     void settingsMenuForGuestAndOtherModes()
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(g_opened.isEmpty()); // neither "mm" nor "fs"
         menu->loginClick();          // the vk portal has no log-in of its own
         QCOMPARE(nameOf(shown()), QString("none"));
-        QVERIFY(f.chat->named("logOut").isEmpty());
+        QVERIFY(f.chat->callsNamed("logOut").isEmpty());
     }
 
     void socialChoice()

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(ZTConfig::allowfullscreenJs);
         QCOMPARE(PreloaderConfig::LANG(), QString("ru"));
         // The session goes out before any connection, by logInSession.
-        QCOMPARE(f.chat->named("logInSession").value(0).args, QVariantList{"page-sid"});
+        QCOMPARE(f.chat->callsNamed("logInSession").value(0).args, QVariantList{"page-sid"});
     }
 
     void logInCallbackReachesLogInSession()
@@ -146,11 +146,11 @@ private slots:
                               "onPaymentSuccess", "onPaymentFail"}));
         host->callback("logIn", QVariantMap{{"accessToken", "cb-sid"}, {"xid", ""}, {"allowfullscreenJs", true}});
         QTRY_COMPARE(zt->config->sessionId(), QString("cb-sid"));
-        QCOMPARE(f.chat->named("logInSession").last().args, QVariantList{"cb-sid"});
+        QCOMPARE(f.chat->callsNamed("logInSession").last().args, QVariantList{"cb-sid"});
         QCOMPARE(ZTConfig::xid, QString("kept"));      // an empty xid changes nothing
         QVERIFY(!ZTConfig::allowfullscreenJs);         // only the init answer sets it
         host->callback("logOut");
-        QTRY_COMPARE(f.chat->named("logOut").size(), 1);
+        QTRY_COMPARE(f.chat->callsNamed("logOut").size(), 1);
 
         // The new session registered the web stage's callbacks; the host asks the record.
         QVariantMap record;
@@ -260,9 +260,9 @@ private slots:
         QVERIFY(host.logInSetAtInit);
         host.hand("logIn", {"host-sid"});
         QCOMPARE(zt->config->sessionId(), QString("host-sid"));
-        QCOMPARE(f.chat->named("logInSession").value(0).args, QVariantList{"host-sid"});
+        QCOMPARE(f.chat->callsNamed("logInSession").value(0).args, QVariantList{"host-sid"});
         host.hand("logOut", {});
-        QCOMPARE(f.chat->named("logOut").size(), 1);
+        QCOMPARE(f.chat->callsNamed("logOut").size(), 1);
 
         QVERIFY(ba->showLogIn("t"));
         ba->addPayRequest();
@@ -299,9 +299,9 @@ private slots:
         QCOMPARE(sent[3].first, QString("initApp"));
 
         ShellBus::instance()->deliver("onAuthSuccess", {{"session_id", "shell-sid"}, {"real_id", "r"}, {"auth_key", "k"}});
-        QCOMPARE(f.chat->named("logInSession").value(0).args, QVariantList{"shell-sid"});
+        QCOMPARE(f.chat->callsNamed("logInSession").value(0).args, QVariantList{"shell-sid"});
         ShellBus::instance()->deliver("onAuthFailed", {{"session_id", ""}});
-        QCOMPARE(f.chat->named("logInSession").size(), 1);
+        QCOMPARE(f.chat->callsNamed("logInSession").size(), 1);
 
         ShellEvents::BillingItem item{"coins_1", "100 coins", "", "1 EUR", "inapp"};
         ShellBus::instance()->deliver("onItemsSuccess", {{"items", QVariantList{item.toMap()}}});
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(loginScreens.size(), 1);
 
         ShellBus::instance()->deliver("onDeactivate");
-        QCOMPARE(f.chat->named("logOut").size(), 1);
+        QCOMPARE(f.chat->callsNamed("logOut").size(), 1);
         QVERIFY(!zt->connector->isStarted());
     }
 

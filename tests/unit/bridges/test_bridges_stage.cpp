@@ -93,12 +93,12 @@ private slots:
         WebStagePanel::OpenSettings();
         WebStagePanel::instance()->Close();
         f.answerDirectory({{me, {{"nick", "Old"}}}});
-        QVERIFY(f.chat->named("updateNick").isEmpty());
+        QVERIFY(f.chat->callsNamed("updateNick").isEmpty());
         WebStagePanel::OpenSettings();
         WebStagePanel::instance()->Close();
         f.answerDirectory({{me, {{"nick", "New"}}}});
         QCOMPARE(zt->me->nick(), QString("New"));
-        QCOMPARE(f.chat->named("updateNick").value(0).args, QVariantList{"New"});
+        QCOMPARE(f.chat->callsNamed("updateNick").value(0).args, QVariantList{"New"});
     }
 
     void supportRecord()
@@ -130,12 +130,12 @@ private slots:
         ZTUser* other = PoolUsers::getUserById(BridgesFixture::uid(2));
         WebStagePanel::askFriendship(other);
         QVERIFY(lines.isEmpty());
-        auto call = f.chat->named("askFriendship").value(0);
+        auto call = f.chat->callsNamed("askFriendship").value(0);
         QCOMPARE(call.args, (QVariantList{other->id(), zt->me->nick()}));
         call.onResult(false);
         QVERIFY(lines.isEmpty());
         WebStagePanel::askFriendship(other);
-        f.chat->named("askFriendship").last().onResult(QVariant());
+        f.chat->callsNamed("askFriendship").last().onResult(QVariant());
         QCOMPARE(lines, QStringList{"Friendship request sent"});
     }
 
@@ -155,7 +155,7 @@ private slots:
         WebStagePanel::hooks().birthDayLine = [&](ZTUser* u, bool today) { birthdays.append({u->id(), today}); };
         WebStagePanel::hooks().banLine = [&](const QString& id, const QString&) { bans << id; };
         WebStagePanel::updateFriendLists();
-        f.chat->named("getOnlineBanedUsers").value(0).onResult(QVariantList{a, e, me, BridgesFixture::uid(9)});
+        f.chat->callsNamed("getOnlineBanedUsers").value(0).onResult(QVariantList{a, e, me, BridgesFixture::uid(9)});
         auto dob = [](int y, int m, int d) { return double(QDateTime(QDate(y, m, d), QTime(12, 0)).toMSecsSinceEpoch()); };
         f.answerDirectory({{a, {{"nick", "A"}, {"dob", dob(1990, 3, 31)}}},
                            {b, {{"nick", "B"}, {"dob", dob(1991, 4, 1)}}},
@@ -170,10 +170,10 @@ private slots:
         QCOMPARE(bans, (QStringList{a, e}));
         // Once per log-in.
         WebStagePanel::updateFriendLists();
-        QCOMPARE(f.chat->named("getOnlineBanedUsers").size(), 1);
+        QCOMPARE(f.chat->callsNamed("getOnlineBanedUsers").size(), 1);
         WebStagePanel::Initialize();
         WebStagePanel::updateFriendLists();
-        QCOMPARE(f.chat->named("getOnlineBanedUsers").size(), 2);
+        QCOMPARE(f.chat->callsNamed("getOnlineBanedUsers").size(), 2);
     }
 };
 

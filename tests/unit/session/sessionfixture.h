@@ -9,6 +9,7 @@
 #include "app/ztconfig.h"
 #include "layout/chat/chatroom.h"
 #include "support/clientfixture.h"
+#include "support/recordinglink.h"
 #include "translator/rtmplink.h"
 #include "translator/zttranslator.h"
 
@@ -16,17 +17,12 @@
 #include <QtTest>
 #include <memory>
 
-class FakeLink : public RtmpLink
+// Also records opens and closes, and reports the statuses the test asks for.
+class FakeLink : public RecordingLink
 {
     Q_OBJECT
 public:
-    struct Call
-    {
-        QString name;
-        QVariantList args;
-        Responder onResult;
-    };
-    FakeLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
+    using RecordingLink::RecordingLink;
 
     void open(const QUrl& url, const QVariantList& args) override
     {
@@ -41,12 +37,6 @@ public:
         ++closes;
         if (was)
             emit status(rtmp::Status::make("status", "NetConnection.Connect.Closed"));
-    }
-    bool isConnected() const override { return connected; }
-    QUrl url() const override { return m_url; }
-    void call(const QString& name, Responder onResult, const QVariantList& args, Responder) override
-    {
-        calls.append({name, args, std::move(onResult)});
     }
 
     void succeed()
@@ -67,24 +57,9 @@ public:
             s.info.insert("application", application);
         emit status(s);
     }
-    QList<Call> callsNamed(const QString& name) const
-    {
-        QList<Call> out;
-        for (const Call& c : calls) {
-            if (c.name == name)
-                out.append(c);
-        }
-        return out;
-    }
 
-    QObject* client;
     QList<QPair<QUrl, QVariantList>> opens;
-    QList<Call> calls;
-    bool connected = false;
     int closes = 0;
-
-private:
-    QUrl m_url;
 };
 
 struct SessionFixture : zt::test::ClientFixture
@@ -97,14 +72,7 @@ struct SessionFixture : zt::test::ClientFixture
     void setUp(const QStringList& args = {"mode=test"})
     {
         prepare();
-        RtmpLink::setFactory([this](QObject* client, QObject* parent) -> RtmpLink* {
-            auto* l = new FakeLink(client, parent);
-            if (qobject_cast<AMSUserLoader*>(client))
-                directory = l;
-            else
-                chat = l;
-            return l;
-        });
+        RecordingLink::installFactory(chat, directory);
         make(args)->start();
         UserLoaderGAE::connection(); // makes the directory link
     }
