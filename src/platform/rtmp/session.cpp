@@ -327,30 +327,39 @@ bool Session::encoded(const amf::Writer& w, const QString& name)
     return false;
 }
 
+namespace {
+// A value of a command or data message: under AMF3 each one goes behind the switch marker.
+void writeValue(amf::Writer& w, const QVariant& v, amf::Version enc)
+{
+    if (enc == amf::Version::Amf3)
+        w.writeSwitchToAmf3(v);
+    else
+        w.write(v, amf::Version::Amf0);
+}
+
+// AMF3 command and data messages start with a zero byte.
+QByteArray payloadOf(const amf::Writer& w, amf::Version enc)
+{
+    return enc == amf::Version::Amf3 ? QByteArray(1, '\0') + w.data() : w.data();
+}
+} // namespace
+
 bool Session::sendCommand(quint32 streamId, const QString& name, double tid, const QVariant& object,
                           const QVariantList& args, amf::Version enc)
 {
     amf::Writer w;
     w.write(name, amf::Version::Amf0);
     w.write(tid, amf::Version::Amf0);
+    if (enc == amf::Version::Amf3 && !object.isValid())
+        w.write(QVariant(), amf::Version::Amf0); // no command object: a plain null
+    else
+        writeValue(w, object, enc);
+    for (const QVariant& a : args)
+        writeValue(w, a, enc);
     Message m;
     m.streamId = streamId;
-    if (enc == amf::Version::Amf3) {
-        if (object.isValid())
-            w.writeSwitchToAmf3(object);
-        else
-            w.write(QVariant(), amf::Version::Amf0);
-        for (const QVariant& a : args)
-            w.writeSwitchToAmf3(a);
-        m.type = CommandAmf3;
-        m.payload = QByteArray(1, '\0') + w.data();
-    } else {
-        w.write(object, amf::Version::Amf0);
-        for (const QVariant& a : args)
-            w.write(a, amf::Version::Amf0);
-        m.type = CommandAmf0;
-        m.payload = w.data();
-    }
+    m.type = enc == amf::Version::Amf3 ? CommandAmf3 : CommandAmf0;
+    m.payload = payloadOf(w, enc);
     m.csid = csidFor(streamId, m.type);
     sendMessage(m);
     return encoded(w, name);
@@ -361,20 +370,13 @@ bool Session::sendData(quint32 streamId, const QString& handler, const QVariantL
 {
     amf::Writer w;
     w.write(handler, amf::Version::Amf0);
+    for (const QVariant& a : args)
+        writeValue(w, a, enc);
     Message m;
     m.streamId = streamId;
     m.timestamp = timestamp;
-    if (enc == amf::Version::Amf3) {
-        for (const QVariant& a : args)
-            w.writeSwitchToAmf3(a);
-        m.type = DataAmf3;
-        m.payload = QByteArray(1, '\0') + w.data();
-    } else {
-        for (const QVariant& a : args)
-            w.write(a, amf::Version::Amf0);
-        m.type = DataAmf0;
-        m.payload = w.data();
-    }
+    m.type = enc == amf::Version::Amf3 ? DataAmf3 : DataAmf0;
+    m.payload = payloadOf(w, enc);
     m.csid = csidFor(streamId, m.type);
     sendMessage(m);
     return encoded(w, handler);
