@@ -110,13 +110,7 @@ void ZTTranslatorClient::init(const QVariant& fameTable, const QVariant& version
             ZT::DOUBLE_FAME_ENABLED = true;
     }
     TimeUtils::setServerTime(qint64(serverTime.toDouble()));
-    a->config->setQueenId(queenId.toString());
-    a->config->setKingId(kingId.toString());
-    QMap<QString, int> mods;
-    const QVariantMap m = moderators.toMap();
-    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
-        mods.insert(it.key(), it.value().toInt());
-    a->moderators = mods;
+    updateInitData(queenId, kingId, moderators);
     if (a->presentTable)
         a->presentTable->importFromFMS(presentPrices.toMap());
     a->fameTable->importFromFMS(fameTable.toList());
