@@ -18,15 +18,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-static QStringList g_warnings;
-static QtMessageHandler g_previous = nullptr;
-static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << msg;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
+#include "support/warningcollector.h"
+
 
 // The item showing exactly this text, whichever view of the layout shows it.
 static QQuickItem* itemWithText(QQuickWindow* window, const QString& text)
@@ -48,7 +41,7 @@ private slots:
         zt::test::ClientFixture::unreachableHosts();
         Str::setBundle("en", {{"connecting_to_server", "Connecting to the server..."}});
         Str::setLocaleChain({"en"});
-        g_previous = qInstallMessageHandler(collect);
+        zt::test::WarningCollector::install();
     }
 
     void showsTheStateOfTheApplication()
@@ -94,7 +87,7 @@ private slots:
         QCOMPARE(texts->property("t").toString(), QString("Hi Ann"));
 
         FrameClock::instance()->stop();
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 };
 

@@ -29,15 +29,8 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 #include <QQuickView>
 #include <QtTest>
 
-static QStringList g_warnings;
-static QtMessageHandler g_previous = nullptr;
-static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && !msg.startsWith("QStandardPaths"))
-        g_warnings << msg;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
+#include "support/warningcollector.h"
+
 
 class CleanPopup : public ZTPopup
 {
@@ -108,7 +101,7 @@ private slots:
     void initTestCase()
     {
         qputenv("ZT_NO_SOUND", "1");
-        g_previous = qInstallMessageHandler(collect);
+        zt::test::WarningCollector::install({"QStandardPaths"});
     }
     void init()
     {
@@ -136,7 +129,7 @@ private slots:
     {
         view.reset();
         ScreenDensity::setScreenDpi(0);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 
     void buttonsFollowThePointer()

@@ -14,15 +14,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-static QStringList g_warnings;
-static QtMessageHandler g_previous = nullptr;
-static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << msg;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
+#include "support/warningcollector.h"
+
 
 class TestDemoStart : public QObject
 {
@@ -37,7 +30,7 @@ private slots:
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
         ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::alice.session});
         Wiring::install(zt);
-        g_previous = qInstallMessageHandler(collect);
+        zt::test::WarningCollector::install();
         QQmlApplicationEngine engine;
         engine.addImportPath("qrc:/");
         installUiKit(&engine);
@@ -60,8 +53,8 @@ private slots:
             shot.save(dir + "/demo_start_normal.png");
         }
         FrameClock::instance()->stop();
-        qInstallMessageHandler(g_previous);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        zt::test::WarningCollector::uninstall();
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
         QCOMPARE(zt->currentState(), ZT::NORMAL);
     }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+// Collects the warnings and critical messages of a test (QML errors among them) and passes
+// every message on to the handler that was there before. Messages that start with one of the
+// ignored prefixes are passed on only.
+
+#include <QStringList>
+#include <QtGlobal>
+#include <algorithm>
+
+namespace zt::test {
+
+class WarningCollector
+{
+public:
+    static void install(const QStringList& ignoredPrefixes = {})
+    {
+        ignored() = ignoredPrefixes;
+        previous() = qInstallMessageHandler(&collect);
+    }
+    static void uninstall() { qInstallMessageHandler(previous()); }
+    static QStringList& warnings()
+    {
+        static QStringList w;
+        return w;
+    }
+
+private:
+    static QStringList& ignored()
+    {
+        static QStringList i;
+        return i;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler p = nullptr;
+        return p;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+    {
+        const bool ignore = std::any_of(ignored().cbegin(), ignored().cend(),
+                                        [&](const QString& p) { return msg.startsWith(p); });
+        if ((type == QtWarningMsg || type == QtCriticalMsg) && !ignore)
+            warnings() << msg;
+        if (previous())
+            previous()(type, ctx, msg);
+    }
+};
+
+} // namespace zt::test
