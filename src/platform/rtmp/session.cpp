@@ -407,19 +407,28 @@ static bool readValues(QByteArrayView view, const amf::Limits& limits, QVariantL
     return true;
 }
 
-bool Session::decodeCommand(const Message& m, const amf::Limits& limits, QString* name, double* tid,
-                            QVariant* object, QVariantList* args, QString* error)
+// The values of a command or data message, the first of them its name.
+static bool readNamedValues(const Message& m, const amf::Limits& limits, QVariantList* values, QString* error,
+                            const QString& missingName)
 {
     QByteArrayView view(m.payload);
     if ((m.type == CommandAmf3 || m.type == DataAmf3) && !view.isEmpty() && view[0] == '\0')
         view = view.sliced(1);
-    QVariantList values;
-    if (!readValues(view, limits, &values, error))
+    if (!readValues(view, limits, values, error))
         return false;
-    if (values.isEmpty() || values[0].typeId() != QMetaType::QString) {
-        *error = QStringLiteral("no command name");
+    if (values->isEmpty() || values->first().typeId() != QMetaType::QString) {
+        *error = missingName;
         return false;
     }
+    return true;
+}
+
+bool Session::decodeCommand(const Message& m, const amf::Limits& limits, QString* name, double* tid,
+                            QVariant* object, QVariantList* args, QString* error)
+{
+    QVariantList values;
+    if (!readNamedValues(m, limits, &values, error, QStringLiteral("no command name")))
+        return false;
     *name = values[0].toString();
     *tid = values.size() > 1 ? values[1].toDouble() : 0;
     *object = values.size() > 2 ? values[2] : QVariant();
@@ -430,16 +439,9 @@ bool Session::decodeCommand(const Message& m, const amf::Limits& limits, QString
 bool Session::decodeData(const Message& m, const amf::Limits& limits, QString* handler, QVariantList* args,
                          QString* error)
 {
-    QByteArrayView view(m.payload);
-    if (m.type == DataAmf3 && !view.isEmpty() && view[0] == '\0')
-        view = view.sliced(1);
     QVariantList values;
-    if (!readValues(view, limits, &values, error))
+    if (!readNamedValues(m, limits, &values, error, QStringLiteral("no handler name")))
         return false;
-    if (values.isEmpty() || values[0].typeId() != QMetaType::QString) {
-        *error = QStringLiteral("no handler name");
-        return false;
-    }
     *handler = values[0].toString();
     values.removeFirst();
     *args = std::move(values);
