@@ -2,13 +2,13 @@
 // 10,000 users through the directory loader. The links are in-process fakes, so the figures
 // are those of the client's own work.
 
-#include "app/launchparams.h"
+#include "core/launchparams.h"
 #include "app/zt.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "platform/amf/amf.h"
 #include "platform/clock/timers.h"
-#include "translator/rtmplink.h"
+#include "core/rtmplink.h"
 #include "translator/zttranslator.h"
 #include "translator/zttranslatorclient.h"
 #include "user/poolusers.h"

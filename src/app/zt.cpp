@@ -1,11 +1,16 @@
 #include "app/zt.h"
-#include "app/appsettings.h"
+#include "core/appsettings.h"
+#include "core/roomnavigator.h"
+#include "core/staticreset.h"
 #include "app/layout/popup/popupsystem.h"
+#include "core/serverstate.h"
+#include "core/sharedpopups.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztlayoutconnect.h"
-#include "app/preloaderconfig.h"
-#include "app/ztconfig.h"
+#include "app/layout/ztmenushower.h"
+#include "core/preloaderconfig.h"
+#include "core/ztconfig.h"
 #include "assets/assets.h"
 #include "effects/effectstable.h"
 #include "game/roundinfo.h"
@@ -32,12 +37,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
 ZT* g_app = nullptr;
-QString g_lastError;
 ZT::BridgeFactory g_bridgeFactory;
 const QString kDefInst = QStringLiteral("_definst_");
 
@@ -50,8 +53,6 @@ const QStringList kBridgeModes = {QStringLiteral("vk"), QStringLiteral("vg"), QS
 const QStringList kFirstGroup = {QStringLiteral("fb"), QStringLiteral("general2"), QStringLiteral("s2"), kDefInst};
 } // namespace
 
-bool ZT::DOUBLE_COINS_ENABLED = false;
-bool ZT::DOUBLE_FAME_ENABLED = false;
 TimerId ZT::deactivationTimer = 0;
 
 ZT::ZT(const LaunchParams& params, QObject* host, QObject* parent)
@@ -79,9 +80,20 @@ ZT::ZT(const LaunchParams& params, QObject* host, QObject* parent)
     connectLayout = new ZTLayoutConnect(this);
     ztlayout = new ZTLayout(this);
     popuper = new ZTPopuper(this);
+    if (!menuShower)
+        menuShower = ZTMenuShower::instance();
+    connect(this, &ZT::camListRequested, ztlayout, [] { RoomNavigator::showCamList(); });
+    connect(ztlayout, &ZTLayout::orientationComputed, this, [this](bool landscape) {
+        if (isLandscape != landscape) {
+            isLandscape = landscape;
+            emit flagsChanged();
+        }
+    });
 
     PreloaderConfig::GAE_URL = AppSettings::get().cloudApiBase;
     g_app = this;
+    install();
+    AppContext::setLastErrorListener([this] { emit lastErrorChanged(); });
 
     connect(FrameClock::instance(), &FrameClock::exitFrame, this, [] { FunctionUtils::update(); });
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -91,8 +103,10 @@ ZT::ZT(const LaunchParams& params, QObject* host, QObject* parent)
 ZT::~ZT()
 {
     Timers::cancel(deactivationTimer);
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        AppContext::setLastErrorListener({});
+    }
 }
 
 ZT* ZT::app() { return g_app; }
@@ -104,17 +118,6 @@ ZT* ZT::create(QQmlEngine*, QJSEngine*)
     return g_app;
 }
 
-QString ZT::lastError() { return g_lastError; }
-
-void ZT::setLastError(const QString& text)
-{
-    // Query strings can carry session ids; they never reach the stored text.
-    static const QRegularExpression query(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s?#]*)[?#][^\\s]*"));
-    g_lastError = QString(text).replace(query, QStringLiteral("\\1"));
-    if (g_app)
-        emit g_app->lastErrorChanged();
-}
-
 void ZT::uncaughtError(const QString& text)
 {
     setLastError(text);
@@ -123,22 +126,18 @@ void ZT::uncaughtError(const QString& text)
 
 void ZTSoundEffect::play() const { UiSound::play(m_source); }
 
-bool ZT::isValidInstId(const QString& instId)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    return re.match(instId).hasMatch();
-}
-
 void ZT::setBridgeFactory(BridgeFactory factory) { g_bridgeFactory = std::move(factory); }
 
 void ZT::reset()
 {
     g_app = nullptr; // the owner deletes the object
-    g_lastError.clear();
-    DOUBLE_COINS_ENABLED = false;
-    DOUBLE_FAME_ENABLED = false;
+    AppContext::forget();
+    AppContext::setLastErrorListener({});
     Timers::cancel(deactivationTimer);
+    deactivationTimer = 0;
 }
+
+ZT_STATIC_RESET(ZT::reset)
 
 QObject* ZT::connectLayoutObject() const { return connectLayout; }
 QObject* ZT::ztlayoutObject() const { return ztlayout; }
@@ -159,7 +158,18 @@ void ZT::start()
     tips->showDelay = TOOLTIP_SHOW_DELAY;
     tips->scrubDelay = TOOLTIP_SCRUB_DELAY;
     emit tips->settingsChanged();
-    config->start([this] { onInitConfig(); }, me);
+    config->start([this] { onInitConfig(); }, [this](const LaunchParams& p) {
+        if (p.has(QStringLiteral("uid")))
+            me->setId(p.value(QStringLiteral("uid")));
+        if (p.has(QStringLiteral("zid")))
+            me->setZelvara_id(p.value(QStringLiteral("zid")));
+        if (p.has(QStringLiteral("nick")))
+            me->setNick(p.value(QStringLiteral("nick")));
+        if (p.has(QStringLiteral("fame")))
+            me->setFame(p.value(QStringLiteral("fame")).toInt());
+        if (p.has(QStringLiteral("sex")))
+            me->setSex(p.value(QStringLiteral("sex")) == QLatin1String("True"));
+    });
     if (!FrameClock::instance()->isRunning())
         FrameClock::instance()->start(30);
 }
@@ -179,7 +189,7 @@ void ZT::onInitConfig()
         inst = LocalStore::get(QStringLiteral("zt"))->value(QStringLiteral("s"), &error).toString();
         if (!error.isEmpty())
             setLastError(QStringLiteral("ZT.onInitConfig: ") + error);
-        if (!inst.isEmpty() && !isValidInstId(inst))
+        if (!inst.isEmpty() && !AppContext::isValidInstId(inst))
             inst.clear(); // p2pConnected would refuse it too; a damaged store is no error of the user
     }
     if (inst.isEmpty())
@@ -190,7 +200,7 @@ void ZT::onInitConfig()
 void ZT::p2pConnected(const QString& requested)
 {
     QString instId = requested;
-    if (!isValidInstId(instId)) {
+    if (!AppContext::isValidInstId(instId)) {
         setLastError(QStringLiteral("ZT.p2pConnected: instance id refused, using ") + kDefInst);
         instId = kDefInst;
     }
@@ -293,13 +303,23 @@ void ZT::resetDeactivationTimer()
     deactivationTimer = Timers::after(IDLE_TIMEOUT, [this] { onIdle(); }, this);
 }
 
+void ZT::stopSession()
+{
+    vconnector->stop();
+    connector->stop();
+}
+
+void ZT::call(const QString& name, Responder responder, const QVariantList& args)
+{
+    connector->call(name, std::move(responder), args);
+}
+
 void ZT::onIdle()
 {
     deactivationTimer = 0;
     connectLayout->setTitle(QString());
     setCurrentState(CONNECT);
-    vconnector->stop();
-    connector->stop();
+    stopSession();
     QPointer<ZT> self(this);
     showSystemPopUpMsg(Str::getBase(QStringLiteral("disconnect_msg")), [self] {
         if (!self)
@@ -346,27 +366,27 @@ bool ZT::onBackKey()
 void ZT::showSystemPopUp(const QString& text, std::function<void()> onOk, const QString& boldText,
                          const QString& okLabel, bool catSad, const QVariant& price)
 {
-    auto* p = new PopUpSystem(popuper);
-    p->text = text;
-    p->price = price;
-    p->BoldText = boldText;
-    p->okBtnText = okLabel;
-    p->onOkClick = std::move(onOk);
-    p->isCatSad = catSad;
-    popuper->show(p);
+    SystemPopups::show(text, std::move(onOk), boldText, okLabel, catSad, price);
 }
 
 void ZT::showSystemPopUpMsg(const QString& text, std::function<void()> onOk, const QString& title, const QString& okLabel)
 {
-    auto* p = new PopUpSystemMsg(popuper);
-    p->text = text;
-    p->TitleText = title;
-    p->okBtnText = okLabel;
-    p->onOkClick = std::move(onOk);
-    popuper->show(p);
+    SystemPopups::showMsg(text, std::move(onOk), title, okLabel);
 }
 
 void ZT::showCamList() { emit camListRequested(); }
+
+void ZT::showGuest() { SystemPopups::showGuest(); }
+
+void ZT::showNoAdmin() { SystemPopups::showNoAdmin(); }
+
+void ZT::addCamera()
+{
+    if (const auto& f = AppHooks::get().addCamera)
+        f();
+}
+
+void ZT::play(const QString& roomId) { RoomNavigator::play(roomId); }
 
 QUrl ZT::viewSource(const QUrl& preferred, const QUrl& fallback) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/launchparams.h"
+#include "core/appcontext.h"
+#include "core/launchparams.h"
 #include "platform/clock/timers.h"
 #include "utils/screendensity.h"
 
@@ -11,23 +12,8 @@
 #include <QUrl>
 #include <functional>
 
-class PetExpTable;
-class SmilesTable;
-class ZTTranslator;
-class ZTVideoConnector;
-class ZTConfig;
-class ZTPublisher;
-class ZTFameTable;
-class ChatReplacer;
-class EffectsTable;
-class PetTable;
-class ZTUserMe;
-class PrevLoader;
 class ZTLayoutConnect;
 class ZTLayout;
-class ZTPopuper;
-class ZTPresentTable;
-class RoundInfo;
 
 // One embedded sound. It sounds only where the UI kit's sounds can (an audio output and a
 // real screen); elsewhere a play is only counted.
@@ -44,8 +30,9 @@ private:
 
 // The application object: owns the long-lived services, switches the four application
 // states, runs the start-up to the first connection, stops the session after 30 minutes
-// without activity and keeps the last error. ZT::app() is the one object.
-class ZT : public QObject
+// without activity and keeps the last error. ZT::app() is the one object; the libraries of
+// the client see it as its AppContext.
+class ZT : public QObject, public AppContext
 {
     Q_OBJECT
     QML_ELEMENT
@@ -78,34 +65,15 @@ public:
     static ZT* app();
     static ZT* create(QQmlEngine*, QJSEngine*);
 
-    static QString lastError();
-    static void setLastError(const QString& text);
+    static QString lastError() { return AppContext::lastError(); }
+    static void setLastError(const QString& text) { AppContext::setLastError(text); }
     // An error no code caught: kept as the last error and reported to the statistics hook.
     static void uncaughtError(const QString& text);
-    static bool DOUBLE_COINS_ENABLED;
-    static bool DOUBLE_FAME_ENABLED;
     static TimerId deactivationTimer;
 
-    // Services, in the order they are made.
-    PetExpTable* petExpTable = nullptr;
-    SmilesTable* smilesTable = nullptr;
-    ZTTranslator* connector = nullptr;
-    QMap<QString, int> moderators; // user id -> Moder kind
-    ZTVideoConnector* vconnector = nullptr;
-    ZTConfig* config = nullptr;
-    ZTPublisher* publisher = nullptr;
-    ZTFameTable* fameTable = nullptr;
-    ChatReplacer* chatReplacer = nullptr;
-    EffectsTable* effectsTable = nullptr;
-    PetTable* petTable = nullptr;
-    ZTUserMe* me = nullptr;
-    PrevLoader* prevLoader = nullptr;
-    PrevLoader* emblemLoader = nullptr;
-
-    // Views.
+    // Views (the services are AppContext's).
     ZTLayoutConnect* connectLayout = nullptr;
     ZTLayout* ztlayout = nullptr;
-    ZTPopuper* popuper = nullptr;
     QPointer<QObject> menuShower;     // the overlay layer, set by the main view
     QPointer<QObject> serverSelector; // while in state select
     QPointer<QObject> WebStagePopup;  // while in state web_stage
@@ -113,12 +81,6 @@ public:
     const ZTSoundEffect soundPrivateMessage;
     const ZTSoundEffect soundPublicMessage;
 
-    // Set later.
-    ZTPresentTable* presentTable = nullptr;
-    QPointer<QObject> api; // the portal bridge; none in "os", "li", "qn", "test" and unknown modes
-    RoundInfo* currentRound = nullptr;
-
-    bool systemSoundsEnabled = true;
     bool isLandscape = true;
     bool isShowedHTMLBox = false;
     bool isVideoFullScreen = false;
@@ -127,25 +89,28 @@ public:
     void start();
     void onInitConfig();
 
-    QString currentState() const { return m_state; }
-    void setCurrentState(const QString& state);
+    QString currentState() const override { return m_state; }
+    void setCurrentState(const QString& state) override;
 
-    Q_INVOKABLE void p2pConnected(const QString& instId);
-    void setConnectState();
-    void setBlockClient();
-    void setBanClient();
-    void setErrorVersionState();
-    void setSelectState();
+    Q_INVOKABLE void p2pConnected(const QString& instId) override;
+    void setConnectState() override;
+    void setBlockClient() override;
+    void setBanClient() override;
+    void setErrorVersionState() override;
+    void setSelectState() override;
+    void stopSession() override;
+    QObject* object() override { return this; }
+    void call(const QString& name, Responder responder = {}, const QVariantList& args = {}) override;
     // The web stage panel opens and closes through these; closing restores the state before.
     void enterWebStage(QObject* panel = nullptr);
     void leaveWebStage();
 
     void logInSession(const QString& sessionId);
     void logOut();
-    void onLogIn(int code);
+    void onLogIn(int code) override;
 
-    Q_INVOKABLE void resetDeactivationTimer();
-    Q_INVOKABLE void setLangModule(const QString& lang);
+    Q_INVOKABLE void resetDeactivationTimer() override;
+    Q_INVOKABLE void setLangModule(const QString& lang) override;
     static bool isEN();
     double ScaleFactor() const;
     static int densityClass(double dpi);
@@ -153,36 +118,22 @@ public:
     // BACK or ESC; true when the key was consumed.
     Q_INVOKABLE bool onBackKey();
 
-    // Shared system popups; texts are already localised.
+    // The shared popups, for QML and the application's own code (features use SharedPopups).
     void showSystemPopUp(const QString& text, std::function<void()> onOk = {}, const QString& boldText = {},
                          const QString& okLabel = {}, bool catSad = true, const QVariant& price = {});
     void showSystemPopUpMsg(const QString& text, std::function<void()> onOk = {}, const QString& title = {},
                             const QString& okLabel = {});
     // Room navigation's camera list (filled in by room navigation through the signal).
-    Q_INVOKABLE void showCamList();
-    // Shared popups and role checks (src/app/layout/popup/ztshared.cpp).
+    Q_INVOKABLE void showCamList() override;
     Q_INVOKABLE void showGuest();
-    void showNoMoney(const QString& descr = {});
     Q_INVOKABLE void showNoAdmin();
-    void showClone();
-    void OpenShop(QObject* user = nullptr);
     Q_INVOKABLE void addCamera();
-    Q_INVOKABLE bool isModerator(const QString& id) const;
-    Q_INVOKABLE bool isPermModerator(const QString& id) const;
-    Q_INVOKABLE bool isSherif(const QString& id) const;
-    Q_INVOKABLE bool isQueen(const QString& id) const;
-    static QString Restrict(const QString& text);
-    void addSystemMessage(const QString& text, QObject* user = nullptr, QObject* toUser = nullptr,
-                          QObject* pet = nullptr, const QVariant& options = {});
-    void GetRoundInfo(const QString& camId, std::function<void()> callback = {});
     // Enters a room (room navigation).
     Q_INVOKABLE void play(const QString& roomId);
 
     // A view for the root window: `preferred` when that resource exists, else `fallback`.
     Q_INVOKABLE QUrl viewSource(const QUrl& preferred, const QUrl& fallback) const;
 
-    // An instance id reaches a storage name and a connect path: [A-Za-z0-9_], 1 to 64 long.
-    static bool isValidInstId(const QString& instId);
     // The portal bridge of a mode; installed by the bridges, none by default.
     using BridgeFactory = std::function<QObject*(const QString& mode, ZT* app)>;
     static void setBridgeFactory(BridgeFactory factory);

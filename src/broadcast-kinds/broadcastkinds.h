@@ -49,3 +49,10 @@ class PopUpStartLiveBroadcast : public ZTPopup
 public:
     explicit PopUpStartLiveBroadcast(QObject* parent = nullptr);
 };
+
+class BroadcastKinds
+{
+public:
+    // A guest is asked to log in; with a camera the start popup, else the no-camera popup.
+    static void addCamera();
+};

@@ -1,5 +1,7 @@
 #include "game/roundinfo.h"
 
+#include "core/appcontext.h"
+
 RoundInfo::RoundInfo(const QVariantMap& round, QObject* parent)
     : QObject(parent)
 {
@@ -15,4 +17,22 @@ RoundInfo::RoundInfo(const QVariantMap& round, QObject* parent)
     take("RoundReward", RoundReward);
     take("VoteCost", VoteCost);
     take("TimeToFreeVote", TimeToFreeVote);
+}
+
+void RoundInfo::load(const QString& roomId, std::function<void()> done)
+{
+    AppContext* app = AppContext::get();
+    if (!app)
+        return;
+    app->call(QStringLiteral("getRoundInfo"), [done](const QVariant& reply) {
+        AppContext* app = AppContext::get();
+        if (!app)
+            return;
+        RoundInfo* old = app->currentRound;
+        app->currentRound = new RoundInfo(reply.toMap(), app->object());
+        if (old)
+            old->deleteLater();
+        if (done)
+            done();
+    }, {roomId});
 }

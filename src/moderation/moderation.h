@@ -54,3 +54,12 @@ public:
     static constexpr int DAY = 5;
     static constexpr int THREE_DAY = 6;
 };
+
+// The moderation calls of the chat session.
+class Moderation
+{
+public:
+    // A paid ban of a user in the current room: refused here without the coins (the ban
+    // popup stays), else sent and the shown popup hidden; the reply's code becomes a popup.
+    static void ban(int basePrice, ZTUser* user, int kind, bool anonymous);
+};

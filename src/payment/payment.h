@@ -66,3 +66,17 @@ class ZTMoney
 public:
     static QString getMoneyStr(int n);
 };
+
+// The payment entry points every feature reaches through SharedPopups.
+class Payment
+{
+public:
+    // PopUpNoMoney; an empty description gives the text of "not_enough_coins".
+    static void showNoMoney(const QString& descr = {});
+    // A guest: the fragment "shop", then the log-in prompt; anyone else: the shop for a
+    // recipient (none: coins for oneself) where billing is supported, else nothing.
+    static void openShop(QObject* user = nullptr);
+    static void needMoreRec();
+    static void aboutPro();
+    static void salePromo();
+};

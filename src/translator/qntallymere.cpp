@@ -1,10 +1,11 @@
 #include "translator/qntallymere.h"
 
-#include "app/appsettings.h"
-#include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/staticreset.h"
+#include "core/appsettings.h"
+#include "core/appcontext.h"
+#include "core/ztconfig.h"
 #include "platform/storage/localstore.h"
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 #include "user/ztuserme.h"
 
 QStringList FamiliarManager::familiars;
@@ -12,7 +13,7 @@ QString FamiliarManager::s_store;
 
 void QNTallymere::saveMessage(const QString& text, ZTUser* to, int type)
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (text.isEmpty() || !app || app->config->sessionId().isEmpty())
         return;
     QVariantMap vars;
@@ -56,7 +57,7 @@ void FamiliarManager::addFamiliar(ZTUser* user)
         return;
     QString error;
     if (!LocalStore::get(s_store)->setValue(QStringLiteral("familiars"), QVariant(list), &error))
-        ZT::setLastError(QStringLiteral("FamiliarManager.addFamiliar: ") + error);
+        AppContext::setLastError(QStringLiteral("FamiliarManager.addFamiliar: ") + error);
 }
 
 void FamiliarManager::reset()
@@ -64,3 +65,5 @@ void FamiliarManager::reset()
     familiars.clear();
     s_store.clear();
 }
+
+ZT_STATIC_RESET(FamiliarManager::reset)

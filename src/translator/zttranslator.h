@@ -8,14 +8,14 @@
 #include <QVariant>
 #include <functional>
 
+class CallbackRouter;
 class RtmpLink;
 class ZTTranslatorClient;
-class ZTUser;
-class ZTChatMessage;
 
 // The session with the chat server: connects with the connect arguments, reconnects on
-// loss (tunnelled from the fourth try), opens the user-directory link beside it, and wraps
-// the remote calls of chat messages and bans.
+// loss (tunnelled from the fourth try), opens the user-directory link beside it, and carries
+// every remote call of the client. The server's calls go through the router to the handler
+// objects of the features; the session's own (start-up, log-in, end) are ZTTranslatorClient's.
 class ZTTranslator : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
 
     RtmpLink* connection = nullptr;
     ZTTranslatorClient* client() const { return m_client; }
+    CallbackRouter* router() const { return m_router; }
 
     void start();
     void stop();
@@ -36,12 +37,6 @@ public:
     void connectTo(const QString& address, bool tunnelled = false);
     void connectTo(const QString& host, const QString& appPath, bool tunnelled = false);
     void call(const QString& name, Responder responder = {}, const QVariantList& args = {});
-
-    void sendMessage(const QString& roomId, const QString& text, ZTUser* to, bool priv);
-    void deleteMessage(ZTChatMessage* message);
-    void ban(int basePrice, ZTUser* user, int kind, bool anonymous);
-    void needStopCamera();
-    void removeFriend(const QString& userId);
 
     // Named stream slots of this connection; nothing opens them on the chat session yet.
     void addNetStream(const QString& name, std::function<void(const QString&)> callback);
@@ -53,10 +48,15 @@ public:
     QString url() const { return m_url; }
     bool isStarted() const { return m_listening; }
     bool isConnected() const { return m_connected; }
-    int lastKey() const { return m_lastKey; }
     Reconnecter& reconnecter() { return m_reconnecter; }
     // The connect arguments as they are sent now.
     QVariantList connectArgs() const;
+
+    // What stopping the session empties beyond the session itself: the own streams are
+    // unpublished first, the layout is cleared after the room is left. Set by the
+    // composition root.
+    std::function<void()> unpublishAll;
+    std::function<void()> clearLayout;
 
 signals:
     void started();
@@ -68,10 +68,10 @@ private:
     void reconnect(const QVariant& info = {});
 
     ZTTranslatorClient* m_client = nullptr;
+    CallbackRouter* m_router = nullptr;
     QString m_url;
     bool m_connected = false;
     bool m_listening = false;
-    int m_lastKey = 1;
     QHash<QString, QList<std::function<void(const QString&)>>> m_hash;
     Reconnecter m_reconnecter;
     QList<QMetaObject::Connection> m_listeners;

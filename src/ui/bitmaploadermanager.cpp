@@ -1,5 +1,6 @@
 #include "ui/bitmaploadermanager.h"
 
+#include "core/staticreset.h"
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -308,3 +309,5 @@ QImage AvatarGenerator::generate(const QString& text, int width, int height)
     p.fillPath(path, Qt::white);
     return img;
 }
+
+ZT_STATIC_RESET(BitmapLoaderManager::reset)

@@ -1,15 +1,16 @@
 #include "ui/uicontext.h"
 
+#include "core/appcontext.h"
+#include "core/staticreset.h"
+
 #include <QMetaProperty>
 
 namespace {
 struct Hooks
 {
     UiContext::UserLoader loader;
-    std::function<int(const QString&)> moderatorKind;
-    std::function<QString()> queen, king;
+    std::function<void()> flipCamera;
     std::function<void(QObject*)> actions, anonim;
-    std::function<void(const QString&)> error;
     std::function<void(const QString&)> popup;
 };
 Hooks& hooks()
@@ -27,21 +28,13 @@ void UiContext::loadUser(const QString& id, QObject* context, std::function<void
         hooks().loader(id, context, std::move(done));
 }
 
-void UiContext::setModeratorKind(std::function<int(const QString&)> fn) { hooks().moderatorKind = std::move(fn); }
+void UiContext::setCameraFlipper(std::function<void()> flip) { hooks().flipCamera = std::move(flip); }
 
-int UiContext::moderatorKind(const QString& id)
+void UiContext::flipCamera()
 {
-    return hooks().moderatorKind && !id.isEmpty() ? hooks().moderatorKind(id) : 0;
+    if (hooks().flipCamera)
+        hooks().flipCamera();
 }
-
-void UiContext::setCrownIds(std::function<QString()> queen, std::function<QString()> king)
-{
-    hooks().queen = std::move(queen);
-    hooks().king = std::move(king);
-}
-
-QString UiContext::queenId() { return hooks().queen ? hooks().queen() : QString(); }
-QString UiContext::kingId() { return hooks().king ? hooks().king() : QString(); }
 
 void UiContext::setUserActions(std::function<void(QObject*)> showActions, std::function<void(QObject*)> showAnonim)
 {
@@ -69,13 +62,7 @@ void UiContext::openPopup(const QString& className)
         hooks().popup(className);
 }
 
-void UiContext::setErrorSink(std::function<void(const QString&)> sink) { hooks().error = std::move(sink); }
-
-void UiContext::reportError(const QString& text)
-{
-    if (hooks().error)
-        hooks().error(text);
-}
+void UiContext::reportError(const QString& text) { AppContext::setLastError(text); }
 
 void UiContext::reset() { hooks() = Hooks{}; }
 
@@ -113,3 +100,5 @@ QList<QMetaObject::Connection> watch(QObject* user, QObject* receiver, std::init
 }
 
 } // namespace UserFields
+
+ZT_STATIC_RESET(UiContext::reset)

@@ -16,16 +16,9 @@ public:
     static void setUserLoader(UserLoader loader);
     static void loadUser(const QString& id, QObject* context, std::function<void(QObject* user)> done);
 
-    // The moderator kind of a user id (Moder: 100 temporary, 101 permanent, 102 sheriff), 0 for none.
-    static void setModeratorKind(std::function<int(const QString& id)> fn);
-    static int moderatorKind(const QString& id);
-    static bool isSherif(const QString& id) { return moderatorKind(id) == 102; }
-    static bool isPermModerator(const QString& id) { return moderatorKind(id) == 101; }
-
-    // The current queen's and king's ids.
-    static void setCrownIds(std::function<QString()> queen, std::function<QString()> king);
-    static QString queenId();
-    static QString kingId();
+    // The camera button's flip: the next camera, published again.
+    static void setCameraFlipper(std::function<void()> flip);
+    static void flipCamera();
 
     // The user's actions, and the popup about an anonymous user.
     static void setUserActions(std::function<void(QObject* user)> showActions,
@@ -37,8 +30,7 @@ public:
     static void setPopupOpener(std::function<void(const QString& className)> open);
     static void openPopup(const QString& className);
 
-    // Where caught failures go (the application's lastError).
-    static void setErrorSink(std::function<void(const QString&)> sink);
+    // Caught failures go to the application's last error.
     static void reportError(const QString& text);
 
     static void reset();

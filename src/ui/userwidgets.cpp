@@ -1,5 +1,6 @@
 #include "ui/userwidgets.h"
 
+#include "core/serverstate.h"
 #include "ui/bitmaploadermanager.h"
 #include "ui/icons.h"
 #include "ui/uicontext.h"
@@ -112,6 +113,8 @@ UserNickLogic::UserNickLogic(QObject* parent)
 {
     // The anonymous nick is a text of the bundle: follow language changes.
     connect(StrQml::instance(), &StrQml::revisionChanged, this, &UserNickLogic::userFieldChanged);
+    // Badges follow the crowns and moderators without any field of the user changing.
+    connect(ServerState::instance(), &ServerState::rolesChanged, this, &UserNickLogic::userFieldChanged);
 }
 
 QString UserNickLogic::getIcon(const QString& defaultIcon, const QString& queenId, const QString& kingId,
@@ -119,9 +122,9 @@ QString UserNickLogic::getIcon(const QString& defaultIcon, const QString& queenI
 {
     if (anonymous)
         return QStringLiteral("question_white");
-    if (UiContext::isSherif(userId))
+    if (ServerState::instance()->isSherif(userId))
         return QStringLiteral("chat_moder_sherif");
-    if (UiContext::isPermModerator(userId))
+    if (ServerState::instance()->isPermModerator(userId))
         return QStringLiteral("chat_moder_perm");
     if (!userId.isEmpty() && userId == queenId)
         return QStringLiteral("crown_18x16");
@@ -206,7 +209,8 @@ void UserNickLogic::userFieldChanged()
         QString fameIcon = UserFields::text(u, "icon");
         if (fameIcon.isEmpty())
             fameIcon = QStringLiteral("fame_0");
-        m_icon = getIcon(fameIcon, UiContext::queenId(), UiContext::kingId(), UserFields::text(u, "id"), anonim);
+        const ServerState* state = ServerState::instance();
+        m_icon = getIcon(fameIcon, state->queenId(), state->kingId(), UserFields::text(u, "id"), anonim);
         m_nick = getNick(UserFields::text(u, "nick"), anonim);
         m_color = getColor(UserFields::flag(u, "online"), m_textColor, m_textOnlineColor);
         m_isPro = !anonim && UserFields::flag(u, "isPro");

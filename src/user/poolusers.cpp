@@ -1,6 +1,7 @@
 #include "user/poolusers.h"
 
-#include "app/zt.h"
+#include "core/staticreset.h"
+#include "core/appcontext.h"
 #include "platform/clock/clock.h"
 #include "user/ztuserme.h"
 
@@ -15,7 +16,7 @@ QObject* poolOwner()
 }
 ZTUser* ownRecord(const QString& id)
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (app && app->me && !id.isEmpty() && app->me->id() == id)
         return app->me;
     return nullptr;
@@ -96,3 +97,5 @@ void PoolUsers::reset()
         delete u;
     indexByIds.clear();
 }
+
+ZT_STATIC_RESET(PoolUsers::reset)

@@ -1,10 +1,11 @@
 #include "user/userloadergae.h"
 
-#include "app/preloaderconfig.h"
-#include "app/zt.h"
+#include "core/staticreset.h"
+#include "core/preloaderconfig.h"
+#include "core/appcontext.h"
 #include "platform/clock/clock.h"
-#include "translator/jsonapi.h"
-#include "translator/rtmplink.h"
+#include "core/jsonapi.h"
+#include "core/rtmplink.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 
@@ -75,7 +76,7 @@ void AMSUserLoader::onStatus(const rtmp::Status& s)
 
 QString AMSUserLoader::makeKey() const
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     const QString own = app && app->me ? app->me->id() : QString();
     if (!own.isEmpty()) {
         qint64 t = Clock::elapsed();
@@ -354,3 +355,5 @@ void UserLoaderGAE::loadByZID(const QString& platformId, Callback onLoad, std::f
             onError();
     });
 }
+
+ZT_STATIC_RESET(UserLoaderGAE::reset)

@@ -1,6 +1,6 @@
 #include "user/ztfametable.h"
 
-#include "app/zt.h"
+#include "core/appcontext.h"
 #include "user/ztuserme.h"
 
 ZTFameTable::ZTFameTable(QObject* parent)
@@ -69,6 +69,6 @@ int ZTFameTable::getFameByLevel(int level) const
 
 int ZTFameTable::getLevelDiff(int fame) const
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     return getLevel(fame) - getLevel(app && app->me ? app->me->fame() : 0);
 }

@@ -1,11 +1,11 @@
 #include "user/ztuser.h"
 
-#include "app/appsettings.h"
-#include "app/zt.h"
-#include "app/ztconfig.h"
-#include "layout/user/profiles.h"
+#include "core/appsettings.h"
+#include "core/appcontext.h"
+#include "core/serverstate.h"
+#include "core/ztconfig.h"
 #include "platform/clock/clock.h"
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 #include "user/poolusers.h"
 #include "user/userloadergae.h"
 #include "user/ztfametable.h"
@@ -121,7 +121,7 @@ bool isTrue(const QVariant& v)
 
 QString ownId()
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     return app && app->me ? app->me->id() : QString();
 }
 
@@ -142,27 +142,12 @@ bool allowedNickChar(char16_t c)
     return false;
 }
 
-class Statics : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-signals:
-    void onlineUsersChanged();
-    void totalOnlineUsersChanged();
-};
-
-Statics* statics()
-{
-    static Statics* s = new Statics;
-    return s;
-}
-
 } // namespace
 
-QVariantMap ZTUser::onlineUsers;
-int ZTUser::totalOnlineUsers = 0;
 std::function<double(const QVariantMap&)> ZTUser::presentRepBonus;
+std::function<QObject*(const QString&)> ZTUser::legionFromGAE;
+std::function<QObject*(const QVariantMap&)> ZTUser::legionFromFMS;
+std::function<void(const QString&, const QVariantMap&)> ZTUser::socialLinksReceived;
 
 ZTUser::ZTUser(const QString& id, QObject* parent)
     : QObject(parent)
@@ -171,22 +156,6 @@ ZTUser::ZTUser(const QString& id, QObject* parent)
 }
 
 ZTUser::~ZTUser() { Timers::cancel(m_banTicker); }
-
-QObject* ZTUser::statics() { return ::statics(); }
-
-void ZTUser::setOnlineUsers(const QVariantMap& users)
-{
-    onlineUsers = users;
-    emit ::statics()->onlineUsersChanged();
-}
-
-void ZTUser::setTotalOnlineUsers(int n)
-{
-    if (totalOnlineUsers == n)
-        return;
-    totalOnlineUsers = n;
-    emit ::statics()->totalOnlineUsersChanged();
-}
 
 bool ZTUser::isGuestUser(const QString& id)
 {
@@ -304,19 +273,13 @@ bool ZTUser::online() const
 {
     if (m_pro_invisibility)
         return false;
-    return onlineUsers.contains(m_id) || (!m_id.isEmpty() && m_id == ownId());
+    return ServerState::instance()->isOnline(m_id) || (!m_id.isEmpty() && m_id == ownId());
 }
 
 void ZTUser::setOnline(bool on)
 {
     const bool was = online();
-    const bool had = onlineUsers.contains(m_id);
-    if (on && !had)
-        onlineUsers.insert(m_id, true);
-    else if (!on && had)
-        onlineUsers.remove(m_id);
-    if (had != on)
-        emit ::statics()->onlineUsersChanged();
+    ServerState::instance()->setUserOnline(m_id, on);
     if (was != online())
         emit onlineChanged();
 }
@@ -334,7 +297,7 @@ void ZTUser::setFame(int fame)
     if (m_fame == fame)
         return;
     m_fame = fame;
-    if (ZT* app = ZT::app(); app && app->fameTable)
+    if (AppContext* app = AppContext::get(); app && app->fameTable)
         setIcon(app->fameTable->getIconByFame(fame));
     emit fameChanged();
 }
@@ -395,7 +358,7 @@ bool ZTUser::admin() const
 {
     if (superadmin())
         return true;
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     return app && !m_id.isEmpty() && m_id == app->config->instId();
 }
 
@@ -430,7 +393,7 @@ void ZTUser::importFromFMS(const QVariantMap& o, bool full)
                 if (m_id.isEmpty())
                     setId(v.toString());
             } else if (prop == "isFriend") {
-                ZT* app = ZT::app();
+                AppContext* app = AppContext::get();
                 setIsFriend(app && app->me && app->me->friends_uids().contains(m_id));
             } else if (prop == "isFullInfo") {
                 if (!m_isFullInfo)
@@ -478,7 +441,7 @@ void ZTUser::importFromFMS(const QVariantMap& o, bool full)
                 if (m_legionId.isEmpty())
                     setLegion(nullptr);
                 else if (has && isTrue(v))
-                    setLegion(LegionModel::loadFromGAE(m_legionId));
+                    setLegion(legionFromGAE ? legionFromGAE(m_legionId) : nullptr);
             }
             break;
         case Fms::None:
@@ -513,7 +476,8 @@ void ZTUser::importFromGAE(const QVariantMap& record)
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(record.value(QStringLiteral("socialLinks")).toString().toUtf8(), &err);
         if (err.error == QJsonParseError::NoError && doc.isObject())
-            SocialLinks::AddLinks(m_id, doc.object().toVariantMap());
+            if (socialLinksReceived)
+                socialLinksReceived(m_id, doc.object().toVariantMap());
     }
     if (record.contains(QStringLiteral("mc"))) {
         const QVariantList mc = record.value(QStringLiteral("mc")).toList();
@@ -552,7 +516,7 @@ void ZTUser::loadAchievements(std::function<void()> onLoaded)
 {
     QPointer<ZTUser> self(this);
     QVariantMap vars{{QStringLiteral("uid"), m_id}};
-    if (ZT* app = ZT::app())
+    if (AppContext* app = AppContext::get())
         vars.insert(QStringLiteral("inst"), app->config->instId());
     JSONAPI::POST(QStringLiteral("get_user_actions"), [self, onLoaded](const QVariant& reply) {
         if (!self || !reply.isValid())
@@ -604,4 +568,3 @@ void ZTUser::addGameFromFMS(const QVariant& game)
     setGame(game.isValid() && !game.isNull() ? game : QVariant());
 }
 
-#include "ztuser.moc"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "layout/legions/legionmodel.h"
 #include "platform/clock/timers.h"
 #include "user/achievementmodel.h"
 #include "user/mcinfo.h"
@@ -49,7 +48,7 @@ class ZTUser : public QObject
     ZT_PROPERTY(int, roundNum, setRoundNum, 1)
     ZT_PROPERTY(int, stars, setStars, 0)
     ZT_PROPERTY(QString, legionId, setLegionId)
-    ZT_PROPERTY(LegionModel*, legion, setLegion, nullptr)
+    ZT_PROPERTY(QObject*, legion, setLegion, nullptr) // the legion's record (LegionModel)
     ZT_PROPERTY(QString, studioTitle, setStudioTitle)
     ZT_PROPERTY(QVariantMap, pets, setPets)              // pet id -> pet object
     ZT_PROPERTY(QVariantMap, appendPresents, setAppendPresents) // present id -> present object
@@ -87,13 +86,6 @@ public:
     explicit ZTUser(const QString& id = {}, QObject* parent = nullptr);
     ~ZTUser() override;
 
-    // The set of users online on this instance, and the server's count.
-    static QVariantMap onlineUsers;
-    static int totalOnlineUsers;
-    static void setOnlineUsers(const QVariantMap& users);
-    static void setTotalOnlineUsers(int n);
-    static QObject* statics(); // emits onlineUsersChanged() and totalOnlineUsersChanged()
-
     static bool isGuestUser(const QString& id);
     static bool isOnline(const QString& id);
     static ZTUser* createFromFMS(const QVariant& value);
@@ -108,6 +100,12 @@ public:
     static bool isDefaultAvatar(const QString& url);
     // The reputation bonus of a placed present object; the presents subsystem installs it.
     static std::function<double(const QVariantMap& present)> presentRepBonus;
+    // The legion record of an id (loaded from the directory) or of a chat-server object;
+    // the legions subsystem installs them.
+    static std::function<QObject*(const QString& legionId)> legionFromGAE;
+    static std::function<QObject*(const QVariantMap& legion)> legionFromFMS;
+    // A directory record's social-network links, for the profiles' cache.
+    static std::function<void(const QString& userId, const QVariantMap& links)> socialLinksReceived;
 
     QString nick() const;
     void setNick(const QString& nick);

@@ -1,9 +1,10 @@
 #include "user/ztuserme.h"
 
-#include "app/zt.h"
-#include "app/ztconfig.h"
-#include "translator/sessionpopups.h"
-#include "translator/zttranslator.h"
+#include "core/staticreset.h"
+#include "core/appcontext.h"
+#include "core/ztconfig.h"
+#include "core/sharedpopups.h"
+#include "core/serverstate.h"
 #include "platform/clock/clock.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
@@ -51,8 +52,8 @@ void ZTUserMe::tick()
     if (m_effectTime > 0) {
         setEffectTime(m_effectTime - 1);
         if (m_effectTime == 0) {
-            if (ZT* app = ZT::app())
-                app->connector->call(QStringLiteral("checkEffect"));
+            if (AppContext* app = AppContext::get())
+                app->call(QStringLiteral("checkEffect"));
         }
     }
     // PRO ends on time even when the server says nothing.
@@ -65,8 +66,8 @@ void ZTUserMe::setCity(int city)
         return;
     ZTUser::setCity(city);
     if (city != 0) {
-        if (ZT* app = ZT::app())
-            app->connector->call(QStringLiteral("setChatCity"), {}, {city});
+        if (AppContext* app = AppContext::get())
+            app->call(QStringLiteral("setChatCity"), {}, {city});
     }
 }
 
@@ -81,7 +82,7 @@ void ZTUserMe::importFromFMS(const QVariantMap& o, bool full)
         loadAchievements();
     if (o.contains(QStringLiteral("firstPurchase"))) {
         setFirstPurchase(o.value(QStringLiteral("firstPurchase")).toBool());
-        ZT* app = ZT::app();
+        AppContext* app = AppContext::get();
         const bool noSession = !app || app->config->sessionId().isEmpty();
         if (noSession || (!firstPurchase() && !isGuest()))
             startFirstPurchaseReminders();
@@ -123,8 +124,8 @@ void ZTUserMe::remindProExpiry()
     isProExpireReminded = true;
     const int seconds = int((expires - double(now)) / 1000.0);
     const QString when = Str::getBase(QStringLiteral("pro_expiration_date"), {TimeUtils::getTimeStrSimple(seconds)});
-    SessionPopups::systemMsg(Str::getBase(QStringLiteral("pro_status_expires_soon"), {when}),
-                             [] { SessionPopups::aboutPro(); }, Str::getBase(QStringLiteral("prolong")));
+    SharedPopups::systemMsg(Str::getBase(QStringLiteral("pro_status_expires_soon"), {when}),
+                             [] { SharedPopups::aboutPro(); }, Str::getBase(QStringLiteral("prolong")));
 }
 
 void ZTUserMe::startFirstPurchaseReminders()
@@ -137,12 +138,12 @@ void ZTUserMe::startFirstPurchaseReminders()
 void ZTUserMe::onReminder()
 {
     m_reminder = 0;
-    if (ZT::DOUBLE_COINS_ENABLED)
+    if (ServerState::instance()->doubleCoins())
         return;
     if (firstPurchase())
         return;
-    SessionPopups::systemLineWithLink(Str::getBase(QStringLiteral("first_purchase_info")) + QStringLiteral(" %link%"),
-                                      Str::getBase(QStringLiteral("buy")), [] { SessionPopups::openShop(); });
+    SharedPopups::systemLineWithLink(Str::getBase(QStringLiteral("first_purchase_info")) + QStringLiteral(" %link%"),
+                                      Str::getBase(QStringLiteral("buy")), [] { SharedPopups::openShop(); });
     m_reminderDelay = nextReminderDelay(m_reminderDelay);
     if (m_reminderDelay)
         m_reminder = Timers::after(m_reminderDelay, this, &ZTUserMe::onReminder);
@@ -154,7 +155,9 @@ void ZTUserMe::updateLegion(const QVariantMap& legion)
 {
     const QString id = legion.value(QStringLiteral("id")).toString();
     if (!id.isEmpty() && id == legionId())
-        setLegion(LegionModel::createFromFMS(legion));
+        setLegion(legionFromFMS ? legionFromFMS(legion) : nullptr);
 }
 
 bool ZTUserMe::isLegionOwner() const { return legion() && legionId() == id() && !id().isEmpty(); }
+
+ZT_STATIC_RESET(ZTUserMe::resetStatics)

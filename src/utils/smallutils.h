@@ -40,3 +40,11 @@ class DisplayUpdater
 public:
     static std::function<void()> updateAfterEvent;
 };
+
+// The application's text filter: drops box-drawing and Arabic letters, the right-to-left
+// embedding and the invisible and odd spaces that users put into nicks and lines.
+class TextFilter
+{
+public:
+    static QString restrict(const QString& text);
+};

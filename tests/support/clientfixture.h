@@ -4,28 +4,18 @@
 // statics put back first, virtual time unless a test talks to real servers, and a local
 // store of its own in a temporary folder.
 
-#include "app/appsettings.h"
-#include "app/launchparams.h"
-#include "app/layout/popup/ztshared.h"
-#include "app/layout/roomnavigator.h"
-#include "app/preloaderconfig.h"
+#include "app/wiring/wiring.h"
 #include "app/zt.h"
-#include "layout/chat/ztchat.h"
-#include "layout/display/views/displayviews.h"
-#include "layout/legions/legionmodel.h"
-#include "payment/payment.h"
-#include "platform/clock/clock.h"
-#include "platform/clock/frameclock.h"
+#include "translator/callbackrouter.h"
+#include "translator/zttranslator.h"
+#include "core/appsettings.h"
+#include "core/launchparams.h"
+#include "core/preloaderconfig.h"
+#include "core/staticreset.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
-#include "translator/qntallymere.h"
-#include "translator/zttranslatorclient.h"
-#include "user/poolusers.h"
 #include "user/userloadergae.h"
-#include "user/ztuserme.h"
-#include "utils/functionutils.h"
 #include "utils/str.h"
-#include "utils/timeutils.h"
 
 #include <QDebug>
 #include <QDir>
@@ -57,25 +47,7 @@ struct ClientFixture
     void resetClient()
     {
         zt.reset();
-        ZT::reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        LegionModel::reset();
-        FamiliarManager::reset();
-        ZTUser::setOnlineUsers({});
-        ZTUser::setTotalOnlineUsers(0);
-        ZTUserMe::resetStatics();
-        ZTTranslatorClient::broadcastIdUsed = false;
-        PopUpSalePromo::isShowedSalePromo = false;
-        RoomNavigator::reset();
-        ZTDisplayStream::reset();
-        ZTShared::reset();
-        Timers::reset();
-        FrameClock::reset();
-        FunctionUtils::reset();
-        Clock::reset();
-        TimeUtils::reset();
+        StaticReset::all();
     }
 
     // resetClient(), then the clock, the store, the settings, the preloader's configuration
@@ -99,11 +71,19 @@ struct ClientFixture
             Str::reset();
     }
 
-    // The application object, not started.
+    // The application object, joined as the client joins it, not started.
     ZT* make(const QStringList& args = {"mode=test"}, QObject* host = nullptr)
     {
         zt = std::make_unique<ZT>(LaunchParams::parse(args), host);
+        Wiring::install(zt.get());
         return zt.get();
+    }
+
+    // A call of the chat server, as the session's connection delivers it: through the
+    // router to the handler of its name. False when nothing handles it.
+    bool serverCall(const QString& name, const QVariantList& args = {}, QVariant* result = nullptr)
+    {
+        return zt && zt->connector->router()->dispatch(name, args, result);
     }
 
     // Answers one "loadUsers" call of the directory (ids, key) with records by id; an id

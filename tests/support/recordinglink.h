@@ -3,7 +3,7 @@
 // Fake RTMP links for the client's tests: remote calls are recorded and the test answers
 // them itself; nothing goes on the network.
 
-#include "translator/rtmplink.h"
+#include "core/rtmplink.h"
 #include "user/userloadergae.h"
 
 #include <QPointer>

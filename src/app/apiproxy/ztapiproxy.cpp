@@ -1,14 +1,14 @@
 #include "app/apiproxy/ztapiproxy.h"
 
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "mobile/shellevents.h"
-#include "app/deeplinks/deeplinks.h"
+#include "core/appcontext.h"
 #include "platform/bridge/hostfunction.h"
 #include "platform/bridge/pagebridge.h"
 #include "platform/bridge/shellbus.h"
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 #include "translator/zttranslator.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -425,4 +425,8 @@ void ZTApiProxyGG::showPaymentDialogExt(int sum, const QString& userId, int type
 
 // ---- "mm", "kd"
 
-void ZTApiProxyMM::onShowCam(const QString& userId) { DeepLinks::setFragment(QStringLiteral("cam=") + userId); }
+void ZTApiProxyMM::onShowCam(const QString& userId)
+{
+    if (const auto& setFragment = AppHooks::get().setFragment)
+        setFragment(QStringLiteral("cam=") + userId);
+}

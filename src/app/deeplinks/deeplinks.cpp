@@ -1,8 +1,9 @@
 #include "app/deeplinks/deeplinks.h"
 
-#include "app/appsettings.h"
+#include "core/staticreset.h"
+#include "core/appsettings.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/roomnavigator.h"
+#include "core/roomnavigator.h"
 #include "app/layout/ztlayout.h"
 #include "app/navigator/popupnavigator.h"
 #include "app/settingsmenu/popupsettings.h"
@@ -11,7 +12,7 @@
 #include "letters/letters.h"
 #include "payment/payment.h"
 #include "platform/bridge/browsermanager.h"
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 #include "translator/zttranslator.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
@@ -92,7 +93,7 @@ void DeepLinks::parseURL()
         setLayoutState(ZTLayout::AFISHA);
     } else if (pairs.contains(QStringLiteral("shop"))) {
         if (!a->me->isGuest())
-            a->OpenShop();
+            Payment::openShop();
     } else if (f.startsWith(QLatin1String("users/"))) {
         const QString id = f.mid(6, 32);
         if (!isUserId(id))
@@ -225,3 +226,5 @@ void DeepLinks::reset()
     g_listening = false;
     BrowserManager::reset();
 }
+
+ZT_STATIC_RESET(DeepLinks::reset)

@@ -1,9 +1,8 @@
 #include "app/lang/langtable.h"
 
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/popup/ztshared.h"
-#include "app/preloaderconfig.h"
-#include "app/zt.h"
+#include "core/preloaderconfig.h"
+#include "core/appcontext.h"
 #include "utils/str.h"
 
 #include <QJSEngine>
@@ -154,12 +153,12 @@ QVariantList PopUpSelectLanguage::langs() const { return LangTable::create(nullp
 
 void PopUpSelectLanguage::choose(const QString& id)
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (app && app->api) {
         if (changeLocale)
             changeLocale(id);
         else
-            ZTShared::callBridge("changeLocale", id);
+            AppContext::callBridge("changeLocale", id);
     }
     if (app)
         app->setLangModule(id);

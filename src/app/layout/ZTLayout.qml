@@ -16,18 +16,7 @@ Item {
     onHeightChanged: model.resize(width, height)
     Component.onCompleted: model.resize(width, height)
 
-    function slotUrl(name) {
-        var own = {
-            "general": "qrc:/ZT/Display/ZTDisplaySelectCam.qml",
-            "stream": "qrc:/ZT/Display/ZTDisplayStream.qml",
-            "chat": "qrc:/ZT/Chat/ZTChat.qml",
-            "controlPanel": "qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml",
-            "legions": "qrc:/ZT/Legions/BoxLegions.qml",
-            "timetable": "qrc:/ZT/Programme/PageTimeTable.qml",
-            "pageUserNews": "qrc:/ZT/Programme/PageUserNews.qml"
-        }
-        return ZT.viewSource(own[name] || "", "qrc:/ZT/Layout/SlotPlaceholder.qml")
-    }
+    function slotUrl(name) { return model.slotUrl(name) }
     function caption(name) {
         var keys = { "controlPanel": "layout_my_room", "legions": "layout_legion",
                      "timetable": "layout_timetable", "pageUserNews": "layout_news" }
@@ -158,7 +147,7 @@ Item {
             x: mainArea.width + 1
             width: rowArea.listWidth
             height: parent.height
-            source: ZT.viewSource("qrc:/ZT/Chat/BoxChatUsers.qml", "qrc:/ZT/Layout/SlotPlaceholder.qml")
+            source: root.slotUrl("users")
             onLoaded: if (item.hasOwnProperty("kind")) {
                 item.kind = "users"
                 item.layoutState = Qt.binding(function() { return root.model.userListState })

@@ -1,9 +1,8 @@
 #include "app/layout/selectserver.h"
 
-#include "app/appsettings.h"
-#include "app/zt.h"
-#include "layout/display/ztvideoconnector.h"
-#include "translator/zttranslator.h"
+#include "core/appsettings.h"
+#include "core/appcontext.h"
+#include "core/sharedpopups.h"
 #include "user/poolusers.h"
 #include "utils/str.h"
 #include "user/ztuserme.h"
@@ -29,7 +28,7 @@ void SelectServer::tileClicked(const QString& instId)
 {
     if (instId.isEmpty())
         return;
-    if (ZT* app = ZT::app())
+    if (AppContext* app = AppContext::get())
         app->p2pConnected(instId);
 }
 
@@ -42,13 +41,12 @@ PopUpSelectInstance::PopUpSelectInstance(QObject* parent)
 
 void PopUpSelectInstance::switchTo(const QString& instId)
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (!app)
         return;
     if (clearUserPool)
         clearUserPool();
-    app->vconnector->stop();
-    app->connector->stop();
+    app->stopSession();
     app->p2pConnected(instId);
     app->showCamList();
     hide();
@@ -68,11 +66,11 @@ QUrl PopUpSelectInstance::myServersUrl(const QString& siteBase, const QString& u
 
 void PopUpSelectInstance::myServersClick()
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (!app)
         return;
     if (!app->me || app->me->isGuest()) {
-        app->showGuest();
+        SharedPopups::guest();
         return;
     }
     const QUrl url = myServersUrl(AppSettings::get().productSite, app->me->id());

@@ -1,9 +1,9 @@
 #include "app/layout/ztlayout.h"
 
 #include "app/lang/langtable.h"
-#include "app/layout/roomnavigator.h"
-#include "app/layout/ztmenushower.h"
-#include "app/zt.h"
+#include "core/staticreset.h"
+#include "core/roomnavigator.h"
+#include "core/appcontext.h"
 #include "broadcast-kinds/broadcastkinds.h"
 #include "layout/chat/panel/ztchatpanel.h"
 #include "layout/display/views/displayviews.h"
@@ -14,7 +14,7 @@
 namespace {
 QString appMyId()
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     return app && app->me ? app->me->id() : QString();
 }
 } // namespace
@@ -36,13 +36,9 @@ ZTLayout::ZTLayout(QObject* parent)
     , OnlineUsersList(new BoxChatUsers(this))
 {
     LangTable::install();
-    if (auto* app = qobject_cast<ZT*>(parent); app && !app->menuShower)
-        app->menuShower = ZTMenuShower::instance();
     // A room already entered: the layout starts on it.
     setCurrentState(RoomNavigator::currentRoomId().isEmpty() ? AFISHA : SCENE);
     chat->setCurrentState(chatState());
-    if (auto* app = qobject_cast<ZT*>(parent))
-        connect(app, &ZT::camListRequested, this, [] { RoomNavigator::showCamList(); });
 }
 
 ZTLayout::~ZTLayout() = default;
@@ -136,10 +132,7 @@ void ZTLayout::resize(double w, double h)
     if (shown)
         OnlineUsersList->setCurrentState(state);
     chat->setCurrentState(chatState());
-    if (ZT* app = ZT::app(); app && app->isLandscape != landscape) {
-        app->isLandscape = landscape;
-        emit app->flagsChanged();
-    }
+    emit orientationComputed(landscape);
     if (changed)
         emit sizeRuleChanged();
 }
@@ -168,3 +161,20 @@ QString ZTLayout::fragment(bool* unchanged) const
         return QStringLiteral("studio");
     return {};
 }
+
+namespace {
+QMap<QString, QUrl>& views()
+{
+    static QMap<QString, QUrl> v;
+    return v;
+}
+} // namespace
+
+void ZTLayout::registerView(const QString& slot, const QUrl& view) { views().insert(slot, view); }
+
+QMap<QString, QUrl> ZTLayout::registeredViews() { return views(); }
+
+void ZTLayout::resetViews() { views().clear(); }
+
+QUrl ZTLayout::slotUrl(const QString& slot) const { return views().value(slot, PLACEHOLDER); }
+ZT_STATIC_RESET(ZTLayout::resetViews)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broadcast-kinds/broadcastkinds.h"
+#include "core/layoutstates.h"
 #include "layout/chat/panel/ztchatpanel.h"
 #include "layout/display/views/displayviews.h"
 #include "layout/legions/legions.h"
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QMap>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 
@@ -32,14 +35,14 @@ class ZTLayout : public QObject
     Q_PROPERTY(QObject* timetable READ timetableObject NOTIFY pagesChanged)
     Q_PROPERTY(QObject* pageUserNews READ pageUserNewsObject NOTIFY pagesChanged)
 public:
-    static inline const QString AFISHA = QStringLiteral("afisha");
-    static inline const QString MY = QStringLiteral("my");
-    static inline const QString MY_SCENE = QStringLiteral("myScene");
-    static inline const QString SCENE = QStringLiteral("scene");
-    static inline const QString STUDIO = QStringLiteral("studio");
-    static inline const QString TIMETABLE = QStringLiteral("timetable");
-    static inline const QString NEWS = QStringLiteral("news");
-    static inline const QString CITY = QStringLiteral("city");
+    static inline const QString& AFISHA = LayoutStates::AFISHA;
+    static inline const QString& MY = LayoutStates::MY;
+    static inline const QString& MY_SCENE = LayoutStates::MY_SCENE;
+    static inline const QString& SCENE = LayoutStates::SCENE;
+    static inline const QString& STUDIO = LayoutStates::STUDIO;
+    static inline const QString& TIMETABLE = LayoutStates::TIMETABLE;
+    static inline const QString& NEWS = LayoutStates::NEWS;
+    static inline const QString& CITY = LayoutStates::CITY;
     static const QStringList& stateNames();
 
     explicit ZTLayout(QObject* parent = nullptr);
@@ -79,11 +82,23 @@ public:
     // Where the layout reads the own user id (the own room's fragment).
     static QString (*myId)();
 
+    // The view registry: which QML view fills a slot of the main screen ("general",
+    // "stream", "chat", "controlPanel", "legions", "timetable", "pageUserNews", "users").
+    // The features' views are registered by the composition root; a slot without one shows
+    // the placeholder.
+    static inline const QUrl PLACEHOLDER = QUrl(QStringLiteral("qrc:/ZT/Layout/SlotPlaceholder.qml"));
+    static void registerView(const QString& slot, const QUrl& view);
+    static QMap<QString, QUrl> registeredViews();
+    static void resetViews();
+    Q_INVOKABLE QUrl slotUrl(const QString& slot) const;
+
 signals:
     void currentStateChanged();
     void sizeRuleChanged();
     void pagesChanged();
     void cleared();
+    // Every run of the width rule, with its orientation (the application's flag follows).
+    void orientationComputed(bool landscape);
     // After every completed state change: the URL fragment follows.
     void urlUpdateRequested();
 

@@ -1,12 +1,13 @@
 #include "app/navigator/popupnavigator.h"
 
+#include "core/staticreset.h"
 #include "app/apiproxy/ztapiproxy.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "letters/letters.h"
 #include "programme/programme.h"
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 #include "user/poolusers.h"
 #include "user/userloadergae.h"
 #include "user/ztuserme.h"
@@ -277,3 +278,5 @@ void PopUpNavigator::showLettersUnread()
 
 void PopUpNavigator::reset() { setOwnProfilePage = nullptr; }
 void PopUpNavigator::clearTargets() { registry().clear(); }
+
+ZT_STATIC_RESET(PopUpNavigator::reset)

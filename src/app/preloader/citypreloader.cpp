@@ -1,9 +1,10 @@
 #include "app/preloader/citypreloader.h"
 
+#include "core/staticreset.h"
 #include "app/preloader/jsonsimpleresourceloader.h"
-#include "app/preloaderconfig.h"
+#include "core/preloaderconfig.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "app/lang/langtable.h"
 #include "utils/str.h"
 
@@ -195,3 +196,5 @@ void Kite7PreloaderLogic::draw()
     m_lineShown = true;
     emit layoutChanged();
 }
+
+ZT_STATIC_RESET(CityPreloader::reset)

@@ -1,6 +1,6 @@
 #include "app/preloader/jsonsimpleresourceloader.h"
 
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "utils/str.h"
 
 #include <QJsonDocument>

@@ -1,9 +1,10 @@
 #include "app/webstage/webstagepanel.h"
 
-#include "app/appsettings.h"
+#include "core/staticreset.h"
+#include "core/appsettings.h"
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/ztchat.h"
 #include "layout/display/ztpublisher.h"
@@ -11,7 +12,7 @@
 #include "mobile/shellevents.h"
 #include "platform/bridge/pagebridge.h"
 #include "platform/web/webplatform.h"
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 #include "translator/zttranslator.h"
 #include "user/poolusers.h"
 #include "user/userloadergae.h"
@@ -23,7 +24,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "app/layout/popup/ztshared.h"
+#include "core/appcontext.h"
+#include "core/sharedpopups.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
@@ -46,7 +48,10 @@ WebStagePanel::Hooks defaultHooks()
     h.banLine = [](const QString&, const QString&) {};
     h.birthDayLine = [](ZTUser*, bool) {};
     h.cameraPermission = [] { return -1; };
-    h.cameraCount = [] { return ZTShared::cameraCount ? ZTShared::cameraCount() : 0; };
+    h.cameraCount = [] {
+        const auto& count = AppHooks::get().cameraCount;
+        return count ? count() : 0;
+    };
     h.today = [] { return QDate::currentDate(); };
     return h;
 }
@@ -336,7 +341,7 @@ void WebStagePanel::addFriendship(ZTUser* user)
         if (!a)
             return;
         if (reply.toString() == QLatin1String("ok") && u) {
-            a->addSystemMessage(Str::getBase(QStringLiteral("friend_added")));
+            SharedPopups::systemLine(Str::getBase(QStringLiteral("friend_added")));
             QVariantMap f = a->me->friends_uids();
             f.insert(u->id(), true);
             a->me->setFriends_uids(f);
@@ -361,7 +366,7 @@ void WebStagePanel::removeFriend(ZTUser* user)
             QVariantMap f = a->me->friends_uids();
             f.remove(u->id());
             a->me->setFriends_uids(f);
-            a->addSystemMessage(Str::getBase(QStringLiteral("friendship_removed"), {u->nick()}));
+            SharedPopups::systemLine(Str::getBase(QStringLiteral("friendship_removed"), {u->nick()}));
         } else {
             a->showSystemPopUp(Str::getBase(QStringLiteral("error")));
         }
@@ -379,7 +384,7 @@ void WebStagePanel::askFriendship(ZTUser* user)
         ZT* a = ZT::app();
         if (!a || (reply.typeId() == QMetaType::Bool && !reply.toBool()))
             return;
-        a->addSystemMessage(Str::getBase(QStringLiteral("friend_request_added")));
+        SharedPopups::systemLine(Str::getBase(QStringLiteral("friend_request_added")));
     }, {user->id(), a->me->nick()});
 }
 
@@ -400,3 +405,5 @@ void WebStagePanel::reset()
     g_url.clear();
     hooks() = defaultHooks();
 }
+
+ZT_STATIC_RESET(WebStagePanel::reset)

@@ -1,6 +1,7 @@
 #include "layout/chat/chatroom.h"
 
-#include "app/zt.h"
+#include "core/appcontext.h"
+#include "core/serverstate.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
 #include "user/userloadergae.h"
@@ -189,10 +190,10 @@ void ChatRoom::addUsers(const QMap<QString, ZTUser*>& users)
 
 void ChatRoom::addUser(ZTUser* user)
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (!user || (app && user == app->me))
         return;
-    if (m_id.size() > 20 && app && (user->admin() || app->moderators.contains(user->id()))) {
+    if (m_id.size() > 20 && app && (user->admin() || ServerState::instance()->moderators().contains(user->id()))) {
         m_users.insert(user->id(), nullptr); // staff stay unlisted in a user's room
         return;
     }
@@ -229,7 +230,7 @@ QList<ZTChatMessage*> ChatRoom::takeMessages()
 
 void ChatRoom::addSmartText(const QString& text, const QVariantMap& values)
 {
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
     m->type = ZTChatMessage::MSG_SYSTEM;
     m->options = values;

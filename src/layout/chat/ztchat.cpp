@@ -1,6 +1,8 @@
 #include "layout/chat/ztchat.h"
 
-#include "app/zt.h"
+#include "core/staticreset.h"
+#include "core/appcontext.h"
+#include "core/serverstate.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchatmessage.h"
 #include "user/ztuserme.h"
@@ -96,7 +98,7 @@ void ZTChat::selectRoom(const QString& requested)
 {
     QString id = requested;
     g_underBan = id;
-    ZT* app = ZT::app();
+    AppContext* app = AppContext::get();
     if (app && app->me && app->me->banTime() != 0)
         id = QStringLiteral("-2");
     if (id == g_currentId && !id.isNull())
@@ -149,3 +151,5 @@ void ZTChat::reset()
     delete g_buffer;
     g_buffer = nullptr;
 }
+
+ZT_STATIC_RESET(ZTChat::reset)

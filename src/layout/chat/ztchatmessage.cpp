@@ -1,6 +1,6 @@
 #include "layout/chat/ztchatmessage.h"
 
-#include "app/zt.h"
+#include "utils/smallutils.h"
 #include "user/ztuser.h"
 
 #include <cmath>
@@ -15,7 +15,7 @@ ZTChatMessage::ZTChatMessage(ZTUser* from, const QString& text, QObject* parent)
 QObject* ZTChatMessage::fromObject() const { return from.data(); }
 QObject* ZTChatMessage::toObject() const { return to.data(); }
 
-QString ZTChatMessage::restrict(const QString& text) { return ZT::Restrict(text); }
+QString ZTChatMessage::restrict(const QString& text) { return TextFilter::restrict(text); }
 
 ZTChatMessage* ZTChatMessage::createFromFMS(const QVariantMap& o, ZTUser* from, ZTUser* to)
 {

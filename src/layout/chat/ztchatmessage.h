@@ -50,7 +50,7 @@ public:
     explicit ZTChatMessage(ZTUser* from = nullptr, const QString& text = {}, QObject* parent = nullptr);
 
     static ZTChatMessage* createFromFMS(const QVariantMap& object, ZTUser* from, ZTUser* to);
-    // The application's text filter (ZT::Restrict).
+    // The application's text filter (TextFilter::restrict).
     static QString restrict(const QString& text);
 
     // The id: the server time as decimal text.

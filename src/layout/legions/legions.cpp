@@ -1,5 +1,6 @@
 #include "layout/legions/legions.h"
 
+#include "core/staticreset.h"
 #include "user/achievementmodel.h"
 
 #include <QHash>
@@ -51,3 +52,5 @@ achieveRendererData::achieveRendererData(const QString& kind, int level, double 
     if (level >= 1 && level <= rewards.size())
         reward = rewards.at(level - 1);
 }
+
+ZT_STATIC_RESET(LegionModel::reset)

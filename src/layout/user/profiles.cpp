@@ -1,5 +1,7 @@
 #include "layout/user/profiles.h"
 
+#include "core/appcontext.h"
+
 #include <QHash>
 
 QPointer<BoxFriends> BoxFriends::currentBox;
@@ -17,3 +19,9 @@ QHash<QString, QVariantMap>& linkCache()
 void SocialLinks::AddLinks(const QString& userId, const QVariantMap& links) { linkCache().insert(userId, links); }
 
 QVariantMap SocialLinks::linksOf(const QString& userId) { return linkCache().value(userId); }
+
+void Friends::removeFriend(const QString& userId)
+{
+    if (AppContext* app = AppContext::get())
+        app->call(QStringLiteral("removeFriend"), [](const QVariant&) {}, {userId});
+}

@@ -86,3 +86,10 @@ public:
     static void AddLinks(const QString& userId, const QVariantMap& links);
     static QVariantMap linksOf(const QString& userId);
 };
+
+// The friendship calls of the chat session.
+class Friends
+{
+public:
+    static void removeFriend(const QString& userId);
+};

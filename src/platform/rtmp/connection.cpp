@@ -29,6 +29,7 @@ struct Connection::Private
     amf::Version enc = amf::Version::Amf0;      // asked for
     amf::Version activeEnc = amf::Version::Amf0; // agreed with the server
     QPointer<QObject> client;
+    Resolver resolver;
     QString lastError;
     QUrl url;
     Endpoint ep;
@@ -111,6 +112,7 @@ void Connection::setObjectEncoding(amf::Version v) { d->enc = v; }
 amf::Version Connection::objectEncoding() const { return d->state == Private::Connected ? d->activeEnc : d->enc; }
 void Connection::setClient(QObject* client) { d->client = client; }
 QObject* Connection::client() const { return d->client; }
+void Connection::setResolver(Resolver resolver) { d->resolver = std::move(resolver); }
 bool Connection::isConnected() const { return d->state == Private::Connected; }
 QUrl Connection::url() const { return d->url; }
 Endpoint Connection::endpoint() const { return d->ep; }
@@ -322,7 +324,8 @@ void Connection::Private::onCommand(quint32 streamId, const QString& name, doubl
     QString err;
     QPointer<Connection> guard(q);
     Session* s = session;
-    const bool ok = invokeByName(client, name, args, &result, &err);
+    QObject* target = resolver ? resolver(name) : client.data();
+    const bool ok = invokeByName(target, name, args, &result, &err);
     if (!guard || session != s || !session)
         return;
     if (!ok)

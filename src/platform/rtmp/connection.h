@@ -21,7 +21,8 @@
 // Failed or Rejected the connection can be opened again. transportError() is emitted before
 // Closed/Failed when the cause was the network (an I/O or network error, not a refusal).
 //
-// Calls from the server are invoked by name on the client object: a Q_INVOKABLE method whose
+// Calls from the server are invoked by name on the client object (or on the object the resolver
+// names for the call): a Q_INVOKABLE method whose
 // parameters are QVariant (missing arguments come as invalid QVariant), other types the
 // arguments convert to, or one QVariantList that takes all arguments. Its return value is sent
 // back as "_result". An unknown name or unusable arguments are answered with "_error" and kept
@@ -62,6 +63,10 @@ public:
     amf::Version objectEncoding() const;
     void setClient(QObject* client);         // not owned
     QObject* client() const;
+    // Where a call from the server goes when several objects share the work: the object that
+    // handles a call name, null for a name nobody handles. Takes precedence over client().
+    using Resolver = std::function<QObject*(const QString& name)>;
+    void setResolver(Resolver resolver);
 
     // Connects: the command object is built from the URL (app, tcUrl, flashVer, objectEncoding,
     // ...) and connectArgs follow it in order. An open connection is closed first (silently).

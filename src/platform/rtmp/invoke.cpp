@@ -4,14 +4,16 @@
 
 #include "platform/amf/amf.h"
 
-#include <array>
+#include <vector>
 
 namespace rtmp {
 
 namespace {
-bool prepare(const QMetaMethod& m, const QVariantList& args, std::array<QVariant, 10>& store, bool asList)
+// The call's values as the method's parameter types, one per parameter.
+bool prepare(const QMetaMethod& m, const QVariantList& args, std::vector<QVariant>& store, bool asList)
 {
     const int n = m.parameterCount();
+    store.assign(size_t(n), QVariant());
     if (asList) {
         store[0] = QVariant(args);
         return true;
@@ -20,17 +22,17 @@ bool prepare(const QMetaMethod& m, const QVariantList& args, std::array<QVariant
         const QMetaType t = m.parameterMetaType(i);
         const QVariant a = i < args.size() ? args[i] : QVariant();
         if (t.id() == QMetaType::QVariant) {
-            store[i] = a;
+            store[size_t(i)] = a;
             continue;
         }
         if (!a.isValid() || a.metaType().id() == qMetaTypeId<amf::Undefined>()) {
-            store[i] = QVariant(t); // null or undefined: the type's default value
+            store[size_t(i)] = QVariant(t); // null or undefined: the type's default value
             continue;
         }
         QVariant c = a;
         if (c.metaType() != t && !c.convert(t))
             return false;
-        store[i] = c;
+        store[size_t(i)] = c;
     }
     return true;
 }
@@ -39,7 +41,7 @@ bool prepare(const QMetaMethod& m, const QVariantList& args, std::array<QVariant
 bool invokeByName(QObject* target, const QString& name, const QVariantList& args, QVariant* result, QString* error)
 {
     if (!target) {
-        *error = QStringLiteral("no client object for \"%1\"").arg(name);
+        *error = QStringLiteral("nothing handles \"%1\"").arg(name);
         return false;
     }
     const QByteArray wanted = name.toUtf8();
@@ -47,8 +49,7 @@ bool invokeByName(QObject* target, const QString& name, const QVariantList& args
     QList<QMetaMethod> candidates;
     for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
         const QMetaMethod m = mo->method(i);
-        if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public && m.name() == wanted
-            && m.parameterCount() <= 10)
+        if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public && m.name() == wanted)
             candidates.append(m);
     }
     if (candidates.isEmpty()) {
@@ -58,8 +59,7 @@ bool invokeByName(QObject* target, const QString& name, const QVariantList& args
     // Preference: the exact count, then one list of all arguments, then more parameters than
     // arguments (the missing ones invalid).
     const QMetaMethod* chosen = nullptr;
-    bool asList = false;
-    std::array<QVariant, 10> store;
+    std::vector<QVariant> store;
     for (int pass = 0; pass < 3 && !chosen; ++pass) {
         for (const QMetaMethod& m : candidates) {
             const int n = m.parameterCount();
@@ -69,37 +69,35 @@ bool invokeByName(QObject* target, const QString& name, const QVariantList& args
                                         : n > args.size();
             if (fits && prepare(m, args, store, pass == 1)) {
                 chosen = &m;
-                asList = pass == 1;
                 break;
             }
         }
     }
-    Q_UNUSED(asList);
     if (!chosen) {
         *error = QStringLiteral("\"%1\" does not take %2 argument(s) of these types").arg(name).arg(args.size());
         return false;
     }
-    std::array<QGenericArgument, 10> a;
-    for (int i = 0; i < chosen->parameterCount(); ++i)
-        a[i] = QGenericArgument(store[i].metaType().name(), store[i].constData());
+    // The meta-call takes a pointer per parameter, after the one for the return value, so a
+    // server call can have any number of arguments. A QVariant parameter gets the QVariant
+    // itself, any other the value inside it.
+    const int n = chosen->parameterCount();
+    std::vector<void*> argv(size_t(n) + 1, nullptr);
+    for (int i = 0; i < n; ++i) {
+        QVariant& v = store[size_t(i)];
+        argv[size_t(i) + 1] = chosen->parameterMetaType(i).id() == QMetaType::QVariant ? static_cast<void*>(&v) : v.data();
+    }
     QVariant ret;
     const QMetaType rt = chosen->returnMetaType();
-    QGenericReturnArgument retArg;
     if (rt.isValid() && rt.id() != QMetaType::Void) {
         if (rt.id() == QMetaType::QVariant) {
-            retArg = QGenericReturnArgument("QVariant", &ret);
+            argv[0] = &ret;
         } else {
             ret = QVariant(rt);
-            retArg = QGenericReturnArgument(rt.name(), ret.data());
+            argv[0] = ret.data();
         }
     }
-    // Parameters declared as QVariant need the QVariant itself, not its content.
-    for (int i = 0; i < chosen->parameterCount(); ++i)
-        if (chosen->parameterMetaType(i).id() == QMetaType::QVariant)
-            a[i] = QGenericArgument("QVariant", &store[i]);
-    const bool ok = chosen->invoke(target, Qt::DirectConnection, retArg, a[0], a[1], a[2], a[3], a[4], a[5], a[6],
-                                   a[7], a[8], a[9]);
-    if (!ok) {
+    // Negative when the object does not handle the call (it never is for a method it lists).
+    if (QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, chosen->methodIndex(), argv.data()) >= 0) {
         *error = QStringLiteral("calling \"%1\" failed").arg(name);
         return false;
     }

@@ -1,7 +1,7 @@
 #include "ui/buts/butlogic.h"
 
-#include "app/zt.h"
-#include "layout/display/ztpublisher.h"
+#include "core/appcontext.h"
+#include "ui/uicontext.h"
 #include "ui/buts/uisound.h"
 
 #include <QHash>
@@ -186,15 +186,14 @@ QColor BgButTable::fill(const QString& type, bool over)
 
 void ButActions::playClick()
 {
-    if (ZT* app = ZT::app(); app && !app->systemSoundsEnabled)
+    if (AppContext* app = AppContext::get(); app && !app->systemSoundsEnabled)
         return;
     UiSound::play(QStringLiteral("qrc:/zt/sounds/click.wav"));
 }
 
 void ButActions::flipCamera()
 {
-    if (ZT* app = ZT::app(); app && app->publisher)
-        app->publisher->updateCamAndMic(true);
+    UiContext::flipCamera();
 }
 
 void ButActions::updateAfterEvent(QObject* item)

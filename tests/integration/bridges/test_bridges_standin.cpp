@@ -1,17 +1,19 @@
 // Deep links' log reading, the gateway form and the one-time sign-in address against zt-standin.
 
-#include "app/apiproxy/bridges.h"
+#include "app/wiring/bridges.h"
 #include "app/apiproxy/ztapiproxy.h"
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "app/deeplinks/deeplinks.h"
-#include "app/launchparams.h"
+#include "core/launchparams.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/popup/ztshared.h"
+#include "app/wiring/wiring.h"
+#include "core/appcontext.h"
+#include "core/staticreset.h"
 #include "app/navigator/popupnavigator.h"
-#include "app/preloaderconfig.h"
+#include "core/preloaderconfig.h"
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "layout/chat/ztchat.h"
 #include "platform/bridge/pagebridge.h"
 #include "platform/clock/frameclock.h"
@@ -41,18 +43,9 @@ class TestBridgesStandin : public QObject
     void resetClient()
     {
         zt.reset();
-        ZT::reset();
+        StaticReset::all();
         ZT::setBridgeFactory({});
         PageBridge::setInstance(nullptr);
-        DeepLinks::reset();
-        WebStagePanel::reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        ZTShared::reset();
-        Timers::reset();
-        FrameClock::reset();
-        FunctionUtils::reset();
     }
 
     ZT* startClient(const DemoUser& user, const QString& mode = "test")
@@ -69,6 +62,7 @@ class TestBridgesStandin : public QObject
         Str::setLocaleChain({"en"});
         zt = std::make_unique<ZT>(LaunchParams::parse({"mode=" + mode, QString("session_id=") + user.session}));
         Bridges::install(zt.get(), nullptr);
+        Wiring::install(zt.get());
         zt->start();
         return zt.get();
     }

@@ -1,13 +1,15 @@
 // The client library against zt-standin over real RTMP and HTTP.
 
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/popup/ztshared.h"
-#include "app/launchparams.h"
-#include "app/preloaderconfig.h"
+#include "core/appcontext.h"
+#include "core/serverstate.h"
+#include "layout/chat/chatsender.h"
+#include "core/launchparams.h"
+#include "core/preloaderconfig.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
@@ -21,7 +23,7 @@
 #include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "translator/qntallymere.h"
-#include "translator/rtmplink.h"
+#include "core/rtmplink.h"
 #include "translator/zttranslator.h"
 #include "translator/zttranslatorclient.h"
 #include "user/poolusers.h"
@@ -141,7 +143,7 @@ private slots:
         ChatRoom* gen = general();
         QVERIFY(gen);
         const int before = gen->messages().size();
-        app->connector->sendMessage("GEN_ru", "hello from the client", nullptr, false);
+        ChatSender::sendMessage("GEN_ru", "hello from the client", nullptr, false);
         QCOMPARE(gen->messages().size(), before + 1);
         QPointer<ZTChatMessage> echo = gen->messages().last();
         QCOMPARE(echo->text, QString("hello from the client"));
@@ -150,7 +152,7 @@ private slots:
             ZTChat::selectRoom("r_424242");
         QVERIFY(waitUntil([&] { return ZTChat::buffer()->restTime() > 0; }, 10000));
         QVERIFY(echo);
-        QCOMPARE(ZTChat::buffer()->restTime(), leaveGeneral ? app->config->delayPrivate() : app->config->delayGeneral());
+        QCOMPARE(ZTChat::buffer()->restTime(), leaveGeneral ? ServerState::instance()->delayPrivate() : ServerState::instance()->delayGeneral());
         QCOMPARE(ZTChat::buffer()->restTime(), leaveGeneral ? 5 : 20);
         const QJsonArray sent = standin.calls("chat", "sendMessage");
         QCOMPARE(sent.size(), 1);
@@ -226,7 +228,7 @@ private slots:
         QVERIFY(general());
         app->me->setMoney(9);
         const qint64 since = lastSeq();
-        app->connector->sendMessage("GEN_ru", "psst", PoolUsers::getUserById(demo::boris.id), true);
+        ChatSender::sendMessage("GEN_ru", "psst", PoolUsers::getUserById(demo::boris.id), true);
         QTest::qWait(300);
         QVERIFY(standin.calls("chat", "sendMessage", since).isEmpty());
         QVERIFY(qobject_cast<PopUpNoMoney*>(app->popuper->currentPopup()));

@@ -1,11 +1,11 @@
 #include "zt_qml_imports.h"
 
-#include "app/launchparams.h"
+#include "core/launchparams.h"
 #include "app/zt.h"
 #include "layout/display/ztvideoconnector.h"
 #include "translator/zttranslator.h"
 #include "app/layout/ztlayoutconnect.h"
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"

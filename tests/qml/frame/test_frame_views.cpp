@@ -18,7 +18,7 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 #include "app/layout/ztlayoutconnect.h"
 #include "app/lang/langtable.h"
 #include "app/preloader/citypreloader.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "ui/buts/butlogic.h"
 #include "ui/uisetup.h"
 #include "user/ztuserme.h"

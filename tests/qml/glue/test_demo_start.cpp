@@ -2,7 +2,8 @@
 // reaches the normal state with its hooks installed and no QML warning.
 #include "zt_qml_imports.h"
 
-#include "app/wiring.h"
+#include "app/wiring/wiring.h"
+#include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
@@ -24,6 +25,23 @@ class TestDemoStart : public QObject
     zt::test::ClientFixture client;
 
 private slots:
+    // A view registered for a slot of the main screen exists in the client's resources; a
+    // wrong path would otherwise quietly show the placeholder.
+    void everyRegisteredViewExists()
+    {
+        client.prepare();
+        client.make();
+        const QMap<QString, QUrl> views = ZTLayout::registeredViews();
+        for (auto it = views.constBegin(); it != views.constEnd(); ++it) {
+            QCOMPARE(it.value().scheme(), QString("qrc"));
+            QVERIFY2(QFile::exists(":" + it.value().path()), qPrintable(it.key() + ": " + it.value().toString()));
+            QCOMPARE(client.zt->ztlayout->slotUrl(it.key()), it.value());
+        }
+        QCOMPARE(client.zt->ztlayout->slotUrl("no such slot"), ZTLayout::PLACEHOLDER);
+        QVERIFY(QFile::exists(":" + ZTLayout::PLACEHOLDER.path()));
+        client.resetClient();
+    }
+
     void reachesNormalWithoutWarnings()
     {
         QVERIFY2(standin.start(), qPrintable(standin.errorString()));

@@ -1,4 +1,5 @@
 // Renders the kit's gallery page offscreen and saves it to ZT_SCREENS_DIR.
+#include "core/serverstate.h"
 #include "../../unit/ui/httpfixture.h"
 #include "userfixture.h"
 
@@ -92,8 +93,7 @@ private slots:
         add("u7", "Дмитрий", true, "fame_1", QString());
         add("u8", "zoe", false, "fame_0", QString());
 
-        UiContext::setModeratorKind([](const QString& id) { return id == "sheriff" ? 102 : id == "moder" ? 101 : 0; });
-        UiContext::setCrownIds([] { return QStringLiteral("queen"); }, [] { return QStringLiteral("king"); });
+        ServerState::instance()->setRoles("queen", "king", {{"sheriff", 102}, {"moder", 101}});
         UiContext::setUserLoader([users](const QString& id, QObject*, std::function<void(QObject*)> done) {
             for (UserFixture* u : users)
                 if (u->id == id)

@@ -1,3 +1,4 @@
+#include "core/serverstate.h"
 #include "userfixture.h"
 
 #include "assets/assets.h"
@@ -39,6 +40,7 @@ private slots:
         BitmapLoaderManager::reset();
         ToolTipManager::instance()->reset();
         UiContext::reset();
+        ServerState::reset();
         view.reset(new QQuickView);
         registerImageProvider(view->engine());
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -50,6 +52,7 @@ private slots:
         view.reset();
         Timers::reset();
         UiContext::reset();
+        ServerState::reset();
     }
 
     void nickIconAndColour_data()
@@ -78,8 +81,7 @@ private slots:
         QFETCH(QString, fame);
         QFETCH(QString, icon);
         QFETCH(QColor, color);
-        UiContext::setModeratorKind([](const QString& u) { return u == "sheriff" ? 102 : u == "moder" ? 101 : 0; });
-        UiContext::setCrownIds([] { return QStringLiteral("queen"); }, [] { return QStringLiteral("king"); });
+        ServerState::instance()->setRoles("queen", "king", {{"sheriff", 102}, {"moder", 101}});
         UserFixture user(id, "Masha", online, fame);
         user.isAnonim = anonymous;
         QObject* opened = nullptr;

@@ -1,3 +1,4 @@
+#include "core/sharedpopups.h"
 #include "bridgesfixture.h"
 
 #include "app/layout/popup/popupsystem.h"
@@ -153,7 +154,7 @@ private slots:
         BrowserManager::instance()->receive("shop");
         QCOMPARE(nameOf(shown()), QString("none"));
         // A guest pressing a shop button gets the fragment and the log-in prompt.
-        zt->OpenShop();
+        SharedPopups::openShop();
         QCOMPARE(DeepLinks::fragment(), QString("shop"));
         QCOMPARE(nameOf(shown()), QString("PopUpNeedAuth"));
     }
@@ -161,7 +162,7 @@ private slots:
     void changeClosesShownAndParkedPopups()
     {
         ZT* zt = start();
-        zt->OpenShop();
+        SharedPopups::openShop();
         zt->showSystemPopUp("parked under the shop?");
         QCOMPARE(zt->popuper->queueLength(), 1);
         BrowserManager::instance()->receive("search");
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(DeepLinks::fragment(), QString("search"));
         PopUpNavigator::open("PopUpUserActions", {{"user", QVariant::fromValue<QObject*>(PoolUsers::getUserById(other))}});
         QCOMPARE(DeepLinks::fragment(), "users/" + other + "/info");
-        zt->OpenShop();
+        SharedPopups::openShop();
         QCOMPARE(DeepLinks::fragment(), QString("shop"));
         zt->popuper->hideAll(); // not followed by an update
         QCOMPARE(DeepLinks::fragment(), QString("shop"));

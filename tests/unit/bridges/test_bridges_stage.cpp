@@ -1,6 +1,6 @@
 #include "bridgesfixture.h"
 
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "mobile/shellevents.h"
 #include "platform/bridge/shellbus.h"
 
@@ -123,7 +123,7 @@ private slots:
         ZT* zt = f.setUp();
         f.logInAs(me);
         QStringList lines;
-        ZTShared::addSystemMessage = [&](const QString& t, QObject*, QObject*, QObject*, const QVariant&) {
+        AppHooks::get().addSystemMessage = [&](const QString& t, QObject*, QObject*, QObject*, const QVariant&) {
             lines << t;
             return true;
         };

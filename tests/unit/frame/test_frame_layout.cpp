@@ -2,6 +2,7 @@
 
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztmenushower.h"
+#include "core/roomnavigator.h"
 #include "user/ztuserme.h"
 
 #include <QtTest>

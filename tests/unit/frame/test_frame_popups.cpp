@@ -1,10 +1,13 @@
+#include "core/serverstate.h"
+#include "core/sharedpopups.h"
+#include "utils/smallutils.h"
 #include "frametestenv.h"
 
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/selectserver.h"
 #include "app/layout/ztlayoutconnect.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "broadcast-kinds/broadcastkinds.h"
 #include "payment/payment.h"
 #include "translator/zttranslator.h"
@@ -294,15 +297,15 @@ private slots:
     {
         Str::setBundle("en", {{"not_enough_coins", "No coins"}, {"you_are_not_admin", "Not admin"},
                               {"clones_cant_vote", "Clones"}, {"you_dont_have_webcam_connected", "No cam"}});
-        env.zt->showNoMoney();
+        SharedPopups::noMoney();
         QCOMPARE(qobject_cast<PopUpNoMoney*>(pop->currentPopup())->descr, QString("No coins"));
-        env.zt->showNoMoney("For the present");
+        SharedPopups::noMoney("For the present");
         QCOMPARE(qobject_cast<PopUpNoMoney*>(pop->currentPopup())->descr, QString("For the present"));
         env.zt->showNoAdmin();
         auto* sys = qobject_cast<PopUpSystem*>(pop->currentPopup());
         QCOMPARE(sys->text, QString("Not admin"));
         QVERIFY(sys->isCatSad);
-        env.zt->showClone();
+        SystemPopups::showClone();
         sys = qobject_cast<PopUpSystem*>(pop->currentPopup());
         QCOMPARE(sys->text, QString("Clones"));
         QVERIFY(!sys->isCatSad);
@@ -312,9 +315,9 @@ private slots:
     void guestsGoToTheLogIn()
     {
         QStringList fragments;
-        ZTShared::setFragment = [&](const QString& f) { fragments << f; };
+        AppHooks::get().setFragment = [&](const QString& f) { fragments << f; };
         QVERIFY(env.zt->me->isGuest());
-        env.zt->OpenShop();
+        SharedPopups::openShop();
         QCOMPARE(fragments, QStringList{"shop"});
         QVERIFY(qobject_cast<PopUpNeedAuth*>(pop->currentPopup()));
         env.zt->addCamera();
@@ -324,12 +327,12 @@ private slots:
         QObject bridge;
         env.zt->api = &bridge;
         QString asked;
-        ZTShared::bridgeShowLogIn = [&](const QString& t) { asked = t; return true; };
+        AppHooks::get().bridgeShowLogIn = [&](const QString& t) { asked = t; return true; };
         pop->hideAll();
         env.zt->showGuest();
         QVERIFY(!pop->currentPopup());
         QCOMPARE(asked, QString("feature_is_only_available_to_registered_users"));
-        ZTShared::bridgeShowLogIn = [](const QString&) { return false; };
+        AppHooks::get().bridgeShowLogIn = [](const QString&) { return false; };
         env.zt->showGuest();
         QVERIFY(qobject_cast<PopUpNeedAuth*>(pop->currentPopup()));
     }
@@ -338,19 +341,19 @@ private slots:
     {
         env.zt->me->setId("0123456789abcdef0123456789abcdef");
         env.zt->config->setIsBillingSupported(false);
-        env.zt->OpenShop();
+        SharedPopups::openShop();
         QVERIFY(!pop->currentPopup()); // no billing: the shop stays closed
         env.zt->config->setIsBillingSupported(true);
         ZTUser friendUser("fedcba9876543210fedcba9876543210");
-        env.zt->OpenShop(&friendUser);
+        SharedPopups::openShop(&friendUser);
         auto* shop = qobject_cast<ZTPopupMainShop*>(pop->currentPopup());
         QVERIFY(shop);
         QCOMPARE(shop->user.data(), &friendUser);
 
-        ZTShared::cameraCount = [] { return 0; };
+        AppHooks::get().cameraCount = [] { return 0; };
         env.zt->addCamera();
         QVERIFY(qobject_cast<PopUpSystem*>(pop->currentPopup()));
-        ZTShared::cameraCount = [] { return 1; };
+        AppHooks::get().cameraCount = [] { return 1; };
         env.zt->addCamera();
         QVERIFY(qobject_cast<PopUpStartLiveBroadcast*>(pop->currentPopup()));
     }
@@ -374,13 +377,12 @@ private slots:
     void roleChecks()
     {
         QFETCH(QString, id);
-        env.zt->moderators = {{"t", 100}, {"p", 101}, {"s", 102}, {"x", 7}};
-        env.zt->config->setQueenId("q");
-        env.zt->config->setKingId("k");
-        QTEST(env.zt->isModerator(id), "moderator");
-        QTEST(env.zt->isPermModerator(id), "perm");
-        QTEST(env.zt->isSherif(id), "sherif");
-        QTEST(env.zt->isQueen(id), "queen");
+        ServerState* state = ServerState::instance();
+        state->setRoles("q", "k", {{"t", 100}, {"p", 101}, {"s", 102}, {"x", 7}});
+        QTEST(state->isModerator(id), "moderator");
+        QTEST(state->isPermModerator(id), "perm");
+        QTEST(state->isSherif(id), "sherif");
+        QTEST(state->isQueen(id), "queen");
     }
 
     void restrictDropsTheListedCharacters_data()
@@ -396,18 +398,18 @@ private slots:
     void restrictDropsTheListedCharacters()
     {
         QFETCH(QString, in);
-        QTEST(ZT::Restrict(in), "out");
+        QTEST(TextFilter::restrict(in), "out");
     }
 
     void systemLinesNeedARoom()
     {
         QString line;
-        env.zt->addSystemMessage("no room\tyet"); // no chat yet: dropped quietly
-        ZTShared::addSystemMessage = [&](const QString& t, QObject*, QObject*, QObject*, const QVariant&) {
+        SharedPopups::systemLine("no room\tyet"); // no chat yet: dropped quietly
+        AppHooks::get().addSystemMessage = [&](const QString& t, QObject*, QObject*, QObject*, const QVariant&) {
             line = t;
             return true;
         };
-        env.zt->addSystemMessage("a\tb");
+        SharedPopups::systemLine("a\tb");
         QCOMPARE(line, QString("ab"));
     }
 

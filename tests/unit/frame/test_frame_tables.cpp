@@ -1,6 +1,6 @@
 #include "app/lang/langtable.h"
 #include "app/preloader/citypreloader.h"
-#include "app/preloaderconfig.h"
+#include "core/preloaderconfig.h"
 #include "app/zt.h"
 #include "utils/screendensity.h"
 

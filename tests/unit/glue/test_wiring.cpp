@@ -1,10 +1,13 @@
 // The hooks that join the UI kit, the picture loader and the chat's sounds to the client.
 #include "../session/sessionfixture.h"
 
-#include "app/wiring.h"
+#include "app/wiring/wiring.h"
 #include "ui/bitmaploadermanager.h"
 #include "ui/buts/uisound.h"
 #include "ui/uicontext.h"
+#include "ui/userwidgets.h"
+#include "user/poolusers.h"
+#include "layout/chat/ztchat.h"
 
 #include <QNetworkAccessManager>
 
@@ -75,20 +78,24 @@ private slots:
         QVERIFY(guest);
     }
 
-    void rolesAndCrownsFollowTheServersInit()
+    // Nick badges follow the crowns and moderators the server pushes, with no field of the
+    // user changing.
+    void nickBadgesFollowTheServersRoles()
     {
-        QCOMPARE(UiContext::moderatorKind(uid(22)), 0);
-        QCOMPARE(UiContext::queenId(), QString());
-        f.zt->connector->client()->init(QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20), uid(21),
-                                        QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{}, 1735189200000.0,
-                                        QVariantMap{});
-        QCOMPARE(UiContext::queenId(), uid(20));
-        QCOMPARE(UiContext::kingId(), uid(21));
-        QVERIFY(UiContext::isPermModerator(uid(22)));
-        QVERIFY(UiContext::isSherif(uid(23)));
-        QCOMPARE(UiContext::moderatorKind(uid(24)), 0);
-        f.zt->config->setQueenId(uid(25));
-        QCOMPARE(UiContext::queenId(), uid(25));
+        ZTUser* queen = PoolUsers::getUserById(uid(20));
+        ZTUser* moder = PoolUsers::getUserById(uid(22));
+        UserNickLogic queenNick, moderNick;
+        queenNick.setUser(queen);
+        moderNick.setUser(moder);
+        QCOMPARE(queenNick.icon(), QString("fame_0"));
+        QVERIFY(f.serverCall("init", {QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20), uid(21),
+                                      QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{}, 1735189200000.0,
+                                      QVariantMap{}}));
+        QCOMPARE(queenNick.icon(), QString("crown_18x16"));
+        QCOMPARE(moderNick.icon(), QString("chat_moder_perm"));
+        QVERIFY(f.serverCall("updateInitData", {uid(25), uid(21), QVariantMap{{uid(23), 102}}}));
+        QCOMPARE(queenNick.icon(), QString("fame_0"));
+        QCOMPARE(moderNick.icon(), QString("fame_0"));
     }
 
     void kitErrorsAndUncaughtErrorsReachLastError()

@@ -1,6 +1,9 @@
 #include "sessionfixture.h"
 
+#include "core/serverstate.h"
+#include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
+#include "user/poolusers.h"
 #include "user/ztfametable.h"
 
 class TestCallbacks : public QObject
@@ -8,7 +11,16 @@ class TestCallbacks : public QObject
     Q_OBJECT
     SessionFixture f;
     static QString uid(int n) { return SessionFixture::uid(n); }
-    ZTTranslatorClient* client() { return f.zt->connector->client(); }
+    QStringList unhandled;
+
+    // A server call as the connection delivers it, through the router.
+    QVariant call(const char* name, const QVariantList& args = {})
+    {
+        QVariant result;
+        if (!f.serverCall(QString::fromLatin1(name), args, &result))
+            unhandled << QString::fromLatin1(name);
+        return result;
+    }
 
     ChatRoom* room(const QString& id)
     {
@@ -18,8 +30,8 @@ class TestCallbacks : public QObject
     }
     void callInit(const QVariant& settings, int version = 106)
     {
-        client()->init(QVariantList{100, 300, 600}, version, QVariantMap{}, "http://page", uid(20), uid(21),
-                       QVariantMap{{uid(22), 101}}, QVariantMap{}, 1735189200000.0, settings);
+        call("init", {QVariantList{100, 300, 600}, version, QVariantMap{}, "http://page", uid(20), uid(21),
+                       QVariantMap{{uid(22), 101}}, QVariantMap{}, 1735189200000.0, settings});
     }
 
 private slots:
@@ -29,45 +41,42 @@ private slots:
         f.chat->succeed();
         f.directory->succeed();
     }
-    void cleanup() { f.tearDown(); }
+    void cleanup()
+    {
+        QVERIFY2(unhandled.isEmpty(), qPrintable(unhandled.join(", ")));
+        unhandled.clear();
+        f.tearDown();
+    }
 
     void everyCallbackExists()
     {
-        const QMetaObject* mo = client()->metaObject();
-        int count = 0;
-        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
-            count += mo->method(i).methodType() == QMetaMethod::Method;
-        QCOMPARE(count, 129);
+        const QStringList names = f.zt->connector->router()->names();
+        QCOMPARE(names.size(), 129);
         for (const char* name : {"RightCity", "SetSexAndPhoto", "ShowNoStickers", "money_bought", "onRequesNesGamepadCancel"})
-            QVERIFY2(mo->indexOfMethod(QByteArray(name) + "(QVariant)") >= 0 || [&] {
-                for (int i = 0; i < mo->methodCount(); ++i)
-                    if (mo->method(i).name() == name)
-                        return true;
-                return false;
-            }(), name);
+            QVERIFY2(names.contains(QLatin1String(name)), name);
     }
 
     void initWithoutDelaysKeepsThem()
     {
         callInit(QVariantMap{{"totalOnlineUsers", 7}});
-        QCOMPARE(f.zt->config->delayGeneral(), 20);
-        QCOMPARE(f.zt->config->delayPrivate(), 5);
-        QCOMPARE(ZTUser::totalOnlineUsers, 7);
+        QCOMPARE(ServerState::instance()->delayGeneral(), 20);
+        QCOMPARE(ServerState::instance()->delayPrivate(), 5);
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 7);
         callInit(QVariantMap{{"delayGeneral", 30}, {"delayPrivate", 2}, {"doubleCoinsEvent", true}});
-        QCOMPARE(f.zt->config->delayGeneral(), 30);
-        QCOMPARE(f.zt->config->delayPrivate(), 2);
-        QCOMPARE(ZTUser::totalOnlineUsers, 7);
-        QVERIFY(ZT::DOUBLE_COINS_ENABLED);
+        QCOMPARE(ServerState::instance()->delayGeneral(), 30);
+        QCOMPARE(ServerState::instance()->delayPrivate(), 2);
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 7);
+        QVERIFY(ServerState::instance()->doubleCoins());
         callInit(QVariant());
-        QCOMPARE(f.zt->config->delayGeneral(), 30);
+        QCOMPARE(ServerState::instance()->delayGeneral(), 30);
     }
 
     void initFillsTables()
     {
         callInit(QVariantMap{});
-        QCOMPARE(f.zt->config->queenId(), uid(20));
-        QCOMPARE(f.zt->config->kingId(), uid(21));
-        QCOMPARE(f.zt->moderators.value(uid(22)), 101);
+        QCOMPARE(ServerState::instance()->queenId(), uid(20));
+        QCOMPARE(ServerState::instance()->kingId(), uid(21));
+        QCOMPARE(ServerState::instance()->moderators().value(uid(22)), 101);
         QCOMPARE(f.zt->fameTable->getLevel(300), 3);
         QCOMPARE(TimeUtils::serverTime() / 1000, Q_INT64_C(1735189200));
         QCOMPARE(f.zt->config->pageURL, QString("http://page"));
@@ -92,7 +101,7 @@ private slots:
 
     void guestLogInCallsNoCloud()
     {
-        client()->logIn(QVariantMap{{"id", "g5"}, {"sessionId", ""}}, QVariant(), false, "comp-1");
+        call("logIn", {QVariantMap{{"id", "g5"}, {"sessionId", ""}}, QVariant(), false, "comp-1"});
         QCOMPARE(f.zt->currentState(), ZT::NORMAL);
         QVERIFY(f.zt->me->isGuest());
         QVERIFY(f.zt->me->idols().isEmpty());
@@ -103,7 +112,7 @@ private slots:
     void storedComputerIdIsNotWrittenAgain()
     {
         f.zt->config->compUID = "same";
-        client()->logIn(QVariantMap{{"id", "g5"}}, QVariant(), false, "same");
+        call("logIn", {QVariantMap{{"id", "g5"}}, QVariant(), false, "same"});
         QVERIFY(!LocalStore::get("zt/_definst_")->contains("k"));
     }
 
@@ -111,8 +120,8 @@ private slots:
     {
         f.logInAs(uid(1));
         ChatRoom* gen = room("GEN_ru");
-        client()->addMessage("GEN_ru", QVariantMap{{"fromId", uid(1)}, {"text", "mine"}, {"time", 1.0}});
-        client()->addMessage("GEN_ru", QVariantMap{{"fromId", uid(1)}, {"text", "gift"}, {"time", 2.0}, {"msgType", 3}});
+        call("addMessage", {"GEN_ru", QVariantMap{{"fromId", uid(1)}, {"text", "mine"}, {"time", 1.0}}});
+        call("addMessage", {"GEN_ru", QVariantMap{{"fromId", uid(1)}, {"text", "gift"}, {"time", 2.0}, {"msgType", 3}}});
         QCOMPARE(gen->messages().size(), 1);
         QCOMPARE(gen->messages().first()->type, ZTChatMessage::PRESENT);
     }
@@ -121,7 +130,7 @@ private slots:
     {
         f.logInAs(uid(1));
         ChatRoom* gen = room("GEN_ru");
-        client()->addMessage("GEN_ru", QVariantMap{{"fromId", uid(2)}, {"text", "hi"}, {"time", 3.0}});
+        call("addMessage", {"GEN_ru", QVariantMap{{"fromId", uid(2)}, {"text", "hi"}, {"time", 3.0}}});
         QCOMPARE(gen->messages().size(), 0);
         Timers::advance(500);
         f.answerDirectory({{uid(2), {{"nick", "Ann"}}}});
@@ -142,11 +151,11 @@ private slots:
         connect(ZTChat::notifier(), &ZTChat::privateSound, &scope, [&] { ++priv; });
         connect(ZTChat::notifier(), &ZTChat::publicSound, &scope, [&] { ++pub; });
         connect(ZTChat::notifier(), &ZTChat::newMessageLed, &scope, [&](const QString& r) { leds << r; });
-        client()->addMessage("GEN_ru", QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"priv", true}, {"text", "psst"}, {"time", 4.0}});
+        call("addMessage", {"GEN_ru", QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"priv", true}, {"text", "psst"}, {"time", 4.0}}});
         QCOMPARE(other->messages().size(), 1);
         QCOMPARE(priv, 1);
         QVERIFY(leds.isEmpty());
-        client()->addMessage("GEN_ru", QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"text", "hey"}, {"time", 5.0}});
+        call("addMessage", {"GEN_ru", QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"text", "hey"}, {"time", 5.0}}});
         QCOMPARE(pub, 1);
         QCOMPARE(leds, QStringList{"GEN_ru"});
         QCOMPARE(ZTChat::getRoomById("GEN_ru")->messages().size(), 1);
@@ -159,7 +168,7 @@ private slots:
         int lit = 0;
         QObject scope;
         connect(ZTChat::notifier(), &ZTChat::cityTabLed, &scope, [&] { ++lit; });
-        client()->addMessage("r_77", QVariantMap{{"text", "x"}, {"msgType", 19}});
+        call("addMessage", {"r_77", QVariantMap{{"text", "x"}, {"msgType", 19}}});
         QCOMPARE(lit, 1);
     }
 
@@ -168,9 +177,9 @@ private slots:
         f.logInAs(uid(1));
         room("GEN_ru");
         ZTChat::selectRoom("r_9");
-        client()->addMessage("r_9", QVariantMap{{"text", "early"}, {"msgType", 19}, {"time", 6.0}});
+        call("addMessage", {"r_9", QVariantMap{{"text", "early"}, {"msgType", 19}, {"time", 6.0}}});
         QCOMPARE(ChatRoom::empty()->messages().size(), 1);
-        client()->addChatRoom(QVariantMap{{"id", "r_9"}, {"title", "City"}, {"history", QVariantList{QVariantMap{{"text", "old"}, {"msgType", 19}, {"time", 1.0}}}}}, QVariantList{});
+        call("addChatRoom", {QVariantMap{{"id", "r_9"}, {"title", "City"}, {"history", QVariantList{QVariantMap{{"text", "old"}, {"msgType", 19}, {"time", 1.0}}}}}, QVariantList{}});
         ChatRoom* r9 = ZTChat::getRoomById("r_9");
         QCOMPARE(ZTChat::currentRoom(), r9);
         QCOMPARE(r9->messages().size(), 2);
@@ -195,7 +204,7 @@ private slots:
         QVariantMap m{{"text", "shout"}, {"msgType", 8}, {"time", 7.0}};
         if (!lang.isEmpty())
             m.insert("lang", lang);
-        client()->all(m);
+        call("all", {m});
         QCOMPARE(gen->messages().size(), lines);
         QCOMPARE(ChatRoom::empty()->messages().size(), lines);
     }
@@ -204,11 +213,11 @@ private slots:
     {
         ChatRoom* gen = room("GEN_ru");
         gen->addMessage(ZTChatMessage::createFromFMS({{"text", "one"}, {"time", 10.0}}, nullptr, nullptr));
-        client()->editMes("999", "nope", QVariant());
+        call("editMes", {"999", "nope", QVariant()});
         QCOMPARE(gen->messages().first()->text, QString("one"));
-        client()->editMes("10", "uno\t!", QVariant());
+        call("editMes", {"10", "uno\t!", QVariant()});
         QCOMPARE(gen->messages().first()->text, QString("uno!"));
-        client()->remall("10");
+        call("remall", {"10"});
         QVERIFY(gen->messages().first()->text.startsWith(QString::fromUtf8("\u2013 ")));
     }
 
@@ -216,16 +225,16 @@ private slots:
     {
         f.logInAs(uid(1));
         ChatRoom* r = room("r_1");
-        client()->chatUserIn("r_1", QVariantMap{{"id", uid(2)}, {"money", 1}}, QVariant());
+        call("chatUserIn", {"r_1", QVariantMap{{"id", uid(2)}, {"money", 1}}, QVariant()});
         QCOMPARE(r->count(), 1);
-        client()->chatUserIn("r_1", uid(3), QVariant());
+        call("chatUserIn", {"r_1", uid(3), QVariant()});
         QCOMPARE(r->count(), 1);
         Timers::advance(500);
         f.answerDirectory();
         QCOMPARE(r->count(), 2);
-        client()->chatUserOut("r_1", uid(2), QVariant());
+        call("chatUserOut", {"r_1", uid(2), QVariant()});
         QCOMPARE(r->count(), 1);
-        client()->chatUserIn("r_1", QString(), QVariant());
+        call("chatUserIn", {"r_1", QString(), QVariant()});
         QCOMPARE(r->count(), 1);
     }
 
@@ -234,16 +243,16 @@ private slots:
     {
         ZTUserMe* me = f.logInAs(uid(1));
         me->setFriends_uids({{uid(2), true}});
-        ZTUser::setTotalOnlineUsers(10);
-        client()->onlineUpdate(QVariantMap{{uid(2), true}, {uid(3), true}}, QVariantMap{});
-        QCOMPARE(ZTUser::totalOnlineUsers, 12);
-        client()->onlineUpdate(QVariantMap{{uid(3), true}}, QVariantMap{{uid(4), true}});
-        QCOMPARE(ZTUser::totalOnlineUsers, 12);
+        ServerState::instance()->setTotalOnlineUsers(10);
+        call("onlineUpdate", {QVariantMap{{uid(2), true}, {uid(3), true}}, QVariantMap{}});
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
+        call("onlineUpdate", {QVariantMap{{uid(3), true}}, QVariantMap{{uid(4), true}}});
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
         QVERIFY(PoolUsers::contains(uid(4)));
-        client()->onlineUpdate(QVariantMap{}, QVariantMap{{uid(2), true}, {uid(2) + "", true}});
-        QCOMPARE(ZTUser::totalOnlineUsers, 11);
+        call("onlineUpdate", {QVariantMap{}, QVariantMap{{uid(2), true}, {uid(2) + "", true}}});
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 11);
         QCOMPARE(me->friendsOnline(), 0.0);
-        client()->onlineUpdate(QVariantMap{}, QVariantMap{{uid(2), true}});
+        call("onlineUpdate", {QVariantMap{}, QVariantMap{{uid(2), true}}});
         QCOMPARE(me->friendsOnline(), 0.0);
     }
 
@@ -253,12 +262,12 @@ private slots:
         me->setFriends_uids({{uid(2), true}});
         room("GEN_ru");
         ZTChat::selectRoom("GEN_ru");
-        client()->onlineUpdate(QVariantMap{{uid(2), true}}, QVariantMap{});
+        call("onlineUpdate", {QVariantMap{{uid(2), true}}, QVariantMap{}});
         Timers::advance(500);
         f.answerDirectory({{uid(2), {{"nick", "Fr"}}}});
         QCOMPARE(me->friendsOnline(), 1.0);
         QCOMPARE(ZTChat::currentRoom()->messages().size(), 1);
-        client()->onlineUpdate(QVariantMap{{uid(2), true}}, QVariantMap{});
+        call("onlineUpdate", {QVariantMap{{uid(2), true}}, QVariantMap{}});
         QCOMPARE(me->friendsOnline(), 1.0);
     }
 
@@ -266,31 +275,31 @@ private slots:
     {
         ZTUserMe* me = f.logInAs(uid(1));
         me->setFame(50);
-        client()->updateMoneyAndFame(5, 50);
+        call("updateMoneyAndFame", {5, 50});
         QCOMPARE(me->money(), 5);
         QVERIFY(f.directory->callsNamed("uncacheUser").isEmpty());
-        client()->updateMoneyAndFame(6, 60);
+        call("updateMoneyAndFame", {6, 60});
         QCOMPARE(me->fame(), 60);
         QCOMPARE(f.directory->callsNamed("uncacheUser").size(), 1);
     }
 
     void bandwidthProbe()
     {
-        QCOMPARE(client()->onBWCheck({}).toInt(), 0);
-        client()->onBWDone({700});
+        QCOMPARE(call("onBWCheck").toInt(), 0);
+        call("onBWDone", {{700}});
         QVERIFY(!f.zt->config->isHD());
-        client()->onBWDone({701});
+        call("onBWDone", {{701}});
         QVERIFY(f.zt->config->isHD());
-        client()->onBWDone({10});
+        call("onBWDone", {{10}});
         QVERIFY(f.zt->config->isHD());
     }
 
     void sessionEnders()
     {
-        client()->banClient();
+        call("banClient", {});
         QCOMPARE(f.zt->currentState(), ZT::CONNECT);
         QVERIFY(f.chat->connected);
-        client()->noSeats();
+        call("noSeats", {});
         QCOMPARE(f.zt->currentState(), ZT::SELECT);
         QVERIFY(!f.chat->connected);
         QVERIFY(!f.directory->connected);
@@ -298,10 +307,10 @@ private slots:
 
     void delaysFromTheServer()
     {
-        client()->setDelayGeneral(40);
-        client()->setDelayPrivate(9);
-        QCOMPARE(f.zt->config->delayGeneral(), 40);
-        QCOMPARE(f.zt->config->delayPrivate(), 9);
+        call("setDelayGeneral", {40});
+        call("setDelayPrivate", {9});
+        QCOMPARE(ServerState::instance()->delayGeneral(), 40);
+        QCOMPARE(ServerState::instance()->delayPrivate(), 9);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "sessionfixture.h"
 
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,7 +1,9 @@
+#include "layout/chat/chatsender.h"
+#include "moderation/moderation.h"
 #include "sessionfixture.h"
 
 #include "app/layout/popup/popupsystem.h"
-#include "app/layout/roomnavigator.h"
+#include "core/roomnavigator.h"
 #include "layout/chat/ztchatmessage.h"
 #include "user/achievementmodel.h"
 
@@ -113,8 +115,8 @@ private slots:
     void keysRunFromTwo()
     {
         f.logInAs(uid(1));
-        f.zt->connector->sendMessage("GEN_ru", "a", nullptr, false);
-        f.zt->connector->sendMessage("GEN_ru", "b", nullptr, false);
+        ChatSender::sendMessage("GEN_ru", "a", nullptr, false);
+        ChatSender::sendMessage("GEN_ru", "b", nullptr, false);
         const auto c = f.chat->callsNamed("sendMessage");
         QCOMPARE(c.size(), 2);
         QCOMPARE(c.at(0).args.value(2).toInt(), 2);
@@ -140,7 +142,7 @@ private slots:
         f.logInAs(uid(1), money);
         ChatRoom* r = room("GEN_ru");
         ZTUser* to = PoolUsers::getUserById(uid(2));
-        f.zt->connector->sendMessage("GEN_ru", "hi", to, true);
+        ChatSender::sendMessage("GEN_ru", "hi", to, true);
         QCOMPARE(f.chat->callsNamed("sendMessage").size(), sent ? 1 : 0);
         QCOMPARE(r->messages().size(), sent ? 1 : 0);
         QCOMPARE(f.popupText().isEmpty(), sent);
@@ -173,7 +175,7 @@ private slots:
         bool resetInput = false;
         QObject scope; // the notifier outlives this function's flag
         connect(ZTChat::notifier(), &ZTChat::resetInputRequested, &scope, [&] { resetInput = true; });
-        f.zt->connector->sendMessage("GEN_ru", "hello", nullptr, false);
+        ChatSender::sendMessage("GEN_ru", "hello", nullptr, false);
         QVERIFY(resetInput);
         QCOMPARE(gen->messages().size(), 1);
         ZTChatMessage* echo = gen->messages().first();
@@ -201,7 +203,7 @@ private slots:
         QFETCH(QString, popup);
         f.logInAs(uid(1));
         ChatRoom* gen = room("GEN_ru");
-        f.zt->connector->sendMessage("GEN_ru", "x", nullptr, false);
+        ChatSender::sendMessage("GEN_ru", "x", nullptr, false);
         QCOMPARE(gen->messages().size(), 1);
         f.chat->callsNamed("sendMessage").first().onResult(code);
         QCOMPARE(gen->messages().size(), 0);
@@ -216,7 +218,7 @@ private slots:
         ZTChat::selectRoom("GEN_ru");
         ZTUser* to = PoolUsers::getUserById(uid(2));
         to->setNick("Bob");
-        f.zt->connector->sendMessage("GEN_ru", "x", to, false);
+        ChatSender::sendMessage("GEN_ru", "x", to, false);
         f.chat->callsNamed("sendMessage").first().onResult(26);
         QCOMPARE(gen->messages().size(), 1);
         ZTChatMessage* line = gen->messages().first();
@@ -229,7 +231,7 @@ private slots:
     {
         f.logInAs(uid(1));
         ZTChat::selectRoom(QString());
-        f.zt->connector->sendMessage("nowhere", "x", PoolUsers::getUserById(uid(2)), false);
+        ChatSender::sendMessage("nowhere", "x", PoolUsers::getUserById(uid(2)), false);
         f.chat->callsNamed("sendMessage").first().onResult(26);
         QVERIFY(ChatRoom::empty()->messages().isEmpty());
     }
@@ -240,7 +242,7 @@ private slots:
         ChatRoom* gen = room("GEN_ru");
         auto* m = ZTChatMessage::createFromFMS({{"text", "t"}, {"time", 55.0}}, nullptr, nullptr);
         gen->addMessage(m);
-        f.zt->connector->deleteMessage(m);
+        ChatSender::deleteMessage(m);
         QCOMPARE(gen->messages().first()->type, ZTChatMessage::MSG_SYSTEM);
         const auto c = f.chat->callsNamed("removeMessage");
         QCOMPARE(c.size(), 1);
@@ -271,7 +273,7 @@ private slots:
         f.logInAs(uid(1), 1000);
         room("GEN_ru");
         ZTChat::selectRoom("GEN_ru");
-        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, false);
+        Moderation::ban(500, PoolUsers::getUserById(uid(2)), 2, false);
         f.chat->callsNamed("ban").first().onResult(code);
         QCOMPARE(f.popupText(), popup);
     }
@@ -282,7 +284,7 @@ private slots:
         me->setAchievements(new AchievementModel({{"ban_money", 600}}, me));
         room("GEN_ru");
         ZTChat::selectRoom("GEN_ru");
-        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, false);
+        Moderation::ban(500, PoolUsers::getUserById(uid(2)), 2, false);
         f.chat->callsNamed("ban").first().onResult(1);
         QCOMPARE(me->achievements()->value("ban_money"), 1100.0);
     }
@@ -291,15 +293,15 @@ private slots:
     {
         f.logInAs(uid(1), 1000);
         ZTChat::selectRoom(QString());
-        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, false);
+        Moderation::ban(500, PoolUsers::getUserById(uid(2)), 2, false);
         QVERIFY(f.chat->callsNamed("ban").isEmpty());
         room("GEN_ru");
         ZTChat::selectRoom("GEN_ru");
-        f.zt->connector->ban(500, PoolUsers::getUserById(uid(2)), 2, true);
+        Moderation::ban(500, PoolUsers::getUserById(uid(2)), 2, true);
         const auto c = f.chat->callsNamed("ban");
         QCOMPARE(c.size(), 1);
         QCOMPARE(c.first().args.mid(0, 4), (QVariantList{uid(2), 2, "GEN_ru", true}));
-        f.zt->connector->ban(5000, PoolUsers::getUserById(uid(2)), 5, false);
+        Moderation::ban(5000, PoolUsers::getUserById(uid(2)), 5, false);
         QCOMPARE(f.chat->callsNamed("ban").size(), 1); // more than the own coins
     }
 };

@@ -76,7 +76,7 @@ private slots:
         ZTUserMe* me = f.logInAs(SessionFixture::uid(1));
         auto* gen = new ChatRoom("GEN_ru", "", ZTChat::notifier());
         ZTChat::addRoom(gen);
-        ZT::DOUBLE_COINS_ENABLED = true;
+        ServerState::instance()->setDoubleCoins(true);
         me->importFromFMS({{"id", me->id()}, {"firstPurchase", false}});
         Timers::advance(3600000);
         QCOMPARE(systemLines(gen), 0);

@@ -1,3 +1,4 @@
+#include "core/appcontext.h"
 #include "platform/media/mixer.h"
 #include "ui/equalizer.h"
 #include "ui/uicontext.h"
@@ -204,14 +205,12 @@ private slots:
 
     void platformSpectrumAndItsRefusal()
     {
-        QString error;
-        UiContext::setErrorSink([&](const QString& t) { error = t; });
         RefusingSpectrum refusing;
         Equalizer eq(8);
         eq.setTarget(2, 0.4);
         eq.setSpectrumSource(&refusing);
         eq.measure();
-        QCOMPARE(error, QString("Equalizer.calcSoundMixerComputeSpectrum: sound may not be read"));
+        QCOMPARE(AppContext::lastError(), QString("Equalizer.calcSoundMixerComputeSpectrum: sound may not be read"));
         QCOMPARE(eq.targValues()[2], 0.4);
 
         // The mixer's tap: a ring of mixed samples serves the spectrum.

@@ -1,3 +1,4 @@
+#include "core/serverstate.h"
 #include "assets/assets.h"
 #include "ui/flagtable.h"
 #include "ui/icons.h"
@@ -146,12 +147,13 @@ private slots:
         QFETCH(QString, user);
         QFETCH(bool, anonymous);
         QFETCH(QString, icon);
-        UiContext::setModeratorKind([](const QString& id) {
-            return id.contains('s') ? 102 : id == "p" ? 101 : id == "t" ? 100 : 0;
-        });
+        QMap<QString, int> mods;
+        for (const QString& id : {user, QStringLiteral("k2")})
+            mods.insert(id, id.contains('s') ? 102 : id == "p" ? 101 : id == "t" ? 100 : 0);
+        ServerState::instance()->setRoles({}, {}, mods);
         const QString king = user.startsWith('k') ? user : QStringLiteral("k2");
         QCOMPARE(UserNickLogic::getIcon("fame_4", "q", king, user, anonymous), icon);
-        UiContext::reset();
+        ServerState::reset();
     }
 
     void nickText()

@@ -11,7 +11,7 @@ class PopUpSystem : public ZTPopup
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by ZT.showSystemPopUp")
+    QML_UNCREATABLE("made by SystemPopups::show")
     Q_CLASSINFO("component", "qrc:/ZT/Layout/Popup/PopUpSystem.qml")
     Q_PROPERTY(QString text MEMBER text NOTIFY popupChanged)
     Q_PROPERTY(QString BoldText MEMBER BoldText NOTIFY popupChanged)
@@ -41,7 +41,7 @@ class PopUpSystemMsg : public ZTPopup
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by ZT.showSystemPopUpMsg")
+    QML_UNCREATABLE("made by SystemPopups::showMsg")
     Q_CLASSINFO("component", "qrc:/ZT/Layout/Popup/PopUpSystemMsg.qml")
     Q_PROPERTY(QString text MEMBER text NOTIFY popupChanged)
     Q_PROPERTY(QString TitleText MEMBER TitleText NOTIFY popupChanged)
@@ -65,7 +65,7 @@ class PopUpNeedAuth : public ZTPopup
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by ZT.showGuest")
+    QML_UNCREATABLE("made by SystemPopups::showGuest")
     Q_CLASSINFO("component", "qrc:/ZT/Layout/Popup/PopUpNeedAuth.qml")
 public:
     explicit PopUpNeedAuth(QObject* parent = nullptr);
@@ -73,3 +73,16 @@ public:
     static std::function<bool(const QString& text)> showLogIn;
     Q_INVOKABLE void loginClick();
 };
+
+// The shared popups every feature shows (through AppHooks and SharedPopups); texts already
+// localised. Nothing shows without an application object.
+namespace SystemPopups {
+void show(const QString& text, std::function<void()> onOk = {}, const QString& boldText = {},
+          const QString& okLabel = {}, bool catSad = true, const QVariant& price = {});
+void showMsg(const QString& text, std::function<void()> onOk = {}, const QString& title = {}, const QString& okLabel = {});
+// The portal's own log-in where it has one, else PopUpNeedAuth.
+void showGuest();
+void showNoAdmin();
+// Only the text of "clones_cant_vote", without the sad cat.
+void showClone();
+} // namespace SystemPopups

@@ -1,5 +1,7 @@
 #include "layout/display/views/displayviews.h"
 
+#include "core/staticreset.h"
+
 qint64 ZTDisplaySelectCam::lastRealodTime = 0;
 QPointer<QObject> ZTDisplayStream::currentBroadcast;
 QPointer<QObject> ZTDisplayStream::ownerUser;
@@ -39,3 +41,5 @@ void ZTDisplayStream::reset()
     ownerUser = nullptr;
     isLock = false;
 }
+
+ZT_STATIC_RESET(ZTDisplayStream::reset)

@@ -1,4 +1,4 @@
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 
 #include <QFileInfo>
 #include <QSettings>

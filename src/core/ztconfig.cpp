@@ -1,6 +1,5 @@
-#include "app/ztconfig.h"
-#include "app/zt.h"
-#include "user/ztuser.h"
+#include "core/ztconfig.h"
+#include "core/appcontext.h"
 
 #include <QMetaMethod>
 
@@ -29,7 +28,7 @@ static bool hasInitApp(const QObject* host)
     return false;
 }
 
-void ZTConfig::start(const std::function<void()>& onInit, ZTUser* me)
+void ZTConfig::start(const std::function<void()>& onInit, const std::function<void(const LaunchParams&)>& prefillOwnRecord)
 {
     const LaunchParams& p = m_params;
     if (hasInitApp(m_host)) {
@@ -37,27 +36,17 @@ void ZTConfig::start(const std::function<void()>& onInit, ZTUser* me)
         setMode(BASE);
     } else if (!p.value(QStringLiteral("mode")).isEmpty()) {
         setSessionId(p.value(QStringLiteral("session_id")));
-        // These only prefill the own record; the server's log-in decides who the user is.
-        if (me) {
-            if (p.has(QStringLiteral("uid")))
-                me->setId(p.value(QStringLiteral("uid")));
-            if (p.has(QStringLiteral("zid")))
-                me->setZelvara_id(p.value(QStringLiteral("zid")));
-            if (p.has(QStringLiteral("nick")))
-                me->setNick(p.value(QStringLiteral("nick")));
-            if (p.has(QStringLiteral("fame")))
-                me->setFame(p.value(QStringLiteral("fame")).toInt());
-            if (p.has(QStringLiteral("sex")))
-                me->setSex(p.value(QStringLiteral("sex")) == QLatin1String("True"));
-        }
+        // Only a prefill of the own record; the server's log-in decides who the user is.
+        if (prefillOwnRecord)
+            prefillOwnRecord(p);
         setMode(p.value(QStringLiteral("mode")));
     } else {
         setMode(TEST);
     }
     QString inst = p.has(QStringLiteral("i")) ? p.value(QStringLiteral("i")) : QStringLiteral("_definst_");
     // The id reaches a storage name and a connect path; an empty one means "the last instance".
-    if (!inst.isEmpty() && !ZT::isValidInstId(inst)) {
-        ZT::setLastError(QStringLiteral("ZTConfig.start: instance id refused, using _definst_"));
+    if (!inst.isEmpty() && !AppContext::isValidInstId(inst)) {
+        AppContext::setLastError(QStringLiteral("ZTConfig.start: instance id refused, using _definst_"));
         inst = QStringLiteral("_definst_");
     }
     setInstId(inst);

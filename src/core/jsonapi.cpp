@@ -1,7 +1,8 @@
-#include "translator/jsonapi.h"
+#include "core/jsonapi.h"
 
-#include "app/preloaderconfig.h"
-#include "app/zt.h"
+#include "core/staticreset.h"
+#include "core/preloaderconfig.h"
+#include "core/appcontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,7 +153,7 @@ QVariant JSONAPI::parseAnswer(const QByteArray& body, bool* dropped)
     // Bare values (numbers, texts) are answers too.
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &err);
     if (err.error != QJsonParseError::NoError || doc.array().size() != 1) {
-        ZT::setLastError(QStringLiteral("JSONAPI.load.onLoad: ") + err.errorString());
+        AppContext::setLastError(QStringLiteral("JSONAPI.load.onLoad: ") + err.errorString());
         return {};
     }
     const QVariant v = doc.array().at(0).toVariant();
@@ -179,7 +180,7 @@ void JSONAPI::onFinished()
             }, this);
             return;
         }
-        ZT::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(reply->errorString()));
+        AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(reply->errorString()));
         Failure f = std::move(m_onFail);
         deleteLater();
         if (f)
@@ -295,3 +296,5 @@ QByteArray UploadPostHelper::getPostData(const QString& fileName, const QByteArr
     out += "--" + b + "--";
     return out;
 }
+
+ZT_STATIC_RESET(UploadPostHelper::reset)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Moderator kinds, the values of ZT::moderators.
+// Moderator kinds, the values of ServerState::moderators().
 struct Moder
 {
     static constexpr int TEMP = 100;

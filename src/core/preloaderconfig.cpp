@@ -1,5 +1,5 @@
-#include "app/preloaderconfig.h"
-#include "app/appsettings.h"
+#include "core/preloaderconfig.h"
+#include "core/appsettings.h"
 
 namespace {
 QString& storedLang()

@@ -1,6 +1,6 @@
-#include "translator/rtmplink.h"
+#include "core/rtmplink.h"
 
-#include "app/appsettings.h"
+#include "core/appsettings.h"
 #include "platform/rtmp/connection.h"
 
 namespace {
@@ -34,6 +34,11 @@ public:
         m_conn->call(name, std::move(onResult), args, std::move(onError));
     }
     rtmp::Connection* connection() const override { return m_conn; }
+    void setResolver(Resolver resolver) override
+    {
+        RtmpLink::setResolver(resolver);
+        m_conn->setResolver(std::move(resolver));
+    }
 
 private:
     rtmp::Connection* m_conn;

@@ -35,9 +35,17 @@ public:
                       Responder onError = {}) = 0;
     // The real connection, for media streams; none for fakes.
     virtual rtmp::Connection* connection() const { return nullptr; }
+    // Which object handles each call of the server (the session's router); without one the
+    // calls go to the client object given at creation.
+    using Resolver = std::function<QObject*(const QString& name)>;
+    virtual void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
+    Resolver resolver() const { return m_resolver; }
 
 signals:
     void status(const rtmp::Status& status);
     // An input/output or network failure (reported before Closed or Failed).
     void transportError(const QString& message);
+
+private:
+    Resolver m_resolver;
 };

@@ -7,12 +7,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class ZTLayout;
-
 // The current room and the scene (the other user's room being watched), and the moves
 // between the own room, a scene and the camera list. What the moves need of the
-// broadcasts, the chat session and the chat is reached through `services()`, which the
-// application fills and tests replace.
+// broadcasts, the chat session, the chat and the main layout is reached through `services()`,
+// which the composition root fills and tests replace; each default does nothing.
 class RoomNavigator : public QObject
 {
     Q_OBJECT
@@ -29,7 +27,10 @@ public:
     struct Services
     {
         std::function<QString()> myId;
-        std::function<ZTLayout*()> layout;
+        std::function<QString()> layoutState;                     // the main layout's named state
+        std::function<void(const QString& state)> setLayoutState;
+        std::function<void()> disconnectStream;                   // the room display leaves its broadcast
+        std::function<void()> reloadCamList;                      // the camera list loads again when shown
         std::function<QList<BroadcastRef>(const QString& uid)> broadcastsOf; // all of a user
         std::function<bool(const QString& uid)> isUserPublish;                // a public one in the own room
         std::function<void()> showOwnPublicBroadcast;                        // it becomes the display's current one

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "app/launchparams.h"
+#include "core/launchparams.h"
 #include "utils/property.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <functional>
 
-class ZTUser;
-
 // The launch parameters, the platform mode, the instance and the session credentials, and
-// the settings the chat server pushes.
+// the settings of the client that the chat server pushes (what it pushes about the whole
+// instance is ServerState's).
 class ZTConfig : public QObject
 {
     Q_OBJECT
@@ -19,10 +18,6 @@ class ZTConfig : public QObject
     ZT_PROPERTY(QString, mode, setMode, QStringLiteral("ba"))
     ZT_PROPERTY(QString, instId, setInstId)
     ZT_PROPERTY(QString, sessionId, setSessionId)
-    ZT_PROPERTY(int, delayGeneral, setDelayGeneral, 20)
-    ZT_PROPERTY(int, delayPrivate, setDelayPrivate, 5)
-    ZT_PROPERTY(QString, queenId, setQueenId)
-    ZT_PROPERTY(QString, kingId, setKingId)
     ZT_PROPERTY(QString, RSA_ANDROID_KEY, setRSA_ANDROID_KEY)
     ZT_PROPERTY(bool, isBillingSupported, setIsBillingSupported, false)
     ZT_PROPERTY(bool, isFullScreenEnabled, setIsFullScreenEnabled, false)
@@ -60,9 +55,11 @@ public:
 
     void setLaunchParams(const LaunchParams& params, QObject* host);
     const LaunchParams& launchParams() const { return m_params; }
-    // Reads the launch parameters into the fields and the own record, then calls onInit
-    // once before returning.
-    void start(const std::function<void()>& onInit = {}, ZTUser* me = nullptr);
+    // Reads the launch parameters into the fields, hands them to prefillOwnRecord where a
+    // mode is given (the own record takes uid, zid, nick, fame, sex), then calls onInit once
+    // before returning.
+    void start(const std::function<void()>& onInit = {},
+               const std::function<void(const LaunchParams&)>& prefillOwnRecord = {});
     void forgetCredentials();
 
     Q_INVOKABLE bool isAP() const { return mode() == AP; }

@@ -1,18 +1,18 @@
-#include "app/apiproxy/bridges.h"
+#include "app/wiring/bridges.h"
 
 #include "app/apiproxy/ztapiproxy.h"
 #include "app/deeplinks/deeplinks.h"
 #include "app/lang/langtable.h"
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
-#include "app/layout/popup/ztshared.h"
-#include "app/layout/roomnavigator.h"
+#include "core/appcontext.h"
+#include "core/roomnavigator.h"
 #include "app/layout/ztlayout.h"
 #include "app/navigator/popupnavigator.h"
 #include "app/settingsmenu/popupsettings.h"
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
-#include "app/ztconfig.h"
+#include "core/ztconfig.h"
 #include "mobile/shellevents.h"
 #include "platform/bridge/browsermanager.h"
 #include "platform/bridge/fragmentrelay.h"
@@ -65,13 +65,13 @@ void install(ZT* app, QObject* host)
         ZTApiProxy* p = api();
         return p && p->showLogIn(text);
     };
-    ZTShared::bridgeShowLogIn = showLogIn;
+    AppHooks::get().bridgeShowLogIn = showLogIn;
     PopUpNeedAuth::showLogIn = showLogIn;
     PopUpSelectLanguage::changeLocale = [api](const QString& id) {
         if (ZTApiProxy* p = api())
             p->changeLocale(id);
     };
-    ZTShared::setFragment = [](const QString& f) { DeepLinks::setFragment(f); };
+    AppHooks::get().setFragment = [](const QString& f) { DeepLinks::setFragment(f); };
     RoomNavigator::Services& nav = RoomNavigator::services();
     nav.setFragment = [](const QString& f) { DeepLinks::setFragment(f); };
     nav.trackView = [api](const QString& view) {

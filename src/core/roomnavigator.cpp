@@ -1,11 +1,7 @@
-#include "app/layout/roomnavigator.h"
+#include "core/roomnavigator.h"
 
-#include "app/layout/popup/ztshared.h"
-#include "app/layout/ztlayout.h"
-#include "app/zt.h"
-#include "layout/chat/ztchat.h"
-#include "layout/display/views/displayviews.h"
-#include "user/ztuserme.h"
+#include "core/layoutstates.h"
+#include "core/staticreset.h"
 
 #include <QJSEngine>
 
@@ -16,19 +12,19 @@ QString g_scene;
 RoomNavigator::Services defaults()
 {
     RoomNavigator::Services s;
-    s.myId = [] {
-        ZT* app = ZT::app();
-        return app && app->me ? app->me->id() : QString();
-    };
-    s.layout = []() -> ZTLayout* { return ZT::app() ? ZT::app()->ztlayout : nullptr; };
+    s.myId = [] { return QString(); };
+    s.layoutState = [] { return QString(); };
+    s.setLayoutState = [](const QString&) {};
+    s.disconnectStream = [] {};
+    s.reloadCamList = [] {};
     s.broadcastsOf = [](const QString&) { return QList<RoomNavigator::BroadcastRef>(); };
     s.isUserPublish = [](const QString&) { return false; };
     s.showOwnPublicBroadcast = [] {};
     s.needRemoveCamera = [](const QString&) {};
     s.needRemoveAllMyBroadcasts = [] {};
-    s.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
+    s.selectRoom = [](const QString&) {};
     s.setFragment = [](const QString&) {};
-    s.trackView = [](const QString& view) { ZTShared::callBridge("trackView", view); };
+    s.trackView = [](const QString&) {};
     return s;
 }
 } // namespace
@@ -84,16 +80,14 @@ void RoomNavigator::play(const QString& roomId)
                 s.needRemoveCamera(b.id);
     }
     setCurrentRoomId(roomId);
-    ZTLayout* layout = s.layout();
     if (isMyRoom(roomId)) {
-        if (layout)
-            layout->setCurrentState(s.isUserPublish(me) ? ZTLayout::MY_SCENE : ZTLayout::MY);
+        s.setLayoutState(s.isUserPublish(me) ? LayoutStates::MY_SCENE : LayoutStates::MY);
     } else {
         setCurrentSceneId(roomId);
-        if (layout && layout->currentState() == ZTLayout::SCENE)
+        if (s.layoutState() == LayoutStates::SCENE)
             s.selectRoom(roomId);
-        else if (layout)
-            layout->setCurrentState(ZTLayout::SCENE);
+        else
+            s.setLayoutState(LayoutStates::SCENE);
     }
     s.setFragment(QStringLiteral("cam=") + roomId);
 }
@@ -103,14 +97,12 @@ void RoomNavigator::showMyRoom()
     Services& s = services();
     const QString me = s.myId();
     s.setFragment(QStringLiteral("cam=") + me);
-    ZTLayout* layout = s.layout();
     if (s.isUserPublish(me)) {
         s.showOwnPublicBroadcast();
-        if (layout)
-            layout->setCurrentState(ZTLayout::MY_SCENE);
+        s.setLayoutState(LayoutStates::MY_SCENE);
         setCurrentRoomId(me);
-    } else if (layout) {
-        layout->setCurrentState(ZTLayout::MY);
+    } else {
+        s.setLayoutState(LayoutStates::MY);
     }
     if (!g_scene.isEmpty() && g_scene == me)
         setCurrentSceneId(QString());
@@ -123,12 +115,11 @@ void RoomNavigator::exitFromScene()
     Services& s = services();
     const QString scene = g_scene;
     if (!scene.isEmpty() && g_room == scene) {
-        ZTLayout* layout = s.layout();
-        if (!isMyRoom(scene) && layout)
-            layout->stream->disconnect();
-        if (layout && layout->currentState() == ZTLayout::SCENE) {
+        if (!isMyRoom(scene))
+            s.disconnectStream();
+        if (s.layoutState() == LayoutStates::SCENE) {
             setCurrentRoomId(QString());
-            layout->setCurrentState(ZTLayout::AFISHA);
+            s.setLayoutState(LayoutStates::AFISHA);
         }
     }
     if (!scene.isEmpty()) {
@@ -149,9 +140,8 @@ void RoomNavigator::showCamList()
 {
     Services& s = services();
     s.needRemoveAllMyBroadcasts();
-    if (ZTLayout* layout = s.layout())
-        layout->setCurrentState(ZTLayout::AFISHA);
-    ZTDisplaySelectCam::lastRealodTime = 0;
+    s.setLayoutState(LayoutStates::AFISHA);
+    s.reloadCamList();
 }
 
 void RoomNavigator::reset()
@@ -161,3 +151,5 @@ void RoomNavigator::reset()
     services() = defaults();
     emit instance()->idsChanged();
 }
+
+ZT_STATIC_RESET(RoomNavigator::reset)

@@ -1,4 +1,4 @@
-#include "app/launchparams.h"
+#include "core/launchparams.h"
 
 LaunchParams LaunchParams::parse(const QStringList& args)
 {

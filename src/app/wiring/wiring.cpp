@@ -1,0 +1,237 @@
+#include "app/wiring/wiring.h"
+
+#include "app/deeplinks/deeplinks.h"
+#include "app/layout/popup/popupsystem.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayout.h"
+#include "app/navigator/popupnavigator.h"
+#include "app/webstage/webstagepanel.h"
+#include "app/zt.h"
+#include "broadcast-kinds/broadcastkinds.h"
+#include "core/appcontext.h"
+#include "core/preloaderconfig.h"
+#include "core/roomnavigator.h"
+#include "core/serverstate.h"
+#include "effects/effectcallbacks.h"
+#include "effects/effectstable.h"
+#include "game/gamecallbacks.h"
+#include "game/roundinfo.h"
+#include "layout/chat/chatcallbacks.h"
+#include "layout/chat/chatsender.h"
+#include "layout/chat/ztchat.h"
+#include "layout/display/broadcastcallbacks.h"
+#include "layout/display/views/displayviews.h"
+#include "layout/display/ztpublisher.h"
+#include "layout/legions/legioncallbacks.h"
+#include "layout/legions/legionmodel.h"
+#include "layout/legions/legions.h"
+#include "layout/user/profilecallbacks.h"
+#include "layout/user/profiles.h"
+#include "letters/lettercallbacks.h"
+#include "letters/letters.h"
+#include "moderation/moderationcallbacks.h"
+#include "payment/payment.h"
+#include "payment/paymentcallbacks.h"
+#include "pet/petcallbacks.h"
+#include "pet/petexptable.h"
+#include "pixelmoor/netplaycallbacks.h"
+#include "present/presentcallbacks.h"
+#include "present/ztpresenttable.h"
+#include "programme/ordercallbacks.h"
+#include "programme/programme.h"
+#include "translator/callbackrouter.h"
+#include "translator/qntallymere.h"
+#include "translator/zttranslator.h"
+#include "translator/zttranslatorclient.h"
+#include "ui/bitmaploadermanager.h"
+#include "ui/uicontext.h"
+#include "user/usercallbacks.h"
+#include "user/userloadergae.h"
+#include "user/ztuserme.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QPointer>
+
+namespace Wiring {
+
+namespace {
+void playIfEnabled(const ZTSoundEffect ZT::*sound)
+{
+    ZT* app = ZT::app();
+    if (app && app->systemSoundsEnabled)
+        (app->*sound).play();
+}
+
+// Every feature's handler of server calls; two claiming one name is a build mistake.
+void registerCallbacks(ZT* app)
+{
+    CallbackRouter* router = app->connector->router();
+    const QList<QObject*> handlers = {
+        app->connector->client(), new UserCallbacks(app),      new ChatCallbacks(app),    new BroadcastCallbacks(app),
+        new PresentCallbacks(app), new EffectCallbacks(app),   new PetCallbacks(app),     new LegionCallbacks(app),
+        new GameCallbacks(app),    new NetplayCallbacks(app),  new ModerationCallbacks(app), new OrderCallbacks(app),
+        new LetterCallbacks(app),  new ProfileCallbacks(app),  new PaymentCallbacks(app),
+    };
+    for (QObject* h : handlers) {
+        QString error;
+        if (!router->add(h, &error))
+            qFatal("%s", qPrintable(error));
+    }
+}
+
+void installHooks(ZT* app)
+{
+    AppHooks& hooks = AppHooks::get();
+    hooks.systemPopup = &SystemPopups::show;
+    hooks.systemPopupMsg = &SystemPopups::showMsg;
+    hooks.showGuest = &SystemPopups::showGuest;
+    hooks.showNoAdmin = &SystemPopups::showNoAdmin;
+    hooks.openShop = &Payment::openShop;
+    hooks.showNoMoney = &Payment::showNoMoney;
+    hooks.needMoreRec = &Payment::needMoreRec;
+    hooks.aboutPro = &Payment::aboutPro;
+    hooks.salePromo = &Payment::salePromo;
+    hooks.addCamera = &BroadcastKinds::addCamera;
+    hooks.cameraCount = [] { return int(QMediaDevices::videoInputs().size()); };
+    hooks.getRoundInfo = &RoundInfo::load;
+    // System lines of every subsystem land in the current chat room.
+    hooks.addSystemMessage = &ChatSender::addSystemLine;
+    hooks.addSystemLink = &ChatSender::addSystemLink;
+
+    ChatSender::writeLetter = [](ZTUser* to, const QString& text) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        auto* popup = new PopUpLetterWrite(a->popuper);
+        auto* letter = new TVLetterModel(popup);
+        letter->text = text;
+        letter->toUser = to;
+        letter->fromUser = a->me;
+        popup->letter = letter;
+        a->popuper->show(popup);
+    };
+
+    ZTUser::legionFromGAE = [](const QString& id) -> QObject* { return LegionModel::loadFromGAE(id); };
+    ZTUser::legionFromFMS = [](const QVariantMap& legion) -> QObject* { return LegionModel::createFromFMS(legion); };
+    ZTUser::socialLinksReceived = &SocialLinks::AddLinks;
+
+    UiContext::setUserLoader([](const QString& id, QObject* context, std::function<void(QObject*)> done) {
+        // The directory answers after a batch; a widget gone by then hears nothing.
+        QPointer<QObject> guard(context);
+        const bool guarded = context != nullptr;
+        UserLoaderGAE::load(id, [guard, guarded, done = std::move(done)](ZTUser* user) {
+            if (guarded && !guard)
+                return;
+            done(user);
+        });
+    });
+    UiContext::setCameraFlipper([] {
+        if (ZT* a = ZT::app(); a && a->publisher)
+            a->publisher->updateCamAndMic(true);
+    });
+
+    RoomNavigator::Services& nav = RoomNavigator::services();
+    nav.myId = [] {
+        ZT* a = ZT::app();
+        return a && a->me ? a->me->id() : QString();
+    };
+    nav.layoutState = [] {
+        ZT* a = ZT::app();
+        return a ? a->ztlayout->currentState() : QString();
+    };
+    nav.setLayoutState = [](const QString& state) {
+        if (ZT* a = ZT::app())
+            a->ztlayout->setCurrentState(state);
+    };
+    nav.disconnectStream = [] {
+        if (ZT* a = ZT::app())
+            a->ztlayout->stream->disconnect();
+    };
+    nav.reloadCamList = [] { ZTDisplaySelectCam::lastRealodTime = 0; };
+    nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
+    nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
+
+    app->connector->unpublishAll = [] {
+        if (ZT* a = ZT::app(); a && a->publisher)
+            a->publisher->unpublishAll();
+    };
+    app->connector->clearLayout = [] {
+        if (ZT* a = ZT::app())
+            a->ztlayout->clear();
+    };
+}
+
+// What the features do when the session starts, logs in and ends.
+void connectSession(ZT* app)
+{
+    ZTTranslatorClient* session = app->connector->client();
+    QObject::connect(session, &ZTTranslatorClient::tablesReceived, app,
+                     [](const QVariantList& fame, const QVariantMap& presentPrices, const QVariantMap& effects) {
+                         ZT* a = ZT::app();
+                         if (!a)
+                             return;
+                         if (a->presentTable)
+                             a->presentTable->importFromFMS(presentPrices);
+                         a->petExpTable->importFromFMS(fame);
+                         a->effectsTable->importFromFMS(effects);
+                     });
+    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
+        DeepLinks::InitBrowserManager();
+        WebStagePanel::Initialize();
+    });
+    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        PopUpNavigator::showLettersUnread();
+        ShowManager::load();
+        const ServerState* state = ServerState::instance();
+        if ((state->doubleCoins() || state->doubleFame()) && !PopUpSalePromo::isShowedSalePromo) {
+            PopUpSalePromo::isShowedSalePromo = true;
+            Payment::salePromo();
+        }
+    });
+    QObject::connect(session, &ZTTranslatorClient::loggedIn, app, [] {
+        // A banned user is shown the ban room.
+        ZT* a = ZT::app();
+        if (a && a->me->banTime() != 0)
+            ZTChat::selectRoom(ZTChat::currentRoomId());
+    });
+    QObject::connect(session, &ZTTranslatorClient::friendsLoaded, app, [] { WebStagePanel::updateFriendLists(); });
+    QObject::connect(session, &ZTTranslatorClient::penaltyPageRequested, app, [] { WebStagePanel::goPenaltyPage(); });
+    QObject::connect(session, &ZTTranslatorClient::urlPageRequested, app,
+                     [](const QString& url) { WebStagePanel::goToUrlPage(url); });
+
+    auto* users = app->connector->router()->handlerOf(QStringLiteral("setStars"));
+    if (auto* u = qobject_cast<UserCallbacks*>(users)) {
+        QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
+            ZT* a = ZT::app();
+            if (!a)
+                return;
+            if (auto* p = qobject_cast<PopUpMeUserInfo*>(a->popuper->currentPopup()); p && p->legions && p->legions->initialized)
+                p->legions->setStars(id, stars);
+        });
+    }
+    QObject::connect(app, &ZT::instanceSelected, app, [](const QString& inst) { FamiliarManager::init(inst); });
+}
+} // namespace
+
+void install(ZT* app)
+{
+    if (!app || app->property("zt_wired").toBool())
+        return;
+    app->setProperty("zt_wired", true);
+
+    registerCallbacks(app);
+    installHooks(app);
+    connectSession(app);
+
+    // Local-test pictures stay off: the client never switches that flag on.
+    BitmapLoaderManager::setGaeUrl(PreloaderConfig::GAE_URL);
+
+    QObject::connect(ZTChat::notifier(), &ZTChat::privateSound, app, [] { playIfEnabled(&ZT::soundPrivateMessage); });
+    QObject::connect(ZTChat::notifier(), &ZTChat::publicSound, app, [] { playIfEnabled(&ZT::soundPublicMessage); });
+}
+
+} // namespace Wiring

@@ -1,0 +1,177 @@
+#include "layout/chat/chatsender.h"
+
+#include "core/appcontext.h"
+#include "core/serverstate.h"
+#include "core/sharedpopups.h"
+#include "core/staticreset.h"
+#include "layout/chat/chatreplacer.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/linkmodel.h"
+#include "layout/chat/ztchat.h"
+#include "layout/chat/ztchatmessage.h"
+#include "translator/qntallymere.h"
+#include "user/ztuserme.h"
+#include "utils/str.h"
+#include "utils/timeutils.h"
+
+#include <QPointer>
+
+namespace {
+int g_lastKey = 1;
+
+// A system line in the current room; `fill` completes it before the room takes it.
+bool addSystem(const QString& text, QObject* user, const std::function<void(ZTChatMessage&)>& fill)
+{
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
+        return false;
+    auto* m = new ZTChatMessage(qobject_cast<ZTUser*>(user), text);
+    m->type = ZTChatMessage::MSG_SYSTEM;
+    fill(*m);
+    room->addMessage(m);
+    return true;
+}
+} // namespace
+
+std::function<void(ZTUser*, const QString&)> ChatSender::writeLetter;
+
+int ChatSender::lastKey() { return g_lastKey; }
+
+void ChatSender::reset()
+{
+    g_lastKey = 1;
+    writeLetter = nullptr;
+}
+
+ZT_STATIC_RESET(ChatSender::reset)
+
+bool ChatSender::addSystemLine(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)
+{
+    return addSystem(text, user, [&](ZTChatMessage& m) {
+        m.to = qobject_cast<ZTUser*>(toUser);
+        m.pet = pet ? QVariant::fromValue(pet) : QVariant();
+        m.options = options;
+    });
+}
+
+bool ChatSender::addSystemLink(const QString& text, const QString& linkText, std::function<void()> onClick, QObject* user)
+{
+    return addSystem(text, user, [&](ZTChatMessage& m) {
+        QVariantMap options;
+        options.insert(QStringLiteral("link"),
+                       QVariant::fromValue<QObject*>(new LinkModel(linkText, std::move(onClick), {}, &m)));
+        m.options = options;
+    });
+}
+
+void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser* to, bool priv)
+{
+    AppContext* app = AppContext::get();
+    if (!app)
+        return;
+    ZTUserMe* me = app->me;
+    if (priv && me->money() < 10) {
+        SharedPopups::noMoney();
+        return;
+    }
+    const QString replaced = app->chatReplacer ? app->chatReplacer->replace(text) : text;
+    QVariantMap msg{{QStringLiteral("text"), replaced}, {QStringLiteral("fromId"), me->id()}};
+    if (to) {
+        msg.insert(QStringLiteral("toId"), to->id());
+        msg.insert(QStringLiteral("priv"), priv);
+        FamiliarManager::addFamiliar(to);
+    }
+    ++g_lastKey;
+    // The echo shows at once; it is made before the call so that no reply can overtake it.
+    ZTChatMessage* echo = ZTChatMessage::createFromFMS(msg, me, to);
+    echo->time = double(TimeUtils::serverTime());
+    QPointer<ZTChatMessage> shown = ZTChat::addMessage(echo, roomId);
+    emit ZTChat::notifier()->resetInputRequested();
+
+    QPointer<ZTUser> addressee(to);
+    auto takeBack = [shown] {
+        if (!shown)
+            return;
+        if (auto* room = qobject_cast<ChatRoom*>(shown->parent()))
+            room->takeBack(shown);
+    };
+    app->call(QStringLiteral("sendMessage"), [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
+        if (!AppContext::get())
+            return;
+        if (reply.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap r = reply.toMap();
+            if (!r.contains(QStringLiteral("key")))
+                return;
+            if (shown)
+                shown->setTime(r.value(QStringLiteral("time")).toDouble());
+            const ServerState* state = ServerState::instance();
+            const bool general = ZTChat::currentRoomId().contains(QLatin1String("GEN"));
+            ZTChat::buffer()->setRestTime(general ? state->delayGeneral() : state->delayPrivate());
+            QNTallymere::saveMessage(text, addressee, priv ? QNTallymere::WHISPER_MESSAGE : QNTallymere::NORMAL_MESSAGE);
+            return;
+        }
+        switch (reply.toInt()) {
+        case 1:
+            takeBack();
+            SharedPopups::noMoney(Str::getBase(QStringLiteral("not_enough_coins_to_send_this_message")));
+            break;
+        case 21:
+            takeBack();
+            SharedPopups::guest();
+            break;
+        case 23:
+            takeBack();
+            SharedPopups::noMoney();
+            break;
+        case 25:
+            takeBack();
+            SharedPopups::needMoreRec();
+            break;
+        case 26: {
+            takeBack();
+            if (!ZTChat::currentRoom())
+                break;
+            const QString nick = addressee ? addressee->nick() : QString();
+            const QString line = Str::getBase(QStringLiteral("message_could_not_be_delivered_user_not_online"), {nick})
+                                 + QStringLiteral(" %link%");
+            addSystemLink(line, Str::getBase(QStringLiteral("send_a_letter")), [addressee, replaced] {
+                if (writeLetter && addressee)
+                    writeLetter(addressee, replaced);
+            }, nullptr);
+            break;
+        }
+        default:
+            break;
+        }
+    }, {roomId, msg, g_lastKey});
+}
+
+void ChatSender::deleteMessage(ZTChatMessage* message)
+{
+    if (!message)
+        return;
+    AppContext* app = AppContext::get();
+    if (!app)
+        return;
+    const QString id = message->messageId();
+    const QString roomId = message->roomid;
+    const qint64 time = qint64(message->time);
+    const bool shout = message->type == ZTChatMessage::BIG;
+    auto onReply = [](const QVariant& reply) {
+        switch (reply.toInt()) {
+        case 1:
+            SharedPopups::noAdmin();
+            break;
+        case 2:
+            SharedPopups::system(QStringLiteral("remove_message_error"));
+            break;
+        default:
+            break;
+        }
+    };
+    if (shout)
+        app->call(QStringLiteral("removeShoutMessage"), onReply, {time});
+    else
+        app->call(QStringLiteral("removeMessage"), onReply, {roomId, time});
+    ZTChat::removeMessage(roomId, id, app->me);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+// The chat server's calls about legions, elections, weekly tops and achievements. One method per server call,
+// spelled as the server knows it, arguments in the server's order; a call with nothing
+// to do here has an empty body, so the server's call still lands.
+class LegionCallbacks : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void createLegion(const QVariant&) {}
+    Q_INVOKABLE void removeLegion(const QVariant&) {}
+    Q_INVOKABLE void inLegion(const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void outLegion(const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void sendLegionInvite(const QVariant&) {}
+    Q_INVOKABLE void cancelLegionInvite(const QVariant&) {}
+    Q_INVOKABLE void updateLegionText(const QVariant&) {}
+    Q_INVOKABLE void onChangeTitleLegion(const QVariant&) {}
+    Q_INVOKABLE void onChangeEmblemaLegion(const QVariant&) {}
+    Q_INVOKABLE void updateLegionMoney(const QVariant&) {}
+    Q_INVOKABLE void updateLegionStats(const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void clearStats() {}
+    Q_INVOKABLE void onAddQueenStake(const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onRemoveQueenCandidate(const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onQueenWin(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void weeklyTopResults(const QVariant&) {}
+    Q_INVOKABLE void achieveReward(const QVariant&, const QVariant&, const QVariant&) {}
+};

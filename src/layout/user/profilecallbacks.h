@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+// The chat server's calls about friendship requests and fans. One method per server call,
+// spelled as the server knows it, arguments in the server's order; a call with nothing
+// to do here has an empty body, so the server's call still lands.
+class ProfileCallbacks : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void onAskFriendship(const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onAddFan(const QVariant&) {}
+    Q_INVOKABLE void onRemoveFan(const QVariant&) {}
+    Q_INVOKABLE void removeFriend(const QVariant&) {}
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+// The chat server's calls about console-game netplay. One method per server call,
+// spelled as the server knows it, arguments in the server's order; a call with nothing
+// to do here has an empty body, so the server's call still lands.
+class NetplayCallbacks : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void updateGamePeerIDFirst(const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void updateGamePeerIDSecond(const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onNesGamePlayersUpdate(const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void requestGamepad(const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onRequesNesGamepadCancel(const QVariant&) {}
+    Q_INVOKABLE void onAllowGamepad(const QVariant&) {}
+    Q_INVOKABLE void onDisallowGamepad(const QVariant&) {}
+    Q_INVOKABLE void onNesGameKickOff(const QVariant&) {}
+};
