@@ -23,12 +23,22 @@ QHash<QString, BufferSlot>& roomBuffer()
     static QHash<QString, BufferSlot> b;
     return b;
 }
+
+ChatRoom::ViewHooks& viewHooks()
+{
+    static ChatRoom::ViewHooks h;
+    return h;
+}
 } // namespace
+
+void ChatRoom::setViewHooks(ViewHooks hooks) { viewHooks() = std::move(hooks); }
 
 ChatRoom::ChatRoom(const QString& id, const QString& title, QObject* parent)
     : QObject(parent)
     , m_id(id)
     , m_title(title)
+    , m_messages(new ObjectListModel<ZTChatMessage>(ObjectListModelBase::OwnsItems, this))
+    , m_userList(new ObjectListModel<ZTUser>(ObjectListModelBase::NotOwned, this))
 {
 }
 
@@ -44,15 +54,6 @@ void ChatRoom::setCount(int n)
         return;
     m_count = n;
     emit countChanged();
-}
-
-QList<QObject*> ChatRoom::messageObjects() const
-{
-    QList<QObject*> l;
-    l.reserve(m_messages.size());
-    for (ZTChatMessage* m : m_messages)
-        l.append(m);
-    return l;
 }
 
 void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds)
@@ -95,50 +96,54 @@ void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds
     });
 }
 
-ZTChatMessage* ChatRoom::addMessage(ZTChatMessage* m)
+bool ChatRoom::adopt(ZTChatMessage* m)
 {
-    if (!m)
-        return nullptr;
     if ((m->type == ZTChatMessage::NORMAL || m->type == ZTChatMessage::BIG) && m->text.isEmpty()) {
         m->deleteLater();
-        return nullptr;
+        return false;
     }
     m->roomid = m_id;
     m->setParent(this);
-    m_messages.append(m);
+    return true;
+}
+
+ZTChatMessage* ChatRoom::addMessage(ZTChatMessage* m)
+{
+    if (!m || !adopt(m))
+        return nullptr;
+    m_messages->append(m);
     trim();
-    emit messagesChanged();
     return m;
 }
 
 void ChatRoom::trim()
 {
-    if (m_messages.size() <= 2 * CAP)
+    const ViewHooks& view = viewHooks();
+    if (m_messages->count() <= 2 * CAP || (view.isScrolled && view.isScrolled()))
         return;
-    while (m_messages.size() > CAP)
-        m_messages.takeFirst()->deleteLater();
+    m_messages->trimFront(m_messages->count() - CAP);
+    if (ZTChat::currentRoomId() == m_id && view.setHistoryLength)
+        view.setHistoryLength(CAP);
+}
+
+void ChatRoom::onShow()
+{
+    m_messages->trimFront(m_messages->count() - CAP);
 }
 
 void ChatRoom::setMessages(const QList<ZTChatMessage*>& list)
 {
-    for (ZTChatMessage* m : std::as_const(m_messages))
-        m->deleteLater();
-    m_messages.clear();
+    QList<ZTChatMessage*> lines;
     for (ZTChatMessage* m : list) {
-        if ((m->type == ZTChatMessage::NORMAL || m->type == ZTChatMessage::BIG) && m->text.isEmpty()) {
-            m->deleteLater();
-            continue;
-        }
-        m->roomid = m_id;
-        m->setParent(this);
-        m_messages.append(m);
+        if (m && adopt(m))
+            lines.append(m);
     }
-    emit messagesChanged();
+    m_messages->assign(lines);
 }
 
 ZTChatMessage* ChatRoom::findMessage(const QString& id) const
 {
-    for (ZTChatMessage* m : m_messages) {
+    for (ZTChatMessage* m : messages()) {
         if (m->messageId() == id)
             return m;
     }
@@ -147,45 +152,43 @@ ZTChatMessage* ChatRoom::findMessage(const QString& id) const
 
 void ChatRoom::takeBack(ZTChatMessage* message)
 {
-    if (m_messages.removeOne(message)) {
-        message->deleteLater();
-        emit messagesChanged();
-    }
+    m_messages->removeOne(message);
 }
 
 void ChatRoom::editMessage(const QString& id, const QString& text)
 {
-    if (ZTChatMessage* m = findMessage(id)) {
-        m->text = ZTChatMessage::restrict(text);
-        emit m->changed();
-        emit messagesChanged();
-    }
+    if (ZTChatMessage* m = findMessage(id))
+        m->setText(ZTChatMessage::restrict(text));
 }
 
 void ChatRoom::removeMessage(const QString& id, ZTUser*)
 {
-    for (int i = 0; i < m_messages.size(); ++i) {
-        if (m_messages.at(i)->messageId() != id)
-            continue;
-        ZTChatMessage* old = m_messages.at(i);
-        auto* line = new ZTChatMessage(nullptr, QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")), this);
-        line->type = ZTChatMessage::MSG_SYSTEM;
-        line->roomid = m_id;
-        m_messages[i] = line;
-        old->deleteLater();
-        emit messagesChanged();
+    const int row = m_messages->indexOf(findMessage(id));
+    if (row < 0)
         return;
-    }
+    auto* line = new ZTChatMessage(nullptr, QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")), this);
+    line->type = ZTChatMessage::MSG_SYSTEM;
+    line->roomid = m_id;
+    m_messages->removeAt(row);
+    m_messages->insert(row, line);
+}
+
+QMap<QString, ZTUser*> ChatRoom::users() const
+{
+    QMap<QString, ZTUser*> map;
+    for (auto it = m_usersById.cbegin(); it != m_usersById.cend(); ++it)
+        map.insert(it.key(), it.value().data());
+    return map;
 }
 
 void ChatRoom::addUsers(const QMap<QString, ZTUser*>& users)
 {
-    m_users.clear();
+    m_usersById.clear();
+    m_userList->clear();
     for (ZTUser* u : users) {
         if (u)
             addUser(u);
     }
-    emit usersChanged();
 }
 
 void ChatRoom::addUser(ZTUser* user)
@@ -194,38 +197,41 @@ void ChatRoom::addUser(ZTUser* user)
     if (!user || (app && user == app->me))
         return;
     if (m_id.size() > 20 && app && (user->admin() || ServerState::instance()->moderators().contains(user->id()))) {
-        m_users.insert(user->id(), nullptr); // staff stay unlisted in a user's room
+        if (ZTUser* listed = m_usersById.value(user->id()))
+            m_userList->removeOne(listed);
+        m_usersById.insert(user->id(), nullptr); // staff stay unlisted in a user's room
         return;
     }
-    m_users.insert(user->id(), user);
+    ZTUser* listed = m_usersById.value(user->id());
+    m_usersById.insert(user->id(), user);
+    if (listed != user) {
+        const int row = m_userList->indexOf(listed);
+        if (row < 0 || !m_userList->replace(row, user))
+            m_userList->append(user);
+    }
     setCount(m_count + 1);
-    emit usersChanged();
 }
 
 void ChatRoom::removeUser(const QString& id)
 {
-    if (!m_users.value(id))
+    ZTUser* user = m_usersById.value(id);
+    if (!user)
         return;
-    m_users.remove(id);
+    m_usersById.remove(id);
+    m_userList->removeOne(user);
     setCount(m_count - 1);
-    emit usersChanged();
 }
 
 void ChatRoom::clear()
 {
-    for (ZTChatMessage* m : std::as_const(m_messages))
-        m->deleteLater();
-    m_messages.clear();
-    m_users.clear();
-    emit messagesChanged();
-    emit usersChanged();
+    m_messages->clear();
+    m_usersById.clear();
+    m_userList->clear();
 }
 
 QList<ZTChatMessage*> ChatRoom::takeMessages()
 {
-    QList<ZTChatMessage*> l = std::exchange(m_messages, {});
-    emit messagesChanged();
-    return l;
+    return m_messages->takeAll();
 }
 
 void ChatRoom::addSmartText(const QString& text, const QVariantMap& values)

@@ -144,6 +144,7 @@ void ZTChat::reset()
 {
     g_rooms.clear();
     ChatRoom::resetBuffer();
+    ChatRoom::setViewHooks({});
     g_current = nullptr;
     g_currentId = QString();
     g_underBan = QString();

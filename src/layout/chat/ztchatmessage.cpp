@@ -42,8 +42,18 @@ QString ZTChatMessage::messageId() const
     return QString::number(qint64(time));
 }
 
+void ZTChatMessage::setText(const QString& t)
+{
+    if (text == t)
+        return;
+    text = t;
+    emit textChanged();
+}
+
 void ZTChatMessage::setTime(double t)
 {
+    if (time == t)
+        return;
     time = t;
-    emit changed();
+    emit timeChanged();
 }

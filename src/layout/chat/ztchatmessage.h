@@ -14,37 +14,42 @@ class ZTChatMessage : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject* from READ fromObject CONSTANT)
     Q_PROPERTY(QObject* to READ toObject CONSTANT)
-    Q_PROPERTY(QString text MEMBER text NOTIFY changed)
+    Q_PROPERTY(QString text MEMBER text NOTIFY textChanged)
     Q_PROPERTY(int type MEMBER type NOTIFY changed)
     Q_PROPERTY(bool isPriv MEMBER isPriv NOTIFY changed)
     Q_PROPERTY(QString roomid MEMBER roomid NOTIFY changed)
     Q_PROPERTY(QVariant options MEMBER options NOTIFY changed)
-    Q_PROPERTY(double time MEMBER time NOTIFY changed)
+    Q_PROPERTY(double time MEMBER time NOTIFY timeChanged)
 public:
-    static constexpr int NORMAL = 1;
-    static constexpr int BAN = 2;
-    static constexpr int PRESENT = 3;
-    static constexpr int PLUS_5 = 4;
-    static constexpr int QUEST = 5;
-    static constexpr int PENALTY = 6;
-    static constexpr int CASINO_WIN = 7;
-    static constexpr int BIG = 8;
-    static constexpr int SEARCH_WIN = 9;
-    static constexpr int MSG_VICTORINA_QUEST = 10;
-    static constexpr int MSG_VICTORINA_WIN = 11;
-    static constexpr int REC = 13;
-    static constexpr int CHANGE_REC = 14;
-    static constexpr int MSG_ADD_STAKE_MODER = 15;
-    static constexpr int MSG_POLICE = 16;
-    static constexpr int MSG_START_EFFECT = 17;
-    static constexpr int MSG_END_EFFECT = 18;
-    static constexpr int MSG_SYSTEM = 19;
-    static constexpr int MSG_PRESENT_PET = 20;
-    static constexpr int MSG_FEED_PET = 21;
-    static constexpr int MSG_VICTORINA_CHEAT = 22;
-    static constexpr int MINUS_5 = 24;
-    static constexpr int ROUND_WIN = 25;
-    static constexpr int ROUND_VOTES_COLLECTED = 26;
+    // The kinds of line; `type` holds one of them, or a value the server sent that is not
+    // here (0 is the weekly-top line), which stays as it came.
+    enum Type {
+        NORMAL = 1,                 // a user's message, public or private
+        BAN = 2,                    // a user was banned
+        PRESENT = 3,                // a present was given
+        PLUS_5 = 4,                 // a template line
+        QUEST = 5,                  // a template line
+        PENALTY = 6,                // a punishment
+        CASINO_WIN = 7,             // a casino win
+        BIG = 8,                    // a shout to all chats
+        SEARCH_WIN = 9,             // a template line
+        MSG_VICTORINA_QUEST = 10,   // a quiz question
+        MSG_VICTORINA_WIN = 11,     // a quiz answer won
+        REC = 13,                   // a reputation change
+        CHANGE_REC = 14,            // the own recommendation count changed
+        MSG_ADD_STAKE_MODER = 15,   // a template line
+        MSG_POLICE = 16,            // a template line
+        MSG_START_EFFECT = 17,      // an enchantment was cast on the own user
+        MSG_END_EFFECT = 18,        // the own enchantment ended
+        MSG_SYSTEM = 19,            // a system notice, from a template
+        MSG_PRESENT_PET = 20,       // a pet was given as a present
+        MSG_FEED_PET = 21,          // a pet was fed
+        MSG_VICTORINA_CHEAT = 22,   // a quiz won by cheating
+        MINUS_5 = 24,               // a template line
+        ROUND_WIN = 25,             // a room round was won
+        ROUND_VOTES_COLLECTED = 26, // a template line
+    };
+    Q_ENUM(Type)
     static inline const QString UNKNOWN_NICK = QStringLiteral("00000000000");
 
     explicit ZTChatMessage(ZTUser* from = nullptr, const QString& text = {}, QObject* parent = nullptr);
@@ -68,10 +73,14 @@ public:
     double time = std::numeric_limits<double>::quiet_NaN();
     QString ip;
 
+    // The setters that tell views: an edit and the server's time of a sent echo.
+    void setText(const QString& t);
     void setTime(double t);
 
 signals:
-    void changed();
+    void textChanged();
+    void timeChanged();
+    void changed(); // the other fields, when QML writes them
 
 private:
     QObject* fromObject() const;
