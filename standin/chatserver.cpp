@@ -1,82 +1,19 @@
 #include "standin/chatserver.h"
 
+#include "standin/chatservice.h"
 #include "standin/connections.h"
-#include "standin/directoryserver.h"
 #include "standin/listeners.h"
-#include "standin/rtmpservices.h"
 #include "standin/standin.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTimer>
-
-#include <cmath>
 
 namespace standin {
 
 namespace {
-
 constexpr int kProtocolVersion = 2;
 constexpr int kServerVersion = 106;
-constexpr qint64 kPrivatePrice = 10;
-constexpr qint64 kPaidGeneralPrice = 300;
-constexpr int kPaidGeneralReputation = 60;
-constexpr int kMaxText = 1000;
-constexpr qint64 kRoundMs = 180000;
-
-// Ban kinds: base price and length in seconds.
-struct BanKind
-{
-    qint64 price;
-    int seconds;
-};
-const QMap<int, BanKind>& banKinds()
-{
-    static const QMap<int, BanKind> kinds = {{1, {250, 600}},  {2, {500, 1800}},    {3, {1500, 3600}},
-                                             {4, {70, 120}},   {5, {7500, 86400}}, {6, {15000, 259200}}};
-    return kinds;
-}
-
-const QStringList& broadcastTypes()
-{
-    static const QStringList types = {"live", "youtube", "vk", "broadcast", "nesgame",
-                                      "gdeck", "radio", "slideshow", "tv_html", "tv"};
-    return types;
-}
-
-// Control characters and line breaks go; the rest of a user's text stays as typed.
-QString cleanText(const QString& in, int max)
-{
-    QString out;
-    out.reserve(qMin<qsizetype>(in.size(), max));
-    for (const QChar ch : in) {
-        if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
-            continue;
-        out += ch;
-        if (out.size() >= max)
-            break;
-    }
-    return out;
-}
-
-QString cleanNick(const QString& in)
-{
-    static const QRegularExpression bad(
-        "[^\\x{3130}-\\x{318F}\\x{AC00}-\\x{D7AF}\\x{4E00}-\\x{9FFF}\\x{3200}-\\x{32FF}a-zA-Z"
-        "\\x{0410}-\\x{044F}\\x{0401}\\x{0451}0-9@\\-/&!?.,\";:()\\[\\]{}$#%=+<>*| ]");
-    QString n = in;
-    n.remove(bad);
-    return n.trimmed().left(24);
-}
-
-bool isTrue(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return !v.toString().isEmpty();
-    return v.toBool();
-}
-
 } // namespace
 
 ChatServer::ChatServer(Standin& s, QObject* parent)
@@ -84,40 +21,34 @@ ChatServer::ChatServer(Standin& s, QObject* parent)
     , m_s(s)
 {
     m_listeners = new ListenerSet("chat", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_services = makeChatServices(*this);
 }
 
 ChatServer::~ChatServer() = default;
 
 bool ChatServer::listen(const QSslConfiguration& tls, QString* error)
 {
+    if (!m_setupErrors.isEmpty()) {
+        *error = "chat: " + setupError();
+        return false;
+    }
     return m_listeners->listen(tls, error);
 }
 
-const QHash<QString, ChatServer::Handler>& ChatServer::handlers()
+void ChatServer::addService(std::unique_ptr<ChatService> service)
 {
-    static const QHash<QString, Handler> table = {
-        {"logInSession", &ChatServer::logInSession},
-        {"logOut", &ChatServer::logOut},
-        {"checkBandwidth", &ChatServer::checkBandwidth},
-        {"sendMessage", &ChatServer::sendMessage},
-        {"removeMessage", &ChatServer::removeMessage},
-        {"removeShoutMessage", &ChatServer::removeShoutMessage},
-        {"ban", &ChatServer::ban},
-        {"publishBroadcast", &ChatServer::publishBroadcast},
-        {"needRemoveCamera", &ChatServer::needRemoveCamera},
-        {"stopGame", &ChatServer::stopGame},
-        {"needStopCamera", &ChatServer::needStopCamera},
-        {"removeFriend", &ChatServer::removeFriend},
-        {"getRoundInfo", &ChatServer::getRoundInfo},
-        {"getLogSig", &ChatServer::getLogSig},
-        {"setChatCity", &ChatServer::setChatCity},
-        {"checkEffect", &ChatServer::checkEffect},
-        {"requesNesGamepad", &ChatServer::requesNesGamepad},
-        {"askFriendship", &ChatServer::askFriendship},
-        {"getOnlineBanedUsers", &ChatServer::getOnlineBanedUsers},
-        {"updateNick", &ChatServer::updateNick},
-    };
-    return table;
+    m_services.push_back(std::move(service));
+}
+
+void ChatServer::registerCall(ChatService* service, const QString& name, Handler handler)
+{
+    const auto it = m_calls.constFind(name);
+    if (it != m_calls.constEnd()) {
+        m_setupErrors << QString("the call \"%1\" is registered by %2 and by %3")
+                             .arg(name, it->service->area(), service->area());
+        return;
+    }
+    m_calls.insert(name, {service, std::move(handler)});
 }
 
 // --- connections -------------------------------------------------------------------------
@@ -181,6 +112,8 @@ void ChatServer::onClosed(const QString& connId)
         return;
     const Client c = *it;
     m_clients.erase(it);
+    for (const auto& service : m_services)
+        service->clientClosed(c);
     for (const auto& room : c.rooms)
         pushToRoom(room, "chatUserOut", {room, c.ownId(), roomUserIds(room).size()});
     if (!c.userId.isEmpty() && !isOnline(c.userId))
@@ -376,14 +309,13 @@ bool ChatServer::forged(const Client& c, const QVariant& claimed) const
     return claimed.isValid() && !claimed.isNull() && claimed.toString() != c.ownId();
 }
 
-void ChatServer::chargeCoins(Client& c, User& u, qint64 amount, const QString& what)
+void ChatServer::chargeCoins(User& u, qint64 amount, const QString& what)
 {
     if (amount <= 0)
         return;
     u.money = qMax<qint64>(0, u.money - amount);
     m_s.addLogLine("logs", u.id, QString("-%1 %2, %3 left").arg(amount).arg(what).arg(u.money));
     pushToUser(u.id, "updateMoney", {u.money});
-    Q_UNUSED(c);
 }
 
 // --- pushes ------------------------------------------------------------------------------
@@ -476,6 +408,8 @@ void ChatServer::dropConnections()
     const auto clients = m_clients;
     m_clients.clear();
     for (const auto& c : clients) {
+        for (const auto& service : m_services)
+            service->clientClosed(c);
         if (c.conn)
             c.conn->close();
     }
@@ -485,6 +419,8 @@ void ChatServer::reset()
 {
     dropConnections();
     m_nextGuest = 0;
+    for (const auto& service : m_services)
+        service->reset();
 }
 
 // --- calls -------------------------------------------------------------------------------
@@ -503,472 +439,13 @@ void ChatServer::onCall(const QString& connId, const QString& name, const QVaria
         reply.result(*forced);
         return;
     }
-    const auto h = handlers().constFind(name);
-    if (h == handlers().constEnd()) {
+    const auto h = m_calls.constFind(name);
+    if (h == m_calls.constEnd()) {
         reply.error({{"level", "error"}, {"code", "NetConnection.Call.Failed"}, {"description", "unknown method " + name}});
         return;
     }
-    (this->*(*h))(*it, args, reply);
+    h->handler(*it, args, reply);
 }
 
-void ChatServer::logInSession(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    const QString sid = args.value(0).toString();
-    User* u = m_s.world().userBySession(sid);
-    reply.result(u != nullptr);
-    if (!u) {
-        push(c, "onLogIn", {1});
-        return;
-    }
-    if (u->blocked) {
-        push(c, "banClient", {});
-        return;
-    }
-    if (c.userId == u->id)
-        return;
-    for (const auto& room : c.rooms)
-        pushToRoom(room, "chatUserOut", {room, c.ownId(), 0});
-    const QSet<QString> rooms = c.rooms;
-    c.rooms.clear();
-    c.userId = u->id;
-    c.sessionId = sid;
-    sendLogIn(c);
-    Q_UNUSED(rooms);
-}
-
-void ChatServer::logOut(Client& c, const QVariantList&, const rtmp::Reply& reply)
-{
-    reply.result(true);
-    if (c.userId.isEmpty())
-        return;
-    const QString userId = c.userId;
-    m_s.world().dropSession(c.sessionId);
-    for (const auto& room : c.rooms)
-        pushToRoom(room, "chatUserOut", {room, userId, 0});
-    c.rooms.clear();
-    c.userId.clear();
-    c.sessionId.clear();
-    if (!isOnline(userId))
-        goOffline(userId);
-    sendLogIn(c);
-}
-
-void ChatServer::checkBandwidth(Client& c, const QVariantList&, const rtmp::Reply& reply)
-{
-    reply.result();
-    if (!c.conn)
-        return;
-    QPointer<rtmp::ServerConnection> conn = c.conn;
-    const qint64 started = m_s.world().now();
-    World* w = &m_s.world();
-    conn->call(
-        "onBWCheck",
-        [conn, started, w](const QVariant&) {
-            if (!conn)
-                return;
-            const qint64 latency = qMax<qint64>(1, w->now() - started);
-            conn->call("onBWDone", {}, {10000, 1250, latency, latency});
-        },
-        {});
-}
-
-void ChatServer::sendMessage(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    World& w = m_s.world();
-    const QString roomId = args.value(0).toString();
-    const QVariantMap msg = args.value(1).toMap();
-    const QVariant key = args.value(2);
-    if (c.userId.isEmpty()) {
-        reply.result(21);
-        return;
-    }
-    if (forged(c, msg.value("fromId"))) {
-        reply.result(kForgedIdentity);
-        return;
-    }
-    User* me = w.user(c.userId);
-    if (!me) {
-        reply.result(21);
-        return;
-    }
-    if (me->chatBanUntil > w.now()) {
-        reply.result(kBanned);
-        return;
-    }
-    static const QRegularExpression roomRe("^(GEN[A-Za-z_]*|r_[0-9]{1,12}|l_[a-z0-9]{32}|[a-z0-9]{32}|empty)$");
-    if (!roomRe.match(roomId).hasMatch()) {
-        reply.result(kNoSuchRoom);
-        return;
-    }
-    const QString text = cleanText(msg.value("text").toString(), kMaxText);
-    const QString toId = msg.value("toId").toString();
-    const bool priv = !toId.isEmpty() && isTrue(msg.value("priv"));
-    if (!toId.isEmpty() && !w.user(toId) && !World::isGuestId(toId)) {
-        reply.result(26);
-        return;
-    }
-    if (priv && !isOnline(toId)) {
-        reply.result(26);
-        return;
-    }
-
-    // Prices: a whisper costs 10; the general room is paid for newcomers on the main
-    // instances; a message inside the send delay costs twice the seconds left.
-    qint64 price = 0;
-    if (priv) {
-        price = kPrivatePrice;
-    } else {
-        if (roomId.contains("GEN") && me->reputation < kPaidGeneralReputation && c.instance.size() < 10)
-            price = kPaidGeneralPrice;
-        const int delay = w.config().value("settings").toObject().value(roomId.contains("GEN") ? "delayGeneral"
-                                                                                                : "delayPrivate")
-                              .toInt(roomId.contains("GEN") ? 20 : 5);
-        const qint64 left = c.lastSend + qint64(delay) * 1000 - w.now();
-        if (left > 0)
-            price += 2 * ((left + 999) / 1000);
-    }
-    if (me->money < price) {
-        reply.result(1);
-        return;
-    }
-    chargeCoins(c, *me, price, priv ? "private message" : "message");
-
-    ChatMessage m;
-    m.roomId = roomId;
-    m.time = w.nextMessageTime();
-    m.fromId = me->id;
-    m.toId = toId;
-    m.text = text;
-    m.priv = priv;
-    w.addMessage(m);
-    c.lastSend = w.now();
-    if (!c.rooms.contains(roomId) && !priv)
-        joinRoom(c, roomId);
-    // A user's room: its owner hears what is said there.
-    if (!priv && World::isUserId(roomId)) {
-        for (auto& other : m_clients) {
-            if (other.userId == roomId)
-                joinRoom(other, roomId);
-        }
-    }
-
-    const QVariantMap obj = m.toObject();
-    if (priv) {
-        const User* to = w.user(toId);
-        const QString line = QString("%1 -> %2: %3").arg(me->nick, to ? to->nick : toId, text);
-        m_s.addLogLine("privs", me->id, line);
-        m_s.addLogLine("privs", toId, line);
-        pushToUser(toId, "addMessage", {roomId, obj});
-        pushToUser(me->id, "addMessage", {roomId, obj});
-    } else {
-        pushToRoom(roomId, "addMessage", {roomId, obj});
-    }
-    reply.result(QVariantMap{{"key", key}, {"time", m.time}});
-}
-
-void ChatServer::removeMessage(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    const QString roomId = args.value(0).toString();
-    const qint64 time = args.value(1).toLongLong();
-    if (c.userId.isEmpty() || (!isModerator(c.userId) && roomId != c.userId)) {
-        reply.result(1);
-        return;
-    }
-    World& w = m_s.world();
-    const ChatMessage* m = w.findMessage(roomId, time);
-    if (!m || m->priv) {
-        reply.result(2);
-        return;
-    }
-    const User* me = w.user(c.userId);
-    m_s.addLogLine("remove_message", "remove_message",
-                   QString("%1 removed in %2: %3").arg(me ? me->nick : c.userId, roomId, m->text));
-    w.removeMessage(roomId, time);
-    pushToRoom(roomId, "removeMessage", {roomId, QString::number(time), c.userId});
-    reply.result(0);
-}
-
-void ChatServer::removeShoutMessage(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    if (c.userId.isEmpty() || !isModerator(c.userId)) {
-        reply.result(1);
-        return;
-    }
-    const qint64 time = args.value(0).toLongLong();
-    bool found = false;
-    World& w = m_s.world();
-    for (const auto& room : w.rooms().keys()) {
-        if (w.removeMessage(room, time))
-            found = true;
-    }
-    if (!found) {
-        reply.result(2);
-        return;
-    }
-    pushToAll("remall", {QString::number(time)});
-    reply.result(0);
-}
-
-void ChatServer::ban(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    World& w = m_s.world();
-    const QString target = args.value(0).toString();
-    const int kind = args.value(1).toInt();
-    const QString roomId = args.value(2).toString();
-    const bool anonymous = isTrue(args.value(3));
-    if (c.userId.isEmpty()) {
-        reply.result(8);
-        return;
-    }
-    if (forged(c, args.value(5))) {
-        reply.result(kForgedIdentity);
-        return;
-    }
-    User* me = w.user(c.userId);
-    User* victim = w.user(target);
-    if (!me || !banKinds().contains(kind)) {
-        reply.result(4);
-        return;
-    }
-    if (target == me->id) {
-        reply.result(5);
-        return;
-    }
-    if (!victim) {
-        reply.result(12);
-        return;
-    }
-    if (victim->moderator != 0) {
-        reply.result(6);
-        return;
-    }
-    if (me->chatBanUntil > w.now()) {
-        reply.result(7);
-        return;
-    }
-    if (!isOnline(target)) {
-        reply.result(12);
-        return;
-    }
-    if (victim->chatBanUntil > w.now()) {
-        reply.result(2);
-        return;
-    }
-    if (kind == 6 && me->moderator == 0) {
-        reply.result(10);
-        return;
-    }
-    const BanKind bk = banKinds().value(kind);
-    double price = double(bk.price);
-    if (me->moderator != 0)
-        price /= 2;
-    if (anonymous)
-        price *= 3;
-    const qint64 total = qint64(std::llround(price * 1.1));
-    if (me->money < total) {
-        reply.result(3);
-        return;
-    }
-    chargeCoins(c, *me, total, "ban");
-    victim->chatBanUntil = w.now() + qint64(bk.seconds) * 1000;
-    victim->chatBanBy = anonymous ? QString() : me->id;
-    pushToUser(victim->id, "updateBanTime", {bk.seconds, victim->chatBanBy});
-    pushToAll("onBanUser", {victim->chatBanBy, victim->id, bk.seconds, roomId});
-    reply.result(1);
-}
-
-void ChatServer::publishBroadcast(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    if (c.userId.isEmpty()) {
-        reply.result(8);
-        return;
-    }
-    World& w = m_s.world();
-    Broadcast b;
-    b.ownerId = c.userId;
-    b.type = args.value(0).toString();
-    b.streamName = args.value(1).toString().left(256);
-    b.startTS = args.value(2).toLongLong();
-    b.duration = args.value(3).toInt();
-    b.title = cleanText(args.value(4).toString(), 200);
-    b.lang = args.value(5).toString().left(8);
-    b.roomId = args.value(6).toString();
-    b.cover = args.value(7).toString().left(512);
-    if (b.roomId.isEmpty())
-        b.roomId = c.userId;
-    if (!broadcastTypes().contains(b.type) || b.startTS <= 0) {
-        reply.result(4);
-        return;
-    }
-    // Only the own room: guest cameras in other rooms need the owner's consent, which
-    // this server does not offer yet.
-    if (b.roomId != c.userId) {
-        reply.result(4);
-        return;
-    }
-    w.broadcasts().insert(b.id(), b);
-    pushToAll("onPublishBroadcast", {b.id(), b.type, b.streamName, b.startTS, b.lang, b.duration, b.title, b.roomId,
-                                     b.ownerId, 0, b.cover.isEmpty() ? QVariant() : QVariant(b.cover)});
-    reply.result(2);
-}
-
-void ChatServer::needRemoveCamera(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    const QString roomId = args.value(0).toString();
-    const QString id = args.value(1).toString();
-    auto& all = m_s.world().broadcasts();
-    const auto it = all.find(id);
-    if (it == all.end()) {
-        reply.result(2);
-        return;
-    }
-    if (c.userId.isEmpty() || (it->ownerId != c.userId && it->roomId != c.userId && !isModerator(c.userId))) {
-        reply.result(1);
-        return;
-    }
-    Q_UNUSED(roomId);
-    endBroadcast(id);
-    reply.result(0);
-}
-
-void ChatServer::stopGame(Client&, const QVariantList&, const rtmp::Reply& reply)
-{
-    reply.result();
-}
-
-void ChatServer::needStopCamera(Client& c, const QVariantList&, const rtmp::Reply& reply)
-{
-    QStringList mine;
-    for (const auto& b : m_s.world().broadcasts()) {
-        if (!c.userId.isEmpty() && b.ownerId == c.userId && b.type == "live")
-            mine << b.id();
-    }
-    for (const auto& id : mine)
-        endBroadcast(id);
-    reply.result(0);
-}
-
-void ChatServer::removeFriend(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    World& w = m_s.world();
-    User* me = w.user(c.userId);
-    User* other = w.user(args.value(0).toString());
-    if (!me || !other) {
-        reply.result(0);
-        return;
-    }
-    me->friends.removeAll(other->id);
-    other->friends.removeAll(me->id);
-    pushToUser(other->id, "removeFriend", {me->id});
-    reply.result(1);
-}
-
-void ChatServer::getRoundInfo(Client&, const QVariantList& args, const rtmp::Reply& reply)
-{
-    const User* owner = m_s.world().user(args.value(0).toString());
-    const qint64 now = m_s.world().now();
-    reply.result(QVariantMap{{"RoundNum", owner ? owner->round : 1},
-                             {"TimeLeft", kRoundMs - now % kRoundMs},
-                             {"VotesCollected", 0},
-                             {"RoundReward", 100},
-                             {"VoteCost", 10},
-                             {"TimeToFreeVote", 60000}});
-}
-
-void ChatServer::getLogSig(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    const QString id = args.value(0).toString();
-    const QString type = args.value(1).toString();
-    // The money log is one's own; private and removed messages are for moderators.
-    const bool moderator = isModerator(c.userId);
-    const bool allowed = !c.userId.isEmpty()
-                         && ((type == "logs" && (id == c.userId || moderator))
-                             || (type == "privs" && moderator && World::isUserId(id))
-                             || (type == "remove_message" && moderator));
-    if (!allowed) {
-        reply.result(false);
-        return;
-    }
-    const QString app = "zt";
-    reply.result(QVariantMap{{"app", app},
-                             {"id", id},
-                             {"type", type},
-                             {"uid", c.userId},
-                             {"secret", m_s.logSecret(app, id, type, c.userId)},
-                             {"history", QVariantList{}}});
-}
-
-void ChatServer::setChatCity(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    reply.result();
-    User* me = m_s.world().user(c.userId);
-    const int city = args.value(0).toInt();
-    if (!me || city <= 0)
-        return;
-    if (me->city != city) {
-        const QString old = "r_" + QString::number(me->city);
-        me->city = city;
-        for (auto& other : m_clients) {
-            if (other.userId == me->id) {
-                leaveRoom(other, old);
-                joinRoom(other, "r_" + QString::number(city));
-            }
-        }
-        if (auto* d = m_s.rtmp()->directory())
-            d->pushUncache(me->id);
-    } else {
-        joinRoom(c, "r_" + QString::number(city));
-    }
-}
-
-void ChatServer::checkEffect(Client&, const QVariantList&, const rtmp::Reply& reply)
-{
-    // No enchantments are cast in this world yet: nothing to end.
-    reply.result();
-}
-
-void ChatServer::requesNesGamepad(Client&, const QVariantList&, const rtmp::Reply& reply)
-{
-    reply.result();
-}
-
-void ChatServer::askFriendship(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    reply.result();
-    const User* me = m_s.world().user(c.userId);
-    const User* other = m_s.world().user(args.value(0).toString());
-    if (!me || !other || other->id == me->id)
-        return;
-    // The nick shown is the session user's, whatever the call says.
-    pushToUser(other->id, "onAskFriendship", {me->zid, me->id, me->nick});
-}
-
-void ChatServer::getOnlineBanedUsers(Client&, const QVariantList&, const rtmp::Reply& reply)
-{
-    QVariantList ids;
-    QSet<QString> seen;
-    const qint64 now = m_s.world().now();
-    for (const auto& c : m_clients) {
-        const User* u = m_s.world().user(c.userId);
-        if (u && u->chatBanUntil > now && !seen.contains(u->id)) {
-            seen.insert(u->id);
-            ids << u->id;
-        }
-    }
-    reply.result(ids);
-}
-
-void ChatServer::updateNick(Client& c, const QVariantList& args, const rtmp::Reply& reply)
-{
-    reply.result();
-    User* me = m_s.world().user(c.userId);
-    const QString nick = cleanNick(args.value(0).toString());
-    if (!me || nick.isEmpty() || nick == me->nick)
-        return;
-    me->nick = nick;
-    pushToAll("onChangeNick", {me->id, nick});
-    if (auto* d = m_s.rtmp()->directory())
-        d->pushUncache(me->id);
-}
 
 } // namespace standin

@@ -15,13 +15,38 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace standin {
 
+class ChatService;
 class Standin;
 class ListenerSet;
 struct User;
 struct Broadcast;
 
+// One connection of a chat client, as the server and its services see it.
+struct ChatClient
+{
+    QPointer<rtmp::ServerConnection> conn;
+    QString id; // connection id
+    QString userId; // empty for a guest
+    QString guestId;
+    QString sessionId;
+    QString instance;
+    QString mode;
+    QString compUid;
+    QSet<QString> rooms;
+    qint64 lastSend = 0;
+    qint64 connectedAt = 0;
+    QString ownId() const { return userId.isEmpty() ? guestId : userId; }
+};
+
+// The chat server's core: connections, start-up and log-in pushes, presence, rooms, pushes
+// and the control channel's part. The calls of the client are answered by the feature
+// areas' services (chatservice.h), made from the list in standin/chat/services.cpp.
 class ChatServer : public QObject
 {
     Q_OBJECT
@@ -33,27 +58,19 @@ public:
     static constexpr int kBanned = 41;
     static constexpr int kNoSuchRoom = 42;
 
+    using Client = ChatClient;
+
     explicit ChatServer(Standin& s, QObject* parent = nullptr);
     ~ChatServer() override;
 
+    // Fails without listening when two services registered one call name.
     bool listen(const QSslConfiguration& tls, QString* error);
     ListenerSet* listeners() { return m_listeners; }
 
-    struct Client
-    {
-        QPointer<rtmp::ServerConnection> conn;
-        QString id; // connection id
-        QString userId; // empty for a guest
-        QString guestId;
-        QString sessionId;
-        QString instance;
-        QString mode;
-        QString compUid;
-        QSet<QString> rooms;
-        qint64 lastSend = 0;
-        qint64 connectedAt = 0;
-        QString ownId() const { return userId.isEmpty() ? guestId : userId; }
-    };
+    // One more service besides those of the list; its names are checked the same way.
+    void addService(std::unique_ptr<ChatService> service);
+    // Why the services cannot start (a name registered twice); empty when they can.
+    QString setupError() const { return m_setupErrors.join("; "); }
 
     QJsonArray connectionsJson() const;
     // The control channel's call on a client; the reply is recorded under the call's seq.
@@ -67,8 +84,14 @@ public:
     void dropConnections(); // drops every connection
 
 private:
-    using Handler = void (ChatServer::*)(Client&, const QVariantList&, const rtmp::Reply&);
-    static const QHash<QString, Handler>& handlers();
+    friend class ChatService;
+    using Handler = std::function<void(ChatClient&, const QVariantList&, const rtmp::Reply&)>;
+    struct Registered
+    {
+        ChatService* service = nullptr;
+        Handler handler;
+    };
+    void registerCall(ChatService* service, const QString& name, Handler handler);
 
     void onCall(const QString& connId, const QString& name, const QVariantList& args, const rtmp::Reply& reply);
     void onClosed(const QString& connId);
@@ -87,38 +110,19 @@ private:
     bool isOnline(const QString& userId) const;
     bool isModerator(const QString& userId) const;
     bool forged(const Client& c, const QVariant& claimed) const;
-    void chargeCoins(Client& c, User& u, qint64 amount, const QString& what);
+    void chargeCoins(User& u, qint64 amount, const QString& what);
 
     void push(Client& c, const QString& name, const QVariantList& args);
     void pushToUser(const QString& userId, const QString& name, const QVariantList& args);
     void pushToRoom(const QString& roomId, const QString& name, const QVariantList& args);
     void pushToAll(const QString& name, const QVariantList& args, const QString& exceptConn = {});
 
-    // Calls of the client, one method each.
-    void logInSession(Client&, const QVariantList&, const rtmp::Reply&);
-    void logOut(Client&, const QVariantList&, const rtmp::Reply&);
-    void checkBandwidth(Client&, const QVariantList&, const rtmp::Reply&);
-    void sendMessage(Client&, const QVariantList&, const rtmp::Reply&);
-    void removeMessage(Client&, const QVariantList&, const rtmp::Reply&);
-    void removeShoutMessage(Client&, const QVariantList&, const rtmp::Reply&);
-    void ban(Client&, const QVariantList&, const rtmp::Reply&);
-    void publishBroadcast(Client&, const QVariantList&, const rtmp::Reply&);
-    void needRemoveCamera(Client&, const QVariantList&, const rtmp::Reply&);
-    void stopGame(Client&, const QVariantList&, const rtmp::Reply&);
-    void needStopCamera(Client&, const QVariantList&, const rtmp::Reply&);
-    void removeFriend(Client&, const QVariantList&, const rtmp::Reply&);
-    void getRoundInfo(Client&, const QVariantList&, const rtmp::Reply&);
-    void getLogSig(Client&, const QVariantList&, const rtmp::Reply&);
-    void setChatCity(Client&, const QVariantList&, const rtmp::Reply&);
-    void checkEffect(Client&, const QVariantList&, const rtmp::Reply&);
-    void requesNesGamepad(Client&, const QVariantList&, const rtmp::Reply&);
-    void askFriendship(Client&, const QVariantList&, const rtmp::Reply&);
-    void getOnlineBanedUsers(Client&, const QVariantList&, const rtmp::Reply&);
-    void updateNick(Client&, const QVariantList&, const rtmp::Reply&);
-
     Standin& m_s;
     ListenerSet* m_listeners = nullptr;
     QMap<QString, Client> m_clients; // by connection id
+    std::vector<std::unique_ptr<ChatService>> m_services;
+    QHash<QString, Registered> m_calls; // by call name
+    QStringList m_setupErrors;
     int m_nextConn = 0;
     int m_nextGuest = 0;
 };

@@ -102,6 +102,11 @@ bool Standin::start(QString* error)
         return false;
     if (!setUpTls(error))
         return false;
+    m_api = ApiMethods::standard();
+    if (!m_api.error().isEmpty()) {
+        *error = "cloud API: " + m_api.error();
+        return false;
+    }
 
     m_http = new HttpServer(this);
     m_https = new HttpServer(this);

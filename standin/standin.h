@@ -2,6 +2,7 @@
 
 // The stand-in: every outside service of the client on loopback, one World behind them.
 
+#include "standin/apimethods.h"
 #include "standin/calllog.h"
 #include "standin/world.h"
 
@@ -65,6 +66,7 @@ public:
     CallLog& calls() { return m_calls; }
     const Options& options() const { return m_options; }
     RtmpServices* rtmp() { return m_rtmp.get(); }
+    const ApiMethods& apiMethods() const { return m_api; }
 
     QString httpBase() const; // "http://127.0.0.1:<port>/"
     QString contentBase() const { return httpBase() + "content/"; }
@@ -89,6 +91,7 @@ private:
     Options m_options;
     World m_world;
     CallLog m_calls;
+    ApiMethods m_api;
     QSslConfiguration m_tls;
     QByteArray m_logKey;
     QList<LogLine> m_logs;

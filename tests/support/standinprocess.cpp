@@ -338,6 +338,17 @@ QJsonArray StandinProcess::connections(const QString& service)
     return control("connections", {{"service", service}}).value("connections").toArray();
 }
 
+bool StandinProcess::clientBarrier(const QString& service, const QJsonObject& target, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    const QList<qint64> seqs = callClient(service, target, QStringLiteral("onBWCheck"));
+    for (qint64 seq : seqs) {
+        if (!waitForReply(seq, int(qMax<qint64>(1, deadline.remainingTime()))).isValid())
+            return false;
+    }
+    return !seqs.isEmpty();
+}
+
 bool StandinProcess::reset()
 {
     return control("reset").value("ok").toBool();

@@ -45,6 +45,28 @@ inline constexpr DemoUser moder{"b73ae7df89e4782e3e99b25d953d2d7f", "demo-sessio
 // Spins the event loop until cond() holds or timeoutMs passes; returns cond().
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
+// A barrier on a connection to the chat server, in place of a fixed wait:
+//
+//   alice.call("sendMessage", {}, {"GEN_ru", message, 2});
+//   QVERIFY(barrier(&alice));      // the call was handled: its pushes to Alice have arrived
+//   QVERIFY(barrier(&vera));       // and Vera has everything it pushed to her
+//   QCOMPARE(veraMessages, 0);
+//
+// It calls "ping" and waits (spinning the event loop) for its answer. The chat server
+// handles a connection's calls in order on one thread and sends on a connection in order,
+// so once "ping" is answered every earlier call of that connection was handled, and every
+// push it made to this connection was delivered before the answer. For other connections,
+// a barrier on each: a push to them was sent before the first call's answer, so before
+// their own "ping" answer. False on time-out or when the connection is not up. `link` is
+// anything with call(name, responder, args): rtmp::Connection, RtmpLink, ZTTranslator.
+template <class Link>
+bool barrier(Link* link, int timeoutMs = 5000)
+{
+    auto answered = std::make_shared<bool>(false);
+    link->call(QStringLiteral("ping"), [answered](const QVariant&) { *answered = true; }, QVariantList{});
+    return waitUntil([&] { return *answered; }, timeoutMs);
+}
+
 class StandinProcess : public QObject
 {
     Q_OBJECT
@@ -101,6 +123,12 @@ public:
     QVariant waitForReply(qint64 callSeq, int timeoutMs = 5000);
     QJsonArray connections(const QString& service = {});
     bool reset();
+    // The control channel's barrier: the service calls "onBWCheck" on the chosen client(s)
+    // and this waits for every answer (an "_error" one too). A client answers after it has
+    // handled each call the server made on it before, so every push, control call and
+    // forced reply sent to it earlier has been handled by then. False on time-out or when
+    // no client matches.
+    bool clientBarrier(const QString& service, const QJsonObject& target, int timeoutMs = 5000);
 
     // Plain HTTP to the stand-in, for tests of its HTTP services.
     struct HttpResult

@@ -194,7 +194,7 @@ private slots:
         QVERIFY(DeepLinks::isStarted()); // the log-in started deep links
         const QString bad = "https://evil.example/steal";
         standin.callClient("chat", {{"user", demo::alice.id}}, "onRedirectURL", {bad});
-        QTest::qWait(300);
+        QVERIFY(standin.clientBarrier("chat", {{"user", demo::alice.id}}));
         QCOMPARE(zt->currentState(), ZT::NORMAL);
         const QString good = standin.httpUrl("site/news").toString();
         standin.callClient("chat", {{"user", demo::alice.id}}, "onRedirectURL", {good});

@@ -3,6 +3,7 @@
 #include "core/appsettings.h"
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayoutconnect.h"
 #include "core/appcontext.h"
 #include "core/serverstate.h"
 #include "layout/chat/chatsender.h"
@@ -157,7 +158,7 @@ private slots:
         const QJsonArray sent = standin.calls("chat", "sendMessage");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().toObject().value("args").toArray().at(2).toInt(), 2);
-        QTest::qWait(300);
+        QVERIFY(barrier(app->connector));
         QCOMPARE(gen->messages().size(), before + 1); // the server's own copy is not shown twice
         // The echo carries the id the server gave the message: another client sees it so.
         OtherClient cb;
@@ -229,7 +230,7 @@ private slots:
         app->me->setMoney(9);
         const qint64 since = lastSeq();
         ChatSender::sendMessage("GEN_ru", "psst", PoolUsers::getUserById(demo::boris.id), true);
-        QTest::qWait(300);
+        QVERIFY(barrier(app->connector));
         QVERIFY(standin.calls("chat", "sendMessage", since).isEmpty());
         QVERIFY(qobject_cast<PopUpNoMoney*>(app->popuper->currentPopup()));
     }
@@ -265,10 +266,11 @@ private slots:
     {
         ZT* app = startClient(demo::lev, true);
         QVERIFY(waitUntil([&] { return standin.calls("chat", "connect").size() >= 1; }, 10000));
-        QTest::qWait(500);
+        const QString banned = Str::getBase("you_are_banned_in_city");
+        QVERIFY(waitUntil([&] { return app->connectLayout->title() == banned; }, 10000));
         QVERIFY(!app->connector->reconnecter().isPending());
         Timers::advance(60000);
-        QTest::qWait(300);
+        QCOMPARE(app->connector->reconnecter().count(), 0); // no attempt was even started
         QCOMPARE(standin.calls("chat", "connect").size(), 1);
         QCOMPARE(app->currentState(), ZT::CONNECT);
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using zt::test::barrier;
 using zt::test::StandinProcess;
 using zt::test::waitUntil;
 namespace demo = zt::test::demo;
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(boris->waitFor("addMessage", 2));
         QVERIFY(alice->waitFor("updateMoney"));
         QCOMPARE(alice->cb.last("updateMoney").value(0).toLongLong(), 4990);
-        QTest::qWait(200);
+        QVERIFY(barrier(&vera->conn));
         QCOMPARE(vera->cb.count("addMessage"), 1);
         QVERIFY(boris->cb.last("addMessage")[1].toMap().value("priv").toBool());
 
@@ -139,7 +140,7 @@ private slots:
                     .contains("time"));
         QVERIFY(boris->waitFor("addMessage", 3));
         QCOMPARE(boris->cb.last("addMessage")[0].toString(), QString(demo::boris.id));
-        QTest::qWait(200);
+        QVERIFY(barrier(&vera->conn));
         QCOMPARE(vera->cb.count("addMessage"), 1);
     }
 

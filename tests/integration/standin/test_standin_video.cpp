@@ -147,7 +147,8 @@ private slots:
         played.attach(os);
         QList<rtmp::Status> vodStatus;
         connect(os, &rtmp::Stream::status, this, [&](const rtmp::Status& s) { vodStatus << s; });
-        QTest::qWait(300); // the recording is closed once the server has seen the stream end
+        // The recording is closed before the players hear that the publisher left.
+        QVERIFY(waitUntil([&] { return hasStatus(playStatus, "NetStream.Play.UnpublishNotify"); }));
         os->play(playName(bid) + "?vod");
         QVERIFY(waitUntil([&] { return hasStatus(vodStatus, "NetStream.Play.Stop"); }, 8000));
         QCOMPARE(played.video.size(), 7);

@@ -1,0 +1,18 @@
+// Broadcast reports and TV services.
+
+#include "standin/apimethods.h"
+#include "standin/standin.h"
+
+#include <QJsonObject>
+
+namespace standin {
+
+void addBroadcastsMethods(ApiMethods& api)
+{
+    api.add("on_finish_broadcast", [](const HttpRequest& r, Standin& s) -> QJsonValue {
+        return ApiMethods::sessionUser(r, s) ? QJsonValue("ok") : ApiMethods::refused();
+    });
+    api.add("get_tvservice", [](const HttpRequest&, Standin&) -> QJsonValue { return QJsonObject{}; });
+}
+
+} // namespace standin

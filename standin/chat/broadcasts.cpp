@@ -1,0 +1,96 @@
+// Broadcast calls: announcing one's own broadcast, and ending broadcasts.
+
+#include "standin/chatservice.h"
+#include "standin/standin.h"
+
+namespace standin {
+
+namespace {
+
+const QStringList& broadcastTypes()
+{
+    static const QStringList types = {"live", "youtube", "vk", "broadcast", "nesgame",
+                                      "gdeck", "radio", "slideshow", "tv_html", "tv"};
+    return types;
+}
+
+} // namespace
+
+class BroadcastCalls : public ChatService
+{
+public:
+    explicit BroadcastCalls(ChatServer& server)
+        : ChatService(server, "broadcasts")
+    {
+        handle("publishBroadcast", &BroadcastCalls::publishBroadcast);
+        handle("needRemoveCamera", &BroadcastCalls::needRemoveCamera);
+        handle("needStopCamera", &BroadcastCalls::needStopCamera);
+    }
+
+private:
+    void publishBroadcast(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        if (c.userId.isEmpty()) {
+            reply.result(8);
+            return;
+        }
+        Broadcast b;
+        b.ownerId = c.userId;
+        b.type = args.value(0).toString();
+        b.streamName = args.value(1).toString().left(256);
+        b.startTS = args.value(2).toLongLong();
+        b.duration = args.value(3).toInt();
+        b.title = cleanText(args.value(4).toString(), 200);
+        b.lang = args.value(5).toString().left(8);
+        b.roomId = args.value(6).toString();
+        b.cover = args.value(7).toString().left(512);
+        if (b.roomId.isEmpty())
+            b.roomId = c.userId;
+        if (!broadcastTypes().contains(b.type) || b.startTS <= 0) {
+            reply.result(4);
+            return;
+        }
+        // Only the own room: guest cameras in other rooms need the owner's consent, which
+        // this server does not offer.
+        if (b.roomId != c.userId) {
+            reply.result(4);
+            return;
+        }
+        world().broadcasts().insert(b.id(), b);
+        pushToAll("onPublishBroadcast", {b.id(), b.type, b.streamName, b.startTS, b.lang, b.duration, b.title,
+                                         b.roomId, b.ownerId, 0, b.cover.isEmpty() ? QVariant() : QVariant(b.cover)});
+        reply.result(2);
+    }
+
+    void needRemoveCamera(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        const QString id = args.value(1).toString();
+        auto& all = world().broadcasts();
+        const auto it = all.find(id);
+        if (it == all.end()) {
+            reply.result(2);
+            return;
+        }
+        if (c.userId.isEmpty() || (it->ownerId != c.userId && it->roomId != c.userId && !isModerator(c.userId))) {
+            reply.result(1);
+            return;
+        }
+        endBroadcast(id);
+        reply.result(0);
+    }
+
+    void needStopCamera(ChatClient& c, const QVariantList&, const rtmp::Reply& reply)
+    {
+        QStringList mine;
+        for (const auto& b : world().broadcasts()) {
+            if (!c.userId.isEmpty() && b.ownerId == c.userId && b.type == "live")
+                mine << b.id();
+        }
+        for (const auto& id : mine)
+            endBroadcast(id);
+        reply.result(0);
+    }
+};
+ZT_CHAT_SERVICE(BroadcastCalls)
+
+} // namespace standin

@@ -1,0 +1,175 @@
+// Chat calls: messages in rooms and whispers with their prices, the city room, and the
+// signature that lets the message log show a page.
+
+#include "standin/chatservice.h"
+#include "standin/directoryserver.h"
+#include "standin/standin.h"
+
+#include <QRegularExpression>
+
+namespace standin {
+
+namespace {
+constexpr qint64 kPrivatePrice = 10;
+constexpr qint64 kPaidGeneralPrice = 300;
+constexpr int kPaidGeneralReputation = 60;
+constexpr int kMaxText = 1000;
+} // namespace
+
+class MessageCalls : public ChatService
+{
+public:
+    explicit MessageCalls(ChatServer& server)
+        : ChatService(server, "chat")
+    {
+        handle("sendMessage", &MessageCalls::sendMessage);
+        handle("setChatCity", &MessageCalls::setChatCity);
+        handle("getLogSig", &MessageCalls::getLogSig);
+    }
+
+private:
+    void sendMessage(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        World& w = world();
+        const QString roomId = args.value(0).toString();
+        const QVariantMap msg = args.value(1).toMap();
+        const QVariant key = args.value(2);
+        if (c.userId.isEmpty()) {
+            reply.result(21);
+            return;
+        }
+        if (forged(c, msg.value("fromId"))) {
+            reply.result(kForgedIdentity);
+            return;
+        }
+        User* me = w.user(c.userId);
+        if (!me) {
+            reply.result(21);
+            return;
+        }
+        if (me->chatBanUntil > w.now()) {
+            reply.result(kBanned);
+            return;
+        }
+        static const QRegularExpression roomRe("^(GEN[A-Za-z_]*|r_[0-9]{1,12}|l_[a-z0-9]{32}|[a-z0-9]{32}|empty)$");
+        if (!roomRe.match(roomId).hasMatch()) {
+            reply.result(kNoSuchRoom);
+            return;
+        }
+        const QString text = cleanText(msg.value("text").toString(), kMaxText);
+        const QString toId = msg.value("toId").toString();
+        const bool priv = !toId.isEmpty() && isTrue(msg.value("priv"));
+        if (!toId.isEmpty() && !w.user(toId) && !World::isGuestId(toId)) {
+            reply.result(26);
+            return;
+        }
+        if (priv && !isOnline(toId)) {
+            reply.result(26);
+            return;
+        }
+
+        // Prices: a whisper costs 10; the general room is paid for newcomers on the main
+        // instances; a message inside the send delay costs twice the seconds left.
+        qint64 price = 0;
+        if (priv) {
+            price = kPrivatePrice;
+        } else {
+            if (roomId.contains("GEN") && me->reputation < kPaidGeneralReputation && c.instance.size() < 10)
+                price = kPaidGeneralPrice;
+            const int delay = w.config()
+                                  .value("settings")
+                                  .toObject()
+                                  .value(roomId.contains("GEN") ? "delayGeneral" : "delayPrivate")
+                                  .toInt(roomId.contains("GEN") ? 20 : 5);
+            const qint64 left = c.lastSend + qint64(delay) * 1000 - w.now();
+            if (left > 0)
+                price += 2 * ((left + 999) / 1000);
+        }
+        if (me->money < price) {
+            reply.result(1);
+            return;
+        }
+        chargeCoins(*me, price, priv ? "private message" : "message");
+
+        ChatMessage m;
+        m.roomId = roomId;
+        m.time = w.nextMessageTime();
+        m.fromId = me->id;
+        m.toId = toId;
+        m.text = text;
+        m.priv = priv;
+        w.addMessage(m);
+        c.lastSend = w.now();
+        if (!c.rooms.contains(roomId) && !priv)
+            joinRoom(c, roomId);
+        // A user's room: its owner hears what is said there.
+        if (!priv && World::isUserId(roomId)) {
+            for (auto& other : clients()) {
+                if (other.userId == roomId)
+                    joinRoom(other, roomId);
+            }
+        }
+
+        const QVariantMap obj = m.toObject();
+        if (priv) {
+            const User* to = w.user(toId);
+            const QString line = QString("%1 -> %2: %3").arg(me->nick, to ? to->nick : toId, text);
+            standin().addLogLine("privs", me->id, line);
+            standin().addLogLine("privs", toId, line);
+            pushToUser(toId, "addMessage", {roomId, obj});
+            pushToUser(me->id, "addMessage", {roomId, obj});
+        } else {
+            pushToRoom(roomId, "addMessage", {roomId, obj});
+        }
+        reply.result(QVariantMap{{"key", key}, {"time", m.time}});
+    }
+
+    void setChatCity(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        reply.result();
+        User* me = world().user(c.userId);
+        const int city = args.value(0).toInt();
+        if (!me || city <= 0)
+            return;
+        if (me->city != city) {
+            const QString old = "r_" + QString::number(me->city);
+            me->city = city;
+            for (auto& other : clients()) {
+                if (other.userId == me->id) {
+                    leaveRoom(other, old);
+                    joinRoom(other, "r_" + QString::number(city));
+                }
+            }
+            if (auto* d = directory())
+                d->pushUncache(me->id);
+        } else {
+            joinRoom(c, "r_" + QString::number(city));
+        }
+    }
+
+    void getLogSig(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        const QString id = args.value(0).toString();
+        const QString type = args.value(1).toString();
+        // The money log is one's own; private and removed messages are for moderators.
+        const bool moderator = isModerator(c.userId);
+        const bool allowed = !c.userId.isEmpty()
+                             && ((type == "logs" && (id == c.userId || moderator))
+                                 || (type == "privs" && moderator && World::isUserId(id))
+                                 || (type == "remove_message" && moderator));
+        if (!allowed) {
+            reply.result(false);
+            return;
+        }
+        const QString app = "zt";
+        reply.result(QVariantMap{{"app", app},
+                                 {"id", id},
+                                 {"type", type},
+                                 {"uid", c.userId},
+                                 {"secret", standin().logSecret(app, id, type, c.userId)},
+                                 {"history", QVariantList{}}});
+    }
+};
+ZT_CHAT_SERVICE(MessageCalls)
+
+} // namespace standin
