@@ -145,7 +145,7 @@ signals:
     void currentStateChanged();
     void lastErrorChanged();
     void flagsChanged();
-    // Hooks for the subsystems that fill in what the application object starts.
+    // What the application object starts, for the libraries above it to act on.
     void instanceSelected(const QString& instId);      // recent contacts of the instance
     void sessionLoginRequested(const QString& sessionId); // the web stage's page token
     void localeLoadRequested(const QStringList& locales);

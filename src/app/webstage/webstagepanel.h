@@ -64,7 +64,7 @@ public:
     static QString escape(const QString& text);
     static QString cameraPermissionText(int code);
 
-    // What the panel needs of later subsystems; harmless defaults.
+    // What the panel needs of the features; harmless defaults, installed by the composition root.
     struct Hooks
     {
         std::function<void(const QString& userId, const QString& roomId)> banLine;
