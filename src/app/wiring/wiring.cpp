@@ -258,9 +258,13 @@ void connectSession(ZT* app)
     // fresh records.
     QObject::connect(session, &ZTTranslatorClient::settingsReceived, app, [](const QVariantMap& settings) {
         Broadcasts::refillFromSettings(settings, [] {
-            if (Broadcast* shown = ZTDisplayStream::currentBroadcast)
+            if (Broadcast* shown = ZTDisplayStream::currentBroadcast) {
                 if (Broadcast* fresh = Broadcasts::getBroadcast(shown->id()))
                     ZTDisplayStream::currentBroadcast = fresh;
+            } else if (ZTUser* owner = ZTDisplayStream::ownerUser; owner && !ZTDisplayStream::isLock) {
+                // A room entered before the list was in gets its broadcast as entering would.
+                ZTDisplayStream::currentBroadcast = Broadcasts::getAnyBroadcastByUid(owner->id());
+            }
             if (ZT* a = ZT::app())
                 a->ztlayout->stream->updateOwnerDisplayBox();
         });

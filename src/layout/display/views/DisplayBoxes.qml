@@ -94,11 +94,11 @@ Item {
         anchors.fill: parent
         z: 12
         clip: true
-        readonly property var layer: root.boxes ? root.boxes.interaction : null
-        visible: layer && layer.currentState === "web"
+        readonly property var displayLayer: root.boxes ? root.boxes.interaction : null
+        visible: displayLayer && displayLayer.currentState === "web"
         HoverHandler {
-            onPointChanged: if (interaction.layer) interaction.layer.pointerMoved(point.position.x, point.position.y, interaction.width, interaction.height)
-            onHoveredChanged: if (!hovered && interaction.layer) interaction.layer.pointerMoved(-1, -1, interaction.width, interaction.height)
+            onPointChanged: if (interaction.displayLayer) interaction.displayLayer.pointerMoved(point.position.x, point.position.y, interaction.width, interaction.height)
+            onHoveredChanged: if (!hovered && interaction.displayLayer) interaction.displayLayer.pointerMoved(-1, -1, interaction.width, interaction.height)
         }
     }
 }
