@@ -53,6 +53,23 @@ void MediaPlayer::setMuted(bool m)
     emit volumeChanged();
 }
 
+void MediaPlayer::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    if (m_wallRunning) {
+        if (paused)
+            m_wallBase += m_wall.elapsed();
+        else
+            m_wall.start();
+    }
+    m_paused = paused;
+    m_channel->setPaused(paused);
+    if (!paused && m_audioStill.isValid())
+        m_audioStill.start();
+    emit pausedChanged();
+}
+
 std::shared_ptr<MixerChannel> MediaPlayer::audioChannel()
 {
     return m_channel;
@@ -105,6 +122,8 @@ void MediaPlayer::acceptVideo(QList<DecodedVideo> frames, qint64 decodedTotal)
 
 qint64 MediaPlayer::clockMs()
 {
+    if (m_paused)
+        return m_wallRunning ? m_wallBase : -1;
     const qint64 audio = m_channel->clockMs();
     if (audio >= 0 && audio != m_lastAudioClock) {
         m_lastAudioClock = audio;
@@ -118,7 +137,9 @@ qint64 MediaPlayer::clockMs()
 
 qint64 MediaPlayer::time() const
 {
-    return m_wallRunning ? m_wallBase + m_wall.elapsed() : std::max<qint64>(0, m_shownPts);
+    if (m_wallRunning)
+        return m_wallBase + (m_paused ? 0 : m_wall.elapsed());
+    return std::max<qint64>(0, m_shownPts);
 }
 
 qreal MediaPlayer::bufferLength() const
@@ -135,6 +156,8 @@ qint64 MediaPlayer::videoAheadMs() const
 
 void MediaPlayer::tick()
 {
+    if (m_paused)
+        return;
     if (m_queue.empty()) {
         m_sharedClock.store(m_wallRunning ? clockMs() : -1);
         return;
