@@ -3,6 +3,7 @@
 #include "standin/standin.h"
 #ifdef ZT_STANDIN_DEMO_MEDIA
 #include "standin/demobroadcasters.h"
+#include "standin/studiopublisher.h"
 
 #include <QGuiApplication>
 #endif
@@ -97,6 +98,7 @@ int main(int argc, char* argv[])
     o.worldFile = p.isSet(world) ? p.value(world) : QStringLiteral(ZT_STANDIN_SOURCE_DIR "/demo-world.json");
     o.localeRoot = p.isSet(localeRoot) ? p.value(localeRoot) : QStringLiteral(ZT_STANDIN_LOCALE_ROOT);
     o.contentRoot = p.isSet(contentRoot) ? p.value(contentRoot) : QStringLiteral(ZT_STANDIN_SOURCE_DIR "/content");
+    o.channelMediaRoot = QStringLiteral(ZT_STANDIN_CHANNEL_MEDIA);
     o.tlsCert = p.value(tlsCert);
     o.tlsKey = p.value(tlsKey);
     o.tlsCa = p.value(tlsCa);
@@ -132,6 +134,7 @@ int main(int argc, char* argv[])
     }
 #ifdef ZT_STANDIN_DEMO_MEDIA
     std::unique_ptr<standin::DemoBroadcasters> demoBroadcasters;
+    standin::StudioPublisher studio(s);
     if (o.demo) {
         demoBroadcasters = std::make_unique<standin::DemoBroadcasters>(s);
         demoBroadcasters->start();

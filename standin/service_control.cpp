@@ -87,6 +87,15 @@ const QMap<QString, Verb>& verbs()
              return ok();
          }},
         {"ports", [](const QJsonObject&, Standin& s) { return ok({{"ports", s.ports()}}); }},
+        {"studio",
+         [](const QJsonObject& o, Standin& s) {
+             if (!s.studioPublisher())
+                 return fail("no studio in this build");
+             QString error;
+             if (!s.studioPublisher()(o.value("path").toString(), o.value("action").toString("start") == "start", &error))
+                 return fail(error);
+             return ok();
+         }},
     };
     return table;
 }

@@ -118,6 +118,7 @@ bool Standin::start(QString* error)
         registerGeoService(*h, *this);
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
+        registerChannelService(*h, *this);
         registerPaymentSigningService(*h, *this);
     }
     m_control = new HttpServer(this);
@@ -182,6 +183,10 @@ bool Standin::writeFiles(QString* error)
                 {"urls/rules", "site/rules"},
                 {"urls/community", "site/community"},
                 {"urls/support", "site/support"},
+                {"urls/studio_site", "site/"},
+                {"urls/studio_download", "content/studio/Glimmerdeck_win32.exe"},
+                {"channels/tv_default", "content/tv/channel.m3u8"},
+                {"channels/radio_default", "content/radio/station.mp3"},
             };
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);

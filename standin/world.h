@@ -76,6 +76,7 @@ struct Broadcast
     QString roomId;
     QString cover;
     int viewers = 1;
+    QString publishToken; // a studio broadcast's: given to its owner alone, never relayed
     QString id() const;
     QVariantMap toObject() const;
 };

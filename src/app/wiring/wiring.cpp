@@ -8,6 +8,7 @@
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
+#include "broadcast-kinds/kindhooks.h"
 #include "core/appcontext.h"
 #include "core/preloaderconfig.h"
 #include "core/roomnavigator.h"
@@ -200,7 +201,25 @@ void installHooks(ZT* app)
         a->isVideoFullScreen = on;
         emit a->flagsChanged();
     };
+    display.selectBroadcastType = &BroadcastKinds::selectBroadcastType;
+    display.changeBroadcastTitle = &BroadcastKinds::changeBroadcastTitle;
+    display.showBroadcastDescription = &BroadcastKinds::showBroadcastDescription;
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
+    ZTLayout::registerView(QStringLiteral("controlPanel"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml")));
+
+    KindHooks& kinds = KindHooks::get();
+    kinds.openPopup = [](const QString& className, Broadcast* parent) {
+        QVariantMap fields;
+        if (parent)
+            fields.insert(QStringLiteral("parentBroadcast"), QVariant::fromValue<QObject*>(parent));
+        return PopUpNavigator::open(className, fields) != nullptr;
+    };
+    kinds.hasPopup = &PopUpNavigator::hasTarget;
+    kinds.isRecordAllow = &AppStateSettings::isRecordAllow;
+    kinds.setRecordAllow = &AppStateSettings::setIsRecordAllow;
+    kinds.streamKey = &AppStateSettings::streamKey;
+    kinds.setStreamKey = &AppStateSettings::setStreamKey;
+    BroadcastKinds::install(app);
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 

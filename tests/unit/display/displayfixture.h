@@ -33,6 +33,8 @@ public:
     bool isClosed() const override { return closed; }
     void setClient(QObject* c) override { client = c; }
     void attachEncoder(media::StreamEncoder* e) override { ops << (e ? "encoder" : "no encoder"); }
+    void pause(bool paused) override { ops << QStringLiteral("pause %1").arg(paused); }
+    void seek(double positionMs) override { ops << QStringLiteral("seek %1").arg(positionMs); }
 
     QStringList ops;
     bool closed = false;
