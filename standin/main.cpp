@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     // The demo's synthetic cameras draw text, which needs a GUI application (offscreen).
     [[maybe_unused]] bool demoMode = false;
     for (int i = 1; i < argc; ++i)
-        demoMode = demoMode || std::strcmp(argv[i], "--demo") == 0;
+        demoMode = demoMode || std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--studio") == 0;
     std::unique_ptr<QCoreApplication> appPtr;
 #ifdef ZT_STANDIN_DEMO_MEDIA
     if (demoMode) {
@@ -62,6 +62,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption demo("demo",
                                   "Demo mode: the demo world's live broadcasters publish a synthetic camera (when "
                                   "the build has the media layer).");
+    const QCommandLineOption studioOption("studio",
+                                          "The desktop studio's stand-in: the control verb \"studio\" publishes a "
+                                          "synthetic camera on a studio path (when the build has the media layer).");
     const QCommandLineOption portsFile("ports-file", "Write the ports as JSON to FILE once listening.", "FILE");
     const QCommandLineOption readyFile("ready-file", "Write FILE (the ports as JSON) when every service is ready.",
                                        "FILE");
@@ -81,7 +84,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption tlsKey("tls-key", "TLS private key (PEM) of --tls-cert.", "FILE");
     const QCommandLineOption tlsCa("tls-ca", "The CA file the client settings name (with --tls-cert).", "FILE");
     const QCommandLineOption seats("seats", "Chat connections accepted before \"noSeats\" (0: no limit).", "N", "0");
-    for (const auto& o : {demo, portsFile, readyFile, settings, token, dataDir, world, localeRoot, contentRoot,
+    for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot, contentRoot,
                           tlsCert, tlsKey, tlsCa, seats})
         p.addOption(o);
     p.process(app);
@@ -134,7 +137,9 @@ int main(int argc, char* argv[])
     }
 #ifdef ZT_STANDIN_DEMO_MEDIA
     std::unique_ptr<standin::DemoBroadcasters> demoBroadcasters;
-    standin::StudioPublisher studio(s);
+    std::unique_ptr<standin::StudioPublisher> studio;
+    if (o.demo || p.isSet(studioOption))
+        studio = std::make_unique<standin::StudioPublisher>(s);
     if (o.demo) {
         demoBroadcasters = std::make_unique<standin::DemoBroadcasters>(s);
         demoBroadcasters->start();

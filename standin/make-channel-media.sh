@@ -24,9 +24,13 @@ for v in "180 320 300k" "360 640 700k" "720 1280 1500k"; do
     -f hls -hls_time 2 -hls_list_size 0 -hls_playlist_type vod \
     -hls_segment_filename "$out.tmp/tv/v$h/seg%d.ts" "$out.tmp/tv/v$h/index.m3u8"
 done
-# The station: a minute of arpeggios, constant bit rate, no tags, so that any frame can start.
+# The station: a minute of plucked notes with their overtones, a bass and a hi-hat, constant
+# bit rate and no tags, so that any frame can start a play.
+note="220*pow(2\\,mod(floor(t*4)*5\\,24)/12)"
+pluck="(sin(2*PI*$note*t)+0.5*sin(4*PI*$note*t)+0.33*sin(6*PI*$note*t)+0.25*sin(8*PI*$note*t)+0.2*sin(10*PI*$note*t))*exp(-12*mod(t\\,0.25))"
+mix="0.16*$pluck+0.15*sin(2*PI*55*t)*(0.6+0.4*sin(2*PI*t/4))+0.05*(2*random(0)-1)*exp(-30*mod(t\\,0.5))"
 "$ffmpeg" -hide_banner -loglevel error -y \
-  -f lavfi -i "aevalsrc=0.25*sin(2*PI*(262*pow(2\,mod(floor(t*4)\,8)/12))*t)*(0.6+0.4*sin(2*PI*t/8)):s=44100:d=60" \
+  -f lavfi -i "aevalsrc=$mix|$mix:s=44100:d=60" \
   -ac 2 -c:a libmp3lame -b:a 64k -write_xing 0 -id3v2_version 0 "$out.tmp/radio/station.mp3"
 rm -rf "$out"
 mv "$out.tmp" "$out"

@@ -40,6 +40,12 @@ private slots:
         QCOMPARE(store->value("percent").toDouble(), 1.0);
         sound.click();
         QCOMPARE(sound.stream()->ns()->volume(), 1.0);
+        // A name from the server never reaches the file system as a path.
+        NetStreamSlot* odd = slot("mp4:trans/../../evil?x=1", &owner);
+        QVERIFY(odd->saveSound());
+        const QString file = LocalStore::fileNameFor("ztsound_" + odd->getSimpleName());
+        QVERIFY(!file.contains('/') && !file.contains(".."));
+        QVERIFY(QFile::exists(LocalStore::root() + "/" + file));
         // A control without a slot takes no click.
         ZTSound none;
         none.click();

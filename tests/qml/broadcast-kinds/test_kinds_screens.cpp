@@ -1,0 +1,196 @@
+// The broadcast kinds on screen, the whole client against the stand-in's demo world under a
+// display: the kind panel of the own room, the TV list, Boris's room with his camera, a TV
+// channel and a radio station with its spectrum, and the replay player of a recording; with
+// no QML warning on the way.
+#include "zt_qml_imports.h"
+
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayout.h"
+#include "app/zt.h"
+#include "core/roomnavigator.h"
+#include "platform/media/mixer.h"
+#include "broadcast-kinds/channelboxes.h"
+#include "broadcast-kinds/mediatables.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/frameclock.h"
+#include "support/clientfixture.h"
+#include "support/mediapublisher.h"
+#include "support/standinprocess.h"
+#include "support/warningcollector.h"
+#include "ui/bitmaploadermanager.h"
+#include "ui/uisetup.h"
+#include "user/ztuserme.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zt::test;
+
+static QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (root->objectName() == name)
+        out << root;
+    for (QQuickItem* c : root->childItems())
+        out << findItems(c, name);
+    return out;
+}
+
+class TestKindsScreens : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+    QString recorded;
+
+    void save(const QImage& shot, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/" + name));
+    }
+    // The pixel's brightness where the item stands in the shot, shifted into it.
+    static int valueAt(const QImage& shot, QQuickItem* item, qreal dx, qreal dy)
+    {
+        const QPointF p = item->mapToScene(QPointF(dx, dy));
+        return shot.pixelColor(p.toPoint()).value();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString()));
+        // A recording of Boris's for the replay player.
+        const qint64 start = Clock::now();
+        recorded = QString(demo::boris.id) + "_live_" + QString::number(start);
+        MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
+                              "mp4:trans/_definst_" + recorded + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
+        QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+        QTest::qWait(5000);
+    }
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+
+    void screens()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
+        WarningCollector::install();
+        QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
+        installUiKit(&engine);
+        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        window->resize(1280, 720);
+        zt->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // Boris's room: his camera, Mila's TV channel and Ivan's radio station.
+        ZTDisplayStream* area = zt->ztlayout->stream;
+        QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 20000));
+        ZTDisplayBoxes* boxes = area->boxes();
+        QVERIFY(waitUntil([&] { return boxes->getNumBoxes() == 3; }, 10000));
+        DisplayBoxTV* tv = nullptr;
+        DisplayBoxRadio* radio = nullptr;
+        for (DisplayBox* b : boxes->boxes()) {
+            tv = tv ? tv : qobject_cast<DisplayBoxTV*>(b);
+            radio = radio ? radio : qobject_cast<DisplayBoxRadio*>(b);
+        }
+        QVERIFY(tv && radio);
+        QVERIFY2(waitUntil([&] { return tv->videoVisible() && tv->hls()->shownFrames() > 20; }, 20000),
+                 qPrintable(tv->hls()->errorString()));
+        QVERIFY(waitUntil([&] { return radio->player() && radio->player()->channel()->tappedFrames() > 44100; }, 15000));
+        QList<QQuickItem*> equalizers = findItems(window->contentItem(), "equalizer");
+        QCOMPARE(equalizers.size(), 1);
+        QVERIFY(waitUntil([&] { return equalizers.first()->property("level").toDouble() > 0.02; }, 10000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QTest::qWait(500);
+        QImage shot = window->grabWindow();
+        QVERIFY(!shot.isNull());
+        // The TV box shows the channel's picture, not black.
+        QQuickItem* video = nullptr;
+        for (QQuickItem* v : findItems(window->contentItem(), "video"))
+            if (v->property("source").value<QObject*>() == tv->frameSource())
+                video = v;
+        QVERIFY(video && video->isVisible());
+        QVERIFY(valueAt(shot, video, video->width() / 20, video->height() / 4) > 100);
+        save(shot, "kinds_room_tv_radio.png");
+
+        // The own room without a broadcast: the kind panel.
+        RoomNavigator::showMyRoom();
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 5000));
+        QTest::qWait(400);
+        QQuickItem* live = findItems(window->contentItem(), "kind_live").value(0);
+        QVERIFY(live && live->isVisible());
+        shot = window->grabWindow();
+        save(shot, "kinds_panel.png");
+
+        // The TV list, opened from the panel.
+        zt->ztlayout->controlPanel()->onTVClick();
+        QVERIFY(qobject_cast<PopUpTVList*>(zt->popuper->currentPopup()));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "row_8").size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QTest::qWait(400);
+        shot = window->grabWindow();
+        save(shot, "kinds_tv_list.png");
+        zt->popuper->hideAll();
+
+        // The replay player with a play line under it, as the replay popup holds it.
+        QQuickView view;
+        view.engine()->addImportPath("qrc:/");
+        installUiKit(view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\n"
+                          "import ZT.BroadcastKinds\n"
+                          "import ZT.Ui\n"
+                          "Rectangle {\n"
+                          "    id: frame\n"
+                          "    property string broadcastId\n"
+                          "    width: 640; height: 420; color: \"#1d1f24\"\n"
+                          "    ReplayPlayer { id: player; objectName: \"replay\"; width: 640; height: 360; broadcastId: frame.broadcastId }\n"
+                          "    PlayLine {\n"
+                          "        x: 16; y: 380; width: 608\n"
+                          "        percent: player.vod.duration > 0 ? player.vod.currentTime / player.vod.duration : 0\n"
+                          "    }\n"
+                          "}\n",
+                          QUrl("qrc:/zt-test/ReplayFrame.qml"));
+        QScopedPointer<QObject> frame(component.createWithInitialProperties({{"broadcastId", recorded}}));
+        QVERIFY2(frame, qPrintable(component.errorString()));
+        view.setContent(QUrl(), &component, frame.data());
+        view.resize(640, 420);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QObject* vod = findItems(view.rootObject(), "replay").value(0)->property("vod").value<QObject*>();
+        QVERIFY(vod);
+        QVERIFY(waitUntil([&] { return vod->property("videoVisible").toBool() && vod->property("currentTime").toDouble() > 1.5; }, 15000));
+        vod->setProperty("paused", true);
+        QTest::qWait(300);
+        shot = view.grabWindow();
+        QVERIFY(valueAt(shot, view.rootObject(), 320, 120) > 60);
+        save(shot, "kinds_replay_player.png");
+        frame.reset();
+
+        FrameClock::instance()->stop();
+        WarningCollector::uninstall();
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestKindsScreens)
+#include "test_kinds_screens.moc"
