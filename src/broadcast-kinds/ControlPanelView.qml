@@ -32,7 +32,7 @@ Item {
         Grid {
             id: grid
             anchors.horizontalCenter: parent.horizontalCenter
-            columns: root.width >= 560 ? 4 : 2
+            columns: root.width >= 530 ? 4 : 2
             spacing: 12
             Repeater {
                 model: [

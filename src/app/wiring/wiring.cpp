@@ -9,6 +9,8 @@
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/kindhooks.h"
+#include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/studio.h"
 #include "core/appcontext.h"
 #include "core/preloaderconfig.h"
 #include "core/roomnavigator.h"
@@ -67,6 +69,22 @@ void playIfEnabled(const ZTSoundEffect ZT::*sound)
     ZT* app = ZT::app();
     if (app && app->systemSoundsEnabled)
         (app->*sound).play();
+}
+
+// A popup of the broadcast kinds by class name, its public fields set from the navigator's.
+template <class Popup>
+PopUpNavigator::Target kindPopup()
+{
+    return {[](const QVariantMap& fields) -> ZTPopup* {
+                ZT* a = ZT::app();
+                if (!a)
+                    return nullptr;
+                auto* popup = new Popup(a->popuper);
+                for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+                    popup->setProperty(it.key().toLatin1().constData(), it.value());
+                return popup;
+            },
+            {}};
 }
 
 // Every feature's handler of server calls; two claiming one name is a build mistake.
@@ -220,6 +238,13 @@ void installHooks(ZT* app)
     kinds.streamKey = &AppStateSettings::streamKey;
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
     BroadcastKinds::install(app);
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartLiveBroadcast"), kindPopup<PopUpStartLiveBroadcast>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopupChangeBroadcastTitle"), kindPopup<PopupChangeBroadcastTitle>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpBroadcastDescription"), kindPopup<PopUpBroadcastDescription>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartGDBroadcast"), kindPopup<PopUpStartGDBroadcast>());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 

@@ -2,6 +2,7 @@
 // camera's two roads, and what each control hides, opens and hands over.
 
 #include "app/layout/popup/popupsystem.h"
+#include "app/navigator/popupnavigator.h"
 #include "broadcast-kinds/controlpanel.h"
 #include "broadcast-kinds/mediatables.h"
 #include "broadcast-kinds/studio.h"
@@ -165,6 +166,22 @@ private slots:
             QCOMPARE(f.shown(), choice);
         }
         QVERIFY(f.opened.isEmpty() && f.waits.isEmpty());
+    }
+
+    // The popups of the kinds open by class name for the other subsystems, with their fields.
+    void popupsByClassName()
+    {
+        Broadcast* parent = KindsFixture::cam(2);
+        auto* list = qobject_cast<PopUpTVList*>(
+            PopUpNavigator::open("PopUpTVList", {{"parentBroadcast", QVariant::fromValue<QObject*>(parent)}}));
+        QVERIFY(list);
+        QCOMPARE(list->parentBroadcast(), parent);
+        QCOMPARE(f.shown(), list);
+        auto* about = qobject_cast<PopUpBroadcastDescription*>(PopUpNavigator::open(
+            "PopUpBroadcastDescription", {{"user", QVariant::fromValue<QObject*>(parent->user())}, {"description", "Hi"}}));
+        QVERIFY(about);
+        QCOMPARE(about->user(), parent->user());
+        QCOMPARE(about->description(), QString("Hi"));
     }
 
     // Controls whose popups the client lacks are reported so the layout can dim them.
