@@ -6,20 +6,11 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
-
-namespace rtmp {
-class Connection;
-}
-namespace media {
-class SyntheticCamera;
-class SyntheticMicrophone;
-class StreamEncoder;
-} // namespace media
 
 namespace standin {
 
 class Standin;
+class SyntheticStream;
 
 class DemoBroadcasters : public QObject
 {
@@ -35,10 +26,7 @@ public:
 
 private:
     Standin& m_s;
-    QList<QPointer<rtmp::Connection>> m_connections;
-    QList<media::SyntheticCamera*> m_cameras;
-    QList<media::SyntheticMicrophone*> m_microphones;
-    QList<media::StreamEncoder*> m_encoders;
+    QList<SyntheticStream*> m_streams;
 };
 
 } // namespace standin

@@ -7,21 +7,12 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-
-namespace rtmp {
-class Connection;
-}
-namespace media {
-class SyntheticCamera;
-class SyntheticMicrophone;
-class StreamEncoder;
-} // namespace media
 
 namespace standin {
 
 class Standin;
+class SyntheticStream;
 
 class StudioPublisher : public QObject
 {
@@ -39,15 +30,8 @@ public:
     void stopAll();
 
 private:
-    struct Studio
-    {
-        QPointer<rtmp::Connection> connection;
-        media::SyntheticCamera* camera = nullptr;
-        media::SyntheticMicrophone* microphone = nullptr;
-        media::StreamEncoder* encoder = nullptr;
-    };
     Standin& m_s;
-    QHash<QString, Studio> m_studios;
+    QHash<QString, SyntheticStream*> m_studios;
 };
 
 } // namespace standin

@@ -13,12 +13,6 @@
 #include <cmath>
 
 namespace {
-ZTVideoConnector* connector()
-{
-    AppContext* app = AppContext::get();
-    return app ? app->vconnector : nullptr;
-}
-
 double roundHalfUp(double v) { return std::floor(v + 0.5); }
 } // namespace
 
@@ -26,6 +20,7 @@ DisplayBoxVOD::DisplayBoxVOD(QObject* parent)
     : QObject(parent)
     , m_player(new media::StreamPlayer(this))
     , m_sound(new ZTSound(this))
+    , m_played(this, m_player)
 {
     // The first picture of a play (after a seek or on a fresh stream): the playhead is the
     // stream's again.
@@ -58,18 +53,13 @@ media::VideoFrameSource* DisplayBoxVOD::frameSource() const { return m_player; }
 
 void DisplayBoxVOD::build()
 {
-    if (m_slot || m_broadcastId.isEmpty())
+    if (stream() || m_broadcastId.isEmpty())
         return;
-    ZTVideoConnector* c = connector();
-    if (!c)
-        return;
-    m_slotName = streamName();
     QPointer<DisplayBoxVOD> self(this);
-    m_slot = c->addNetStream(m_slotName, this, [self](NetStreamSlot* slot) {
+    m_sound->setStream(m_played.open(streamName(), [self](NetStreamSlot* slot) {
         if (self)
             self->onConnect(slot);
-    });
-    m_sound->setStream(m_slot);
+    }));
 }
 
 void DisplayBoxVOD::onConnect(NetStreamSlot* slot)
@@ -100,14 +90,8 @@ void DisplayBoxVOD::onConnect(NetStreamSlot* slot)
 void DisplayBoxVOD::clear()
 {
     QObject::disconnect(m_statusLink);
-    if (m_slot && m_slot->ns())
-        m_slot->ns()->detachPlayer(m_player);
-    if (ZTVideoConnector* c = connector(); c && !m_slotName.isEmpty())
-        c->removeNetStream(m_slotName, this);
-    m_slot = nullptr;
-    m_slotName.clear();
+    m_played.drop();
     m_sound->setStream(nullptr);
-    m_player->stop();
     if (m_videoVisible) {
         m_videoVisible = false;
         emit videoChanged();
@@ -119,8 +103,8 @@ void DisplayBoxVOD::setPaused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
-    if (m_slot && m_slot->ns()) {
-        m_slot->ns()->pause(paused);
+    if (stream() && stream()->ns()) {
+        stream()->ns()->pause(paused);
         m_player->setPaused(paused);
     }
     emit pausedChanged();
@@ -132,10 +116,10 @@ void DisplayBoxVOD::seekTo(double seconds)
     setCurrentTime(seconds);
     m_seekTime = seconds;
     m_resuming = false;
-    if (m_slot && m_slot->ns()) {
+    if (stream() && stream()->ns()) {
         m_player->start();
         m_pictureSinceStart = false;
-        m_slot->ns()->seek(seconds * 1000);
+        stream()->ns()->seek(seconds * 1000);
     }
 }
 
@@ -239,7 +223,7 @@ void DisplayBoxVOD::update()
         emit videoChanged();
     }
     // Time.
-    if (m_slot && m_slot->ns()) {
+    if (stream() && stream()->ns()) {
         setBufferLength(m_player->bufferLength());
         setCurrentTime(std::isfinite(m_seekTime) ? m_seekTime : m_player->time() / 1000.0);
         if (m_currentTime > m_duration)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broadcast-kinds/soundcontrols.h"
+#include "layout/display/playedslot.h"
 #include "platform/media/streamplayer.h"
 #include "utils/property.h"
 
@@ -82,7 +83,7 @@ public:
     double videoHeight() const { return m_videoH; }
     media::VideoFrameSource* frameSource() const;
     media::StreamPlayer* player() const { return m_player; }
-    NetStreamSlot* stream() const { return m_slot; }
+    NetStreamSlot* stream() const { return m_played.slot(); }
     ZTSound* butSound() const { return m_sound; }
 
     // The stream's calls on its client.
@@ -108,8 +109,7 @@ private:
 
     media::StreamPlayer* m_player;
     ZTSound* m_sound;
-    QPointer<NetStreamSlot> m_slot;
-    QString m_slotName;
+    PlayedSlot m_played;
     QMetaObject::Connection m_frameTick;
     QMetaObject::Connection m_statusLink;
     double m_seekTime = std::numeric_limits<double>::quiet_NaN();

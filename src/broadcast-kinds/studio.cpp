@@ -40,11 +40,6 @@ QHash<QString, QString>& tokens()
     return t;
 }
 
-ZTVideoConnector* connector()
-{
-    AppContext* app = AppContext::get();
-    return app ? app->vconnector : nullptr;
-}
 
 ZTPopuper* popuper()
 {
@@ -189,6 +184,7 @@ DisplayBoxGdeck::DisplayBoxGdeck(QObject* parent)
     , m_player(new media::StreamPlayer(this))
     , m_preview(new StillPicture(this))
     , m_sound(new ZTSound(this))
+    , m_played(this, m_player)
 {
     connect(this, &DisplayBox::geometryChanged, this, [this] {
         if (onStage())
@@ -222,18 +218,13 @@ QStringList DisplayBoxGdeck::controls() const
 
 void DisplayBoxGdeck::stateEntered(const QString& state)
 {
-    if (state == LOADING || !broadcast() || m_slot || isRemoved())
+    if (state == LOADING || !broadcast() || stream() || isRemoved())
         return;
-    ZTVideoConnector* c = connector();
-    if (!c)
-        return;
-    m_slotName = streamPath(broadcast()->streamName());
     QPointer<DisplayBoxGdeck> self(this);
-    m_slot = c->addNetStream(m_slotName, this, [self](NetStreamSlot* slot) {
+    m_sound->setStream(m_played.open(streamPath(broadcast()->streamName()), [self](NetStreamSlot* slot) {
         if (self)
             self->streamReady(slot);
-    });
-    m_sound->setStream(m_slot);
+    }));
 }
 
 void DisplayBoxGdeck::streamReady(NetStreamSlot* slot)
@@ -293,11 +284,11 @@ void DisplayBoxGdeck::onEnterFrame()
     }
     const CoverFit old = m_fit;
     if (srcW > 0 && srcH > 0) {
-        m_fit = CoverFit::compute(width(), height(), srcW, srcH, m_offsetX, m_offsetY);
-        m_offsetX = m_fit.offsetX;
-        m_offsetY = m_fit.offsetY;
+        m_fit = CoverFit::compute(width(), height(), srcW, srcH, m_pan.offsetX, m_pan.offsetY);
+        m_pan.offsetX = m_fit.offsetX;
+        m_pan.offsetY = m_fit.offsetY;
     }
-    m_videoVisible = m_slot && m_slot->ns() && m_player->shownFrames() > 0;
+    m_videoVisible = stream() && stream()->ns() && m_player->shownFrames() > 0;
     if (wasVisible != m_videoVisible || old.x != m_fit.x || old.y != m_fit.y || old.width != m_fit.width
         || old.height != m_fit.height)
         emit wrapperChanged();
@@ -319,30 +310,13 @@ bool DisplayBoxGdeck::previewStep(const QImage& frame)
     return true;
 }
 
-void DisplayBoxGdeck::pointerPressed(double x, double y)
-{
-    m_isDragging = false;
-    m_pressed = true;
-    m_lastX = x;
-    m_lastY = y;
-}
-
-void DisplayBoxGdeck::pointerMoved(double x, double y)
-{
-    if (!m_pressed)
-        return;
-    m_offsetX += x - m_lastX;
-    m_offsetY += y - m_lastY;
-    m_lastX = x;
-    m_lastY = y;
-    m_isDragging = true;
-}
-
-void DisplayBoxGdeck::pointerReleased() { m_pressed = false; }
+void DisplayBoxGdeck::pointerPressed(double x, double y) { m_pan.press(x, y); }
+void DisplayBoxGdeck::pointerMoved(double x, double y) { m_pan.move(x, y); }
+void DisplayBoxGdeck::pointerReleased() { m_pan.release(); }
 
 void DisplayBoxGdeck::clicked()
 {
-    if (!m_isDragging)
+    if (!m_pan.dragging)
         makeCurrent(true);
 }
 
@@ -356,27 +330,14 @@ void DisplayBoxGdeck::onSettingsClick()
 
 QImage DisplayBoxGdeck::getPreview()
 {
-    const QImage shown = m_videoVisible ? m_player->lastFrame() : m_preview->currentFrame();
-    if (shown.isNull())
-        return DisplayBox::getPreview();
-    QImage out(160, 120, QImage::Format_RGB32);
-    out.fill(Qt::black);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(0, 0, 160, 120), shown);
-    return out;
+    const QImage out = boxPreview(m_videoVisible ? m_player->lastFrame() : m_preview->currentFrame());
+    return out.isNull() ? DisplayBox::getPreview() : out;
 }
 
 void DisplayBoxGdeck::release()
 {
-    if (m_slot && m_slot->ns())
-        m_slot->ns()->detachPlayer(m_player);
-    if (ZTVideoConnector* c = connector(); c && !m_slotName.isEmpty())
-        c->removeNetStream(m_slotName, this);
-    m_slot = nullptr;
-    m_slotName.clear();
+    m_played.drop();
     m_sound->setStream(nullptr);
-    m_player->stop();
     m_preview->clear();
     m_videoVisible = false;
     emit wrapperChanged();

@@ -6,6 +6,7 @@
 #include "platform/media/streamplayer.h"
 #include "broadcast-kinds/titlepopups.h"
 #include "layout/display/displayboxlive.h"
+#include "layout/display/playedslot.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -136,15 +137,15 @@ public:
     media::VideoFrameSource* frameSource() const;
     media::VideoFrameSource* previewSource() const;
     media::StreamPlayer* player() const { return m_player; }
-    NetStreamSlot* stream() const { return m_slot; }
+    NetStreamSlot* stream() const { return m_played.slot(); }
     bool hasPreview() const;
     bool videoVisible() const { return m_videoVisible; }
     double wrapperX() const { return m_fit.x; }
     double wrapperY() const { return m_fit.y; }
     double wrapperWidth() const { return m_fit.width; }
     double wrapperHeight() const { return m_fit.height; }
-    double offsetX() const { return m_offsetX; }
-    double offsetY() const { return m_offsetY; }
+    double offsetX() const { return m_pan.offsetX; }
+    double offsetY() const { return m_pan.offsetY; }
     int frameCounterForScreen() const { return m_frameCounter; }
     ZTSound* butSound() const { return m_sound; }
     void setPreviewBitmap(const QImage& picture);
@@ -172,16 +173,10 @@ private:
     media::StreamPlayer* m_player;
     StillPicture* m_preview;
     ZTSound* m_sound;
-    QPointer<NetStreamSlot> m_slot;
-    QString m_slotName;
+    PlayedSlot m_played;
     CoverFit m_fit;
+    DragPan m_pan;
     bool m_videoVisible = false;
-    double m_offsetX = 0;
-    double m_offsetY = 0;
-    double m_lastX = 0;
-    double m_lastY = 0;
-    bool m_pressed = false;
-    bool m_isDragging = false;
     bool m_previewAsked = false;
     int m_frameCounter = FIRST_GRAB;
 };

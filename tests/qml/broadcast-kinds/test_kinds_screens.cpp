@@ -19,6 +19,7 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/mediapublisher.h"
+#include "support/quickitems.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/bitmaploadermanager.h"
@@ -33,16 +34,6 @@
 #include <QtTest>
 
 using namespace zt::test;
-
-static QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    if (root->objectName() == name)
-        out << root;
-    for (QQuickItem* c : root->childItems())
-        out << findItems(c, name);
-    return out;
-}
 
 class TestKindsScreens : public QObject
 {
