@@ -9,8 +9,12 @@
 #include "app/zt.h"
 #include "core/roomnavigator.h"
 #include "platform/media/mixer.h"
+#include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/channelboxes.h"
 #include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/studio.h"
+#include "layout/display/displaycalls.h"
+#include "platform/bridge/pagebridge.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
 #include "layout/display/ztdisplayboxes.h"
@@ -34,6 +38,19 @@
 #include <QtTest>
 
 using namespace zt::test;
+
+// A host page that takes every call.
+class RecordingPage : public PageBridge
+{
+public:
+    bool isAvailable() const override { return true; }
+    bool call(const QString& function, const QVariantList&, Answer) override
+    {
+        functions << function;
+        return true;
+    }
+    QStringList functions;
+};
 
 class TestKindsScreens : public QObject
 {
@@ -140,6 +157,41 @@ private slots:
         shot = window->grabWindow();
         save(shot, "kinds_tv_list.png");
         zt->popuper->hideAll();
+
+        // Every other popup of the kinds draws without a warning.
+        Broadcast* borisLive = Broadcasts::getPublicBroadcastByUid(demo::boris.id);
+        QVERIFY(borisLive);
+        auto* change = new PopupChangeBroadcastTitle(zt->popuper);
+        change->setBroadcast(borisLive);
+        auto* about = new PopUpBroadcastDescription(zt->popuper);
+        about->setUser(borisLive->user());
+        about->setDescription(QStringLiteral("Гитара и кофе"));
+        auto* choice = new PopUpSelectBroadcastType(zt->popuper);
+        choice->setParentBroadcast(borisLive);
+        const QList<ZTPopup*> popups = {new PopUpStartLiveBroadcast(zt->popuper), change, about,
+                                        new PopUpRadioList(zt->popuper), choice, new PopUpStartGDBroadcast(zt->popuper),
+                                        new PopUpStartGDBroadcastTutorial(QStringLiteral("x"), demo::egor.id + QStringLiteral("k"), zt->popuper)};
+        for (ZTPopup* popup : popups) {
+            zt->popuper->show(popup);
+            QTest::qWait(150);
+            QCOMPARE(zt->popuper->currentPopup(), popup);
+            if (qobject_cast<PopUpStartGDBroadcastTutorial*>(popup))
+                save(window->grabWindow(), "kinds_studio_help.png");
+            zt->popuper->hideAll();
+        }
+
+        // An HTML channel of the own: the host page is asked to place its element.
+        RecordingPage page;
+        PageBridge::setInstance(&page);
+        Broadcast* own = BroadcastKinds::newBroadcast(Broadcast::TV_HTML, QStringLiteral("45"), QStringLiteral("RT"));
+        DisplayCalls::publishBroadcast(own);
+        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(own->id()) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxHTML").isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.create"); }, 5000));
+        QVERIFY(zt->isShowedHTMLBox);
+        DisplayCalls::needRemoveCamera(boxes->getBoxByBroadcastId(own->id())->broadcast());
+        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.destroy"); }, 5000));
+        PageBridge::setInstance(nullptr);
 
         // The replay player with a play line under it, as the replay popup holds it.
         QQuickView view;
