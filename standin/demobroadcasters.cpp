@@ -19,10 +19,7 @@ DemoBroadcasters::DemoBroadcasters(Standin& s, QObject* parent)
     });
 }
 
-DemoBroadcasters::~DemoBroadcasters()
-{
-    stop();
-}
+DemoBroadcasters::~DemoBroadcasters() { stop(); }
 
 void DemoBroadcasters::start()
 {
@@ -37,8 +34,7 @@ void DemoBroadcasters::start()
         if (b.type != "live" || n >= kMaxStreams)
             continue;
         ++n;
-        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7")
-                                 .arg(b.id(), m_s.world().issueSession(b.ownerId));
+        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7").arg(b.id(), m_s.world().issueSession(b.ownerId));
         // Each room's voices apart.
         m_streams << new SyntheticStream(url, name, vs, 220.0 * (1.0 + 0.25 * n), this);
     }

@@ -70,8 +70,8 @@ QByteArray shiftTransportStream(QByteArray ts, qint64 ticks)
             const int len = pkt[4];
             if (len > 0 && (pkt[5] & 0x10) && len >= 7) {
                 uchar* pcr = pkt + 6;
-                quint64 base = quint64(pcr[0]) << 25 | quint64(pcr[1]) << 17 | quint64(pcr[2]) << 9 | quint64(pcr[3]) << 1
-                               | quint64(pcr[4] >> 7);
+                quint64 base = quint64(pcr[0]) << 25 | quint64(pcr[1]) << 17 | quint64(pcr[2]) << 9
+                               | quint64(pcr[3]) << 1 | quint64(pcr[4] >> 7);
                 const int ext = (pcr[4] & 1) << 8 | pcr[5];
                 base = (base + shift) % kWrap;
                 pcr[0] = uchar(base >> 25);
@@ -212,8 +212,7 @@ void registerChannelService(HttpServer& http, Standin& s)
         if (!m.hasMatch())
             return HttpReply::error(404, "not found");
         const qint64 k = m.captured(2).toLongLong();
-        const QByteArray* f =
-            media->file(QStringLiteral("tv/v%1/seg%2.ts").arg(m.captured(1)).arg(k % media->segments));
+        const QByteArray* f = media->file(QStringLiteral("tv/v%1/seg%2.ts").arg(m.captured(1)).arg(k % media->segments));
         if (!f)
             return HttpReply::error(404, "not found");
         const qint64 pass = k / media->segments;

@@ -31,10 +31,7 @@ Standin::Standin(Options options, QObject* parent)
 
 Standin::~Standin() = default;
 
-QString Standin::httpBase() const
-{
-    return QString("http://127.0.0.1:%1/").arg(m_httpPort);
-}
+QString Standin::httpBase() const { return QString("http://127.0.0.1:%1/").arg(m_httpPort); }
 
 QJsonObject Standin::ports() const
 {

@@ -39,8 +39,8 @@ bool StudioPublisher::start(const QString& path, QString* error)
     vs.width = 640;
     vs.height = 360;
     vs.fps = 15;
-    m_studios.insert(path, new SyntheticStream(QUrl(QString("rtmp://127.0.0.1:%1/live/_definst_").arg(port)), path, vs,
-                                               523.25, this));
+    m_studios.insert(path, new SyntheticStream(QUrl(QString("rtmp://127.0.0.1:%1/live/_definst_").arg(port)), path,
+                                               vs, 523.25, this));
     return true;
 }
 

@@ -6,8 +6,8 @@
 
 namespace standin {
 
-SyntheticStream::SyntheticStream(const QUrl& videoServer, const QString& name, const media::VideoEncoderSettings& video,
-                                 double toneHz, QObject* parent)
+SyntheticStream::SyntheticStream(const QUrl& videoServer, const QString& name,
+                                 const media::VideoEncoderSettings& video, double toneHz, QObject* parent)
     : QObject(parent)
     , m_connection(new rtmp::Connection(this))
     , m_camera(new media::SyntheticCamera(this))

@@ -18,14 +18,8 @@ constexpr qint64 kMaxPreview = 512 * 1024;
 constexpr int kVodTickMs = 20;
 constexpr qint64 kVodLeadMs = 2000; // a played recording is sent this far ahead of its clock
 
-bool isAvcHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0;
-}
-bool isAacHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0;
-}
+bool isAvcHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0; }
+bool isAacHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0; }
 
 void put24(QByteArray& out, quint32 v)
 {
@@ -108,7 +102,8 @@ VideoServer::VideoServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_listeners = new ListenerSet(
+        "video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 VideoServer::~VideoServer()
@@ -117,10 +112,7 @@ VideoServer::~VideoServer()
         delete v;
 }
 
-bool VideoServer::listen(const QSslConfiguration& tls, QString* error)
-{
-    return m_listeners->listen(tls, error);
-}
+bool VideoServer::listen(const QSslConfiguration& tls, QString* error) { return m_listeners->listen(tls, error); }
 
 QString VideoServer::recordingPath(const QString& key) const
 {
@@ -179,30 +171,30 @@ void VideoServer::handleConnect(rtmp::ServerConnection* c)
     QPointer<rtmp::ServerConnection> conn = c;
     connect(c, &rtmp::ServerConnection::callReceived, this,
             [this, id, conn](const QString& name, const QVariantList& args, rtmp::Reply reply) {
-                m_s.calls().record("video", id, QString(), name, args);
-                if (auto forced = m_s.calls().takeReply("video", name)) {
-                    reply.result(*forced);
-                    return;
-                }
-                if (name == "saveBroadcastPreview") {
-                    reply.result(savePreview(id, args));
-                    return;
-                }
-                if (name == "deleteReplay") {
-                    reply.result(deleteReplay(id, args));
-                    return;
-                }
-                reply.result();
-                if (name == "checkBandwidth" && conn) {
-                    conn->call(
-                        "onBWCheck",
-                        [conn](const QVariant&) {
-                            if (conn)
-                                conn->call("onBWDone", {}, {10000, 1250, 10, 1});
-                        },
-                        {});
-                }
-            });
+        m_s.calls().record("video", id, QString(), name, args);
+        if (auto forced = m_s.calls().takeReply("video", name)) {
+            reply.result(*forced);
+            return;
+        }
+        if (name == "saveBroadcastPreview") {
+            reply.result(savePreview(id, args));
+            return;
+        }
+        if (name == "deleteReplay") {
+            reply.result(deleteReplay(id, args));
+            return;
+        }
+        reply.result();
+        if (name == "checkBandwidth" && conn) {
+            conn->call(
+                "onBWCheck",
+                [conn](const QVariant&) {
+                if (conn)
+                    conn->call("onBWDone", {}, {10000, 1250, 10, 1});
+                },
+                {});
+        }
+    });
     c->accept();
     QVariantMap studios;
     for (auto it = m_live.begin(); it != m_live.end(); ++it) {
@@ -440,8 +432,8 @@ void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
             v->position += now - v->clockStart;
         v->clockStart = now;
         v->paused = paused;
-        v->player->sendStatus(rtmp::Status::make(
-            "status", paused ? "NetStream.Pause.Notify" : "NetStream.Unpause.Notify", paused ? "Paused." : "Unpaused."));
+        v->player->sendStatus(rtmp::Status::make("status", paused ? "NetStream.Pause.Notify" : "NetStream.Unpause.Notify",
+                                                 paused ? "Paused." : "Unpaused."));
     });
     connect(st, &rtmp::ServerStream::seeked, this, [this, v](double ms) {
         if (m_vods.contains(v) && v->player)
@@ -543,8 +535,7 @@ void VideoServer::dropVod(Vod* v)
 
 QJsonArray VideoServer::connectionsJson() const { return standin::connectionsJson(m_clients, "video"); }
 
-QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
-                                      QString* error)
+QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error)
 {
     return callClients(m_s, m_clients, "video", connection, name, args, error);
 }

@@ -25,15 +25,13 @@ QMap<QString, QObject*> PopUpBroadcatStats::newFans;
 
 DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void DisplayBoxYoutube::update() {}
 
 PopUpBroadcatStats::PopUpBroadcatStats(QObject* parent)
     : ZTPopup(parent)
-{
-}
+{}
 
 void BroadcastKinds::install(QObject* context)
 {

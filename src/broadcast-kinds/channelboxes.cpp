@@ -78,8 +78,8 @@ void DisplayBoxTV::onEnterFrame()
 {
     checkState();
     const bool visible = m_hls && m_hls->videoWidth() > 0 && m_hls->videoHeight() > 0;
-    const ContainFit fit =
-        visible ? ContainFit::compute(width(), height(), m_hls->videoWidth(), m_hls->videoHeight()) : ContainFit{};
+    const ContainFit fit = visible ? ContainFit::compute(width(), height(), m_hls->videoWidth(), m_hls->videoHeight())
+                                   : ContainFit{};
     if (visible == m_videoVisible && fit.x == m_fit.x && fit.y == m_fit.y && fit.width == m_fit.width
         && fit.height == m_fit.height)
         return;
@@ -255,7 +255,8 @@ void DisplayBoxHTML::stateEntered(const QString& state)
     }
     const QUrl page(c->url());
     const QString scheme = page.scheme().toLower();
-    const QUrl shown = page.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) ? page : QUrl();
+    const QUrl shown = page.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) ? page
+                                                                                                               : QUrl();
     if (shown != m_localPage) {
         m_localPage = shown;
         emit localPageChanged();

@@ -37,8 +37,7 @@ const QList<std::pair<QString, QString>>& otherPopups()
 
 PageMyControlPanel::PageMyControlPanel(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void PageMyControlPanel::setParentBroadcast(Broadcast* b)
 {

@@ -178,8 +178,7 @@ void DisplayBoxVOD::onStatus(const QString& code)
         if (m_pictureSinceStart)
             m_seekTime = std::numeric_limits<double>::quiet_NaN();
         m_resuming = !m_pictureSinceStart;
-    }
-    else if (code == QLatin1String("NetStream.Play.Stop"))
+    } else if (code == QLatin1String("NetStream.Play.Stop"))
         setIsPlay(false);
     else if (code == QLatin1String("NetStream.Play.Start"))
         setIsPlay(true);

@@ -73,9 +73,8 @@ struct Table
     std::unique_ptr<QObject> owner;
 };
 
-template <size_t N>
-void build(Table& t, const Row (&rows)[N], const QString& kind, const QHash<int, QString>& streams,
-           const QString& fallback)
+template<size_t N>
+void build(Table& t, const Row (&rows)[N], const QString& kind, const QHash<int, QString>& streams, const QString& fallback)
 {
     t.owner = std::make_unique<QObject>();
     int rating = 1;
@@ -124,8 +123,7 @@ void resetTable(Table& t)
 MediaModel::MediaModel(const QString& kind, QObject* parent)
     : QObject(parent)
     , m_kind(kind)
-{
-}
+{}
 
 QString MediaModel::rewrite(const QString& address, const QString& from, const QString& to, qint64 nowMs)
 {
@@ -165,10 +163,7 @@ QString MediaModel::broadcastType() const
     return m_kind;
 }
 
-QString MediaModel::previewURL() const
-{
-    return Broadcast::getPreviewURL(broadcastType(), QString::number(m_id));
-}
+QString MediaModel::previewURL() const { return Broadcast::getPreviewURL(broadcastType(), QString::number(m_id)); }
 
 MediaModel* TVTable::getTV(int id) { return tv().byId.value(id); }
 QList<MediaModel*> TVTable::channels() { return tv().order; }

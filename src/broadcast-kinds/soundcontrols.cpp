@@ -37,8 +37,7 @@ void ZTSoundLine::loadVolume()
 ZTSound::ZTSound(QObject* parent)
     : QObject(parent)
     , m_line(new ZTSoundLine(this))
-{
-}
+{}
 
 void ZTSound::setStream(NetStreamSlot* slot)
 {

@@ -69,7 +69,10 @@ QString Studio::streamKey()
     return key.isEmpty() ? sessionKey() : key;
 }
 
-QString Studio::streamPath(const QString& streamName) { return QStringLiteral("mp4:trans/") + streamName + QStringLiteral(".f4v"); }
+QString Studio::streamPath(const QString& streamName)
+{
+    return QStringLiteral("mp4:trans/") + streamName + QStringLiteral(".f4v");
+}
 
 void Studio::setToken(const QString& broadcastId, const QString& token) { tokens().insert(broadcastId, token); }
 QString Studio::token(const QString& broadcastId) { return tokens().value(broadcastId); }
@@ -123,13 +126,16 @@ QString PopUpStartGDBroadcast::startClick(const QString& fieldText)
     const QString id = Broadcast::makeId(app->me->id(), Broadcast::GDECK, start);
     auto* help = new PopUpStartGDBroadcastTutorial(id, name, popuper());
     QPointer<PopUpStartGDBroadcastTutorial> guard(help);
-    app->call(QStringLiteral("publishBroadcast"), [id, guard](const QVariant& reply) {
+    app->call(
+        QStringLiteral("publishBroadcast"),
+        [id, guard](const QVariant& reply) {
         const QString token = reply.toMap().value(QStringLiteral("publishToken")).toString();
         if (!token.isEmpty())
             Studio::setToken(id, token);
         if (guard)
             guard->answered(reply);
-    }, {Broadcast::GDECK, name, start, 0, text, CountryTable::getCountryLang(app->me->country())});
+        },
+        {Broadcast::GDECK, name, start, 0, text, CountryTable::getCountryLang(app->me->country())});
     if (ZTPopuper* p = popuper())
         p->show(help);
     BroadcastTitles::remember(text, QStringLiteral("PopUpStartGDBroadcast.start.click: "));
@@ -148,8 +154,7 @@ PopUpStartGDBroadcastTutorial::PopUpStartGDBroadcastTutorial(const QString& broa
     : ZTPopup(parent)
     , m_broadcastId(broadcastId)
     , m_streamName(streamName)
-{
-}
+{}
 
 QString PopUpStartGDBroadcastTutorial::path() const { return Studio::streamPath(m_streamName); }
 
@@ -166,7 +171,10 @@ void PopUpStartGDBroadcastTutorial::answered(const QVariant& reply)
     emit tokenStateChanged();
 }
 
-void PopUpStartGDBroadcastTutorial::downloadClick() { WebPlatform::openInBrowser(QUrl(AppSettings::get().studioDownload)); }
+void PopUpStartGDBroadcastTutorial::downloadClick()
+{
+    WebPlatform::openInBrowser(QUrl(AppSettings::get().studioDownload));
+}
 
 bool PopUpStartGDBroadcastTutorial::copyClick()
 {

@@ -190,8 +190,7 @@ QString PopupChangeBroadcastTitle::changeClick(const QString& fieldText)
 
 PopUpBroadcastDescription::PopUpBroadcastDescription(QObject* parent)
     : ZTPopup(parent)
-{
-}
+{}
 
 void PopUpBroadcastDescription::setUser(ZTUser* u)
 {

@@ -60,7 +60,9 @@ void spectrumOfFrames(const float* interleaved, qint64 frames, int stretchFactor
 class ChannelSamples : public SampleSource
 {
 public:
-    explicit ChannelSamples(std::weak_ptr<media::MixerChannel> channel) : m_channel(std::move(channel)) {}
+    explicit ChannelSamples(std::weak_ptr<media::MixerChannel> channel)
+        : m_channel(std::move(channel))
+    {}
     // The latest frames the channel played; startFrame is not used.
     int extract(float* out, int frames, qint64 startFrame) override;
 
@@ -194,8 +196,7 @@ public:
 
     // The bars and the baseline as drawn (the baseline last, when minSize is not 0).
     QList<QRectF> barRects() const;
-    static QList<QRectF> barRects(const double* values, int bands, qreal maxSize, qreal minSize, qreal bandWidth,
-                                  qreal gap);
+    static QList<QRectF> barRects(const double* values, int bands, qreal maxSize, qreal minSize, qreal bandWidth, qreal gap);
     void paint(QPainter* painter) override;
 
 signals:

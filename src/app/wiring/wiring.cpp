@@ -72,7 +72,7 @@ void playIfEnabled(const ZTSoundEffect ZT::*sound)
 }
 
 // A popup of the broadcast kinds by class name, its public fields set from the navigator's.
-template <class Popup>
+template<class Popup>
 PopUpNavigator::Target kindPopup()
 {
     return {[](const QVariantMap& fields) -> ZTPopup* {
@@ -92,10 +92,11 @@ void registerCallbacks(ZT* app)
 {
     CallbackRouter* router = app->connector->router();
     const QList<QObject*> handlers = {
-        app->connector->client(), new UserCallbacks(app),      new ChatCallbacks(app),    new BroadcastCallbacks(app),
-        new PresentCallbacks(app), new EffectCallbacks(app),   new PetCallbacks(app),     new LegionCallbacks(app),
-        new GameCallbacks(app),    new NetplayCallbacks(app),  new ModerationCallbacks(app), new OrderCallbacks(app),
-        new LetterCallbacks(app),  new ProfileCallbacks(app),  new PaymentCallbacks(app),
+        app->connector->client(),    new UserCallbacks(app),       new ChatCallbacks(app),
+        new BroadcastCallbacks(app), new PresentCallbacks(app),    new EffectCallbacks(app),
+        new PetCallbacks(app),       new LegionCallbacks(app),     new GameCallbacks(app),
+        new NetplayCallbacks(app),   new ModerationCallbacks(app), new OrderCallbacks(app),
+        new LetterCallbacks(app),    new ProfileCallbacks(app),    new PaymentCallbacks(app),
     };
     for (QObject* h : handlers) {
         QString error;
@@ -223,7 +224,8 @@ void installHooks(ZT* app)
     display.changeBroadcastTitle = &BroadcastKinds::changeBroadcastTitle;
     display.showBroadcastDescription = &BroadcastKinds::showBroadcastDescription;
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
-    ZTLayout::registerView(QStringLiteral("controlPanel"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml")));
+    ZTLayout::registerView(QStringLiteral("controlPanel"),
+                           QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml")));
 
     KindHooks& kinds = KindHooks::get();
     kinds.openPopup = [](const QString& className, Broadcast* parent) {
@@ -264,14 +266,14 @@ void connectSession(ZT* app)
     ZTTranslatorClient* session = app->connector->client();
     QObject::connect(session, &ZTTranslatorClient::tablesReceived, app,
                      [](const QVariantList& fame, const QVariantMap& presentPrices, const QVariantMap& effects) {
-                         ZT* a = ZT::app();
-                         if (!a)
-                             return;
-                         if (a->presentTable)
-                             a->presentTable->importFromFMS(presentPrices);
-                         a->petExpTable->importFromFMS(fame);
-                         a->effectsTable->importFromFMS(effects);
-                     });
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        if (a->presentTable)
+            a->presentTable->importFromFMS(presentPrices);
+        a->petExpTable->importFromFMS(fame);
+        a->effectsTable->importFromFMS(effects);
+    });
     QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
         DeepLinks::InitBrowserManager();
         WebStagePanel::Initialize();

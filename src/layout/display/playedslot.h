@@ -22,7 +22,10 @@ class StreamPlayer;
 class PlayedSlot
 {
 public:
-    PlayedSlot(QObject* owner, media::StreamPlayer* player) : m_owner(owner), m_player(player) {}
+    PlayedSlot(QObject* owner, media::StreamPlayer* player)
+        : m_owner(owner)
+        , m_player(player)
+    {}
 
     // The slot of the name, the callback added; none without a video connector, and the held
     // one when it is open already.

@@ -25,23 +25,16 @@ bool g_forceSilent = false;
 
 // ---------------------------------------------------------------- MixerChannel
 
-MixerChannel::MixerChannel(QString name) : m_name(std::move(name)) {}
+MixerChannel::MixerChannel(QString name)
+    : m_name(std::move(name))
+{}
 MixerChannel::~MixerChannel() = default;
 
-void MixerChannel::setVolume(float volume)
-{
-    m_volume.store(std::clamp(volume, 0.0f, 1.0f));
-}
+void MixerChannel::setVolume(float volume) { m_volume.store(std::clamp(volume, 0.0f, 1.0f)); }
 
-void MixerChannel::setMuted(bool muted)
-{
-    m_muted.store(muted);
-}
+void MixerChannel::setMuted(bool muted) { m_muted.store(muted); }
 
-void MixerChannel::setPaused(bool paused)
-{
-    m_paused.store(paused);
-}
+void MixerChannel::setPaused(bool paused) { m_paused.store(paused); }
 
 QVector<float> MixerChannel::tap(int frames) const
 {
@@ -170,7 +163,11 @@ int MixerChannel::mixInto(float* out, int frames, float master)
 class PullDevice : public QIODevice
 {
 public:
-    PullDevice(MediaMixer* mixer, bool int16, QObject* parent) : QIODevice(parent), m_mixer(mixer), m_int16(int16) {}
+    PullDevice(MediaMixer* mixer, bool int16, QObject* parent)
+        : QIODevice(parent)
+        , m_mixer(mixer)
+        , m_int16(int16)
+    {}
     std::function<void()> onRead;
 
 protected:
@@ -204,7 +201,10 @@ private:
 class MixerEngine : public QObject
 {
 public:
-    MixerEngine(MediaMixer* mixer, const QAudioDevice& device) : m_mixer(mixer), m_device(device) {}
+    MixerEngine(MediaMixer* mixer, const QAudioDevice& device)
+        : m_mixer(mixer)
+        , m_device(device)
+    {}
 
     void start()
     {
@@ -320,10 +320,7 @@ MediaMixer* MediaMixer::create(QQmlEngine*, QJSEngine*)
     return m;
 }
 
-void MediaMixer::setForceSilent(bool on)
-{
-    g_forceSilent = on;
-}
+void MediaMixer::setForceSilent(bool on) { g_forceSilent = on; }
 
 void MediaMixer::shutdown()
 {
@@ -331,7 +328,8 @@ void MediaMixer::shutdown()
     g_mixer = nullptr;
 }
 
-MediaMixer::MediaMixer(bool forceSilent) : m_tapRing(size_t(kTapRingFrames) * 2, 0.0f)
+MediaMixer::MediaMixer(bool forceSilent)
+    : m_tapRing(size_t(kTapRingFrames) * 2, 0.0f)
 {
     QAudioDevice device;
     if (forceSilent) {
@@ -355,7 +353,13 @@ MediaMixer::MediaMixer(bool forceSilent) : m_tapRing(size_t(kTapRingFrames) * 2,
 
 MediaMixer::~MediaMixer()
 {
-    QMetaObject::invokeMethod(m_engine, [e = m_engine] { e->stop(); delete e; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_engine,
+        [e = m_engine] {
+        e->stop();
+        delete e;
+        },
+        Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

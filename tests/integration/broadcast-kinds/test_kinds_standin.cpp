@@ -57,7 +57,7 @@ class TestKindsStandin : public QObject
     }
     // A broadcast announced by that session; its reply.
     static QVariant announce(RawClient& c, const QVariantList& args) { return c.call("publishBroadcast", args); }
-    template <class Box>
+    template<class Box>
     Box* waitForBox(ZT* zt, const QString& id)
     {
         ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
@@ -150,7 +150,7 @@ private slots:
         const QString id = QString(demo::boris.id) + "_live_" + QString::number(start);
         {
             MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
-                             "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
+                                  "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
             QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
             QTest::qWait(6000);
         }
@@ -214,8 +214,8 @@ private slots:
 
         const QUrl video = standin.rtmpUrl("video", "tcp", "live/_definst_");
         const QString path = Studio::streamPath(name);
-        for (const QString& refused : {path, path + "?token=" + QString(64, 'e'), path + "?sig=" + demo::boris.session,
-                                       path + "?token=" + token.left(63)}) {
+        for (const QString& refused : {path, path + "?token=" + QString(64, 'e'),
+                                       path + "?sig=" + demo::boris.session, path + "?token=" + token.left(63)}) {
             MediaPublisher intruder(video, refused, "live");
             QVERIFY2(waitUntil([&] { return intruder.statuses.contains("NetStream.Publish.BadName"); }, 10000),
                      qPrintable(refused));

@@ -95,7 +95,8 @@ private slots:
     void screens()
     {
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
+        ZT* zt = client.make(
+            {"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
         WarningCollector::install();
         QQmlApplicationEngine engine;
         engine.addImportPath("qrc:/");
@@ -168,9 +169,14 @@ private slots:
         about->setDescription(QStringLiteral("Гитара и кофе"));
         auto* choice = new PopUpSelectBroadcastType(zt->popuper);
         choice->setParentBroadcast(borisLive);
-        const QList<ZTPopup*> popups = {new PopUpStartLiveBroadcast(zt->popuper), change, about,
-                                        new PopUpRadioList(zt->popuper), choice, new PopUpStartGDBroadcast(zt->popuper),
-                                        new PopUpStartGDBroadcastTutorial(QStringLiteral("x"), demo::egor.id + QStringLiteral("k"), zt->popuper)};
+        const QList<ZTPopup*> popups = {
+            new PopUpStartLiveBroadcast(zt->popuper),
+            change,
+            about,
+            new PopUpRadioList(zt->popuper),
+            choice,
+            new PopUpStartGDBroadcast(zt->popuper),
+            new PopUpStartGDBroadcastTutorial(QStringLiteral("x"), demo::egor.id + QStringLiteral("k"), zt->popuper)};
         for (ZTPopup* popup : popups) {
             zt->popuper->show(popup);
             QTest::qWait(150);
@@ -221,7 +227,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QObject* vod = findItems(view.rootObject(), "replay").value(0)->property("vod").value<QObject*>();
         QVERIFY(vod);
-        QVERIFY(waitUntil([&] { return vod->property("videoVisible").toBool() && vod->property("currentTime").toDouble() > 1.5; }, 15000));
+        QVERIFY(waitUntil(
+            [&] { return vod->property("videoVisible").toBool() && vod->property("currentTime").toDouble() > 1.5; }, 15000));
         vod->setProperty("paused", true);
         QTest::qWait(300);
         shot = view.grabWindow();

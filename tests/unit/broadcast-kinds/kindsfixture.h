@@ -58,7 +58,9 @@ struct KindsFixture : DisplayFixture
         setUpDisplay();
         logInAs(uid(1));
         KindHooks& k = KindHooks::get();
-        k.waitForRoomOwner = [this](Broadcast* b, KindHooks::StartPublish start) { waits.append({b, std::move(start)}); };
+        k.waitForRoomOwner = [this](Broadcast* b, KindHooks::StartPublish start) {
+            waits.append({b, std::move(start)});
+        };
         k.openPopup = [this](const QString& className, Broadcast* parent) {
             opened << className;
             openedParents << parent;
@@ -91,7 +93,7 @@ struct KindsFixture : DisplayFixture
     }
 
     ZTPopup* shown() const { return zt->popuper->currentPopup(); }
-    template <class T>
+    template<class T>
     T* shownAs() const
     {
         return qobject_cast<T*>(shown());

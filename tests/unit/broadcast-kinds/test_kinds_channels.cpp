@@ -24,9 +24,10 @@ class TestKindsChannels : public QObject
                               double start = 1700000000000.0)
     {
         ZTUser* u = PoolUsers::getUserById(KindsFixture::uid(owner));
-        return Broadcasts::startPublish(u, type, id, start, "ru", 0, "ch", {}, room.isEmpty() ? KindsFixture::uid(owner) : room);
+        return Broadcasts::startPublish(u, type, id, start, "ru", 0, "ch", {},
+                                        room.isEmpty() ? KindsFixture::uid(owner) : room);
     }
-    template <class Box>
+    template<class Box>
     Box* boxOf(Broadcast* b) const
     {
         return qobject_cast<Box*>(f.boxes()->getBoxByBroadcastId(b->id()));
@@ -94,15 +95,21 @@ private slots:
         const qint64 now = 1700000000000;
         const QString t = QString::number(now / 1000 - 60);
         QTest::newRow("the fragment and the playlist") << "http://live.tv.example/tv/rt/playlist.m3u8"
-                                                       << "live.tv.example/tv" << "http://edge.tv.example/rt/index-" + t + "-now.m3u8";
-        QTest::newRow("only the first of each") << "http://live.tv.example/tv/live.tv.example/tv/playlist.m3u8?x=playlist.m3u8"
-                                                << "live.tv.example/tv"
-                                                << "http://edge.tv.example/live.tv.example/tv/index-" + t + "-now.m3u8?x=playlist.m3u8";
-        QTest::newRow("without the fragment: as it is") << "http://other.example/playlist.m3u8" << "live.tv.example/tv"
+                                                       << "live.tv.example/tv"
+                                                       << "http://edge.tv.example/rt/index-" + t + "-now.m3u8";
+        QTest::newRow("only the first of each")
+            << "http://live.tv.example/tv/live.tv.example/tv/playlist.m3u8?x=playlist.m3u8"
+            << "live.tv.example/tv"
+            << "http://edge.tv.example/live.tv.example/tv/index-" + t + "-now.m3u8?x=playlist.m3u8";
+        QTest::newRow("without the fragment: as it is") << "http://other.example/playlist.m3u8"
+                                                        << "live.tv.example/tv"
                                                         << "http://other.example/playlist.m3u8";
-        QTest::newRow("no rewrite set") << "http://live.tv.example/tv/playlist.m3u8" << ""
+        QTest::newRow("no rewrite set") << "http://live.tv.example/tv/playlist.m3u8"
+                                        << ""
                                         << "http://live.tv.example/tv/playlist.m3u8";
-        QTest::newRow("empty") << "" << "live.tv.example/tv" << "";
+        QTest::newRow("empty") << ""
+                               << "live.tv.example/tv"
+                               << "";
     }
     void rewrite()
     {
@@ -122,10 +129,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("stream");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Russia Today") << false << 8 << false << "tv" << "45" << "Russia Today";
-        QTest::newRow("radio 22") << true << 0 << false << "radio" << "22" << "Радио Европа плюс";
-        QTest::newRow("TV as a guest") << false << 0 << true << "tv" << "3" << "Россия 24";
-        QTest::newRow("radio as a guest") << true << 30 << true << "radio" << "31" << "Твое Радио";
+        QTest::newRow("Russia Today") << false << 8 << false << "tv"
+                                      << "45"
+                                      << "Russia Today";
+        QTest::newRow("radio 22") << true << 0 << false << "radio"
+                                  << "22"
+                                  << "Радио Европа плюс";
+        QTest::newRow("TV as a guest") << false << 0 << true << "tv"
+                                       << "3"
+                                       << "Россия 24";
+        QTest::newRow("radio as a guest") << true << 30 << true << "radio"
+                                          << "31"
+                                          << "Твое Радио";
     }
     void startRows()
     {
@@ -240,10 +255,14 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("stream");
-        QTest::newRow("tv 22") << "tv" << "22";
-        QTest::newRow("tv, not a number") << "tv" << "abc";
-        QTest::newRow("radio 99") << "radio" << "99";
-        QTest::newRow("html 0") << "tv_html" << "0";
+        QTest::newRow("tv 22") << "tv"
+                               << "22";
+        QTest::newRow("tv, not a number") << "tv"
+                                          << "abc";
+        QTest::newRow("radio 99") << "radio"
+                                  << "99";
+        QTest::newRow("html 0") << "tv_html"
+                                << "0";
     }
     void missingChannel()
     {

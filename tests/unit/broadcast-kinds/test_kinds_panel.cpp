@@ -156,9 +156,9 @@ private slots:
         KindsFixture::cam(2);
         PopUpSelectBroadcastType* choice = showChoice();
         f.zt->me->setId(QString());
-        for (const char* call : {"onLiveClick", "onYoutubeClick", "onGameClick", "onStudioClick", "onRadioClick",
-                                 "onSlideShowClick", "onTVClick", "onVKClick", "onAdsClick", "onServicesClick",
-                                 "onTimeTableClick"}) {
+        for (const char* call :
+             {"onLiveClick", "onYoutubeClick", "onGameClick", "onStudioClick", "onRadioClick", "onSlideShowClick",
+              "onTVClick", "onVKClick", "onAdsClick", "onServicesClick", "onTimeTableClick"}) {
             QVERIFY(QMetaObject::invokeMethod(choice->panel(), call));
             QVERIFY2(f.shownAs<PopUpNeedAuth>(), call);
             QVERIFY(f.zt->popuper->queue().contains(choice));
@@ -177,8 +177,9 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->parentBroadcast(), parent);
         QCOMPARE(f.shown(), list);
-        auto* about = qobject_cast<PopUpBroadcastDescription*>(PopUpNavigator::open(
-            "PopUpBroadcastDescription", {{"user", QVariant::fromValue<QObject*>(parent->user())}, {"description", "Hi"}}));
+        auto* about = qobject_cast<PopUpBroadcastDescription*>(
+            PopUpNavigator::open("PopUpBroadcastDescription",
+                                 {{"user", QVariant::fromValue<QObject*>(parent->user())}, {"description", "Hi"}}));
         QVERIFY(about);
         QCOMPARE(about->user(), parent->user());
         QCOMPARE(about->description(), QString("Hi"));
@@ -187,7 +188,9 @@ private slots:
     // Controls whose popups the client lacks are reported so the layout can dim them.
     void availableFollowsThePopupsThere()
     {
-        KindHooks::get().hasPopup = [](const QString& className) { return className == QLatin1String("PopUpAdSelect"); };
+        KindHooks::get().hasPopup = [](const QString& className) {
+            return className == QLatin1String("PopUpAdSelect");
+        };
         PageMyControlPanel panel;
         QCOMPARE(panel.available(), (QStringList{"live", "studio", "radio", "tv", "ads"}));
     }

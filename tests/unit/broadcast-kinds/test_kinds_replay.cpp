@@ -44,14 +44,22 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("value");
-        QTest::newRow("play start") << "NetStream.Play.Start" << "isPlay" << true;
-        QTest::newRow("play stop") << "NetStream.Play.Stop" << "isPlay" << false;
-        QTest::newRow("buffer full") << "NetStream.Buffer.Full" << "isBufferFull" << true;
-        QTest::newRow("buffer flush") << "NetStream.Buffer.Flush" << "isBufferFull" << false;
-        QTest::newRow("buffer empty") << "NetStream.Buffer.Empty" << "isBufferFull" << false;
-        QTest::newRow("seek start") << "NetStream.SeekStart.Notify" << "isBufferFull" << false;
-        QTest::newRow("play complete") << "NetStream.Play.Complete" << "isComplete" << true;
-        QTest::newRow("not found") << "NetStream.Play.StreamNotFound" << "notFound" << true;
+        QTest::newRow("play start") << "NetStream.Play.Start"
+                                    << "isPlay" << true;
+        QTest::newRow("play stop") << "NetStream.Play.Stop"
+                                   << "isPlay" << false;
+        QTest::newRow("buffer full") << "NetStream.Buffer.Full"
+                                     << "isBufferFull" << true;
+        QTest::newRow("buffer flush") << "NetStream.Buffer.Flush"
+                                      << "isBufferFull" << false;
+        QTest::newRow("buffer empty") << "NetStream.Buffer.Empty"
+                                      << "isBufferFull" << false;
+        QTest::newRow("seek start") << "NetStream.SeekStart.Notify"
+                                    << "isBufferFull" << false;
+        QTest::newRow("play complete") << "NetStream.Play.Complete"
+                                       << "isComplete" << true;
+        QTest::newRow("not found") << "NetStream.Play.StreamNotFound"
+                                   << "notFound" << true;
     }
     void statusCodes()
     {

@@ -86,7 +86,8 @@ private slots:
         QVERIFY(help->copyClick());
         QCOMPARE(f.copied, QStringList{"mp4:trans/" + name + ".f4v?token=" + token});
         // The title is remembered.
-        QCOMPARE(LocalStore::get(BroadcastTitles::storeName())->value("lastBroadcastTitle").toString(), QString("Studio night"));
+        QCOMPARE(LocalStore::get(BroadcastTitles::storeName())->value("lastBroadcastTitle").toString(),
+                 QString("Studio night"));
     }
 
     void refusedStartGivesNoPath()
@@ -172,8 +173,8 @@ private slots:
     {
         ZTUser* u = PoolUsers::getUserById(KindsFixture::uid(3));
         Broadcast* main = KindsFixture::cam(2);
-        Broadcast* b = Broadcasts::startPublish(u, Broadcast::GDECK, KindsFixture::uid(3) + "k", 1700000000000.0, "ru", 0,
-                                                "s", {}, KindsFixture::uid(2));
+        Broadcast* b = Broadcasts::startPublish(u, Broadcast::GDECK, KindsFixture::uid(3) + "k", 1700000000000.0,
+                                                "ru", 0, "s", {}, KindsFixture::uid(2));
         f.enterRoom(2);
         auto* box = qobject_cast<DisplayBoxGdeck*>(f.boxes()->getBoxByBroadcastId(b->id()));
         QVERIFY(box);

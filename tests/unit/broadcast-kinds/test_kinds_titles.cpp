@@ -62,10 +62,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("earlier");
         QTest::addColumn<QString>("restored");
-        QTest::newRow("a title") << "Songs at night" << "" << "Songs at night";
-        QTest::newRow("Annulled is not restored") << "Annulled" << "" << "";
-        QTest::newRow("nor over an earlier one") << "null" << "Earlier" << "Earlier";
-        QTest::newRow("empty keeps the earlier") << "" << "Earlier" << "Earlier";
+        QTest::newRow("a title") << "Songs at night"
+                                 << ""
+                                 << "Songs at night";
+        QTest::newRow("Annulled is not restored") << "Annulled"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("nor over an earlier one") << "null"
+                                                 << "Earlier"
+                                                 << "Earlier";
+        QTest::newRow("empty keeps the earlier") << ""
+                                                 << "Earlier"
+                                                 << "Earlier";
     }
     void restore()
     {
@@ -92,7 +100,8 @@ private slots:
         LocalStore::setRoot(f.dir.path());
         PopUpStartLiveBroadcast popup;
         QCOMPARE(popup.broadcastTitle(), QString("Nina"));
-        QVERIFY2(AppContext::lastError().startsWith("PopUpStartLiveBroadcast.initialize: "), qPrintable(AppContext::lastError()));
+        QVERIFY2(AppContext::lastError().startsWith("PopUpStartLiveBroadcast.initialize: "),
+                 qPrintable(AppContext::lastError()));
     }
 
     // Start: trimmed, sent as a live broadcast of the own id with no room, hidden, and the
@@ -172,8 +181,8 @@ private slots:
 
         // Another client: the same broadcast announced again changes its title.
         Broadcast* other = KindsFixture::cam(2);
-        QVERIFY(f.serverCall("onPublishBroadcast", {other->id(), other->type(), other->streamName(), other->startTS(),
-                                                    "ru", 0, "Renamed", other->roomId(), KindsFixture::uid(2), 0, QVariant()}));
+        QVERIFY(f.serverCall("onPublishBroadcast", {other->id(), other->type(), other->streamName(), other->startTS(), "ru",
+                                                    0, "Renamed", other->roomId(), KindsFixture::uid(2), 0, QVariant()}));
         QCOMPARE(Broadcasts::getBroadcast(other->id()), other);
         QCOMPARE(other->title(), QString("Renamed"));
     }
