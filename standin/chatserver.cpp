@@ -26,13 +26,13 @@ ChatServer::ChatServer(Standin& s, QObject* parent)
 
 ChatServer::~ChatServer() = default;
 
-bool ChatServer::listen(const QSslConfiguration& tls, QString* error)
+bool ChatServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
     if (!m_setupErrors.isEmpty()) {
         *error = "chat: " + setupError();
         return false;
     }
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 void ChatServer::addService(std::unique_ptr<ChatService> service)

@@ -18,9 +18,9 @@ DirectoryServer::DirectoryServer(Standin& s, QObject* parent)
 
 DirectoryServer::~DirectoryServer() = default;
 
-bool DirectoryServer::listen(const QSslConfiguration& tls, QString* error)
+bool DirectoryServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 void DirectoryServer::setFaults(int delayMs, int dropCount)

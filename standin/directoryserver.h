@@ -27,7 +27,7 @@ public:
     explicit DirectoryServer(Standin& s, QObject* parent = nullptr);
     ~DirectoryServer() override;
 
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
 
     // Every reply waits delayMs; the next dropCount requests get no reply at all.

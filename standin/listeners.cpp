@@ -55,10 +55,11 @@ bool ListenerSet::open(const QString& transport, Listener& l, QString* error)
     return true;
 }
 
-bool ListenerSet::listen(const QSslConfiguration& tls, QString* error)
+bool ListenerSet::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
     m_tls = tls;
     for (const QString t : {"tcp", "tls", "tunnel", "tunnel_tls"}) {
+        m_listeners[t].port = quint16(ports.value(t).toInt());
         if (!open(t, m_listeners[t], error))
             return false;
     }

@@ -113,9 +113,9 @@ VideoServer::~VideoServer()
         delete v;
 }
 
-bool VideoServer::listen(const QSslConfiguration& tls, QString* error)
+bool VideoServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 QString VideoServer::recordingPath(const QString& key) const

@@ -99,7 +99,29 @@ bool StandinProcess::start(const QStringList& extraArgs, int timeoutMs)
     }
     m_token = QString::number(QRandomGenerator::system()->generate64(), 36)
               + QString::number(QRandomGenerator::system()->generate64(), 36);
+    m_extraArgs = extraArgs;
+    return launch(extraArgs, timeoutMs);
+}
+
+bool StandinProcess::restart(int timeoutMs)
+{
+    if (!m_dir) {
+        m_error = "not started";
+        return false;
+    }
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(timeoutMs);
+    }
+    m_process.reset();
+    m_error.clear();
+    return launch(m_extraArgs + QStringList{"--ports-from", m_dir->filePath("ports.json")}, timeoutMs);
+}
+
+bool StandinProcess::launch(const QStringList& extraArgs, int timeoutMs)
+{
     const QString ready = m_dir->filePath("ready.json");
+    QFile::remove(ready); // a killed one leaves its own behind
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());

@@ -79,6 +79,10 @@ public:
     bool start(const QStringList& extraArgs = {}, int timeoutMs = 10000);
     // SIGTERM, then waits; true when it exited by itself with code 0.
     bool stop(int timeoutMs = 5000);
+    // Kills it (when it runs) and starts it again with the same options, folder, token and
+    // ports, as after a crash: clients find it where they expect it, with the demo world
+    // as it starts.
+    bool restart(int timeoutMs = 10000);
     bool isRunning() const;
     QString errorString() const { return m_error; }
     QProcess* process() { return m_process.get(); }
@@ -142,11 +146,13 @@ public:
                         int timeoutMs = 5000, const QList<QPair<QByteArray, QByteArray>>& headers = {});
 
 private:
+    bool launch(const QStringList& args, int timeoutMs);
     HttpResult request(const QByteArray& method, const QUrl& url, const QByteArray& body,
                        const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutMs);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
+    QStringList m_extraArgs;
     QString m_token;
     QJsonObject m_ports;
     QString m_error;

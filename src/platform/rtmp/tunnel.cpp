@@ -73,11 +73,15 @@ void TunnelServer::onReadable(QTcpSocket* socket)
     for (;;) {
         QByteArray& buf = m_buffers[socket];
         const qsizetype end = buf.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buf.size() > 16384)
-                socket->abort();
+        // The limit holds for a head that arrived whole as much as for one still coming.
+        if (end < 0 ? buf.size() > kMaxHead : end + 4 > kMaxHead) {
+            socket->write("HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            m_buffers.remove(socket);
             return;
         }
+        if (end < 0)
+            return;
         const QList<QByteArray> lines = buf.left(end).split('\n');
         const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
         qint64 length = 0;

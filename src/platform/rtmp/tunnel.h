@@ -41,6 +41,7 @@ class TunnelServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qsizetype kMaxHead = 16384; // request line and header lines: 431 above
     TunnelServer(std::optional<QSslConfiguration> ssl, int sessionIdleMs, qint64 maxBody, QObject* parent = nullptr);
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_server->serverPort(); }

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSettings>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -62,7 +63,8 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QByteArray out = p.readAllStandardOutput();
         for (const char* o : {"--ports-file", "--ready-file", "--client-settings", "--control-token", "--demo",
-                              "--data-dir", "--world", "--locale-root", "--tls-cert", "--seats"})
+                              "--data-dir", "--world", "--locale-root", "--tls-cert", "--seats", "--ports-from",
+                              "--request-timeout-ms"})
             QVERIFY2(out.contains(o), o);
     }
 
@@ -121,6 +123,23 @@ private slots:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
         delete reply;
         QVERIFY(standin.control("reset").value("ok").toBool());
+    }
+
+    void httpsServesTheSameServices()
+    {
+        QNetworkAccessManager nam;
+        nam.setProxy(QNetworkProxy::NoProxy);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(standin.caFile());
+        for (int i = 0; i < 2; ++i) { // the second on the kept-alive connection
+            QNetworkRequest req(QUrl(QString("https://127.0.0.1:%1/geo/geoinfo").arg(standin.httpsPort())));
+            req.setSslConfiguration(tls);
+            QNetworkReply* reply = nam.get(req);
+            QVERIFY(zt::test::waitUntil([&] { return reply->isFinished(); }));
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QVERIFY(QJsonDocument::fromJson(reply->readAll()).object().contains("country"));
+            delete reply;
+        }
     }
 
     void cloudApi_data()

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(server.setupError().isEmpty(), error.isEmpty());
         if (!error.isEmpty()) {
             QString why;
-            QVERIFY(!server.listen(QSslConfiguration(), &why));
+            QVERIFY(!server.listen(QSslConfiguration(), {}, &why));
             QVERIFY2(why.contains(error), qPrintable(why));
             QVERIFY(server.listeners()->ports().value("tcp").toInt() == 0);
         }
