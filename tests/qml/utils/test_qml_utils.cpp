@@ -1,27 +1,18 @@
 #include "zt_qml_imports.h"
 
 #include "platform/clock/timers.h"
+#include "support/qmlfixture.h"
 #include "utils/str.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QtTest>
 #include <memory>
 
 class TestQmlUtils : public QObject
 {
     Q_OBJECT
-    QQmlEngine m_engine;
+    zt::test::QmlFixture fx{{.texts = false, .collectWarnings = false}};
 
-    std::unique_ptr<QObject> make(const QByteArray& body)
-    {
-        QQmlComponent c(&m_engine);
-        c.setData("import QtQml\nimport ZT.Utils\n" + body, QUrl("qrc:/test/Inline.qml"));
-        std::unique_ptr<QObject> o(c.create());
-        if (!o)
-            qWarning() << c.errorString();
-        return o;
-    }
+    std::unique_ptr<QObject> make(const QByteArray& body) { return fx.create(body, {"ZT.Utils"}); }
 
 private slots:
     void init()
