@@ -6,6 +6,7 @@
 #include "platform/media/mixer.h"
 #include "platform/media/streamplayer.h"
 #include "platform/media/videoframeitem.h"
+#include "support/qmlfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -25,12 +26,7 @@ bool near(QRgb a, QRgb b, int tol = 48)
            && std::abs(qBlue(a) - qBlue(b)) <= tol;
 }
 
-void saveShot(const QImage& img, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(dir))
-        img.save(dir + "/" + name + ".png");
-}
+void saveShot(const QImage& img, const QString& name) { zt::test::QmlFixture::saveScreenshot(img, name); }
 } // namespace
 
 class TestMediaFrameItem : public QObject

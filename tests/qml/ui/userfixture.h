@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QQuickItem>
 
 // A user record with the fields the widgets read, named as in the client's user record.
 class UserFixture : public QObject
@@ -31,16 +30,3 @@ public:
 signals:
     void changed();
 };
-
-// Finds an item by objectName among the visual children (delegates have no QObject parent).
-inline QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* c : root->childItems())
-        if (QQuickItem* f = findItem(c, name))
-            return f;
-    return nullptr;
-}
