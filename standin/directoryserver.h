@@ -36,8 +36,7 @@ public:
     void pushUncache(const QString& userId);
 
     QJsonArray connectionsJson() const;
-    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
-                             QString* error);
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error);
     void reset();
     // A connect request routed here by its application name.
     void handleConnect(rtmp::ServerConnection* c);

@@ -45,10 +45,7 @@ QString HttpRequest::var(const QString& name) const
     return all.isEmpty() ? QString() : all.last();
 }
 
-bool HttpRequest::hasVar(const QString& name) const
-{
-    return form().hasQueryItem(name);
-}
+bool HttpRequest::hasVar(const QString& name) const { return form().hasQueryItem(name); }
 
 QString HttpRequest::sessionId() const
 {
@@ -57,10 +54,7 @@ QString HttpRequest::sessionId() const
     return QString::fromUtf8(header("X-Session-Id"));
 }
 
-bool HttpRequest::hasSessionId() const
-{
-    return hasVar(QStringLiteral("sid")) || !header("X-Session-Id").isEmpty();
-}
+bool HttpRequest::hasSessionId() const { return hasVar(QStringLiteral("sid")) || !header("X-Session-Id").isEmpty(); }
 
 HttpReply HttpReply::json(const QJsonValue& v, int status)
 {
@@ -99,22 +93,38 @@ constexpr qint64 kSocketBufferBytes = 256 * 1024;
 QByteArray reasonOf(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
@@ -201,10 +211,7 @@ HttpConnection::HttpConnection(HttpServer* server, QTcpSocket* socket, bool refu
     arm(Wait::Request);
 }
 
-HttpConnection::~HttpConnection()
-{
-    --(m_refusing ? m_server->m_refusing : m_server->m_open);
-}
+HttpConnection::~HttpConnection() { --(m_refusing ? m_server->m_refusing : m_server->m_open); }
 
 void HttpConnection::arm(Wait wait)
 {
@@ -411,10 +418,7 @@ void HttpConnection::write(const HttpReply& reply, bool close, bool withBody)
         endAfterWriting();
 }
 
-void HttpConnection::refuse(int status, const QString& message)
-{
-    write(HttpReply::error(status, message), true);
-}
+void HttpConnection::refuse(int status, const QString& message) { write(HttpReply::error(status, message), true); }
 
 void HttpConnection::endAfterWriting()
 {
@@ -443,8 +447,7 @@ void HttpConnection::onWritten()
 
 HttpServer::HttpServer(QObject* parent)
     : QTcpServer(parent)
-{
-}
+{}
 
 HttpServer::~HttpServer() = default;
 
@@ -465,15 +468,9 @@ int HttpServer::match(const QString& path) const
     return best;
 }
 
-quint16 HttpServer::listenLoopback(quint16 port)
-{
-    return listen(QHostAddress::LocalHost, port) ? serverPort() : 0;
-}
+quint16 HttpServer::listenLoopback(quint16 port) { return listen(QHostAddress::LocalHost, port) ? serverPort() : 0; }
 
-void HttpServer::setTls(const QSslConfiguration& config)
-{
-    m_tls = config;
-}
+void HttpServer::setTls(const QSslConfiguration& config) { m_tls = config; }
 
 void HttpServer::incomingConnection(qintptr fd)
 {

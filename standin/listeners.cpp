@@ -8,8 +8,7 @@ ListenerSet::ListenerSet(const QString& service, ConnectHandler onConnect, QObje
     : QObject(parent)
     , m_service(service)
     , m_onConnect(std::move(onConnect))
-{
-}
+{}
 
 QString ListenerSet::transportOf(const rtmp::ServerConnection* c)
 {

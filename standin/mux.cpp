@@ -15,27 +15,23 @@ constexpr char kTlsHandshake = 0x16;
 
 // RTMP starts with its version byte (3, or 6 for the encrypted handshake); HTTP with a
 // method name.
-bool isRtmp(char first)
-{
-    return first == 0x03 || first == 0x06;
-}
+bool isRtmp(char first) { return first == 0x03 || first == 0x06; }
 
 // Pipes the client to a loopback port once the first byte of the stream is known.
 void pipeTo(QSslSocket* client, quint16 port)
 {
     auto* upstream = new QTcpSocket(client);
-    QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream] {
-        upstream->write(client->readAll());
-    });
+    QObject::connect(upstream, &QTcpSocket::connected, client,
+                     [client, upstream] { upstream->write(client->readAll()); });
     QObject::connect(client, &QSslSocket::readyRead, upstream, [client, upstream] {
         if (upstream->state() == QAbstractSocket::ConnectedState)
             upstream->write(client->readAll());
     });
-    QObject::connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+    QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                     [client, upstream] { client->write(upstream->readAll()); });
     QObject::connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-    QObject::connect(upstream, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError) {
-        client->disconnectFromHost();
-    });
+    QObject::connect(upstream, &QTcpSocket::errorOccurred, client,
+                     [client](QAbstractSocket::SocketError) { client->disconnectFromHost(); });
     QObject::connect(client, &QSslSocket::disconnected, upstream, [upstream] { upstream->disconnectFromHost(); });
     upstream->connectToHost(QHostAddress::LocalHost, port);
 }
@@ -45,16 +41,14 @@ void pipeTo(QSslSocket* client, quint16 port)
 MuxListener::MuxListener(const QSslConfiguration& tls, QObject* parent)
     : QTcpServer(parent)
     , m_tls(tls)
-{
-}
+{}
 
 void MuxListener::incomingConnection(qintptr fd)
 {
     if (m_refusing || m_open >= kMaxConnections) {
         // What the client has sent already is read first, so the close is a plain end.
         char drop[4096];
-        for (int i = 0; i < 16 && ::recv(int(fd), drop, sizeof drop, MSG_DONTWAIT) > 0; ++i) {
-        }
+        for (int i = 0; i < 16 && ::recv(int(fd), drop, sizeof drop, MSG_DONTWAIT) > 0; ++i) {}
         ::close(int(fd));
         return;
     }

@@ -37,7 +37,8 @@ bool RtmpServices::start(const QSslConfiguration& tls, const QJsonObject& ports,
         return false;
     }
     // It pipes into listeners of its own, so closing a service's port leaves it alone.
-    m_shared = new ListenerSet("mux", [this](rtmp::ServerConnection* c) { dispatch(c); }, this);
+    m_shared = new ListenerSet(
+        "mux", [this](rtmp::ServerConnection* c) { dispatch(c); }, this);
     if (!m_shared->listen(tls, {}, error))
         return false;
     const QJsonObject inner = m_shared->ports();
@@ -47,8 +48,7 @@ bool RtmpServices::start(const QSslConfiguration& tls, const QJsonObject& ports,
 
 void RtmpServices::dispatch(rtmp::ServerConnection* c)
 {
-    static const QMap<QString, QString> services = {
-        {"kite7", "chat"}, {"kite7_userloader", "directory"}, {"live", "video"}};
+    static const QMap<QString, QString> services = {{"kite7", "chat"}, {"kite7_userloader", "directory"}, {"live", "video"}};
     const QString service = services.value(c->app());
     if (service.isEmpty()) {
         m_s.calls().record("rtmp", QString(), QString(), "connect", {c->app()});
@@ -110,10 +110,7 @@ QList<qint64> RtmpServices::callClient(const QString& service, const QString& us
     return {};
 }
 
-void RtmpServices::setDirectoryFaults(int delayMs, int dropCount)
-{
-    m_directory->setFaults(delayMs, dropCount);
-}
+void RtmpServices::setDirectoryFaults(int delayMs, int dropCount) { m_directory->setFaults(delayMs, dropCount); }
 
 bool RtmpServices::controlListener(const QString& name, const QString& action, int ms, QString* error)
 {

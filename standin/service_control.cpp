@@ -121,15 +121,14 @@ void registerControlService(HttpServer& http, Standin& s)
     http.route(
         "/control/",
         [&s](const HttpRequest& r) {
-            QJsonParseError pe;
-            const QJsonDocument doc =
-                r.body.isEmpty() ? QJsonDocument(QJsonObject{}) : QJsonDocument::fromJson(r.body, &pe);
-            if (!doc.isObject())
-                return fail("body is not a JSON object");
-            const auto it = verbs().constFind(r.rest);
-            if (it == verbs().constEnd())
-                return fail("unknown verb", 404);
-            return (*it)(doc.object(), s);
+        QJsonParseError pe;
+        const QJsonDocument doc = r.body.isEmpty() ? QJsonDocument(QJsonObject{}) : QJsonDocument::fromJson(r.body, &pe);
+        if (!doc.isObject())
+            return fail("body is not a JSON object");
+        const auto it = verbs().constFind(r.rest);
+        if (it == verbs().constEnd())
+            return fail("unknown verb", 404);
+        return (*it)(doc.object(), s);
         },
         guard);
 }

@@ -31,10 +31,7 @@ Standin::Standin(Options options, QObject* parent)
 
 Standin::~Standin() = default;
 
-QString Standin::httpBase() const
-{
-    return QString("http://127.0.0.1:%1/").arg(m_httpPort);
-}
+QString Standin::httpBase() const { return QString("http://127.0.0.1:%1/").arg(m_httpPort); }
 
 QJsonObject Standin::ports() const
 {
@@ -201,18 +198,12 @@ bool Standin::writeFiles(QString* error)
                 ini.setValue(key, mux);
             // Every address of the client below the one HTTP base.
             static constexpr std::pair<const char*, const char*> kUrls[] = {
-                {"urls/cloud_api", "cloud/"},
-                {"urls/platform_site", "site/"},
-                {"urls/platform_api", "site/rpc"},
-                {"urls/locale", "locale/"},
-                {"urls/msglog_write", "log/save_msg"},
-                {"urls/msglog_read", "log/get_page"},
-                {"urls/geo", "geo/geoinfo"},
-                {"urls/content", "content/"},
-                {"urls/payment_gateway", "site/pay"},
-                {"urls/product_site", "site/"},
-                {"urls/rules", "site/rules"},
-                {"urls/community", "site/community"},
+                {"urls/cloud_api", "cloud/"},          {"urls/platform_site", "site/"},
+                {"urls/platform_api", "site/rpc"},     {"urls/locale", "locale/"},
+                {"urls/msglog_write", "log/save_msg"}, {"urls/msglog_read", "log/get_page"},
+                {"urls/geo", "geo/geoinfo"},           {"urls/content", "content/"},
+                {"urls/payment_gateway", "site/pay"},  {"urls/product_site", "site/"},
+                {"urls/rules", "site/rules"},          {"urls/community", "site/community"},
                 {"urls/support", "site/support"},
             };
             for (const auto& [key, path] : kUrls)

@@ -50,8 +50,7 @@ public:
     QString recordingPath(const QString& key) const;
 
     QJsonArray connectionsJson() const;
-    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
-                             QString* error);
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error);
     void reset();
     // A connect request routed here by its application name.
     void handleConnect(rtmp::ServerConnection* c);

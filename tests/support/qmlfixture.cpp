@@ -40,8 +40,7 @@ struct QmlFixture::Private
 
 QmlFixture::QmlFixture()
     : QmlFixture(Options())
-{
-}
+{}
 
 QmlFixture::QmlFixture(const Options& options)
     : d(std::make_unique<Private>())

@@ -49,8 +49,8 @@ class QmlFixture
 public:
     struct Options
     {
-        bool texts = true;            // the joined bundle "base" (en, ru), locale chain {"en"}
-        bool collectWarnings = true;  // installs WarningCollector while the fixture lives
+        bool texts = true; // the joined bundle "base" (en, ru), locale chain {"en"}
+        bool collectWarnings = true; // installs WarningCollector while the fixture lives
         QStringList ignoredWarnings = {}; // message prefixes the collector passes on only
     };
 

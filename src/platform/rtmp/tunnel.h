@@ -22,7 +22,9 @@ class SocketServer : public QTcpServer
     Q_OBJECT
 public:
     explicit SocketServer(std::optional<QSslConfiguration> ssl, QObject* parent = nullptr)
-        : QTcpServer(parent), m_ssl(std::move(ssl)) {}
+        : QTcpServer(parent)
+        , m_ssl(std::move(ssl))
+    {}
     bool isTls() const { return m_ssl.has_value(); }
 
 protected:

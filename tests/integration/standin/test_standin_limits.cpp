@@ -50,8 +50,8 @@ public:
     {
         waitUntil(
             [&] {
-                got += s.readAll();
-                return complete() || s.state() != QAbstractSocket::ConnectedState;
+            got += s.readAll();
+            return complete() || s.state() != QAbstractSocket::ConnectedState;
             },
             timeoutMs);
         got += s.readAll();
@@ -72,8 +72,8 @@ public:
     {
         return waitUntil(
             [&] {
-                got += s.readAll();
-                return s.state() == QAbstractSocket::UnconnectedState;
+            got += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState;
             },
             timeoutMs);
     }
@@ -139,10 +139,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("100 MB to the cloud API") << false << QByteArray() << qint64(100) * 1024 * 1024 << 413;
         QTest::newRow("one byte over") << false << QByteArray() << kMaxBody + 1 << 413;
-        QTest::newRow("100 MB to the control channel") << true << QByteArray("token") << qint64(100) * 1024 * 1024
-                                                       << 413;
-        QTest::newRow("100 MB to the control channel, no token")
-            << true << QByteArray() << qint64(100) * 1024 * 1024 << 403;
+        QTest::newRow("100 MB to the control channel") << true << QByteArray("token") << qint64(100) * 1024 * 1024 << 413;
+        QTest::newRow("100 MB to the control channel, no token") << true << QByteArray() << qint64(100) * 1024 * 1024 << 403;
         QTest::newRow("100 MB to the control channel, wrong token")
             << true << QByteArray("x") << qint64(100) * 1024 * 1024 << 403;
     }
@@ -281,8 +279,7 @@ private slots:
             QVERIFY(s->waitForConnected(3000));
             s->write(c0c1);
             // The stand-in is another process: waiting here blocks nothing it does.
-            while (s->bytesAvailable() < 1537 && s->waitForReadyRead(5000)) {
-            }
+            while (s->bytesAvailable() < 1537 && s->waitForReadyRead(5000)) {}
             if (s->state() == QAbstractSocket::ConnectedState) {
                 QVERIFY2(s->bytesAvailable() >= 1537, qPrintable(QString::number(i)));
                 ++piped;

@@ -82,7 +82,8 @@ private slots:
         QCOMPARE(texts->property("t").toString(), QString("Hi Ann"));
 
         FrameClock::instance()->stop();
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 };
 

@@ -64,9 +64,8 @@ private slots:
         QTRY_VERIFY(qobject_cast<PopupSelectSocial*>(zt.popuper->currentPopup()));
         QStringList sent;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
-            sent << t + ":" + d.value("code").toString();
-        });
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) { sent << t + ":" + d.value("code").toString(); });
         QQuickItem* gp = nullptr;
         QTRY_VERIFY((gp = window->findChild<QQuickItem*>("gp_but")) != nullptr && gp->width() > 0);
         QTest::qWait(50);

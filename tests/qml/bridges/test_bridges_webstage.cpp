@@ -68,10 +68,13 @@ private slots:
             QObject* view = nullptr;
             QVERIFY(waitUntil([&] { return (view = window->findChild<QObject*>("webStageView")) != nullptr; }));
             // The sign-in address redirects to the page itself, on the site.
-            QVERIFY2(waitUntil([&] {
+            QVERIFY2(waitUntil(
+                         [&] {
                 return !view->property("loading").toBool() && view->property("title").toString() == "Demo site"
                        && view->property("url").toUrl().path().endsWith("/profile/" + QString(demo::alice.id));
-            }, 60000), qPrintable(view->property("url").toString() + " " + view->property("title").toString()));
+                         },
+                         60000),
+                     qPrintable(view->property("url").toString() + " " + view->property("title").toString()));
             QTest::qWait(500); // the page's first paint
         } else {
             QVERIFY(waitUntil([&] { return window->findChild<QObject*>("openInBrowser") != nullptr; }));

@@ -99,7 +99,8 @@ private slots:
         view = nullptr;
         fx.reset();
         ScreenDensity::setScreenDpi(0);
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 
     void buttonsFollowThePointer()
@@ -303,7 +304,9 @@ private slots:
         auto* loader = item("popupView");
         QVERIFY(loader);
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        auto title = [&] { return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle"); };
+        auto title = [&] {
+            return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle");
+        };
         QTRY_COMPARE(title()->property("text").toString(), QString("Second"));
         QVERIFY(!a->isShown());
 
@@ -357,8 +360,9 @@ private slots:
     {
         QVERIFY(show("AppHost.qml"));
         bool ok = false;
-        env.zt->showSystemPopUp("You do not have enough coins to send this present. Buy coins in the shop.",
-                                [&] { ok = true; }, "Not enough coins", "Buy coins", true, "400");
+        env.zt->showSystemPopUp(
+            "You do not have enough coins to send this present. Buy coins in the shop.", [&] { ok = true; },
+            "Not enough coins", "Buy coins", true, "400");
         auto* loader = item("popupView");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         auto* popupItem = loader->property("item").value<QQuickItem*>();
@@ -373,8 +377,7 @@ private slots:
         QTRY_VERIFY(ok);
         QVERIFY(!env.zt->popuper->currentPopup());
 
-        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected",
-                                   "Reconnect");
+        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected", "Reconnect");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         shot("system_popup_msg");
         env.zt->popuper->hideAll();

@@ -81,7 +81,9 @@ private slots:
         for (int i = 0; i < bars.size(); ++i) {
             const int x = int((i + 0.5) * 400 / 7);
             const QRgb got = shot.pixel(x, 60);
-            QVERIFY2(near(got, bars[i]), qPrintable(QStringLiteral("bar %1 at x %2: %3, want %4").arg(i).arg(x)
+            QVERIFY2(near(got, bars[i]), qPrintable(QStringLiteral("bar %1 at x %2: %3, want %4")
+                                                        .arg(i)
+                                                        .arg(x)
                                                         .arg(QColor(got).name(), QColor(bars[i]).name())));
         }
 

@@ -29,10 +29,7 @@ class TestWidgets : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(Assets::install());
-    }
+    void initTestCase() { QVERIFY(Assets::install()); }
     void init()
     {
         Timers::reset();
@@ -61,14 +58,22 @@ private slots:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QColor>("color");
         const QColor on(0x3A7200), off(0xB33F00);
-        QTest::newRow("fame, online") << "u1" << true << false << "fame_7" << "fame_7" << on;
-        QTest::newRow("fame, offline") << "u1" << false << false << "fame_2" << "fame_2" << off;
-        QTest::newRow("no fame icon yet") << "u1" << true << false << "" << "fame_0" << on;
-        QTest::newRow("sheriff") << "sheriff" << true << false << "fame_2" << "chat_moder_sherif" << on;
-        QTest::newRow("moderator") << "moder" << false << false << "fame_2" << "chat_moder_perm" << off;
-        QTest::newRow("queen") << "queen" << true << false << "fame_9" << "crown_18x16" << on;
-        QTest::newRow("king") << "king" << true << false << "fame_9" << "king_18x16" << on;
-        QTest::newRow("anonymous king") << "king" << true << true << "fame_9" << "question_white" << on;
+        QTest::newRow("fame, online") << "u1" << true << false << "fame_7"
+                                      << "fame_7" << on;
+        QTest::newRow("fame, offline") << "u1" << false << false << "fame_2"
+                                       << "fame_2" << off;
+        QTest::newRow("no fame icon yet") << "u1" << true << false << ""
+                                          << "fame_0" << on;
+        QTest::newRow("sheriff") << "sheriff" << true << false << "fame_2"
+                                 << "chat_moder_sherif" << on;
+        QTest::newRow("moderator") << "moder" << false << false << "fame_2"
+                                   << "chat_moder_perm" << off;
+        QTest::newRow("queen") << "queen" << true << false << "fame_9"
+                               << "crown_18x16" << on;
+        QTest::newRow("king") << "king" << true << false << "fame_9"
+                              << "king_18x16" << on;
+        QTest::newRow("anonymous king") << "king" << true << true << "fame_9"
+                                        << "question_white" << on;
     }
     void nickIconAndColour()
     {
@@ -188,8 +193,8 @@ private slots:
         tip = ToolTipManager::instance()->current();
         QVERIFY(tip && tip->isVisible());
         QTRY_VERIFY(tip->width() > 100);
-        QCOMPARE(tip->x() + tip->width(), 400.0);  // flush with the right edge
-        QCOMPARE(tip->y(), 110.0 + 22);            // 22 px below the pointer
+        QCOMPARE(tip->x() + tip->width(), 400.0); // flush with the right edge
+        QCOMPARE(tip->y(), 110.0 + 22); // 22 px below the pointer
         QTest::mouseMove(view, QPoint(385, 115));
         QCOMPARE(tip->x() + tip->width(), 400.0);
         QCOMPARE(tip->y(), 115.0 + 22);
@@ -341,8 +346,9 @@ private slots:
             Image { objectName: "bad"; x: 100 } })QML");
         QQuickItem* letter = findItem(root, "letter");
         letter->setProperty("source", QUrl(QStringLiteral("image://zt/avatar/Masha")));
-        findItem(root, "bad")->setProperty(
-            "source", QUrl(QStringLiteral("image://zt/photo/") + QUrl::toPercentEncoding("http://127.0.0.1:1/none.png")));
+        findItem(root, "bad")
+            ->setProperty("source", QUrl(QStringLiteral("image://zt/photo/")
+                                         + QUrl::toPercentEncoding("http://127.0.0.1:1/none.png")));
         QTRY_COMPARE(letter->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(letter->width(), 100.0);
         // A picture that fails all its tries ends with an error, so the view shows its fallback.
@@ -397,7 +403,10 @@ private:
         view = fx->view();
         return item;
     }
-    static QQuickItem* findItem(QQuickItem* from, const QString& name) { return zt::test::QmlFixture::find(from, name); }
+    static QQuickItem* findItem(QQuickItem* from, const QString& name)
+    {
+        return zt::test::QmlFixture::find(from, name);
+    }
     std::unique_ptr<zt::test::QmlFixture> fx;
     QQuickView* view = nullptr;
 };

@@ -16,9 +16,13 @@ class UserFixture : public QObject
 public:
     UserFixture(const QString& id_, const QString& nick_, bool online_ = true, const QString& icon_ = "fame_3",
                 QObject* parent = nullptr)
-        : QObject(parent), id(id_), nick(nick_), avatar(nick_), online(online_), icon(icon_)
-    {
-    }
+        : QObject(parent)
+        , id(id_)
+        , nick(nick_)
+        , avatar(nick_)
+        , online(online_)
+        , icon(icon_)
+    {}
     void set(const char* name, const QVariant& v)
     {
         setProperty(name, v);

@@ -18,9 +18,9 @@ class Line : public QObject
     Q_PROPERTY(QString text MEMBER text NOTIFY textChanged)
 public:
     explicit Line(const QString& t, QObject* parent)
-        : QObject(parent), text(t)
-    {
-    }
+        : QObject(parent)
+        , text(t)
+    {}
     QString text;
 signals:
     void textChanged();

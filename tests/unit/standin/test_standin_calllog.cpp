@@ -40,16 +40,16 @@ private slots:
             << digest(QString(CallLog::kMaxValueBytes / 2 + 1, QChar(0x44f)).toUtf8());
         const QByteArray bytes(CallLog::kMaxValueBytes + 1, 'b');
         QTest::newRow("bytes over it") << QVariant(bytes) << digest(bytes);
-        QTest::newRow("numbers and flags") << QVariant(QVariantList{1, 2.5, true, QVariant()})
-                                           << QVariant(QVariantList{1, 2.5, true, QVariant()});
+        QTest::newRow("numbers and flags")
+            << QVariant(QVariantList{1, 2.5, true, QVariant()}) << QVariant(QVariantList{1, 2.5, true, QVariant()});
         QTest::newRow("a long value inside a map")
             << QVariant(QVariantMap{{"text", over}, {"fromId", "a"}})
             << QVariant(QVariantMap{{"text", digest(over.toUtf8())}, {"fromId", "a"}});
         QVariantList wide;
         for (int i = 0; i < 10000; ++i)
             wide << QString("item%1").arg(i);
-        QTest::newRow("many short values") << QVariant(wide)
-                                           << digest(QJsonDocument(QJsonArray::fromVariantList(wide)).toJson(QJsonDocument::Compact));
+        QTest::newRow("many short values")
+            << QVariant(wide) << digest(QJsonDocument(QJsonArray::fromVariantList(wide)).toJson(QJsonDocument::Compact));
     }
     void keptValues()
     {

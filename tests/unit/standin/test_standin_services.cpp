@@ -40,9 +40,8 @@ private slots:
         QTest::newRow("a new name") << QStringList{"sendPresent"} << QString();
         QTest::newRow("a name of the list")
             << QStringList{"sendMessage"} << QString("\"sendMessage\" is registered by chat and by claimer");
-        QTest::newRow("twice by one service")
-            << QStringList{"sendPresent", "sendPresent"}
-            << QString("\"sendPresent\" is registered by claimer and by claimer");
+        QTest::newRow("twice by one service") << QStringList{"sendPresent", "sendPresent"}
+                                              << QString("\"sendPresent\" is registered by claimer and by claimer");
     }
     void chatCallNamesHaveOneOwner()
     {

@@ -23,11 +23,11 @@ struct KeyHelper
     int arg;
 };
 const KeyHelper kHelpers[] = {
-    {R"(\bStr::getBase\s*\()", 0},              // C++
-    {R"(\bStr\s*\.\s*getBase\s*\()", 0},        // QML, the Str singleton of ZT.Utils
-    {R"(\bSharedPopups::system\s*\()", 0},     // the system popup with the text of a key
-    {R"(\bsetTitleState\s*\()", 0},             // the connect screen's title
-    {R"(\bopenPage\s*\()", 1},                  // the web stage's title
+    {R"(\bStr::getBase\s*\()", 0}, // C++
+    {R"(\bStr\s*\.\s*getBase\s*\()", 0}, // QML, the Str singleton of ZT.Utils
+    {R"(\bSharedPopups::system\s*\()", 0}, // the system popup with the text of a key
+    {R"(\bsetTitleState\s*\()", 0}, // the connect screen's title
+    {R"(\bopenPage\s*\()", 1}, // the web stage's title
 };
 
 // A call site whose key is computed. `argument` is the argument as written (spaces
@@ -41,19 +41,16 @@ struct DynamicSite
 };
 const DynamicSite kDynamic[] = {
     {"src/utils/strqml.cpp", "key", "the Str singleton passes the key of QML on; QML calls are checked", nullptr},
-    {"src/core/sharedpopups.cpp", "key", "SharedPopups::system passes its key on; its callers are checked",
-     nullptr},
+    {"src/core/sharedpopups.cpp", "key", "SharedPopups::system passes its key on; its callers are checked", nullptr},
     {"src/app/zt.cpp", "titleKey", "setTitleState passes its key on; its callers are checked", nullptr},
-    {"src/app/webstage/webstagepanel.cpp", "titleKey", "openPage passes its title key on; its callers are checked",
-     nullptr},
+    {"src/app/webstage/webstagepanel.cpp", "titleKey", "openPage passes its title key on; its callers are checked", nullptr},
     {"src/layout/chat/chatcallbacks.cpp", "key", "the clear-chat line chosen by the owner's sex",
      R"re(QStringLiteral\("((?:fe)?male_user_clear_chat)"\))re"},
     {"src/utils/timeutils.cpp", "QLatin1String(months[d.month() - 1])", "the month names of the table beside it",
      R"re("(of_[a-z]+)")re"},
     {"src/app/layout/ZTLayout.qml", "keys[name]", "the slot captions of the table in caption()",
      R"re("\w+"\s*:\s*"(layout_\w+)")re"},
-    {"src/app/layout/ZTLayout.qml", "tab.modelData.key", "the tab labels of the tab bar's model",
-     R"re(\bkey\s*:\s*"(\w+)")re"},
+    {"src/app/layout/ZTLayout.qml", "tab.modelData.key", "the tab labels of the tab bar's model", R"re(\bkey\s*:\s*"(\w+)")re"},
 };
 
 struct Use
@@ -89,7 +86,8 @@ Lexed lex(const QString& src, bool qml)
         const QChar ch = src[i];
         const QChar next = i + 1 < n ? src[i + 1] : QChar();
         if (ch == QLatin1Char('/') && (next == QLatin1Char('/') || next == QLatin1Char('*'))) {
-            qsizetype end = next == QLatin1Char('/') ? src.indexOf(QLatin1Char('\n'), i) : src.indexOf(QLatin1String("*/"), i + 2);
+            qsizetype end = next == QLatin1Char('/') ? src.indexOf(QLatin1Char('\n'), i)
+                                                     : src.indexOf(QLatin1String("*/"), i + 2);
             end = end < 0 ? n : (next == QLatin1Char('*') ? end + 2 : end);
             blank(out.code, i, end);
             blank(out.withLiterals, i, end);
@@ -150,7 +148,10 @@ QList<std::pair<qsizetype, qsizetype>> arguments(const QString& code, qsizetype 
     return {};
 }
 
-QString squeezed(QString s) { return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed(); }
+QString squeezed(QString s)
+{
+    return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
+}
 
 // What one file gives: the keys named with literals, and the call sites whose key is
 // computed (file:line, then the argument as written).
@@ -238,20 +239,25 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("computed");
-        QTest::newRow("literal") << "a.cpp" << R"(x = Str::getBase(QStringLiteral("one"), {n});)" << QStringList{"one"}
+        QTest::newRow("literal") << "a.cpp"
+                                 << R"(x = Str::getBase(QStringLiteral("one"), {n});)" << QStringList{"one"}
                                  << QStringList{};
         QTest::newRow("lines and latin1") << "a.cpp"
                                           << "f();\nStr::getBase(\n  QLatin1String(\"two\"));\nStr::getBase(\"three\");"
                                           << QStringList{"two", "three"} << QStringList{};
-        QTest::newRow("chosen") << "a.cpp" << R"(Str::getBase(sex ? QStringLiteral("Woman") : QStringLiteral("Man")))"
+        QTest::newRow("chosen") << "a.cpp"
+                                << R"(Str::getBase(sex ? QStringLiteral("Woman") : QStringLiteral("Man")))"
                                 << QStringList{"Woman", "Man"} << QStringList{};
-        QTest::newRow("qml") << "A.qml" << R"(text: Str.getBase('four', [Str.getBase("five")]); t: Str.getBase(a ? "x" : "y"))"
+        QTest::newRow("qml") << "A.qml"
+                             << R"(text: Str.getBase('four', [Str.getBase("five")]); t: Str.getBase(a ? "x" : "y"))"
                              << QStringList{"four", "five", "x", "y"} << QStringList{};
-        QTest::newRow("comments and strings") << "a.cpp"
-                                              << "// Str::getBase(\"no\")\n/* Str::getBase(QStringLiteral(\"no\")) */\n"
-                                                 "s = \"Str::getBase(\\\"no\\\")\"; c = '\"'; n = 1'000; Str::getBase(QStringLiteral(\"six\"));"
-                                              << QStringList{"six"} << QStringList{};
-        QTest::newRow("raw string") << "a.cpp" << "s = R\"X(Str::getBase(\"no\"))X\"; Str::getBase(QStringLiteral(\"seven\"));"
+        QTest::newRow("comments and strings")
+            << "a.cpp"
+            << "// Str::getBase(\"no\")\n/* Str::getBase(QStringLiteral(\"no\")) */\n"
+               "s = \"Str::getBase(\\\"no\\\")\"; c = '\"'; n = 1'000; Str::getBase(QStringLiteral(\"six\"));"
+            << QStringList{"six"} << QStringList{};
+        QTest::newRow("raw string") << "a.cpp"
+                                    << "s = R\"X(Str::getBase(\"no\"))X\"; Str::getBase(QStringLiteral(\"seven\"));"
                                     << QStringList{"seven"} << QStringList{};
         QTest::newRow("helpers") << "a.cpp"
                                  << R"(SharedPopups::system(QStringLiteral("p")); setTitleState(QStringLiteral("t"));
@@ -263,7 +269,8 @@ private slots:
                                       << QStringList{} << QStringList{};
         QTest::newRow("computed") << "a.cpp"
                                   << R"(Str::getBase(key); Str::getBase(QStringLiteral("pre_") + id); Str::getBase(names[i]))"
-                                  << QStringList{} << QStringList{"a.cpp:1 key", R"(a.cpp:1 QStringLiteral("pre_") + id)", "a.cpp:1 names[i]"};
+                                  << QStringList{}
+                                  << QStringList{"a.cpp:1 key", R"(a.cpp:1 QStringLiteral("pre_") + id)", "a.cpp:1 names[i]"};
     }
     void readsKeysFromTheCode()
     {
