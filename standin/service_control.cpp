@@ -87,6 +87,23 @@ const QMap<QString, Verb>& verbs()
              return ok();
          }},
         {"ports", [](const QJsonObject&, Standin& s) { return ok({{"ports", s.ports()}}); }},
+        // Tips paid on the site reach the receiver: "newTipsReceive" with the donor's record.
+        {"tip",
+         [](const QJsonObject& o, Standin& s) {
+             const User* from = s.world().user(o.value("from").toString());
+             const User* to = s.world().user(o.value("to").toString());
+             if (!from || !to)
+                 return fail("from and to must be users");
+             QString error;
+             const QVariantMap tips{{"donater", s.world().chatUserObject(*from, true)}};
+             const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
+             if (!error.isEmpty())
+                 return fail(error);
+             QJsonArray a;
+             for (qint64 q : seqs)
+                 a.append(q);
+             return ok({{"calls", a}});
+         }},
     };
     return table;
 }
