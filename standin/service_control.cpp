@@ -28,6 +28,17 @@ HttpReply fail(const QString& why, int status = 400)
     return HttpReply::json(QJsonObject{{"ok", false}, {"error", why}}, status);
 }
 
+// The answer to a verb that made the server call clients: the calls' seqs, or the failure.
+HttpReply calls(const QList<qint64>& seqs, const QString& error)
+{
+    if (!error.isEmpty())
+        return fail(error);
+    QJsonArray a;
+    for (qint64 q : seqs)
+        a.append(q);
+    return ok({{"calls", a}});
+}
+
 const QMap<QString, Verb>& verbs()
 {
     static const QMap<QString, Verb> table = {
@@ -38,12 +49,7 @@ const QMap<QString, Verb>& verbs()
                  s.rtmp()->callClient(o.value("service").toString("chat"), o.value("user").toString(),
                                       o.value("connection").toString(), o.value("name").toString(),
                                       fromJsonArray(o.value("args").toArray()), &error);
-             if (!error.isEmpty())
-                 return fail(error);
-             QJsonArray a;
-             for (qint64 q : seqs)
-                 a.append(q);
-             return ok({{"calls", a}});
+             return calls(seqs, error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
@@ -97,12 +103,7 @@ const QMap<QString, Verb>& verbs()
              QString error;
              const QVariantMap tips{{"donater", s.world().chatUserObject(*from, true)}};
              const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
-             if (!error.isEmpty())
-                 return fail(error);
-             QJsonArray a;
-             for (qint64 q : seqs)
-                 a.append(q);
-             return ok({{"calls", a}});
+             return calls(seqs, error);
          }},
     };
     return table;

@@ -198,49 +198,21 @@ void PopUpTVOrderOffer::rejectAndIgnore()
 // ---- the orders history
 
 PopUpTVOrdersHistory::PopUpTVOrdersHistory(QObject* parent)
-    : ZTPopup(parent)
+    : PopUpLoadingList(parent)
     , m_rows(new ObjectListModel<TVOrderModel>(ObjectListModelBase::OwnsItems, this))
 {
     setTitle(Str::getBase(QStringLiteral("tvorders_history_title")));
-    connect(this, &ZTPopup::shownChanged, this, [this] {
-        if (isShown())
-            load();
-    });
 }
 
-void PopUpTVOrdersHistory::setViewState(const QString& state)
+bool PopUpTVOrdersHistory::load()
 {
-    if (m_viewState == state)
-        return;
-    m_viewState = state;
-    emit viewStateChanged();
-}
-
-void PopUpTVOrdersHistory::load()
-{
-    if (m_loadStarted)
-        return;
-    m_loadStarted = true;
-    QPointer<PopUpTVOrdersHistory> self(this);
-    JSONAPI::GETOrdered(
-        QStringLiteral("get_orders"),
-        [self](const QVariant& reply, const QStringList& keys) {
-        if (!self)
-            return;
-        self->setViewState(QStringLiteral("empty"));
-        const QVariantMap byId = reply.toMap();
-        for (const QString& id : keys) {
-            if (TVOrderModel* o = TVOrderModel::createFromGAE(byId.value(id), id)) {
-                self->m_rows->append(o);
-                self->setViewState(QStringLiteral("normal"));
-            }
-        }
-        },
-        {{QStringLiteral("sid"), sessionId()}, {QStringLiteral("inst"), instId()}},
-        [self] {
-        if (self)
-            self->setViewState(QStringLiteral("error"));
+    ObjectListModel<TVOrderModel>* rows = m_rows;
+    fetchRows(QStringLiteral("get_orders"), {{QStringLiteral("sid"), sessionId()}, {QStringLiteral("inst"), instId()}},
+              [rows](const QString& id, const QVariant& row) {
+        TVOrderModel* o = TVOrderModel::createFromGAE(row, id);
+        return o && rows->append(o);
     });
+    return true;
 }
 
 void PopUpTVOrdersHistory::rowClick(int row)

@@ -17,6 +17,7 @@
 
 #include "app/layout/popup/ztpopup.h"
 #include "programme/tvservicemodel.h"
+#include "programme/tvservices.h"
 #include "utils/objectlistmodel.h"
 
 #include <QAbstractItemModel>
@@ -138,28 +139,22 @@ private:
 };
 
 // The orders the server keeps for the own user; a row opens its service.
-class PopUpTVOrdersHistory : public ZTPopup
+class PopUpTVOrdersHistory : public PopUpLoadingList
 {
     Q_OBJECT
     Q_CLASSINFO("component", "qrc:/ZT/Programme/PopUpTVOrdersHistory.qml")
     Q_PROPERTY(QAbstractItemModel* dataProvider READ dataProviderModel CONSTANT)
-    Q_PROPERTY(QString viewState READ viewState NOTIFY viewStateChanged)
 public:
     explicit PopUpTVOrdersHistory(QObject* parent = nullptr);
     ObjectListModel<TVOrderModel>* dataProvider() const { return m_rows; }
-    QString viewState() const { return m_viewState; }
     Q_INVOKABLE void rowClick(int row);
 
-signals:
-    void viewStateChanged();
+protected:
+    bool load() override;
 
 private:
-    void load();
-    void setViewState(const QString& state);
     QAbstractItemModel* dataProviderModel() const { return m_rows; }
     ObjectListModel<TVOrderModel>* m_rows;
-    QString m_viewState = QStringLiteral("loading");
-    bool m_loadStarted = false;
 };
 
 // The order flows behind the popups and the chat server's callbacks.

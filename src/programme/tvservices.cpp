@@ -57,17 +57,16 @@ TVServiceModel* serviceField(const QVariantMap& fields)
 
 // ---- the lists
 
-PopUpTVServiceList::PopUpTVServiceList(QObject* parent)
+PopUpLoadingList::PopUpLoadingList(QObject* parent)
     : ZTPopup(parent)
-    , m_rows(new ObjectListModel<TVServiceModel>(ObjectListModelBase::OwnsItems, this))
 {
     connect(this, &ZTPopup::shownChanged, this, [this] {
-        if (isShown())
-            loadOnce();
+        if (isShown() && !m_loadStarted)
+            m_loadStarted = load();
     });
 }
 
-void PopUpTVServiceList::setViewState(const QString& state)
+void PopUpLoadingList::setViewState(const QString& state)
 {
     if (m_viewState == state)
         return;
@@ -75,34 +74,50 @@ void PopUpTVServiceList::setViewState(const QString& state)
     emit viewStateChanged();
 }
 
-void PopUpTVServiceList::loadOnce()
+void PopUpLoadingList::fetchRows(const QString& method, const QVariantMap& variables,
+                                 std::function<bool(const QString&, const QVariant&)> addRow)
 {
-    ZTUser* listed = listedUser();
-    if (m_loadStarted || !listed || listed->isGuest())
-        return;
-    m_loadStarted = true;
-    QPointer<PopUpTVServiceList> self(this);
-    QPointer<ZTUser> seller(listed);
+    QPointer<PopUpLoadingList> self(this);
     JSONAPI::GETOrdered(
-        QStringLiteral("get_tvservices"),
-        [self, seller](const QVariant& reply, const QStringList& keys) {
+        method,
+        [self, addRow = std::move(addRow)](const QVariant& reply, const QStringList& keys) {
         if (!self)
             return;
         self->setViewState(EMPTY);
         const QVariantMap byId = reply.toMap();
         for (const QString& id : keys) {
-            // The list is of the shown user's services, whatever an entry says of its seller.
-            TVServiceModel* s = TVServiceModel::createFromJSON(byId.value(id), id);
-            s->setSeller(seller);
-            self->m_rows->append(s);
-            self->setViewState(NORMAL);
+            if (addRow(id, byId.value(id)))
+                self->setViewState(NORMAL);
         }
         },
-        {{QStringLiteral("sellerId"), listed->id()}, {QStringLiteral("inst"), instId()}},
+        variables,
         [self] {
         if (self)
             self->setViewState(ERROR);
     });
+}
+
+PopUpTVServiceList::PopUpTVServiceList(QObject* parent)
+    : PopUpLoadingList(parent)
+    , m_rows(new ObjectListModel<TVServiceModel>(ObjectListModelBase::OwnsItems, this))
+{}
+
+bool PopUpTVServiceList::load()
+{
+    ZTUser* listed = listedUser();
+    if (!listed || listed->isGuest())
+        return false;
+    QPointer<ZTUser> seller(listed);
+    ObjectListModel<TVServiceModel>* rows = m_rows;
+    fetchRows(QStringLiteral("get_tvservices"),
+              {{QStringLiteral("sellerId"), listed->id()}, {QStringLiteral("inst"), instId()}},
+              [rows, seller](const QString& id, const QVariant& row) {
+        // The list is of the shown user's services, whatever an entry says of its seller.
+        TVServiceModel* s = TVServiceModel::createFromJSON(row, id);
+        s->setSeller(seller);
+        return rows->append(s);
+    });
+    return true;
 }
 
 PopUpTVServices::PopUpTVServices(QObject* parent)
@@ -339,52 +354,42 @@ PopUpSelectPriceTVService::PopUpSelectPriceTVService(QObject* parent)
 
 // ---- what the composition root installs
 
+namespace {
+// A target that makes a popup of the class, with its fields filled in by `fill`.
+template<class Popup>
+TVServices::PopupTarget target(const QString& className, void (*fill)(Popup*, const QVariantMap&))
+{
+    return {className, [fill](const QVariantMap& fields) -> ZTPopup* {
+                if (!app())
+                    return nullptr;
+                auto* p = new Popup(app()->popuper);
+                fill(p, fields);
+                return p;
+            }};
+}
+} // namespace
+
 QList<TVServices::PopupTarget> TVServices::popupTargets()
 {
     return {
-        {QStringLiteral("PopUpTVServices"),
-         [](const QVariantMap& f) -> ZTPopup* {
-             if (!app())
-                 return nullptr;
-             auto* p = new PopUpTVServices(app()->popuper);
-             p->setUser(userField(f));
-             return p;
-         }},
+        target<PopUpTVServices>(QStringLiteral("PopUpTVServices"),
+                                [](PopUpTVServices* p, const QVariantMap& f) { p->setUser(userField(f)); }),
         {QStringLiteral("PopUpMyTVServices"),
          [](const QVariantMap&) -> ZTPopup* {
-             if (!app())
-                 return nullptr;
              // A guest has no services: the log-in prompt, and nothing is asked of the server.
-             if (!me() || me()->isGuest()) {
+             if (!app() || !me() || me()->isGuest()) {
                  SharedPopups::guest();
                  return nullptr;
              }
              return new PopUpMyTVServices(app()->popuper);
          }},
-        {QStringLiteral("PopUpTVServiceCreate"),
-         [](const QVariantMap& f) -> ZTPopup* {
-             if (!app())
-                 return nullptr;
-             auto* p = new PopUpTVServiceCreate(app()->popuper);
-             p->setTvservice(serviceField(f));
-             return p;
-         }},
-        {QStringLiteral("PopUpTVOrderSend"),
-         [](const QVariantMap& f) -> ZTPopup* {
-             if (!app())
-                 return nullptr;
-             auto* p = new PopUpTVOrderSend(app()->popuper);
-             p->setTvservice(serviceField(f));
-             return p;
-         }},
-        {QStringLiteral("PopUpSendTips"),
-         [](const QVariantMap& f) -> ZTPopup* {
-             if (!app())
-                 return nullptr;
-             auto* p = new PopUpSendTips(app()->popuper);
-             p->setUser(userField(f));
-             return p;
-         }},
+        target<PopUpTVServiceCreate>(QStringLiteral("PopUpTVServiceCreate"),
+                                     [](PopUpTVServiceCreate* p,
+                                        const QVariantMap& f) { p->setTvservice(serviceField(f)); }),
+        target<PopUpTVOrderSend>(QStringLiteral("PopUpTVOrderSend"),
+                                 [](PopUpTVOrderSend* p, const QVariantMap& f) { p->setTvservice(serviceField(f)); }),
+        target<PopUpSendTips>(QStringLiteral("PopUpSendTips"),
+                              [](PopUpSendTips* p, const QVariantMap& f) { p->setUser(userField(f)); }),
     };
 }
 

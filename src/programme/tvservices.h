@@ -24,39 +24,56 @@
 
 class ZTUser;
 
-// What the services popups share: the rows, the view state and loading them once.
-class PopUpTVServiceList : public ZTPopup
+// A popup that loads its rows once, when it is first shown (its fields are set by then),
+// and shows how that went: the spinner, a label for no rows or a failed request, the rows.
+class PopUpLoadingList : public ZTPopup
 {
     Q_OBJECT
-    Q_PROPERTY(QAbstractItemModel* dataProvider READ dataProviderModel CONSTANT)
     Q_PROPERTY(QString viewState READ viewState NOTIFY viewStateChanged)
 public:
-    // View states: the spinner, the "no services" label, the list, and a failed request.
     static inline const QString LOADING = QStringLiteral("loading");
     static inline const QString EMPTY = QStringLiteral("empty");
     static inline const QString NORMAL = QStringLiteral("normal");
     static inline const QString ERROR = QStringLiteral("error");
 
-    ObjectListModel<TVServiceModel>* dataProvider() const { return m_rows; }
     QString viewState() const { return m_viewState; }
     void setViewState(const QString& state);
-    bool loadStarted() const { return m_loadStarted; }
 
 signals:
     void viewStateChanged();
 
 protected:
+    explicit PopUpLoadingList(QObject* parent);
+    // Sends the request; false when there is nothing to ask for (a guest, no user).
+    virtual bool load() = 0;
+    // GET of an API method whose reply is an object of rows by id: "empty" on the reply, then
+    // addRow for each entry in the reply's key order, "normal" once it added one; "error" when
+    // the request fails.
+    void fetchRows(const QString& method, const QVariantMap& variables,
+                   std::function<bool(const QString& id, const QVariant& row)> addRow);
+
+private:
+    QString m_viewState = LOADING;
+    bool m_loadStarted = false;
+};
+
+// What the services popups share: the rows of one seller's services.
+class PopUpTVServiceList : public PopUpLoadingList
+{
+    Q_OBJECT
+    Q_PROPERTY(QAbstractItemModel* dataProvider READ dataProviderModel CONSTANT)
+public:
+    ObjectListModel<TVServiceModel>* dataProvider() const { return m_rows; }
+
+protected:
     explicit PopUpTVServiceList(QObject* parent);
     // Whose services the popup lists; none: nothing is loaded.
     virtual ZTUser* listedUser() const = 0;
-    // Loads once, when the popup is first shown (its fields are set by then).
-    void loadOnce();
+    bool load() override;
 
 private:
     QAbstractItemModel* dataProviderModel() const { return m_rows; }
     ObjectListModel<TVServiceModel>* m_rows;
-    QString m_viewState = LOADING;
-    bool m_loadStarted = false;
 };
 
 // Another user's services; a row orders that service while its seller is in the chat.
