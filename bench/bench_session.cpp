@@ -24,7 +24,10 @@ namespace {
 class EchoDirectory : public RtmpLink
 {
 public:
-    EchoDirectory(QObject* client, QObject* parent) : RtmpLink(parent), m_client(client) {}
+    EchoDirectory(QObject* client, QObject* parent)
+        : RtmpLink(parent)
+        , m_client(client)
+    {}
     void open(const QUrl& url, const QVariantList&) override { m_url = url; }
     void close() override {}
     bool isConnected() const override { return true; }
@@ -77,10 +80,10 @@ void BM_AddMessageFromRtmp(benchmark::State& state)
     ZTChat::addRoom(room);
     PoolUsers::getUserById(uid(1))->setIsFullInfo(true);
     // The call's body as it comes off the wire: name, transaction, null, room id, message.
-    const QByteArray wire = amf::encode({"addMessage", 0.0, QVariant(), "GEN_ru",
-                                         QVariantMap{{"fromId", uid(1)}, {"text", "hello there, how is the stream?"},
-                                                     {"time", 1735189200000.0}}},
-                                        amf::Version::Amf0);
+    const QByteArray wire = amf::encode(
+        {"addMessage", 0.0, QVariant(), "GEN_ru",
+         QVariantMap{{"fromId", uid(1)}, {"text", "hello there, how is the stream?"}, {"time", 1735189200000.0}}},
+        amf::Version::Amf0);
     ZTTranslatorClient* target = client.zt->connector->client();
     int n = 0;
     for (auto _ : state) {

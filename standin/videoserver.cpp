@@ -17,14 +17,8 @@ constexpr qint64 kMaxRecording = 256LL << 20;
 constexpr qint64 kMaxPreview = 512 * 1024;
 constexpr int kVodTickMs = 20;
 
-bool isAvcHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0;
-}
-bool isAacHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0;
-}
+bool isAvcHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0; }
+bool isAacHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0; }
 
 void put24(QByteArray& out, quint32 v)
 {
@@ -105,7 +99,8 @@ VideoServer::VideoServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_listeners = new ListenerSet(
+        "video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 VideoServer::~VideoServer()
@@ -114,9 +109,9 @@ VideoServer::~VideoServer()
         delete v;
 }
 
-bool VideoServer::listen(const QSslConfiguration& tls, QString* error)
+bool VideoServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 QString VideoServer::recordingPath(const QString& key) const
@@ -444,8 +439,7 @@ void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
 
 QJsonArray VideoServer::connectionsJson() const { return standin::connectionsJson(m_clients, "video"); }
 
-QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
-                                      QString* error)
+QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error)
 {
     return callClients(m_s, m_clients, "video", connection, name, args, error);
 }

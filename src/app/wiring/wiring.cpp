@@ -73,10 +73,11 @@ void registerCallbacks(ZT* app)
 {
     CallbackRouter* router = app->connector->router();
     const QList<QObject*> handlers = {
-        app->connector->client(), new UserCallbacks(app),      new ChatCallbacks(app),    new BroadcastCallbacks(app),
-        new PresentCallbacks(app), new EffectCallbacks(app),   new PetCallbacks(app),     new LegionCallbacks(app),
-        new GameCallbacks(app),    new NetplayCallbacks(app),  new ModerationCallbacks(app), new OrderCallbacks(app),
-        new LetterCallbacks(app),  new ProfileCallbacks(app),  new PaymentCallbacks(app),
+        app->connector->client(),    new UserCallbacks(app),       new ChatCallbacks(app),
+        new BroadcastCallbacks(app), new PresentCallbacks(app),    new EffectCallbacks(app),
+        new PetCallbacks(app),       new LegionCallbacks(app),     new GameCallbacks(app),
+        new NetplayCallbacks(app),   new ModerationCallbacks(app), new OrderCallbacks(app),
+        new LetterCallbacks(app),    new ProfileCallbacks(app),    new PaymentCallbacks(app),
     };
     for (QObject* h : handlers) {
         QString error;
@@ -220,14 +221,14 @@ void connectSession(ZT* app)
     ZTTranslatorClient* session = app->connector->client();
     QObject::connect(session, &ZTTranslatorClient::tablesReceived, app,
                      [](const QVariantList& fame, const QVariantMap& presentPrices, const QVariantMap& effects) {
-                         ZT* a = ZT::app();
-                         if (!a)
-                             return;
-                         if (a->presentTable)
-                             a->presentTable->importFromFMS(presentPrices);
-                         a->petExpTable->importFromFMS(fame);
-                         a->effectsTable->importFromFMS(effects);
-                     });
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        if (a->presentTable)
+            a->presentTable->importFromFMS(presentPrices);
+        a->petExpTable->importFromFMS(fame);
+        a->effectsTable->importFromFMS(effects);
+    });
     QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
         DeepLinks::InitBrowserManager();
         WebStagePanel::Initialize();

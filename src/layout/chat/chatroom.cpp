@@ -39,8 +39,7 @@ ChatRoom::ChatRoom(const QString& id, const QString& title, QObject* parent)
     , m_title(title)
     , m_messages(new ObjectListModel<ZTChatMessage>(ObjectListModelBase::OwnsItems, this))
     , m_userList(new ObjectListModel<ZTUser>(ObjectListModelBase::NotOwned, this))
-{
-}
+{}
 
 ChatRoom* ChatRoom::empty()
 {
@@ -74,8 +73,11 @@ void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds
         QList<ZTChatMessage*> messages;
         for (const QVariant& h : history) {
             const QVariantMap m = h.toMap();
-            ZTUser* from = m.contains(QStringLiteral("fromId")) ? users.value(m.value(QStringLiteral("fromId")).toString()) : nullptr;
-            ZTUser* to = m.contains(QStringLiteral("toId")) ? users.value(m.value(QStringLiteral("toId")).toString()) : nullptr;
+            ZTUser* from = m.contains(QStringLiteral("fromId"))
+                               ? users.value(m.value(QStringLiteral("fromId")).toString())
+                               : nullptr;
+            ZTUser* to = m.contains(QStringLiteral("toId")) ? users.value(m.value(QStringLiteral("toId")).toString())
+                                                            : nullptr;
             messages.append(ZTChatMessage::createFromFMS(m, from, to));
         }
         ChatRoom* r = nullptr;
@@ -126,10 +128,7 @@ void ChatRoom::trim()
         view.setHistoryLength(CAP);
 }
 
-void ChatRoom::onShow()
-{
-    m_messages->trimFront(m_messages->count() - CAP);
-}
+void ChatRoom::onShow() { m_messages->trimFront(m_messages->count() - CAP); }
 
 void ChatRoom::setMessages(const QList<ZTChatMessage*>& list)
 {
@@ -150,10 +149,7 @@ ZTChatMessage* ChatRoom::findMessage(const QString& id) const
     return nullptr;
 }
 
-void ChatRoom::takeBack(ZTChatMessage* message)
-{
-    m_messages->removeOne(message);
-}
+void ChatRoom::takeBack(ZTChatMessage* message) { m_messages->removeOne(message); }
 
 void ChatRoom::editMessage(const QString& id, const QString& text)
 {
@@ -166,7 +162,8 @@ void ChatRoom::removeMessage(const QString& id, ZTUser*)
     const int row = m_messages->indexOf(findMessage(id));
     if (row < 0)
         return;
-    auto* line = new ZTChatMessage(nullptr, QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")), this);
+    auto* line = new ZTChatMessage(nullptr,
+                                   QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")), this);
     line->type = ZTChatMessage::MSG_SYSTEM;
     line->roomid = m_id;
     m_messages->removeAt(row);
@@ -229,10 +226,7 @@ void ChatRoom::clear()
     m_userList->clear();
 }
 
-QList<ZTChatMessage*> ChatRoom::takeMessages()
-{
-    return m_messages->takeAll();
-}
+QList<ZTChatMessage*> ChatRoom::takeMessages() { return m_messages->takeAll(); }
 
 void ChatRoom::addSmartText(const QString& text, const QVariantMap& values)
 {

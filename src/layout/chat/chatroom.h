@@ -45,7 +45,7 @@ public:
     // view at the bottom of its lines.
     struct ViewHooks
     {
-        std::function<bool()> isScrolled;          // the user reads back: trims wait
+        std::function<bool()> isScrolled; // the user reads back: trims wait
         std::function<void(int)> setHistoryLength; // the current room was cut to this many lines
     };
     static void setViewHooks(ViewHooks hooks);

@@ -12,9 +12,11 @@ class LinkModel : public QObject
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
 public:
     LinkModel(const QString& text, std::function<void()> onClick, const QString& icon = {}, QObject* parent = nullptr)
-        : QObject(parent), text(text), icon(icon), m_onClick(std::move(onClick))
-    {
-    }
+        : QObject(parent)
+        , text(text)
+        , icon(icon)
+        , m_onClick(std::move(onClick))
+    {}
     Q_INVOKABLE void click()
     {
         if (m_onClick)

@@ -2,5 +2,4 @@
 
 SmilesTable::SmilesTable(QObject* parent)
     : QObject(parent)
-{
-}
+{}

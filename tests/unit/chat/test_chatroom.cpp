@@ -28,8 +28,10 @@ class TestChatRoom : public QObject
         room = new ChatRoom(id, id);
         made << room;
         ZTChat::addRoom(room);
-        linesTester = std::make_unique<QAbstractItemModelTester>(room->messagesModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        usersTester = std::make_unique<QAbstractItemModelTester>(room->usersModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        linesTester = std::make_unique<QAbstractItemModelTester>(room->messagesModel(),
+                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
+        usersTester = std::make_unique<QAbstractItemModelTester>(room->usersModel(),
+                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
         return room;
     }
     static ZTChatMessage* line(const QString& text, double time = qQNaN())
@@ -144,7 +146,8 @@ private slots:
         room->editMessage("99", "none");
         QCOMPARE(log.lines, QStringList{"chg 1-1 text"});
         QCOMPARE(texts(), (QStringList{"t10", "newtext", "t11", "t12"}));
-        QCOMPARE(room->messagesModel()->index(1).data(room->messagesModel()->roleForProperty("text")).toString(), QString("newtext"));
+        QCOMPARE(room->messagesModel()->index(1).data(room->messagesModel()->roleForProperty("text")).toString(),
+                 QString("newtext"));
     }
 
     void removalPutsALineInItsPlace()

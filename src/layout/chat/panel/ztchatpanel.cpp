@@ -2,8 +2,7 @@
 
 ZTChatPanel::ZTChatPanel(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTChatPanel::setCurrentState(const QString& s)
 {
@@ -15,8 +14,7 @@ void ZTChatPanel::setCurrentState(const QString& s)
 
 ZTChatTabBar::ZTChatTabBar(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTChatTabBar::setCurrentState(const QString& s)
 {
@@ -31,8 +29,7 @@ void ZTChatTabBar::showLedNewMessage(const QString&) {}
 
 BoxChatUsers::BoxChatUsers(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void BoxChatUsers::setCurrentState(const QString& s)
 {
