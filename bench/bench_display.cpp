@@ -96,7 +96,10 @@ bool spinUntil(const std::function<bool()>& cond, int ms)
     return cond();
 }
 
-QString broadcastId(const DemoUser& u, int i) { return QString(u.id) + "_live_" + QString::number(1700000000000LL + i); }
+QString broadcastId(const DemoUser& u, int i)
+{
+    return QString(u.id) + "_live_" + QString::number(1700000000000LL + i);
+}
 QString publishName(const DemoUser& u, int i)
 {
     return "mp4:trans/_definst_" + broadcastId(u, i) + ".f4v?sig=" + u.session + "&app=kite7";
@@ -110,8 +113,8 @@ bool startPublishers()
     for (int i = 0; i < kStreams; ++i) {
         auto* p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", g->flv,
-                            "-c", "copy", "-f", "flv", "-rtmp_app", "live/_definst_", "-rtmp_playpath",
+        p->start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i",
+                            g->flv, "-c", "copy", "-f", "flv", "-rtmp_app", "live/_definst_", "-rtmp_playpath",
                             publishName(kOwners[i], i), serverUrl()});
         if (!p->waitForStarted(10000)) {
             g->error = "ffmpeg does not start";
@@ -140,8 +143,8 @@ bool startClient()
     for (int i = 0; i < kStreams; ++i) {
         ZTUser* u = PoolUsers::getUserById(kOwners[i].id);
         u->setNick(kOwners[i].nick);
-        Broadcasts::startPublish(u, Broadcast::LIVE, broadcastId(kOwners[i], i), 1700000000000.0 + i, "ru", 0, "bench", {},
-                                 room);
+        Broadcasts::startPublish(u, Broadcast::LIVE, broadcastId(kOwners[i], i), 1700000000000.0 + i, "ru", 0,
+                                 "bench", {}, room);
     }
     g->view = std::make_unique<QQuickView>();
     QQmlEngine* engine = g->view->engine();
@@ -210,9 +213,9 @@ void BM_FfmpegFourStreamsCpuPerVideoSecond(benchmark::State& state)
         wall.start();
         for (const QString& name : std::as_const(g->names)) {
             auto* p = new QProcess;
-            p->start("ffmpeg", {"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-rtmp_app", "live/_definst_",
-                                "-rtmp_playpath", name, "-rtmp_live", "live", "-i", serverUrl(), "-t",
-                                QString::number(kMeasureSeconds), "-an", "-f", "null", "-"});
+            p->start("ffmpeg", {"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-rtmp_app",
+                                "live/_definst_", "-rtmp_playpath", name, "-rtmp_live", "live", "-i", serverUrl(),
+                                "-t", QString::number(kMeasureSeconds), "-an", "-f", "null", "-"});
             readers << p;
         }
         double cpu = 0;
@@ -340,12 +343,15 @@ void BM_PublishToDisplayLatency(benchmark::State& state)
     // The room: the owner's one box.
     ZTUser* u = PoolUsers::getUserById(owner.id);
     u->setNick(owner.nick);
-    Broadcasts::startPublish(u, Broadcast::LIVE, broadcastId(owner, index), 1700000000000.0 + index, "ru", 0, "latency", {},
-                             owner.id);
+    Broadcasts::startPublish(u, Broadcast::LIVE, broadcastId(owner, index), 1700000000000.0 + index, "ru", 0,
+                             "latency", {}, owner.id);
     RoomNavigator::setCurrentRoomId(owner.id);
     ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
-    spinUntil([boxes] { return boxes->getNumBoxes() == 1 && qobject_cast<DisplayBoxLive*>(boxes->boxes().first())->videoVisible(); },
-              20000);
+    spinUntil(
+        [boxes] {
+        return boxes->getNumBoxes() == 1 && qobject_cast<DisplayBoxLive*>(boxes->boxes().first())->videoVisible();
+        },
+        20000);
 
     // ffmpeg reads the same stream beside it, pictures to a pipe as they are decoded.
     QProcess reader;
@@ -362,9 +368,28 @@ void BM_PublishToDisplayLatency(benchmark::State& state)
                 ffmpegDelays << double(clock.elapsed() - sentAt.value(n));
         }
     });
-    reader.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-fflags", "nobuffer", "-threads", "1",
-                            "-rtmp_app", "live/_definst_", "-rtmp_playpath", playName(owner, index), "-rtmp_live", "live",
-                            "-i", serverUrl(), "-an", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    reader.start("ffmpeg", {"-hide_banner",
+                            "-nostdin",
+                            "-loglevel",
+                            "error",
+                            "-fflags",
+                            "nobuffer",
+                            "-threads",
+                            "1",
+                            "-rtmp_app",
+                            "live/_definst_",
+                            "-rtmp_playpath",
+                            playName(owner, index),
+                            "-rtmp_live",
+                            "live",
+                            "-i",
+                            serverUrl(),
+                            "-an",
+                            "-f",
+                            "rawvideo",
+                            "-pix_fmt",
+                            "gray",
+                            "-"});
 
     // Ours: a picture counts as displayed when the window has swapped it onto the screen.
     QList<double> ourDelays;
@@ -432,9 +457,32 @@ int main(int argc, char** argv)
     g = &world;
     world.flv = world.dir.filePath("vga.flv");
     QProcess make;
-    make.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "testsrc2=size=640x480:rate=30", "-t", "20", "-c:v", "libx264", "-preset", "veryfast", "-tune",
-                          "zerolatency", "-bf", "0", "-g", "60", "-b:v", "1M", "-pix_fmt", "yuv420p", world.flv});
+    make.start("ffmpeg", {"-hide_banner",
+                          "-nostdin",
+                          "-loglevel",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=640x480:rate=30",
+                          "-t",
+                          "20",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "veryfast",
+                          "-tune",
+                          "zerolatency",
+                          "-bf",
+                          "0",
+                          "-g",
+                          "60",
+                          "-b:v",
+                          "1M",
+                          "-pix_fmt",
+                          "yuv420p",
+                          world.flv});
     make.waitForFinished(120000);
     if (!world.standin.start()) {
         fprintf(stderr, "zt-standin: %s\n", qPrintable(world.standin.errorString()));
@@ -447,20 +495,26 @@ int main(int argc, char** argv)
     }
 
     benchmark::RegisterBenchmark("BM_FourBoxesCpuPerVideoSecond", BM_FourBoxesCpuPerVideoSecond)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("BM_FfmpegFourStreamsCpuPerVideoSecond", BM_FfmpegFourStreamsCpuPerVideoSecond)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("BM_PublishToDisplayLatency", BM_PublishToDisplayLatency)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_oursCpu > 0 && g_ffmpegCpu > 0)
-        printf("CPU per second of four streams: ours %.3f s, ffmpeg %.3f s, ratio %.2f (aim: within 1.3)\n", g_oursCpu,
-               g_ffmpegCpu, g_oursCpu / g_ffmpegCpu);
+        printf("CPU per second of four streams: ours %.3f s, ffmpeg %.3f s, ratio %.2f (aim: within 1.3)\n",
+               g_oursCpu, g_ffmpegCpu, g_oursCpu / g_ffmpegCpu);
     if (g_oursDelay >= 0 && g_ffmpegDelay >= 0)
-        printf("Publish to display, median: ours %.0f ms, ffmpeg -fflags nobuffer %.0f ms (aim: no more)\n", g_oursDelay,
-               g_ffmpegDelay);
+        printf("Publish to display, median: ours %.0f ms, ffmpeg -fflags nobuffer %.0f ms (aim: no more)\n",
+               g_oursDelay, g_ffmpegDelay);
 
     world.view.reset();
     for (QProcess* p : world.publishers) {

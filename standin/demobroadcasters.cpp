@@ -51,16 +51,16 @@ void DemoBroadcasters::start()
         QPointer<rtmp::Connection> guard = c;
         connect(c, &rtmp::Connection::status, this,
                 [this, guard, camera, microphone, encoder, name](const rtmp::Status& st) {
-                    if (!guard || st.code != "NetConnection.Connect.Success")
-                        return;
-                    guard->createStream([camera, microphone, encoder, name](rtmp::Stream* stream) {
-                        media::RtmpMediaLink::bindPublisher(stream, encoder);
-                        stream->publish(name, "live");
-                        camera->start();
-                        microphone->start();
-                        encoder->start();
-                    });
-                });
+            if (!guard || st.code != "NetConnection.Connect.Success")
+                return;
+            guard->createStream([camera, microphone, encoder, name](rtmp::Stream* stream) {
+                media::RtmpMediaLink::bindPublisher(stream, encoder);
+                stream->publish(name, "live");
+                camera->start();
+                microphone->start();
+                encoder->start();
+            });
+        });
         c->open(url);
         m_connections << c;
         m_cameras << camera;

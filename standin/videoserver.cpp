@@ -171,30 +171,30 @@ void VideoServer::handleConnect(rtmp::ServerConnection* c)
     QPointer<rtmp::ServerConnection> conn = c;
     connect(c, &rtmp::ServerConnection::callReceived, this,
             [this, id, conn](const QString& name, const QVariantList& args, rtmp::Reply reply) {
-                m_s.calls().record("video", id, QString(), name, args);
-                if (auto forced = m_s.calls().takeReply("video", name)) {
-                    reply.result(*forced);
-                    return;
-                }
-                if (name == "saveBroadcastPreview") {
-                    reply.result(savePreview(id, args));
-                    return;
-                }
-                if (name == "deleteReplay") {
-                    reply.result(deleteReplay(id, args));
-                    return;
-                }
-                reply.result();
-                if (name == "checkBandwidth" && conn) {
-                    conn->call(
-                        "onBWCheck",
-                        [conn](const QVariant&) {
-                            if (conn)
-                                conn->call("onBWDone", {}, {10000, 1250, 10, 1});
-                        },
-                        {});
-                }
-            });
+        m_s.calls().record("video", id, QString(), name, args);
+        if (auto forced = m_s.calls().takeReply("video", name)) {
+            reply.result(*forced);
+            return;
+        }
+        if (name == "saveBroadcastPreview") {
+            reply.result(savePreview(id, args));
+            return;
+        }
+        if (name == "deleteReplay") {
+            reply.result(deleteReplay(id, args));
+            return;
+        }
+        reply.result();
+        if (name == "checkBandwidth" && conn) {
+            conn->call(
+                "onBWCheck",
+                [conn](const QVariant&) {
+                if (conn)
+                    conn->call("onBWDone", {}, {10000, 1250, 10, 1});
+                },
+                {});
+        }
+    });
     c->accept();
     QVariantMap studios;
     for (auto it = m_live.begin(); it != m_live.end(); ++it) {

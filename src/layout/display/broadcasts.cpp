@@ -17,11 +17,11 @@
 #include <QPointer>
 
 namespace {
-QList<Broadcast*> g_order;              // registration order
+QList<Broadcast*> g_order; // registration order
 QHash<QString, Broadcast*> g_byId;
-QList<QPointer<Broadcast>> g_retired;    // left the registry, deleted after RETIRE_MS
+QList<QPointer<Broadcast>> g_retired; // left the registry, deleted after RETIRE_MS
 QHash<QString, bool> g_complained;
-int g_refill = 0;                        // generation of the chat server's list
+int g_refill = 0; // generation of the chat server's list
 
 void take(Broadcast* b)
 {
@@ -48,8 +48,8 @@ void announce(Broadcast* b)
     if (key.isEmpty())
         return;
     const QString room = b->roomId().isEmpty() ? b->user()->id() : b->roomId();
-    const bool shown = SharedPopups::systemLineWithLink(Str::getBase(key), Str::getBase(QStringLiteral("watch")),
-                                                        [room] { RoomNavigator::play(room); }, b->user());
+    const bool shown = SharedPopups::systemLineWithLink(
+        Str::getBase(key), Str::getBase(QStringLiteral("watch")), [room] { RoomNavigator::play(room); }, b->user());
     if (shown)
         DisplayHooks::get().playPublicSound();
 }
@@ -74,10 +74,13 @@ void Broadcasts::retire(Broadcast* b)
     g_order.removeOne(b);
     g_retired.append(b);
     QPointer<Broadcast> guard(b);
-    Timers::after(RETIRE_MS, [guard] {
+    Timers::after(
+        RETIRE_MS,
+        [guard] {
         g_retired.removeAll(guard);
         delete guard.data();
-    }, b);
+        },
+        b);
 }
 
 void Broadcasts::clear()

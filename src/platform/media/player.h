@@ -20,7 +20,7 @@ class MixerChannel;
 class LiveLag
 {
 public:
-    static constexpr int WINDOW = 30;     // pictures
+    static constexpr int WINDOW = 30; // pictures
     static constexpr qint64 MARGIN_MS = 10;
 
     // A picture arrived leadMs before it is due (negative: after). The ms to move the clock
