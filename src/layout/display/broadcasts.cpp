@@ -40,16 +40,18 @@ void announce(Broadcast* b)
     if (RoomNavigator::currentRoomId() == b->roomId())
         return;
     const bool game = b->type() == Broadcast::NESGAME;
-    QString key;
+    QString text;
     if (app->me->idols().contains(b->roomId()))
-        key = game ? QStringLiteral("your_favorite_game_start") : QStringLiteral("your_favorite_translation_start");
+        text = game ? Str::getBase(QStringLiteral("your_favorite_game_start"))
+                    : Str::getBase(QStringLiteral("your_favorite_translation_start"));
     else if (app->me->friends_uids().value(b->user()->id()).toBool())
-        key = game ? QStringLiteral("your_friend_publish_game") : QStringLiteral("your_friend_streaming");
-    if (key.isEmpty())
+        text = game ? Str::getBase(QStringLiteral("your_friend_publish_game"))
+                    : Str::getBase(QStringLiteral("your_friend_streaming"));
+    if (text.isEmpty())
         return;
     const QString room = b->roomId().isEmpty() ? b->user()->id() : b->roomId();
     const bool shown = SharedPopups::systemLineWithLink(
-        Str::getBase(key), Str::getBase(QStringLiteral("watch")), [room] { RoomNavigator::play(room); }, b->user());
+        text, Str::getBase(QStringLiteral("watch")), [room] { RoomNavigator::play(room); }, b->user());
     if (shown)
         DisplayHooks::get().playPublicSound();
 }
