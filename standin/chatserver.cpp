@@ -253,7 +253,9 @@ QVariantMap ChatServer::initSettings() const
     QVariantMap viewers, broadcasts, locks;
     for (const auto& b : const_cast<World&>(w).broadcasts()) {
         broadcasts.insert(b.id(), b.toObject());
-        viewers.insert(b.roomId, b.viewers);
+        // A room's viewers are its owner's broadcast's; guest cameras there do not count apart.
+        if (b.roomId == b.ownerId)
+            viewers.insert(b.roomId, b.viewers);
     }
     s.insert("broadcasts", broadcasts);
     s.insert("viewers", viewers);

@@ -152,7 +152,8 @@ void World::reset()
         b.startTS = t - qint64(o.value("ago").toInt()) * 1000;
         b.title = o.value("title").toString();
         b.lang = o.value("lang").toString();
-        b.roomId = b.ownerId;
+        // A guest camera stands in another user's room.
+        b.roomId = o.value("roomId").toString(b.ownerId);
         b.viewers = o.value("viewers").toInt(1);
         b.streamName = b.type == "live" ? b.id() : o.value("streamName").toString();
         m_broadcasts.insert(b.id(), b);

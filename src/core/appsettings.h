@@ -26,6 +26,8 @@ public:
     QString rulesPage = QStringLiteral("http://127.0.0.1:8081/rules");
     QString communityPage = QStringLiteral("http://127.0.0.1:8081/community");
     QString supportPage = QStringLiteral("http://127.0.0.1:8081/support");
+    QString contentBase = QStringLiteral("http://127.0.0.1:8080/content/"); // channel pictures, ends in "/"
+    QString videoThumbnails = QStringLiteral("http://127.0.0.1:8080/content/"); // the video hosting's thumbnails
     // [lists]
     QStringList superAdminIds;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};

@@ -19,7 +19,12 @@
 #include "layout/chat/chatcallbacks.h"
 #include "layout/chat/chatsender.h"
 #include "layout/chat/ztchat.h"
+#include "app/appstatesettings.h"
+#include "layout/display/broadcast.h"
 #include "layout/display/broadcastcallbacks.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/displaycalls.h"
+#include "layout/display/displayhooks.h"
 #include "layout/display/views/displayviews.h"
 #include "layout/display/ztpublisher.h"
 #include "layout/legions/legioncallbacks.h"
@@ -155,6 +160,53 @@ void installHooks(ZT* app)
             a->ztlayout->stream->disconnect();
     };
     nav.reloadCamList = [] { ZTDisplaySelectCam::lastRealodTime = 0; };
+    nav.broadcastsOf = [](const QString& uid) {
+        QList<RoomNavigator::BroadcastRef> refs;
+        for (Broadcast* b : Broadcasts::getAllBroadcastsByUid(uid))
+            refs.append({b->id(), b->roomId()});
+        return refs;
+    };
+    nav.isUserPublish = &Broadcasts::isUserPublish;
+    nav.showOwnPublicBroadcast = [] {
+        ZT* a = ZT::app();
+        if (a && a->me)
+            ZTDisplayStream::currentBroadcast = Broadcasts::getPublicBroadcastByUid(a->me->id());
+    };
+    nav.needRemoveCamera = [](const QString& id) { DisplayCalls::needRemoveCamera(Broadcasts::getBroadcast(id)); };
+    nav.needRemoveAllMyBroadcasts = &DisplayCalls::needRemoveAllMyBroadcasts;
+
+    DisplayHooks& display = DisplayHooks::get();
+    display.playPublicSound = [] { playIfEnabled(&ZT::soundPublicMessage); };
+    display.isRecordAllow = &AppStateSettings::isRecordAllow;
+    display.ownBroadcastStarted = [](Broadcast*) {
+        PopUpBroadcatStats::newFame = 0;
+        PopUpBroadcatStats::newMoney = 0;
+        PopUpBroadcatStats::newLikes = 0;
+        PopUpBroadcatStats::newFans.clear();
+    };
+    display.showBroadcastStats = [](Broadcast* b) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        auto* popup = new PopUpBroadcatStats(a->popuper);
+        popup->broadcast = b;
+        PopUpNavigator::show(popup);
+    };
+    display.newRound = [](int roundNum) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        delete a->currentRound;
+        a->currentRound = new RoundInfo({{QStringLiteral("RoundNum"), roundNum}}, a);
+    };
+    display.videoFullScreenChanged = [](bool on) {
+        ZT* a = ZT::app();
+        if (!a || a->isVideoFullScreen == on)
+            return;
+        a->isVideoFullScreen = on;
+        emit a->flagsChanged();
+    };
+    ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 
@@ -203,6 +255,30 @@ void connectSession(ZT* app)
         ZT* a = ZT::app();
         if (a && a->me->banTime() != 0)
             ZTChat::selectRoom(ZTChat::currentRoomId());
+        // The own broadcast on show is announced again (a reconnected session).
+        Broadcast* shown = ZTDisplayStream::currentBroadcast;
+        if (a && shown && shown->user() && !a->me->id().isEmpty() && shown->user()->id() == a->me->id())
+            DisplayCalls::publishBroadcast(shown);
+    });
+    // init: the registry is emptied and refilled; the room on show keeps its boxes, now on the
+    // fresh records.
+    QObject::connect(session, &ZTTranslatorClient::settingsReceived, app, [](const QVariantMap& settings) {
+        Broadcasts::refillFromSettings(settings, [] {
+            if (Broadcast* shown = ZTDisplayStream::currentBroadcast) {
+                if (Broadcast* fresh = Broadcasts::getBroadcast(shown->id()))
+                    ZTDisplayStream::currentBroadcast = fresh;
+            } else if (ZTUser* owner = ZTDisplayStream::ownerUser; owner && !ZTDisplayStream::isLock) {
+                // A room entered before the list was in gets its broadcast as entering would.
+                ZTDisplayStream::currentBroadcast = Broadcasts::getAnyBroadcastByUid(owner->id());
+            }
+            if (ZT* a = ZT::app())
+                a->ztlayout->stream->updateOwnerDisplayBox();
+        });
+    });
+    // The room video area follows the current room.
+    QObject::connect(RoomNavigator::instance(), &RoomNavigator::idsChanged, app, [] {
+        if (ZT* a = ZT::app())
+            a->ztlayout->stream->setRoomId(RoomNavigator::currentRoomId());
     });
     QObject::connect(session, &ZTTranslatorClient::friendsLoaded, app, [] { WebStagePanel::updateFriendLists(); });
     QObject::connect(session, &ZTTranslatorClient::penaltyPageRequested, app, [] { WebStagePanel::goPenaltyPage(); });
@@ -211,6 +287,15 @@ void connectSession(ZT* app)
 
     auto* users = app->connector->router()->handlerOf(QStringLiteral("setStars"));
     if (auto* u = qobject_cast<UserCallbacks*>(users)) {
+        // The owners of the room's boxes follow their presence.
+        QObject::connect(u, &UserCallbacks::onlineChanged, app, [](const QString& id, bool online) {
+            ZT* a = ZT::app();
+            if (!a)
+                return;
+            for (DisplayBox* box : a->ztlayout->stream->boxes()->boxes())
+                if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
+                    b->user()->setOnline(online);
+        });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();
             if (!a)

@@ -205,6 +205,49 @@ private slots:
         QCOMPARE(moder->call("removeMessage", {"GEN_ru", time}), QVariant(2));
     }
 
+    // A room is entered; only its owner or staff stop its game or take a camera out of it,
+    // and leaving it ends the guest cameras placed there, never the leaver's own room's.
+    void roomEntryAndRightsInTheRoom()
+    {
+        auto alice = login(demo::alice.session);
+        auto boris = login(demo::boris.session);
+        auto moder = login(demo::moder.session);
+        QVERIFY(alice && boris && moder);
+        QString veraGuest, borisOwn;
+        const QVariantMap list = alice->cb.last("init").value(9).toMap().value("broadcasts").toMap();
+        for (const QVariant& v : list) {
+            const QVariantMap b = v.toMap();
+            if (b.value("ownerId") == demo::vera.id && b.value("roomId") == demo::alice.id)
+                veraGuest = QString("%1_live_%2").arg(demo::vera.id).arg(b.value("startTS").toLongLong());
+            if (b.value("ownerId") == demo::boris.id && b.value("roomId") == demo::boris.id)
+                borisOwn = QString("%1_live_%2").arg(demo::boris.id).arg(b.value("startTS").toLongLong());
+        }
+        QVERIFY(!veraGuest.isEmpty() && !borisOwn.isEmpty());
+        // The viewers of a room are its owner's broadcast's, not a guest camera's.
+        QCOMPARE(alice->cb.last("init").value(9).toMap().value("viewers").toMap().value(demo::alice.id).toInt(), 14);
+
+        QCOMPARE(boris->call("enterRoom", {demo::alice.id}), QVariant(0));
+        QVERIFY(boris->waitFor("onAllowEnterRoom"));
+        QCOMPARE(boris->call("enterRoom", {"../x"}), QVariant(42));
+        QCOMPARE(boris->call("stopGame"), QVariant(1));
+        QCOMPARE(moder->call("enterRoom", {demo::alice.id}), QVariant(0));
+        QCOMPARE(moder->call("stopGame"), QVariant(0));
+        QCOMPARE(alice->call("enterRoom", {demo::alice.id}), QVariant(0));
+        QCOMPARE(alice->call("stopGame"), QVariant(0));
+
+        QCOMPARE(boris->call("needRemoveCamera", {demo::alice.id, veraGuest}), QVariant(1));
+        QCOMPARE(alice->call("needRemoveCamera", {demo::alice.id, veraGuest}), QVariant(0));
+        QVERIFY(boris->waitFor("cameraOff"));
+        QCOMPARE(boris->cb.last("cameraOff"), (QVariantList{demo::alice.id, veraGuest}));
+
+        // Boris leaves Alice's room: his own room's camera stays on.
+        QCOMPARE(boris->call("needStopCamera"), QVariant(0));
+        QVERIFY(zt::test::barrier(&boris->conn));
+        QVERIFY(zt::test::barrier(&alice->conn));
+        for (const QVariantList& off : alice->cb.all("cameraOff"))
+            QVERIFY(off.value(1).toString() != borisOwn);
+    }
+
     void logSignatureReadsPages()
     {
         auto alice = login(demo::alice.session);

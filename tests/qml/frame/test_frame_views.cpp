@@ -8,6 +8,11 @@ Q_IMPORT_QML_PLUGIN(ZT_Ui_ButsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_BroadcastKindsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UiPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
+// The room video area in the layout's room states.
+Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
 
 #include "../../unit/frame/frametestenv.h"
 
