@@ -35,4 +35,14 @@ QString iconPath(const QString& name)
     return QStringLiteral(":/zt/icons/%1.png").arg(name);
 }
 
+QString chatPicturePath(const QString& name)
+{
+    return QStringLiteral(":/zt/chat/%1.png").arg(name);
+}
+
+QString chatManifestPath()
+{
+    return QStringLiteral(":/zt/chat/manifest.json");
+}
+
 } // namespace Assets
