@@ -27,7 +27,7 @@ namespace {
 constexpr QChar kPictureChar(0x200B);
 // Pictures sit on the baseline, shifted this far down.
 constexpr qreal kPictureDrop = 3;
-// Every line is this much taller than its text.
+// Every line is this much taller than its text (the gap is below it).
 constexpr qreal kLineGap = 4;
 
 const QString kNickPlaceholder = QStringLiteral("\u2026");
@@ -689,9 +689,11 @@ void SmartText::layoutInto(SmartTextLayout& out, int width) const
                 l.descent = qMax(l.descent, kPictureDrop);
             }
         }
+        // The line's box starts at the running total; its text sits at the top of it, so the
+        // gap lies below and descenders stay inside the block.
+        l.baseline = y + l.ascent;
         y += l.ascent + l.descent + kLineGap;
-        l.baseline = y;
-        line.setPosition(QPointF(0, y - line.ascent()));
+        line.setPosition(QPointF(0, l.baseline - line.ascent()));
         out.lines.append(l);
     }
     out.text.endLayout();

@@ -1,0 +1,104 @@
+// Chat lines from the stand-in: what another user typed reaches the client as plain text,
+// never as markup, and a nick token names a user by id only.
+
+#include "../../unit/chat/chatfixture.h"
+#include "app/zt.h"
+#include "core/appsettings.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/ztchat.h"
+#include "platform/rtmp/connection.h"
+#include "support/standinprocess.h"
+#include "user/poolusers.h"
+#include "user/ztuserme.h"
+
+#include <QtTest>
+
+using namespace zt::test;
+
+// A bare second connection: answers the probe, ignores the pushes.
+class OtherClient : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QVariant onBWCheck(const QVariantList&) { return 0; }
+    Q_INVOKABLE void init(const QVariantList&) {}
+    Q_INVOKABLE void logIn(const QVariantList&) {}
+    Q_INVOKABLE void addChatRoom(const QVariantList&) {}
+    Q_INVOKABLE void chatUserIn(const QVariantList&) {}
+    Q_INVOKABLE void chatUserOut(const QVariantList&) {}
+    Q_INVOKABLE void onlineUpdate(const QVariantList&) {}
+    Q_INVOKABLE void addMessage(const QVariantList&) {}
+    Q_INVOKABLE void onBWDone(const QVariantList&) {}
+};
+
+class TestChatStandin : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+
+private slots:
+    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void init() { QVERIFY(standin.reset()); }
+    void cleanup()
+    {
+        client.resetClient();
+        AppSettings::reset();
+    }
+    void cleanupTestCase() { standin.stop(); }
+
+    void typedMarkupStaysTextAndNicksComeFromTheDirectory()
+    {
+        client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = standin.settingsFile()});
+        ZT* app = client.make({"mode=test", QString("session_id=") + demo::alice.session});
+        app->start();
+        QVERIFY(waitUntil([&] { return app->currentState() == ZT::NORMAL && app->me->id() == QLatin1String(demo::alice.id); }, 15000));
+        QVERIFY(waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 10000));
+        ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
+
+        OtherClient cb;
+        rtmp::Connection boris;
+        boris.setClient(&cb);
+        rtmp::Options o = boris.options();
+        o.caFile = standin.caFile();
+        boris.setOptions(o);
+        bool up = false;
+        connect(&boris, &rtmp::Connection::status, this, [&](const rtmp::Status& s) { up = s.code == "NetConnection.Connect.Success"; });
+        boris.open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", demo::boris.session});
+        QVERIFY(waitUntil([&] { return up; }, 10000));
+
+        // Sent in somebody else's name, the server refuses it.
+        QVariant forged;
+        boris.call("sendMessage", [&](const QVariant& r) { forged = r; },
+                   {"GEN_ru", QVariantMap{{"text", "as Alice"}, {"fromId", demo::alice.id}}, 2});
+        QVERIFY(waitUntil([&] { return forged.isValid(); }, 10000));
+        QCOMPARE(forged.toInt(), 40);
+
+        const QString typed = QString("<b>bold</b> <img src=\"http://evil.example/x.png\"> *Admin Alice, 14%1* ok")
+                                  .arg(QLatin1String(demo::vera.id));
+        QVariant reply;
+        boris.call("sendMessage", [&](const QVariant& r) { reply = r; },
+                   {"GEN_ru", QVariantMap{{"text", typed}, {"fromId", demo::boris.id}}, 3});
+        QVERIFY(waitUntil([&] { return reply.isValid(); }, 10000));
+        MessageRender* line = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (MessageRender* l : gen->lines()) {
+                if (l->message() && l->message()->text == typed)
+                    line = l;
+            }
+            return line != nullptr;
+        }, 10000));
+        QVERIFY(waitUntil([&] { return !describe(*line).contains(QChar(0x2026)); }, 10000));
+        QCOMPARE(describe(*line), QString("@%1| <b>bold</b> <img src=\"http://evil.example/x.png\"> |@%2| ok")
+                                      .arg(QString::fromUtf8(demo::boris.nick), QString::fromUtf8(demo::vera.nick)));
+        line->render(500);
+        QVERIFY(line->getText().contains("<b>bold</b>"));
+        ZTUser* named = PoolUsers::getUserById(demo::vera.id);
+        QCOMPARE(named->nick(), QString::fromUtf8(demo::vera.nick));
+        QVERIFY(named->fame() < 50000); // the typed level 14 is not the record's fame
+        boris.close();
+    }
+};
+
+QTEST_MAIN(TestChatStandin)
+#include "test_chat_standin.moc"
