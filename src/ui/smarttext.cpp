@@ -41,6 +41,8 @@ QTextCharFormat pictureFormat(int width)
     if (it == cache.end()) {
         QTextCharFormat f = SmartText::baseFormat()->charFormat();
         QFont font = f.font();
+        // Shaped, so that the letter spacing gives the placeholder its width.
+        font.setStyleStrategy(QFont::PreferDefault);
         font.setLetterSpacing(QFont::AbsoluteSpacing, width);
         f.setFont(font, QTextCharFormat::FontPropertiesAll);
         it = cache.insert(key, f);
@@ -150,6 +152,11 @@ QFont SmartTextFormat::font() const
     f.setPixelSize(m_size > 0 ? m_size : SmartText::getFontSize());
     f.setItalic(m_italic);
     f.setWeight(QFont::Normal);
+    // Kerning and ligatures are cosmetic in the scripts chat is written in (scripts that need
+    // shaping still get it), and chat lines are laid out by the thousand. The icon font keeps
+    // its shaping: its glyphs sit at private-use code points.
+    if (m_family.isEmpty())
+        f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -219,9 +226,15 @@ SmartPicture SmartPicture::packed(const QString& name)
 
 SmartPicture SmartPicture::icon(const QString& name)
 {
-    const QString source = QStringLiteral("icon:") + name;
-    const QSize size = PictureItem::naturalSize(source);
-    return size.isValid() ? SmartPicture{source, size} : SmartPicture{};
+    // One source text per icon, shared by every line that shows it.
+    static QHash<QString, SmartPicture> icons;
+    auto it = icons.find(name);
+    if (it == icons.end()) {
+        const QString source = QStringLiteral("icon:") + name;
+        const QSize size = PictureItem::naturalSize(source);
+        it = icons.insert(name, size.isValid() ? SmartPicture{source, size} : SmartPicture{});
+    }
+    return *it;
 }
 
 SmartPicture SmartPicture::address(const QString& url, QSize size) { return {url, size}; }
@@ -330,7 +343,7 @@ void SmartText::addGraphic(const SmartPicture& picture)
     e.kind = SmartElement::Picture;
     e.format = baseFormat();
     e.text = picture.source;
-    e.size = picture.size;
+    e.setSize(picture.size);
     m_elements.append(std::move(e));
 }
 
@@ -343,7 +356,7 @@ void SmartText::addGraphicLink(const SmartPicture& picture, std::function<void()
     e.action = SmartElement::Callback;
     e.format = baseFormat();
     e.text = picture.source;
-    e.size = picture.size;
+    e.setSize(picture.size);
     e.onClick = std::make_shared<const std::function<void()>>(std::move(onClick));
     m_elements.append(std::move(e));
 }
@@ -384,7 +397,7 @@ void SmartText::addNick(ZTUser* user)
         p.action = SmartElement::UserActions;
         p.format = baseFormat();
         p.text = picture.source;
-        p.size = picture.size;
+        p.setSize(picture.size);
         p.target = user;
         p.userData = user->id();
         m_elements.append(std::move(p));
@@ -428,7 +441,7 @@ void SmartText::nickArrived(ZTUser* user)
             const SmartPicture picture = SmartPicture::icon(nickIcon(user));
             if (picture.isValid()) {
                 e.text = picture.source;
-                e.size = picture.size;
+                e.setSize(picture.size);
                 changed = true;
             }
         }
@@ -639,9 +652,12 @@ void SmartText::checkStickers(const QString& segment, const SmartTextFormat* for
 
 // --- layout ----------------------------------------------------------------------------------
 
-void SmartText::layoutInto(SmartTextLayout& out, int width) const
+void SmartText::layoutInto(SmartTextLayout& out, int width, bool forDrawing) const
 {
-    m_fixed = true;
+    if (!m_fixed) {
+        m_fixed = true;
+        const_cast<QList<SmartElement>&>(m_elements).squeeze();
+    }
     out.width = width;
     out.lines.clear();
     out.links.clear();
@@ -656,14 +672,22 @@ void SmartText::layoutInto(SmartTextLayout& out, int width) const
         starts[i] = int(text.size());
         if (e.isPicture()) {
             text += kPictureChar;
-            ranges.append({starts[i], 1, pictureFormat(e.size.width())});
+            ranges.append({starts[i], 1, pictureFormat(e.width)});
         } else if (!e.text.isEmpty()) {
             text += e.text;
-            ranges.append({starts[i], int(e.text.size()), e.format->charFormat()});
+            // Colours do not move line breaks: runs in the text font need no format to measure.
+            if (forDrawing || e.format->changesFont())
+                ranges.append({starts[i], int(e.text.size()), e.format->charFormat()});
         }
     }
+    static QFont textFont;
+    static int textFontSize = -1;
+    if (textFontSize != getFontSize()) {
+        textFont = baseFormat()->font();
+        textFontSize = getFontSize();
+    }
     out.text.setText(text);
-    out.text.setFont(baseFormat()->font());
+    out.text.setFont(textFont);
     out.text.setFormats(ranges);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -685,7 +709,7 @@ void SmartText::layoutInto(SmartTextLayout& out, int width) const
         for (int i = 0; i < m_elements.size(); ++i) {
             const SmartElement& e = m_elements.at(i);
             if (e.isPicture() && starts[i] >= l.start && starts[i] < l.start + l.length) {
-                l.ascent = qMax(l.ascent, e.size.height() - kPictureDrop);
+                l.ascent = qMax(l.ascent, e.height - kPictureDrop);
                 l.descent = qMax(l.descent, kPictureDrop);
             }
         }
@@ -698,6 +722,8 @@ void SmartText::layoutInto(SmartTextLayout& out, int width) const
     }
     out.text.endLayout();
     out.height = int(std::ceil(y));
+    if (!forDrawing)
+        return;
 
     // Where the links and pictures are.
     for (int li = 0; li < out.lines.size(); ++li) {
@@ -712,7 +738,7 @@ void SmartText::layoutInto(SmartTextLayout& out, int width) const
                 continue;
             if (e.isPicture()) {
                 const qreal x = line.cursorToX(start);
-                const QRectF r(x, l.baseline + kPictureDrop - e.size.height(), e.size.width(), e.size.height());
+                const QRectF r(x, l.baseline + kPictureDrop - e.height, e.width, e.height);
                 out.pictures.append({i, r});
                 if (e.kind == SmartElement::PictureLink)
                     out.links.append({i, r});
@@ -733,7 +759,7 @@ int SmartText::render(int width)
     m_contentWidth = width;
     setNeedReRender(false);
     SmartTextLayout layout;
-    layoutInto(layout, width);
+    layoutInto(layout, width, false);
     m_height = layout.height;
     emit laidOut();
     return m_height;

@@ -32,6 +32,8 @@ public:
     int size() const { return m_size; }
     QFont font() const;
     QTextCharFormat charFormat() const;
+    // True when the format's font is not the text font (another family, size or posture).
+    bool changesFont() const { return !m_family.isEmpty() || m_size > 0 || m_italic; }
 
     // A format of the icon font in that colour and size (one object per pair, for the run).
     static const SmartTextFormat* icon(QRgb colour, int size = 0);
@@ -74,14 +76,21 @@ struct SmartElement
     };
     Kind kind = Text;
     Action action = NoAction;
+    qint16 width = 0;  // a picture's size
+    qint16 height = 0;
     const SmartTextFormat* format = nullptr;
     QString text; // the run's text; for a picture its source
-    QSize size;   // a picture's size
     QPointer<QObject> target;
     std::shared_ptr<const std::function<void()>> onClick;
     QString userData; // a nick run: the user's id
 
     bool isPicture() const { return kind == Picture || kind == PictureLink; }
+    QSize size() const { return {width, height}; }
+    void setSize(QSize s)
+    {
+        width = qint16(qBound(0, s.width(), 4096));
+        height = qint16(qBound(0, s.height(), 4096));
+    }
     bool isClickable() const { return kind == Link || kind == PictureLink; }
     void click() const;
 };
@@ -140,11 +149,9 @@ class SmartText : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("blocks are built in C++")
+    // Rooms hold many blocks in models that follow every notifying property of a row, so the
+    // block's changing state is read through functions and signals, not properties.
     Q_PROPERTY(int type READ type CONSTANT)
-    Q_PROPERTY(int contentWidth READ contentWidth NOTIFY laidOut)
-    Q_PROPERTY(int textHeight READ textHeight NOTIFY laidOut)
-    Q_PROPERTY(bool isNeedReRender READ isNeedReRender WRITE setNeedReRender NOTIFY needReRenderChanged)
-    Q_PROPERTY(QString plainText READ getText NOTIFY laidOut)
 public:
     enum Kind { NONE = 0, NORMAL = 1, SYSTEM = 2 };
     Q_ENUM(Kind)
@@ -168,10 +175,10 @@ public:
     ~SmartText() override;
 
     int type() const { return m_type; }
-    int contentWidth() const { return m_contentWidth; }
-    int textHeight() const { return m_height; }
-    bool isNeedReRender() const { return m_needReRender; }
-    void setNeedReRender(bool on);
+    Q_INVOKABLE int contentWidth() const { return m_contentWidth; }
+    Q_INVOKABLE int textHeight() const { return m_height; }
+    Q_INVOKABLE bool isNeedReRender() const { return m_needReRender; }
+    Q_INVOKABLE void setNeedReRender(bool on);
     bool isFixed() const { return m_fixed; }
     const QList<SmartElement>& elements() const { return m_elements; }
     // Counts every change of what the block shows (formats swapped, a nick arrived).
@@ -201,8 +208,10 @@ public:
     // Layout and reading.
     Q_INVOKABLE int render(int width);
     Q_INVOKABLE QString getText() const;
-    // Builds the layout at a width (the first call fixes the content).
-    void layoutInto(SmartTextLayout& out, int width) const;
+    // Builds the layout at a width (the first call fixes the content). Without `forDrawing`
+    // only what decides the line breaks is set (runs whose font differs from the text font,
+    // pictures), and no regions are made: the lines and the height are the same.
+    void layoutInto(SmartTextLayout& out, int width, bool forDrawing = true) const;
 
     // Nick runs take the online or offline format by their user's presence now; true (and
     // isNeedReRender set) when one changed.

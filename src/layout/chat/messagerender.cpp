@@ -126,10 +126,8 @@ QString MessageRender::messageId() const { return m_message ? m_message->message
 ZTChatMessage* MessageRender::takeMessage()
 {
     ZTChatMessage* m = std::exchange(m_message, nullptr);
-    if (m) {
-        disconnect(m, nullptr, this, nullptr);
+    if (m)
         m->setParent(nullptr);
-    }
     return m;
 }
 
@@ -139,7 +137,6 @@ void MessageRender::addMessage(ZTChatMessage* message)
         return;
     m_message = message;
     message->setParent(this);
-    connect(message, &ZTChatMessage::timeChanged, this, &MessageRender::messageIdChanged);
     fill();
 }
 

@@ -89,6 +89,8 @@ public:
     static QString getPenaltyStr(int penaltyType, const QString& addresseeId, int fame);
 
 signals:
+    // The message's time changed (the echo of a sent message takes the server's); its
+    // message emits it.
     void messageIdChanged();
 
 private:

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/serverstate.h"
 #include "core/staticreset.h"
+#include "layout/chat/messagerender.h"
 #include "user/ztuserme.h"
 #include "utils/smallutils.h"
 
@@ -89,6 +90,9 @@ void ZTChatMessage::setTime(double t)
         return;
     time = t;
     emit timeChanged();
+    // The line that shows the message tells its row (without a connection per line).
+    if (auto* line = qobject_cast<MessageRender*>(parent()))
+        emit line->messageIdChanged();
 }
 
 void ZTChatMessage::reset()
