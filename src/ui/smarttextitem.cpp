@@ -145,6 +145,11 @@ void SmartTextItem::setHovered(int element)
 
 void SmartTextItem::hoverAt(qreal x, qreal y) { setHovered(elementAt(x, y)); }
 
+void SmartTextItem::hoverEnterEvent(QHoverEvent* event)
+{
+    hoverAt(event->position().x(), event->position().y());
+}
+
 void SmartTextItem::hoverMoveEvent(QHoverEvent* event)
 {
     hoverAt(event->position().x(), event->position().y());

@@ -20,6 +20,7 @@
 #include "layout/chat/chatcallbacks.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
+#include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/smilestable.h"
 #include "layout/chat/stickerstable.h"
 #include "layout/chat/chatsender.h"
@@ -118,6 +119,11 @@ void installChatHooks()
     };
     ZTChat::hooks().editMessage = [](ZTChatMessage* m) {
         PopUpNavigator::open(QStringLiteral("PopupEditMessage"), {{"message", object(m)}});
+    };
+
+    ZTChatPanel::scaleFactor = [] {
+        ZT* a = ZT::app();
+        return a ? a->ScaleFactor() : 1.0;
     };
 
     WebStagePanel::hooks().banLine = [](const QString& userId, const QString& roomId) {

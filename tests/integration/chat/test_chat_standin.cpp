@@ -96,6 +96,21 @@ private slots:
         ZTUser* named = PoolUsers::getUserById(demo::vera.id);
         QCOMPARE(named->nick(), QString::fromUtf8(demo::vera.nick));
         QVERIFY(named->fame() < 50000); // the typed level 14 is not the record's fame
+
+        // Only the author edits a line; the server tells the room.
+        const QString id = line->messageId();
+        QVariant refused;
+        app->call("editMessage", [&](const QVariant& r) { refused = r; }, {"GEN_ru", id, "not mine"});
+        QVERIFY(waitUntil([&] { return refused.isValid(); }, 10000));
+        QCOMPARE(refused.toInt(), 1);
+        QVariant edited;
+        boris.call("editMessage", [&](const QVariant& r) { edited = r; }, {"GEN_ru", id, "plain <i>now</i>"});
+        QVERIFY(waitUntil([&] { return edited.isValid(); }, 10000));
+        QCOMPARE(edited.toInt(), 0);
+        QVERIFY(waitUntil([&] {
+            ZTChatMessage* m = gen->findMessage(id);
+            return m && m->text == "plain <i>now</i>";
+        }, 10000));
         boris.close();
     }
 };

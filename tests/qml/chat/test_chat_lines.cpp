@@ -5,6 +5,7 @@
 #include "assets/assets.h"
 #include "ui/packedpictures.h"
 #include "ui/smarttextitem.h"
+#include "ui/uicontext.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -202,6 +203,58 @@ private slots:
             QDir().mkpath(dir);
             QVERIFY(shot.save(dir + "/chat_lines.png"));
         }
+    }
+
+    // A link is underlined on every line it covers while the pointer is over it, and a click
+    // on it stops there; a click on a nick's icon opens the user's actions and goes on.
+    void linksFollowThePointer()
+    {
+        QList<QObject*> actions;
+        UiContext::setUserActions([&](QObject* u) { actions << u; }, {});
+        int clicked = 0;
+        SmartText line(SmartText::NORMAL);
+        line.addNick(c.ann);
+        const int link = line.addLink(" a long link that wraps over lines", [&] { ++clicked; });
+
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.rootContext()->setContextProperty("chatLine", &line);
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/chat/OneLine.qml")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* item = view.rootObject()->findChild<SmartTextItem*>("line");
+        QVERIFY(item && item->currentLayout());
+        QList<QRectF> regions;
+        for (const auto& r : item->currentLayout()->links) {
+            if (r.element == link)
+                regions << r.rect.translated(item->position());
+        }
+        QVERIFY(regions.size() >= 2);
+
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::mouseMove(&view, QPoint(300, 150));
+        QTest::mouseMove(&view, regions.first().center().toPoint());
+        QTRY_COMPARE(item->hoveredElement(), link);
+        QCOMPARE(item->cursor().shape(), Qt::PointingHandCursor);
+        const QImage hovered = view.grabWindow();
+        for (const QRectF& r : regions) {
+            const QColor under = hovered.pixelColor(QPoint(int(r.center().x()), int(r.bottom()) - 1));
+            QVERIFY2(qAbs(under.blue() - 0xCA) < 40 && under.red() < 140, qPrintable(under.name()));
+        }
+        QTest::mouseMove(&view, QPoint(300, 150));
+        QTRY_COMPARE(item->hoveredElement(), -1);
+
+        const int below = view.rootObject()->property("clicksBelow").toInt();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, regions.last().center().toPoint());
+        QCOMPARE(clicked, 1);
+        QCOMPARE(view.rootObject()->property("clicksBelow").toInt(), below);
+        const QRectF icon = item->currentLayout()->links.first().rect.translated(item->position());
+        QCOMPARE(item->currentLayout()->links.first().element, 0);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, icon.center().toPoint());
+        QCOMPARE(actions, QList<QObject*>{c.ann});
+        QCOMPARE(view.rootObject()->property("clicksBelow").toInt(), below + 1);
     }
 };
 

@@ -3,6 +3,7 @@
 // server's chat calls.
 #include "chatfixture.h"
 
+#include "app/layout/ztlayout.h"
 #include "layout/chat/panel/ztchatpanel.h"
 #include "support/rowlog.h"
 #include "utils/functionutils.h"
@@ -460,6 +461,45 @@ private slots:
         ChatBanInfo bar;
         QCOMPARE(bar.getBanText(61, {}), QString("banned 2 min"));
         QCOMPARE(bar.getBanText(61, uid(2)), QString("Ann banned 2 min"));
+    }
+
+    void panelRules()
+    {
+        QCOMPARE(ZTChatPanel::getInRoomKey(1), QString("in_prison"));
+        QCOMPARE(ZTChatPanel::getInRoomKey(0), QString("in_room"));
+        for (const char* state : {"scene", "my", "myScene"}) {
+            c.f.zt->ztlayout->setCurrentState(state);
+            QVERIFY2(ZTChatPanel::getBarVisible(), state);
+        }
+        c.f.zt->ztlayout->setCurrentState("afisha");
+        QVERIFY(!ZTChatPanel::getBarVisible());
+        QCOMPARE(ChatEffectInfo::getTitle("Vera", "a frog", 60), QString("Vera turns you into a frog for 60. "));
+        QCOMPARE(ChatEffectInfo::getTitle({}, "a frog", 60), QString("someone: a frog 60"));
+    }
+
+    // No host answers here: the panel asks 11 times, 100 ms apart, then stops; an answer
+    // stops it at once and is kept for the next time the keyboard opens.
+    void keyboardHeightFromTheHost()
+    {
+        ZTChatPanel panel;
+        int asks = 0;
+        ZTChatPanel::askHostKeyboard = [&] { ++asks; };
+        ZTChatPanel::scaleFactor = [] { return 2.0; };
+        panel.AskKeyBoardSize();
+        Timers::advance(5000);
+        QCOMPARE(asks, ZTChatPanel::KEYBOARD_ASKS);
+        asks = 0;
+        panel.AskKeyBoardSize();
+        Timers::advance(300);
+        panel.onSoftKeyboardSize(600);
+        Timers::advance(5000);
+        QCOMPARE(asks, 3);
+        QCOMPARE(ZTChat::softKeyboardHeight(), 300.0);
+        ZTChat::setSoftKeyboardHeight(0);
+        panel.AskKeyBoardSize();
+        QCOMPARE(ZTChat::softKeyboardHeight(), 300.0);
+        ZTChatPanel::askHostKeyboard = nullptr;
+        ZTChatPanel::scaleFactor = nullptr;
     }
 
     void cameraJoinRequestsGoToTheOwnRoom()

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
+#include "core/staticreset.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "user/poolusers.h"
@@ -14,6 +15,15 @@
 
 std::function<void()> ZTChatPanel::askHostKeyboard;
 std::function<double()> ZTChatPanel::scaleFactor;
+
+namespace {
+void resetPanelHooks()
+{
+    ZTChatPanel::askHostKeyboard = nullptr;
+    ZTChatPanel::scaleFactor = nullptr;
+}
+} // namespace
+ZT_STATIC_RESET(resetPanelHooks)
 
 ZTChatPanel::ZTChatPanel(QObject* parent)
     : QObject(parent)
