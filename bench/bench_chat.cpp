@@ -4,10 +4,7 @@
 // decoding, the call through the router, the message record, the markup, the line's
 // elements, the row in the model and the line's layout at a chat width.
 
-#include "app/wiring/wiring.h"
-#include "app/zt.h"
-#include "core/launchparams.h"
-#include "core/rtmplink.h"
+#include "benchclient.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "platform/amf/amf.h"
@@ -44,7 +41,7 @@ private:
     QUrl m_url;
 };
 
-QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
+using bench::uid;
 
 // What people write: plain words, smiles, stickers, a mention, a watch link.
 const QStringList& texts()
@@ -65,34 +62,18 @@ const QStringList& texts()
     return t;
 }
 
-struct Client
+// The client, with the senders loaded in full.
+struct Client : bench::Client
 {
-    std::unique_ptr<ZT> zt;
     Client()
+        : bench::Client([](QObject*, QObject* p) -> RtmpLink* { return new QuietLink(p); })
     {
-        Timers::reset();
-        Timers::setVirtual(true);
-        RtmpLink::setFactory([](QObject*, QObject* p) -> RtmpLink* { return new QuietLink(p); });
-        zt = std::make_unique<ZT>(LaunchParams::parse({"mode=test"}));
-        Wiring::install(zt.get());
-        zt->start();
-        zt->me->setId(uid(0));
-        zt->me->setIsFullInfo(true);
         for (int i = 1; i <= kSenders; ++i) {
             ZTUser* u = PoolUsers::getUserById(uid(i));
             u->setNick(QString("User %1").arg(i));
             u->setFame(100 * i);
             u->setIsFullInfo(true);
         }
-    }
-    ~Client()
-    {
-        zt.reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        Timers::reset();
-        RtmpLink::setFactory({});
     }
 };
 

@@ -1,8 +1,7 @@
 // Loading 10,000 users through the directory loader (chat lines: bench_chat.cpp). The links
 // are in-process fakes, so the figures are those of the client's own work.
 
-#include "core/launchparams.h"
-#include "app/zt.h"
+#include "benchclient.h"
 #include "layout/chat/ztchat.h"
 #include "platform/clock/timers.h"
 #include "core/rtmplink.h"
@@ -41,34 +40,11 @@ private:
     QUrl m_url;
 };
 
-QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
-
-struct Client
-{
-    std::unique_ptr<ZT> zt;
-    Client()
-    {
-        Timers::reset();
-        Timers::setVirtual(true);
-        RtmpLink::setFactory([](QObject* c, QObject* p) -> RtmpLink* { return new EchoDirectory(c, p); });
-        zt = std::make_unique<ZT>(LaunchParams::parse({"mode=test"}));
-        zt->start();
-        zt->me->setId(uid(0));
-        zt->me->setIsFullInfo(true);
-    }
-    ~Client()
-    {
-        zt.reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        Timers::reset();
-    }
-};
+using bench::uid;
 
 void BM_Load10000Users(benchmark::State& state)
 {
-    Client client;
+    bench::Client client([](QObject* c, QObject* p) -> RtmpLink* { return new EchoDirectory(c, p); });
     QStringList ids;
     for (int i = 1; i <= 10000; ++i)
         ids.append(uid(i));

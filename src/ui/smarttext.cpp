@@ -466,32 +466,36 @@ void SmartText::addPet(QObject* pet)
         m_elements.append(std::move(n));
 }
 
+// A pink glyph and a link of a no-break space and a text (the gift and watch links).
+void SmartText::addPinkLink(const QString& glyph, const QString& textKey, std::function<void()> onClick)
+{
+    addFontelloIcon(glyph, PINK);
+    addLink(QStringLiteral("\u00a0") + Str::getBase(textKey), std::move(onClick), pinkFormat());
+}
+
 void SmartText::addGiftLink(ZTUser* user)
 {
-    addFontelloIcon(ICON_GIFT, PINK);
     QPointer<ZTUser> who(user);
-    addLink(QStringLiteral("\u00a0") + Str::getBase(QStringLiteral("to_present_a_gift")), [who] {
+    addPinkLink(ICON_GIFT, QStringLiteral("to_present_a_gift"), [who] {
         if (who && services().openGift)
             services().openGift(who);
-    }, pinkFormat());
+    });
 }
 
 void SmartText::addWatchShowLink(QObject* show)
 {
-    addFontelloIcon(ICON_WATCH, PINK);
     QPointer<QObject> what(show);
-    addLink(QStringLiteral("\u00a0") + Str::getBase(QStringLiteral("watch")), [what] {
+    addPinkLink(ICON_WATCH, QStringLiteral("watch"), [what] {
         if (what && services().openShow)
             services().openShow(what);
-    }, pinkFormat());
+    });
 }
 
 void SmartText::addWatchLink(QObject* broadcast, const QString& uid)
 {
-    addFontelloIcon(ICON_WATCH, PINK);
     QPointer<QObject> given(broadcast);
     const bool hadBroadcast = broadcast != nullptr;
-    addLink(QStringLiteral("\u00a0") + Str::getBase(QStringLiteral("watch")), [given, hadBroadcast, uid] {
+    addPinkLink(ICON_WATCH, QStringLiteral("watch"), [given, hadBroadcast, uid] {
         QObject* b = given.data();
         if (!hadBroadcast && services().publicBroadcastOf)
             b = services().publicBroadcastOf(uid);
@@ -501,7 +505,7 @@ void SmartText::addWatchLink(QObject* broadcast, const QString& uid)
         }
         if (services().openWatch)
             services().openWatch(b);
-    }, pinkFormat());
+    });
 }
 
 // A template is cut at every "%"; each piece is looked up among the values: a user shows as

@@ -400,72 +400,70 @@ MessageRender* ChatRoom::addBirthDayMessage(ZTUser* user, bool today)
     return appendNotice(line);
 }
 
+// A notice from a template naming a user and a link of its own.
+MessageRender* ChatRoom::addUserAndLink(const char* key, ZTUser* user, const QString& linkText,
+                                        std::function<void()> onClick, const QString& icon)
+{
+    MessageRender* line = MessageRender::getSystem();
+    auto* link = new LinkModel(linkText, std::move(onClick), icon, line);
+    line->addSmartText(base(key), {{QStringLiteral("user"), asValue(user)}, {QStringLiteral("link"), asValue(link)}});
+    return appendNotice(line);
+}
+
 MessageRender* ChatRoom::addedTVOrder(QObject* service, ZTUser* buyer)
 {
     if (!service)
         return nullptr;
-    MessageRender* line = MessageRender::getSystem();
     QPointer<QObject> s(service);
-    auto* link = new LinkModel(service->property("title").toString(), [s] {
+    return addUserAndLink("user_ordered", buyer, service->property("title").toString(), [s] {
         if (s && services().showTVService)
             services().showTVService(s);
-    }, {}, line);
-    line->addSmartText(base("user_ordered"), {{QStringLiteral("user"), asValue(buyer)}, {QStringLiteral("link"), asValue(link)}});
-    return appendNotice(line);
+    });
 }
 
 MessageRender* ChatRoom::cancelTVOrder(QObject* service, ZTUser* user)
 {
     if (!service)
         return nullptr;
-    MessageRender* line = MessageRender::getSystem();
     QPointer<QObject> s(service);
-    auto* link = new LinkModel(service->property("title").toString(), [s] {
+    return addUserAndLink("user_canceled_order", user, service->property("title").toString(), [s] {
         if (s)
             openPopup(QStringLiteral("PopUpTVOrderSend"), {{QStringLiteral("tvservice"), QVariant::fromValue(s.data())}});
-    }, {}, line);
-    line->addSmartText(base("user_canceled_order"),
-                       {{QStringLiteral("user"), asValue(user)}, {QStringLiteral("link"), asValue(link)}});
-    return appendNotice(line);
+    });
 }
 
 MessageRender* ChatRoom::onReceivedLetter(QObject* letter)
 {
     if (!letter)
         return nullptr;
-    MessageRender* line = MessageRender::getSystem();
     QPointer<QObject> l(letter);
-    auto* link = new LinkModel(base("to_read"), [l] {
+    auto* sender = qobject_cast<ZTUser*>(letter->property("fromUser").value<QObject*>());
+    return addUserAndLink("new_message_from", sender, base("to_read"), [l] {
         if (l)
             openPopup(QStringLiteral("PopUpLetterView"), {{QStringLiteral("letter"), QVariant::fromValue(l.data())}});
-    }, SmartText::ICON_LETTER, line);
-    auto* sender = qobject_cast<ZTUser*>(letter->property("fromUser").value<QObject*>());
-    line->addSmartText(base("new_message_from"), {{QStringLiteral("user"), asValue(sender)}, {QStringLiteral("link"), asValue(link)}});
+    }, SmartText::ICON_LETTER);
+}
+
+// A broadcast's start: a template naming its owner, then its watch link.
+MessageRender* ChatRoom::addStartLine(QObject* broadcast, const char* gameKey, const char* otherKey, const QString& tail)
+{
+    if (!broadcast)
+        return nullptr;
+    const bool game = broadcast->property("type").toString() == QLatin1String("nesgame");
+    MessageRender* line = MessageRender::getSystem();
+    line->addSmartText(base(game ? gameKey : otherKey) + tail, {{QStringLiteral("user"), asValue(ownerOf(broadcast))}});
+    line->addWatchLink(broadcast);
     return appendNotice(line);
 }
 
 MessageRender* ChatRoom::idolStartPublish(QObject* broadcast)
 {
-    if (!broadcast)
-        return nullptr;
-    const bool game = broadcast->property("type").toString() == QLatin1String("nesgame");
-    MessageRender* line = MessageRender::getSystem();
-    line->addSmartText(base(game ? "your_favorite_game_start" : "your_favorite_translation_start") + QStringLiteral(" "),
-                       {{QStringLiteral("user"), asValue(ownerOf(broadcast))}});
-    line->addWatchLink(broadcast);
-    return appendNotice(line);
+    return addStartLine(broadcast, "your_favorite_game_start", "your_favorite_translation_start", QStringLiteral(" "));
 }
 
 MessageRender* ChatRoom::friendStartPublish(QObject* broadcast)
 {
-    if (!broadcast)
-        return nullptr;
-    const bool game = broadcast->property("type").toString() == QLatin1String("nesgame");
-    MessageRender* line = MessageRender::getSystem();
-    line->addSmartText(base(game ? "your_friend_publish_game" : "your_friend_streaming"),
-                       {{QStringLiteral("user"), asValue(ownerOf(broadcast))}});
-    line->addWatchLink(broadcast);
-    return appendNotice(line);
+    return addStartLine(broadcast, "your_friend_publish_game", "your_friend_streaming", {});
 }
 
 MessageRender* ChatRoom::addFan(ZTUser* user)

@@ -6,7 +6,7 @@
 #include "core/appsettings.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
-#include "platform/rtmp/connection.h"
+#include "../standin/rawclient.h"
 #include "support/standinprocess.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
@@ -14,22 +14,6 @@
 #include <QtTest>
 
 using namespace zt::test;
-
-// A bare second connection: answers the probe, ignores the pushes.
-class OtherClient : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE QVariant onBWCheck(const QVariantList&) { return 0; }
-    Q_INVOKABLE void init(const QVariantList&) {}
-    Q_INVOKABLE void logIn(const QVariantList&) {}
-    Q_INVOKABLE void addChatRoom(const QVariantList&) {}
-    Q_INVOKABLE void chatUserIn(const QVariantList&) {}
-    Q_INVOKABLE void chatUserOut(const QVariantList&) {}
-    Q_INVOKABLE void onlineUpdate(const QVariantList&) {}
-    Q_INVOKABLE void addMessage(const QVariantList&) {}
-    Q_INVOKABLE void onBWDone(const QVariantList&) {}
-};
 
 class TestChatStandin : public QObject
 {
@@ -56,30 +40,15 @@ private slots:
         QVERIFY(waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 10000));
         ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
 
-        OtherClient cb;
-        rtmp::Connection boris;
-        boris.setClient(&cb);
-        rtmp::Options o = boris.options();
-        o.caFile = standin.caFile();
-        boris.setOptions(o);
-        bool up = false;
-        connect(&boris, &rtmp::Connection::status, this, [&](const rtmp::Status& s) { up = s.code == "NetConnection.Connect.Success"; });
-        boris.open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", demo::boris.session});
-        QVERIFY(waitUntil([&] { return up; }, 10000));
+        RawClient boris(standin.caFile());
+        QVERIFY(boris.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::boris.session));
 
         // Sent in somebody else's name, the server refuses it.
-        QVariant forged;
-        boris.call("sendMessage", [&](const QVariant& r) { forged = r; },
-                   {"GEN_ru", QVariantMap{{"text", "as Alice"}, {"fromId", demo::alice.id}}, 2});
-        QVERIFY(waitUntil([&] { return forged.isValid(); }, 10000));
-        QCOMPARE(forged.toInt(), 40);
+        QCOMPARE(boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", "as Alice"}, {"fromId", demo::alice.id}}, 2}).toInt(), 40);
 
         const QString typed = QString("<b>bold</b> <img src=\"http://evil.example/x.png\"> *Admin Alice, 14%1* ok")
                                   .arg(QLatin1String(demo::vera.id));
-        QVariant reply;
-        boris.call("sendMessage", [&](const QVariant& r) { reply = r; },
-                   {"GEN_ru", QVariantMap{{"text", typed}, {"fromId", demo::boris.id}}, 3});
-        QVERIFY(waitUntil([&] { return reply.isValid(); }, 10000));
+        QVERIFY(boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", typed}, {"fromId", demo::boris.id}}, 3}).isValid());
         MessageRender* line = nullptr;
         QVERIFY(waitUntil([&] {
             for (MessageRender* l : gen->lines()) {
@@ -103,15 +72,11 @@ private slots:
         app->call("editMessage", [&](const QVariant& r) { refused = r; }, {"GEN_ru", id, "not mine"});
         QVERIFY(waitUntil([&] { return refused.isValid(); }, 10000));
         QCOMPARE(refused.toInt(), 1);
-        QVariant edited;
-        boris.call("editMessage", [&](const QVariant& r) { edited = r; }, {"GEN_ru", id, "plain <i>now</i>"});
-        QVERIFY(waitUntil([&] { return edited.isValid(); }, 10000));
-        QCOMPARE(edited.toInt(), 0);
+        QCOMPARE(boris.call("editMessage", {"GEN_ru", id, "plain <i>now</i>"}).toInt(), 0);
         QVERIFY(waitUntil([&] {
             ZTChatMessage* m = gen->findMessage(id);
             return m && m->text == "plain <i>now</i>";
         }, 10000));
-        boris.close();
     }
 };
 

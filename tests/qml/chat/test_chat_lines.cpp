@@ -92,12 +92,7 @@ private slots:
             return MessageRender::PresentKind{true, 250, SmartPicture{"s_love03", QSize(44, 40)}};
         };
         s.foodKind = [](const QString&) { return MessageRender::PresentKind{true, 10, SmartPicture{"s_cats07", QSize(44, 40)}}; };
-        s.petFromFMS = [](const QVariantMap& o, QObject* parent) -> QObject* {
-            auto* p = new PetFake(parent);
-            p->type = o.value("type").toString();
-            p->title = o.value("title").toString();
-            return p;
-        };
+        s.petFromFMS = &zt::test::petFromFMS;
         s.roomOwner = [this] { return c.bob; };
 
         auto* left = new ChatRoom("GEN_ru", "General");

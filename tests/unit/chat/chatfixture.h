@@ -50,6 +50,15 @@ public:
     QString title;
 };
 
+// Pet records of a server pet object, as the pets subsystem would make them.
+inline QObject* petFromFMS(const QVariantMap& o, QObject* parent)
+{
+    auto* p = new PetFake(parent);
+    p->type = o.value("type").toString();
+    p->title = o.value("title").toString();
+    return p;
+}
+
 inline QVariantMap chatTexts()
 {
     return {

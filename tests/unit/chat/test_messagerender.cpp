@@ -71,12 +71,7 @@ private slots:
                 k = {true, 10, SmartPicture::address("http://x/milk.png", QSize(44, 44))};
             return k;
         };
-        s.petFromFMS = [](const QVariantMap& o, QObject* parent) -> QObject* {
-            auto* p = new PetFake(parent);
-            p->type = o.value("type").toString();
-            p->title = o.value("title").toString();
-            return p;
-        };
+        s.petFromFMS = &zt::test::petFromFMS;
         s.roomOwner = [this] { return c.bob; };
         s.trackEvent = [this](const QString& category, const QString& action, const QString&, double value) {
             tracked << QString("%1 %2 %3").arg(category, action).arg(value);
