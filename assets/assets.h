@@ -17,7 +17,7 @@ inline constexpr const char* textFontFamily = "Roboto";
 
 // Resource addresses ("qrc:/zt/..."), for QML and QUrl; the ":/zt/..." forms for Qt file APIs.
 QString soundUrl(const QString& name); // "click", "private_message", "public_message"
-QString flagPath(const QString& key);  // ":/zt/flags/<key>.png"
+QString flagPath(const QString& key); // ":/zt/flags/<key>.png"
 QString iconPath(const QString& name); // ":/zt/icons/<name>.png"
 // The chat's packed pictures: ":/zt/chat/<name>.png" (a strip of frames) and the manifest
 // of their sizes and frames, ":/zt/chat/manifest.json".

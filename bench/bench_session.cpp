@@ -19,7 +19,10 @@ namespace {
 class EchoDirectory : public RtmpLink
 {
 public:
-    EchoDirectory(QObject* client, QObject* parent) : RtmpLink(parent), m_client(client) {}
+    EchoDirectory(QObject* client, QObject* parent)
+        : RtmpLink(parent)
+        , m_client(client)
+    {}
     void open(const QUrl& url, const QVariantList&) override { m_url = url; }
     void close() override {}
     bool isConnected() const override { return true; }

@@ -22,10 +22,7 @@ DemoBroadcasters::DemoBroadcasters(Standin& s, QObject* parent)
     });
 }
 
-DemoBroadcasters::~DemoBroadcasters()
-{
-    stop();
-}
+DemoBroadcasters::~DemoBroadcasters() { stop(); }
 
 void DemoBroadcasters::start()
 {
@@ -36,8 +33,7 @@ void DemoBroadcasters::start()
         if (b.type != "live" || n >= kMaxStreams)
             continue;
         ++n;
-        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7")
-                                 .arg(b.id(), m_s.world().issueSession(b.ownerId));
+        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7").arg(b.id(), m_s.world().issueSession(b.ownerId));
         auto* camera = new media::SyntheticCamera(this);
         auto* encoder = new media::StreamEncoder(this);
         media::VideoEncoderSettings vs;

@@ -45,13 +45,12 @@ public:
     explicit VideoServer(Standin& s, QObject* parent = nullptr);
     ~VideoServer() override;
 
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
     QString recordingPath(const QString& key) const;
 
     QJsonArray connectionsJson() const;
-    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
-                             QString* error);
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error);
     void reset();
     // A connect request routed here by its application name.
     void handleConnect(rtmp::ServerConnection* c);

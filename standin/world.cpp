@@ -26,10 +26,7 @@ QVariantMap ChatMessage::toObject() const
     return m;
 }
 
-QString Broadcast::id() const
-{
-    return ownerId + "_" + type + "_" + QString::number(startTS);
-}
+QString Broadcast::id() const { return ownerId + "_" + type + "_" + QString::number(startTS); }
 
 QVariantMap Broadcast::toObject() const
 {
@@ -54,10 +51,7 @@ bool World::isUserId(const QString& id)
     return re.match(id).hasMatch();
 }
 
-bool World::isGuestId(const QString& id)
-{
-    return id.isEmpty() || id.startsWith('g') || id.size() != 32;
-}
+bool World::isGuestId(const QString& id) { return id.isEmpty() || id.startsWith('g') || id.size() != 32; }
 
 bool World::load(const QString& file, QString* error)
 {
@@ -167,10 +161,7 @@ void World::reset()
     }
 }
 
-qint64 World::now() const
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
+qint64 World::now() const { return QDateTime::currentMSecsSinceEpoch(); }
 
 qint64 World::nextMessageTime()
 {
@@ -220,10 +211,7 @@ QString World::issueSession(const QString& userId)
     return sid;
 }
 
-void World::dropSession(const QString& sessionId)
-{
-    m_sessions.remove(sessionId);
-}
+void World::dropSession(const QString& sessionId) { m_sessions.remove(sessionId); }
 
 Room* World::room(const QString& id)
 {

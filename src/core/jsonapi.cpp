@@ -67,19 +67,18 @@ JSONAPI::JSONAPI(const QUrl& url, const QString& method, const QVariantMap& vars
     , m_callback(std::move(cb))
     , m_onFail(std::move(onFail))
     , m_json(json)
-{
-}
+{}
 
 JSONAPI* JSONAPI::GET(const QString& method, Callback callback, const QVariantMap& variables, bool json, Failure onFail)
 {
-    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback), QStringLiteral("GET"),
-                variables, json, std::move(onFail));
+    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback),
+                QStringLiteral("GET"), variables, json, std::move(onFail));
 }
 
 JSONAPI* JSONAPI::POST(const QString& method, Callback callback, const QVariantMap& variables, bool json, Failure onFail)
 {
-    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback), QStringLiteral("POST"),
-                variables, json, std::move(onFail));
+    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback),
+                QStringLiteral("POST"), variables, json, std::move(onFail));
 }
 
 JSONAPI* JSONAPI::load(const QString& address, Callback callback, const QString& method, const QVariantMap& variables,
@@ -174,10 +173,13 @@ void JSONAPI::onFinished()
     if (reply->error() != QNetworkReply::NoError) {
         if (m_attempt < MAX_RETRIES) {
             ++m_attempt;
-            m_retry = Timers::after(qint64(m_attempt) * 1000, [this] {
+            m_retry = Timers::after(
+                qint64(m_attempt) * 1000,
+                [this] {
                 m_retry = 0;
                 send();
-            }, this);
+                },
+                this);
             return;
         }
         AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(reply->errorString()));
@@ -272,8 +274,8 @@ QString UploadPostHelper::getBoundary()
 
 void UploadPostHelper::reset() { g_uploadBoundary.clear(); }
 
-QByteArray UploadPostHelper::getPostData(const QString& fileName, const QByteArray& bytes, const QString& fileFieldName,
-                                         QVariantMap* parameters)
+QByteArray UploadPostHelper::getPostData(const QString& fileName, const QByteArray& bytes,
+                                         const QString& fileFieldName, QVariantMap* parameters)
 {
     QVariantMap local;
     QVariantMap& params = parameters ? *parameters : local;

@@ -22,8 +22,7 @@ public:
         , m_text(text)
         , m_icon(icon)
         , m_onClick(std::move(onClick))
-    {
-    }
+    {}
 
     QString text() const { return m_text; }
     void setText(const QString& t)

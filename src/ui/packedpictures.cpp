@@ -83,8 +83,7 @@ int PackedPictures::decodedCount()
 
 PictureItem::PictureItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
-{
-}
+{}
 
 PictureItem::~PictureItem()
 {

@@ -27,7 +27,7 @@ class PackedPictures
 public:
     struct Info
     {
-        QSize size;     // natural width and height of one frame
+        QSize size; // natural width and height of one frame
         int frames = 0; // 0: no such picture; 1: a still picture
         int frameMs = 0;
         bool isClip() const { return frames > 1; }

@@ -143,8 +143,7 @@ SmartTextFormat::SmartTextFormat(QColor color, bool italic, QString family, int 
     , m_italic(italic)
     , m_family(std::move(family))
     , m_size(size)
-{
-}
+{}
 
 QFont SmartTextFormat::font() const
 {
@@ -182,11 +181,11 @@ const SmartTextFormat* SmartTextFormat::icon(QRgb colour, int size)
     return *it;
 }
 
-#define ZT_SMART_FORMAT(name, ...)                                                                                     \
-    const SmartTextFormat* SmartText::name()                                                                           \
-    {                                                                                                                  \
-        static const SmartTextFormat f(__VA_ARGS__);                                                                   \
-        return &f;                                                                                                     \
+#define ZT_SMART_FORMAT(name, ...)                   \
+    const SmartTextFormat* SmartText::name()         \
+    {                                                \
+        static const SmartTextFormat f(__VA_ARGS__); \
+        return &f;                                   \
     }
 ZT_SMART_FORMAT(baseFormat, QColor(Qt::black))
 ZT_SMART_FORMAT(linkFormat, QColor(0x428BCA))
@@ -292,15 +291,11 @@ ZT_STATIC_RESET(SmartText::resetServices)
 SmartText::SmartText(int type, QObject* parent)
     : QObject(parent)
     , m_type(type)
-{
-}
+{}
 
 SmartText::~SmartText() = default;
 
-const SmartTextFormat* SmartText::defaultFormat() const
-{
-    return m_type == SYSTEM ? systemFormat() : baseFormat();
-}
+const SmartTextFormat* SmartText::defaultFormat() const { return m_type == SYSTEM ? systemFormat() : baseFormat(); }
 
 bool SmartText::accepts() const { return !m_fixed; }
 

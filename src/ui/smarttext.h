@@ -55,7 +55,7 @@ struct SmartPicture
     QSize size;
     bool isValid() const { return !source.isEmpty() && size.isValid(); }
     static SmartPicture packed(const QString& name); // invalid for an unknown name
-    static SmartPicture icon(const QString& name);   // an Icons picture
+    static SmartPicture icon(const QString& name); // an Icons picture
     static SmartPicture address(const QString& url, QSize size);
 };
 
@@ -63,20 +63,20 @@ struct SmartPicture
 struct SmartElement
 {
     enum Kind : quint8 {
-        Text,       // a run of plain text
-        Link,       // a run that reacts to the pointer and calls back on click (it stops the click)
-        Picture,    // an inline picture
+        Text, // a run of plain text
+        Link, // a run that reacts to the pointer and calls back on click (it stops the click)
+        Picture, // an inline picture
         PictureLink // a picture that calls back on click (and lets the click go on below it)
     };
     enum Action : quint8 {
         NoAction,
-        Callback,    // onClick
+        Callback, // onClick
         UserActions, // the chat actions of `target` (a user)
-        PetMenu,     // the menu of `target` (a pet)
+        PetMenu, // the menu of `target` (a pet)
     };
     Kind kind = Text;
     Action action = NoAction;
-    qint16 width = 0;  // a picture's size
+    qint16 width = 0; // a picture's size
     qint16 height = 0;
     const SmartTextFormat* format = nullptr;
     QString text; // the run's text; for a picture its source
@@ -116,7 +116,7 @@ struct SmartTextLayout
     };
     QTextLayout text;
     QList<Line> lines;
-    QList<Region> links;    // one per link and line it covers, and one per picture link
+    QList<Region> links; // one per link and line it covers, and one per picture link
     QList<Region> pictures; // one per picture
     int width = 0;
     int height = 0;
@@ -160,13 +160,13 @@ public:
     // Each default is harmless: no smiles or stickers are known, the links do nothing.
     struct Services
     {
-        std::function<QString(const QString& code)> smilePicture;   // the picture of a smile code, "" for none
+        std::function<QString(const QString& code)> smilePicture; // the picture of a smile code, "" for none
         std::function<QString(const QString& code)> stickerPicture; // the picture of a sticker code, "" for none
         std::function<QObject*(const QString& userId)> publicBroadcastOf; // a watch link without a broadcast
-        std::function<void(QObject* broadcast)> openWatch;                // the broadcast's preview card
-        std::function<void(QObject* show)> openShow;                      // a show's details
-        std::function<void(QObject* user)> openGift;                      // the present shop for a user
-        std::function<void(QObject* pet)> showPet;                        // a pet's menu
+        std::function<void(QObject* broadcast)> openWatch; // the broadcast's preview card
+        std::function<void(QObject* show)> openShow; // a show's details
+        std::function<void(QObject* user)> openGift; // the present shop for a user
+        std::function<void(QObject* pet)> showPet; // a pet's menu
     };
     static Services& services();
     static void resetServices();

@@ -125,10 +125,7 @@ void SmartTextItem::paint(QPainter* painter)
     }
 }
 
-int SmartTextItem::elementAt(qreal x, qreal y) const
-{
-    return m_layout ? m_layout->elementAt(QPointF(x, y)) : -1;
-}
+int SmartTextItem::elementAt(qreal x, qreal y) const { return m_layout ? m_layout->elementAt(QPointF(x, y)) : -1; }
 
 void SmartTextItem::setHovered(int element)
 {
@@ -145,20 +142,11 @@ void SmartTextItem::setHovered(int element)
 
 void SmartTextItem::hoverAt(qreal x, qreal y) { setHovered(elementAt(x, y)); }
 
-void SmartTextItem::hoverEnterEvent(QHoverEvent* event)
-{
-    hoverAt(event->position().x(), event->position().y());
-}
+void SmartTextItem::hoverEnterEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
 
-void SmartTextItem::hoverMoveEvent(QHoverEvent* event)
-{
-    hoverAt(event->position().x(), event->position().y());
-}
+void SmartTextItem::hoverMoveEvent(QHoverEvent* event) { hoverAt(event->position().x(), event->position().y()); }
 
-void SmartTextItem::hoverLeaveEvent(QHoverEvent*)
-{
-    setHovered(-1);
-}
+void SmartTextItem::hoverLeaveEvent(QHoverEvent*) { setHovered(-1); }
 
 void SmartTextItem::mousePressEvent(QMouseEvent* event)
 {

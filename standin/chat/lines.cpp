@@ -199,8 +199,11 @@ private:
                 if (cheat)
                     post(line(room, a, 22, {}, QVariantMap{{"winWord", m_quizWord}}));
                 else
-                    post(line(room, a, 11, {}, QVariantMap{{"winWord", m_quizWord}, {"stack", 50 + pick(200)},
-                                                          {"fame", 10 + pick(40)}, {"hit", pick(3) == 0}}));
+                    post(line(room, a, 11, {},
+                              QVariantMap{{"winWord", m_quizWord},
+                                          {"stack", 50 + pick(200)},
+                                          {"fame", 10 + pick(40)},
+                                          {"hit", pick(3) == 0}}));
                 m_quizWord.clear();
             }
         } else if (roll < 69) {
@@ -251,12 +254,12 @@ private:
         } else if (roll < 86) {
             const int round = 2 + pick(5);
             const QString owner = world().broadcasts().isEmpty() ? a : world().broadcasts().first().ownerId;
-            post(line(room, {}, 25, {}, QVariantMap{{"reward", 100 * round}, {"oldRoundNum", round - 1},
-                                                    {"newRoundNum", round}, {"RoundOwner", owner}}));
+            post(line(room, {}, 25, {},
+                      QVariantMap{{"reward", 100 * round}, {"oldRoundNum", round - 1}, {"newRoundNum", round}, {"RoundOwner", owner}}));
         } else if (roll < 90) {
             static const QList<QPair<int, QString>> templates = {
-                {4, "%name% получает +5 к славе"}, {24, "%name% теряет 5 славы"},
-                {5, "Задание выполнено: %name%"}, {9, "%name% нашёл клад: %coins% монет"},
+                {4, "%name% получает +5 к славе"},        {24, "%name% теряет 5 славы"},
+                {5, "Задание выполнено: %name%"},         {9, "%name% нашёл клад: %coins% монет"},
                 {15, "Ставка модератора: %coins% монет"}, {16, "Полиция наблюдает за %name%"},
                 {26, "Голоса собраны: %coins%"}};
             const auto& t = templates.value(pick(int(templates.size())));

@@ -76,10 +76,11 @@ void registerCallbacks(ZT* app)
 {
     CallbackRouter* router = app->connector->router();
     const QList<QObject*> handlers = {
-        app->connector->client(), new UserCallbacks(app),      new ChatCallbacks(app),    new BroadcastCallbacks(app),
-        new PresentCallbacks(app), new EffectCallbacks(app),   new PetCallbacks(app),     new LegionCallbacks(app),
-        new GameCallbacks(app),    new NetplayCallbacks(app),  new ModerationCallbacks(app), new OrderCallbacks(app),
-        new LetterCallbacks(app),  new ProfileCallbacks(app),  new PaymentCallbacks(app),
+        app->connector->client(),    new UserCallbacks(app),       new ChatCallbacks(app),
+        new BroadcastCallbacks(app), new PresentCallbacks(app),    new EffectCallbacks(app),
+        new PetCallbacks(app),       new LegionCallbacks(app),     new GameCallbacks(app),
+        new NetplayCallbacks(app),   new ModerationCallbacks(app), new OrderCallbacks(app),
+        new LetterCallbacks(app),    new ProfileCallbacks(app),    new PaymentCallbacks(app),
     };
     for (QObject* h : handlers) {
         QString error;
@@ -100,7 +101,9 @@ void installChatHooks()
         return a && a->smilesTable ? a->smilesTable->pictureOf(code) : QString();
     };
     text.stickerPicture = &StickersTable::getStickerClass;
-    text.openWatch = [](QObject* b) { PopUpNavigator::open(QStringLiteral("PopUpWatchAccept"), {{"broadcast", object(b)}}); };
+    text.openWatch = [](QObject* b) {
+        PopUpNavigator::open(QStringLiteral("PopUpWatchAccept"), {{"broadcast", object(b)}});
+    };
     text.openShow = &PopUpNavigator::showTVShowAbout;
     text.openGift = [](QObject* u) { PopUpNavigator::open(QStringLiteral("PopUpPresent"), {{"user", object(u)}}); };
     text.showPet = [](QObject* pet) { ZTMenuShower::instance()->showPet(pet); };
@@ -110,7 +113,9 @@ void installChatHooks()
     lines.openClearEffect = [] { PopUpNavigator::open(QStringLiteral("PopUpClearEffect")); };
     lines.roomOwner = [] { return qobject_cast<ZTUser*>(ZTDisplayStream::ownerUser.data()); };
 
-    ChatRoom::services().openPopup = [](const QString& cls, const QVariantMap& fields) { PopUpNavigator::open(cls, fields); };
+    ChatRoom::services().openPopup = [](const QString& cls, const QVariantMap& fields) {
+        PopUpNavigator::open(cls, fields);
+    };
     ChatRoom::services().showTVService = &PopUpNavigator::showTVService;
 
     ZTChat::hooks().setTabBarState = [](const QString& state) {
@@ -225,14 +230,14 @@ void connectSession(ZT* app)
     ZTTranslatorClient* session = app->connector->client();
     QObject::connect(session, &ZTTranslatorClient::tablesReceived, app,
                      [](const QVariantList& fame, const QVariantMap& presentPrices, const QVariantMap& effects) {
-                         ZT* a = ZT::app();
-                         if (!a)
-                             return;
-                         if (a->presentTable)
-                             a->presentTable->importFromFMS(presentPrices);
-                         a->petExpTable->importFromFMS(fame);
-                         a->effectsTable->importFromFMS(effects);
-                     });
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        if (a->presentTable)
+            a->presentTable->importFromFMS(presentPrices);
+        a->petExpTable->importFromFMS(fame);
+        a->effectsTable->importFromFMS(effects);
+    });
     QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
         DeepLinks::InitBrowserManager();
         WebStagePanel::Initialize();

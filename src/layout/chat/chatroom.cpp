@@ -68,8 +68,7 @@ ChatRoom::ChatRoom(const QString& id, const QString& title, QObject* parent)
     , m_title(title)
     , m_lines(new ObjectListModel<MessageRender>(ObjectListModelBase::OwnsItems, this))
     , m_userList(new ObjectListModel<ZTUser>(ObjectListModelBase::NotOwned, this))
-{
-}
+{}
 
 ChatRoom::~ChatRoom() = default;
 
@@ -438,10 +437,13 @@ MessageRender* ChatRoom::onReceivedLetter(QObject* letter)
         return nullptr;
     QPointer<QObject> l(letter);
     auto* sender = qobject_cast<ZTUser*>(letter->property("fromUser").value<QObject*>());
-    return addUserAndLink("new_message_from", sender, base("to_read"), [l] {
+    return addUserAndLink(
+        "new_message_from", sender, base("to_read"),
+        [l] {
         if (l)
             openPopup(QStringLiteral("PopUpLetterView"), {{QStringLiteral("letter"), QVariant::fromValue(l.data())}});
-    }, SmartText::ICON_LETTER);
+        },
+        SmartText::ICON_LETTER);
 }
 
 // A broadcast's start: a template naming its owner, then its watch link.

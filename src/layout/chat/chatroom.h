@@ -147,8 +147,8 @@ private:
     bool isCurrent() const;
     void trim();
     MessageRender* appendNotice(MessageRender* line);
-    MessageRender* addUserAndLink(const char* key, ZTUser* user, const QString& linkText, std::function<void()> onClick,
-                                  const QString& icon = {});
+    MessageRender* addUserAndLink(const char* key, ZTUser* user, const QString& linkText,
+                                  std::function<void()> onClick, const QString& icon = {});
     MessageRender* addStartLine(QObject* broadcast, const char* gameKey, const char* otherKey, const QString& tail);
 
     QString m_id;

@@ -91,7 +91,9 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
 
     QPointer<ZTUser> addressee(to);
     auto takeBack = [shown] { ZTChat::takeBack(shown); };
-    app->call(QStringLiteral("sendMessage"), [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
+    app->call(
+        QStringLiteral("sendMessage"),
+        [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
         if (!AppContext::get())
             return;
         if (reply.typeId() == QMetaType::QVariantMap) {
@@ -132,16 +134,20 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
             const QString nick = addressee ? addressee->nick() : QString();
             const QString line = Str::getBase(QStringLiteral("message_could_not_be_delivered_user_not_online"), {nick})
                                  + QStringLiteral(" %link%");
-            addSystemLink(line, Str::getBase(QStringLiteral("send_a_letter")), [addressee, replaced] {
+            addSystemLink(
+                line, Str::getBase(QStringLiteral("send_a_letter")),
+                [addressee, replaced] {
                 if (writeLetter && addressee)
                     writeLetter(addressee, replaced);
-            }, nullptr);
+                },
+                nullptr);
             break;
         }
         default:
             break;
         }
-    }, {roomId, msg, g_lastKey});
+        },
+        {roomId, msg, g_lastKey});
 }
 
 void ChatSender::deleteMessage(ZTChatMessage* message)

@@ -95,8 +95,7 @@ ZT_STATIC_RESET(MessageRender::resetServices)
 
 MessageRender::MessageRender(int type, QObject* parent)
     : SmartText(type, parent)
-{
-}
+{}
 
 MessageRender::~MessageRender() = default;
 
@@ -232,10 +231,13 @@ void MessageRender::fillBan()
     QVariantMap values;
     values.insert(QStringLiteral("baned"), banned ? user(banned) : QVariant(base("somebody")));
     QPointer<ZTUser> who(banned);
-    values.insert(QStringLiteral("unban"), QVariant::fromValue<QObject*>(new LinkModel(base("unban"), [who] {
-                      if (who && services().openUnban)
-                          services().openUnban(who);
-                  }, {}, m)));
+    values.insert(QStringLiteral("unban"), QVariant::fromValue<QObject*>(new LinkModel(
+                                               base("unban"),
+                                               [who] {
+        if (who && services().openUnban)
+            services().openUnban(who);
+                                               },
+                                               {}, m)));
     values.insert(QStringLiteral("time"), QString::number(minutes));
     values.insert(QStringLiteral("baner"), banner && !banner->isGuest() ? user(banner) : QVariant(base("somebody")));
     const char* key = "anon_banned_act_p";
@@ -429,10 +431,13 @@ void MessageRender::fillStartEffect()
     const QVariant slot = fieldOf(effect, "slot");
     auto* caster = qobject_cast<ZTUser*>(asObject(fieldOf(effect, "from")));
     addNicksAt({caster}, base("turn_you_to_p", {fieldOf(slot, "rodTitle"), fieldOf(slot, "time")}), effectFormat());
-    addLink(base("remove_paternoster") + QStringLiteral("?"), [] {
+    addLink(
+        base("remove_paternoster") + QStringLiteral("?"),
+        [] {
         if (services().openClearEffect)
             services().openClearEffect();
-    }, linkFormat());
+        },
+        linkFormat());
 }
 
 void MessageRender::fillSystem()

@@ -34,8 +34,8 @@ class MessageRender : public SmartText
 public:
     // What a row of a room is.
     enum Kind {
-        LINE = 0,          // a rendered line (with or without a message)
-        JOIN_REQUEST = 1,  // a camera-join request: `item` is the guest broadcast
+        LINE = 0, // a rendered line (with or without a message)
+        JOIN_REQUEST = 1, // a camera-join request: `item` is the guest broadcast
         SERVICES_PACK = 2, // a seller's paid services: `item` is the pack (seller, services)
     };
     Q_ENUM(Kind)
@@ -61,8 +61,7 @@ public:
         std::function<void()> openClearEffect;
         // The owner of the room being watched (the quiz line's "nick").
         std::function<ZTUser*()> roomOwner;
-        std::function<void(const QString& category, const QString& action, const QString& label, double value)>
-            trackEvent;
+        std::function<void(const QString& category, const QString& action, const QString& label, double value)> trackEvent;
     };
     static Services& services();
     static void resetServices();

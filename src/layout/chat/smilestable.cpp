@@ -2,14 +2,18 @@
 
 namespace {
 const char* const kCodes[] = {
-    "acute",      "aggressive", "air_kiss",      "bad",        "blum1",         "blush",        "bomb",
-    "bye2",       "clapping",   "congratulate",  "cray",       "dance",         "diablo",       "drinks",
-    "flag_of_truce", "fool",    "girl_angel",    "girl_cray",  "girl_feminist", "girl_haha",    "girl_in_love",
-    "give_heart", "give_rose",  "good",          "help",       "hi",            "hmm",          "i_am_so_happy",
-    "kiss",       "kiss3",      "mad",           "man_in_love", "mocking",      "morning1",     "music",
-    "nea",        "negative",   "new_russian",   "nyam2",      "ok",            "pardon",       "playboy",
-    "pleasantry", "praising",   "rofl",          "sad",        "scare",         "secret",       "shok",
-    "smile",      "sorry",      "timeout",       "unknown",    "wink",          "yahoo",        "yes",
+    "acute",        "aggressive",  "air_kiss",      "bad",           "blum1",
+    "blush",        "bomb",        "bye2",          "clapping",      "congratulate",
+    "cray",         "dance",       "diablo",        "drinks",        "flag_of_truce",
+    "fool",         "girl_angel",  "girl_cray",     "girl_feminist", "girl_haha",
+    "girl_in_love", "give_heart",  "give_rose",     "good",          "help",
+    "hi",           "hmm",         "i_am_so_happy", "kiss",          "kiss3",
+    "mad",          "man_in_love", "mocking",       "morning1",      "music",
+    "nea",          "negative",    "new_russian",   "nyam2",         "ok",
+    "pardon",       "playboy",     "pleasantry",    "praising",      "rofl",
+    "sad",          "scare",       "secret",        "shok",          "smile",
+    "sorry",        "timeout",     "unknown",       "wink",          "yahoo",
+    "yes",
 };
 static_assert(std::size(kCodes) == SmilesTable::COUNT);
 } // namespace

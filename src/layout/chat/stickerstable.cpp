@@ -9,19 +9,18 @@ struct Pack
 {
     const char* key;
     QList<const char*> named; // codes whose name is a clip of the same name, unless renamed
-    int numbered;             // codes "<key>_01" ... shown by still pictures
+    int numbered; // codes "<key>_01" ... shown by still pictures
 };
 
 const QList<Pack>& packs()
 {
     static const QList<Pack> p = {
         {"cats",
-         {"ask", "play", "popcorn", "rolf", "sleep", "spy3", "bristled", "coffee_1", "cry", "flag", "friends", "bath",
-          "confuse", "feminism", "harmonica", "music", "pin", "paddle", "dance", "hi", "lute"},
+         {"ask",       "play",  "popcorn", "rolf",    "sleep", "spy3",    "bristled",
+          "coffee_1",  "cry",   "flag",    "friends", "bath",  "confuse", "feminism",
+          "harmonica", "music", "pin",     "paddle",  "dance", "hi",      "lute"},
          20},
-        {"love",
-         {"airKiss", "bdsm", "cupid", "flower", "heart", "inlove", "intimacy", "kissing", "pink", "bdsm_fem", "balad"},
-         10},
+        {"love", {"airKiss", "bdsm", "cupid", "flower", "heart", "inlove", "intimacy", "kissing", "pink", "bdsm_fem", "balad"}, 10},
         {"black", {"asskiss", "bat", "blowJob", "king", "punishment", "roller", "sex", "singlet"}, 8},
         {"king", {"horse", "kingSleep", "knight", "treasure", "veil", "vine", "handKiss", "unicorn", "fan"}, 0},
         {"ny2015", {"canon", "guard", "ffs", "fir", "fir_comes", "gift_come", "gift_2", "snow_maiden"}, 8},
@@ -34,9 +33,10 @@ const QList<Pack>& packs()
 QString namedPicture(const QString& pack, const QString& name)
 {
     static const QHash<QString, QString> renamed = {
-        {"cats_ask", "ask_cat"},     {"cats_play", "play_cat"},   {"cats_popcorn", "popcorn_cat"},
-        {"cats_rolf", "rolf_cat"},   {"cats_sleep", "sleep_cat"}, {"cats_spy3", "spy3_cat"},
-        {"love_pink", "pinkGlasses"}, {"ny2015_ffs", "Father_Frost_Sleep"},
+        {"cats_ask", "ask_cat"},         {"cats_play", "play_cat"},
+        {"cats_popcorn", "popcorn_cat"}, {"cats_rolf", "rolf_cat"},
+        {"cats_sleep", "sleep_cat"},     {"cats_spy3", "spy3_cat"},
+        {"love_pink", "pinkGlasses"},    {"ny2015_ffs", "Father_Frost_Sleep"},
     };
     const QString code = pack + QLatin1Char('_') + name;
     return renamed.value(code, name);
@@ -44,8 +44,9 @@ QString namedPicture(const QString& pack, const QString& name)
 
 QString numberedPicture(const QString& pack, int n)
 {
-    static const QStringList blackStills = {"s_black_asskiss", "s_black_bat",    "s_black_blowjob", "s_black_king",
-                                            "s_black_punish",  "s_black_roller", "s_black_sex",     "s_black_singlet"};
+    static const QStringList blackStills = {"s_black_asskiss", "s_black_bat",    "s_black_blowjob",
+                                            "s_black_king",    "s_black_punish", "s_black_roller",
+                                            "s_black_sex",     "s_black_singlet"};
     if (pack == QLatin1String("black"))
         return blackStills.value(n - 1);
     if (pack == QLatin1String("cats"))

@@ -32,7 +32,7 @@ public:
     static const QMap<QString, QString>& dataTable();
     // Every picture name: the packs' and the punishment clips.
     static const QStringList& pictureNames();
-    static const QStringList& packKeys();   // "cats", "love", "black", "king", "ny2015", "hlwn"
+    static const QStringList& packKeys(); // "cats", "love", "black", "king", "ny2015", "hlwn"
     static QStringList codesOfPack(const QString& pack);
     static const QStringList& punishments(); // punish_slap ... punish_smash, punish_bdsm
 

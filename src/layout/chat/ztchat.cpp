@@ -114,10 +114,13 @@ void ZTChatBuffer::setRestTime(int s)
 void ZTChatBuffer::start()
 {
     Timers::cancel(m_timer);
-    m_timer = Timers::every(1000, [this] {
+    m_timer = Timers::every(
+        1000,
+        [this] {
         if (m_restTime >= 1)
             setRestTime(m_restTime - 1);
-    }, this);
+        },
+        this);
 }
 
 void ZTChatBuffer::stop() { Timers::cancel(m_timer); }

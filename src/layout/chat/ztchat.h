@@ -65,10 +65,8 @@ class ZTChat : public QObject
     Q_PROPERTY(QString currentRoomId READ currentRoomIdValue NOTIFY currentRoomChanged)
     Q_PROPERTY(QString underBanRoomId READ underBanRoomIdValue NOTIFY underBanRoomIdChanged)
     Q_PROPERTY(QObject* touser READ touserObject NOTIFY touserChanged)
-    Q_PROPERTY(double softKeyboardHeight READ softKeyboardHeightValue WRITE setSoftKeyboardHeightValue NOTIFY
-                   softKeyboardHeightChanged)
-    Q_PROPERTY(QString currentGeneralChatLang READ currentGeneralChatLang WRITE setCurrentGeneralChatLang NOTIFY
-                   currentGeneralChatLangChanged)
+    Q_PROPERTY(double softKeyboardHeight READ softKeyboardHeightValue WRITE setSoftKeyboardHeightValue NOTIFY softKeyboardHeightChanged)
+    Q_PROPERTY(QString currentGeneralChatLang READ currentGeneralChatLang WRITE setCurrentGeneralChatLang NOTIFY currentGeneralChatLangChanged)
     Q_PROPERTY(ZTChatBuffer* buffer READ bufferObject CONSTANT)
 public:
     static constexpr int PENDING_ROOMS = 32;

@@ -19,8 +19,7 @@ ZTChatMessage::ZTChatMessage(ZTUser* from, const QString& text, QObject* parent)
     : QObject(parent)
     , from(from)
     , text(restrict(text))
-{
-}
+{}
 
 QObject* ZTChatMessage::fromObject() const { return from.data(); }
 QObject* ZTChatMessage::toObject() const { return to.data(); }

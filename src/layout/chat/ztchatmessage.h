@@ -37,29 +37,29 @@ public:
     // The kinds of line; `type` holds one of them, or a value the server sent that is not
     // here (0 is the weekly-top line), which stays as it came.
     enum Type {
-        NORMAL = 1,                 // a user's message, public or private
-        BAN = 2,                    // a user was banned
-        PRESENT = 3,                // a present was given
-        PLUS_5 = 4,                 // a template line
-        QUEST = 5,                  // a template line
-        PENALTY = 6,                // a punishment
-        CASINO_WIN = 7,             // a casino win
-        BIG = 8,                    // a shout to all chats
-        SEARCH_WIN = 9,             // a template line
-        MSG_VICTORINA_QUEST = 10,   // a quiz question
-        MSG_VICTORINA_WIN = 11,     // a quiz answer won
-        REC = 13,                   // a reputation change
-        CHANGE_REC = 14,            // the own recommendation count changed
-        MSG_ADD_STAKE_MODER = 15,   // a template line
-        MSG_POLICE = 16,            // a template line
-        MSG_START_EFFECT = 17,      // an enchantment was cast on the own user
-        MSG_END_EFFECT = 18,        // the own enchantment ended
-        MSG_SYSTEM = 19,            // a system notice, from a template
-        MSG_PRESENT_PET = 20,       // a pet was given as a present
-        MSG_FEED_PET = 21,          // a pet was fed
-        MSG_VICTORINA_CHEAT = 22,   // a quiz won by cheating
-        MINUS_5 = 24,               // a template line
-        ROUND_WIN = 25,             // a room round was won
+        NORMAL = 1, // a user's message, public or private
+        BAN = 2, // a user was banned
+        PRESENT = 3, // a present was given
+        PLUS_5 = 4, // a template line
+        QUEST = 5, // a template line
+        PENALTY = 6, // a punishment
+        CASINO_WIN = 7, // a casino win
+        BIG = 8, // a shout to all chats
+        SEARCH_WIN = 9, // a template line
+        MSG_VICTORINA_QUEST = 10, // a quiz question
+        MSG_VICTORINA_WIN = 11, // a quiz answer won
+        REC = 13, // a reputation change
+        CHANGE_REC = 14, // the own recommendation count changed
+        MSG_ADD_STAKE_MODER = 15, // a template line
+        MSG_POLICE = 16, // a template line
+        MSG_START_EFFECT = 17, // an enchantment was cast on the own user
+        MSG_END_EFFECT = 18, // the own enchantment ended
+        MSG_SYSTEM = 19, // a system notice, from a template
+        MSG_PRESENT_PET = 20, // a pet was given as a present
+        MSG_FEED_PET = 21, // a pet was fed
+        MSG_VICTORINA_CHEAT = 22, // a quiz won by cheating
+        MINUS_5 = 24, // a template line
+        ROUND_WIN = 25, // a room round was won
         ROUND_VOTES_COLLECTED = 26, // a template line
     };
     Q_ENUM(Type)
@@ -89,13 +89,13 @@ public:
 
     QPointer<ZTUser> from;
     QPointer<ZTUser> to;
-    QVariant pet;     // a pet record (QObject*) a system line is about
+    QVariant pet; // a pet record (QObject*) a system line is about
     QString text;
     int type = NORMAL;
     bool isPriv = false;
     QString roomid;
     QVariant options;
-    QVariant effect;  // the enchantment record (QObject*), see effectFromFMS
+    QVariant effect; // the enchantment record (QObject*), see effectFromFMS
     double time = std::numeric_limits<double>::quiet_NaN();
     QString ip;
 

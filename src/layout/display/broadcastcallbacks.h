@@ -12,7 +12,10 @@ class BroadcastCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void onPublishBroadcast(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onPublishBroadcast(const QVariant&, const QVariant&, const QVariant&, const QVariant&,
+                                        const QVariant&, const QVariant&, const QVariant&, const QVariant&,
+                                        const QVariant&, const QVariant&, const QVariant&)
+    {}
     Q_INVOKABLE void onUnpublishBroadcast(const QVariant&) {}
     Q_INVOKABLE void cameraOff(const QVariant&, const QVariant&) {}
     Q_INVOKABLE void promo(const QVariant&) {}

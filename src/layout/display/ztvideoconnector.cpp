@@ -2,8 +2,7 @@
 
 ZTVideoConnector::ZTVideoConnector(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTVideoConnector::start()
 {

@@ -8,11 +8,12 @@ namespace media {
 
 namespace {
 constexpr qint64 kAudioStallMs = 300; // past this with no sound heard, wall time drives
-constexpr qint64 kJumpMs = 5000;      // a timestamp this far off the clock starts a new timeline
+constexpr qint64 kJumpMs = 5000; // a timestamp this far off the clock starts a new timeline
 constexpr size_t kMaxQueued = 240;
 } // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent) : VideoFrameSource(parent)
+MediaPlayer::MediaPlayer(QObject* parent)
+    : VideoFrameSource(parent)
 {
     MediaMixer::instance(); // made on the event thread before any worker needs it
     m_ticker.setTimerType(Qt::PreciseTimer);
@@ -53,10 +54,7 @@ void MediaPlayer::setMuted(bool m)
     emit volumeChanged();
 }
 
-std::shared_ptr<MixerChannel> MediaPlayer::audioChannel()
-{
-    return m_channel;
-}
+std::shared_ptr<MixerChannel> MediaPlayer::audioChannel() { return m_channel; }
 
 void MediaPlayer::setState(State s, const QString& error)
 {
@@ -128,10 +126,7 @@ qreal MediaPlayer::bufferLength() const
     return qreal(std::max(video, m_channel->bufferedMs())) / 1000.0;
 }
 
-qint64 MediaPlayer::videoAheadMs() const
-{
-    return m_queue.empty() ? 0 : m_queue.back().pts - time();
-}
+qint64 MediaPlayer::videoAheadMs() const { return m_queue.empty() ? 0 : m_queue.back().pts - time(); }
 
 void MediaPlayer::tick()
 {

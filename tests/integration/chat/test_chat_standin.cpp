@@ -33,10 +33,12 @@ private slots:
 
     void typedMarkupStaysTextAndNicksComeFromTheDirectory()
     {
-        client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = standin.settingsFile()});
+        client.prepare(
+            {.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = standin.settingsFile()});
         ZT* app = client.make({"mode=test", QString("session_id=") + demo::alice.session});
         app->start();
-        QVERIFY(waitUntil([&] { return app->currentState() == ZT::NORMAL && app->me->id() == QLatin1String(demo::alice.id); }, 15000));
+        QVERIFY(waitUntil(
+            [&] { return app->currentState() == ZT::NORMAL && app->me->id() == QLatin1String(demo::alice.id); }, 15000));
         QVERIFY(waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 10000));
         ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
 
@@ -44,19 +46,23 @@ private slots:
         QVERIFY(boris.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::boris.session));
 
         // Sent in somebody else's name, the server refuses it.
-        QCOMPARE(boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", "as Alice"}, {"fromId", demo::alice.id}}, 2}).toInt(), 40);
+        QCOMPARE(
+            boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", "as Alice"}, {"fromId", demo::alice.id}}, 2}).toInt(),
+            40);
 
         const QString typed = QString("<b>bold</b> <img src=\"http://evil.example/x.png\"> *Admin Alice, 14%1* ok")
                                   .arg(QLatin1String(demo::vera.id));
         QVERIFY(boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", typed}, {"fromId", demo::boris.id}}, 3}).isValid());
         MessageRender* line = nullptr;
-        QVERIFY(waitUntil([&] {
+        QVERIFY(waitUntil(
+            [&] {
             for (MessageRender* l : gen->lines()) {
                 if (l->message() && l->message()->text == typed)
                     line = l;
             }
             return line != nullptr;
-        }, 10000));
+            },
+            10000));
         QVERIFY(waitUntil([&] { return !describe(*line).contains(QChar(0x2026)); }, 10000));
         QCOMPARE(describe(*line), QString("@%1| <b>bold</b> <img src=\"http://evil.example/x.png\"> |@%2| ok")
                                       .arg(QString::fromUtf8(demo::boris.nick), QString::fromUtf8(demo::vera.nick)));
@@ -73,10 +79,12 @@ private slots:
         QVERIFY(waitUntil([&] { return refused.isValid(); }, 10000));
         QCOMPARE(refused.toInt(), 1);
         QCOMPARE(boris.call("editMessage", {"GEN_ru", id, "plain <i>now</i>"}).toInt(), 0);
-        QVERIFY(waitUntil([&] {
+        QVERIFY(waitUntil(
+            [&] {
             ZTChatMessage* m = gen->findMessage(id);
             return m && m->text == "plain <i>now</i>";
-        }, 10000));
+            },
+            10000));
     }
 };
 

@@ -91,7 +91,9 @@ private slots:
         s.presentKind = [](const QString&, const QString&) {
             return MessageRender::PresentKind{true, 250, SmartPicture{"s_love03", QSize(44, 40)}};
         };
-        s.foodKind = [](const QString&) { return MessageRender::PresentKind{true, 10, SmartPicture{"s_cats07", QSize(44, 40)}}; };
+        s.foodKind = [](const QString&) {
+            return MessageRender::PresentKind{true, 10, SmartPicture{"s_cats07", QSize(44, 40)}};
+        };
         s.petFromFMS = &zt::test::petFromFMS;
         s.roomOwner = [this] { return c.bob; };
 
@@ -101,7 +103,8 @@ private slots:
         using M = QVariantMap;
         auto* effect = new EffectFake(this);
         effect->from = vera;
-        effect->slot = {{"template", "Croak! I am a little frog *blush*"}, {"rodTitle", "a frog"}, {"time", 300}, {"title", "Frog"}};
+        effect->slot = {
+            {"template", "Croak! I am a little frog *blush*"}, {"rodTitle", "a frog"}, {"time", 300}, {"title", "Frog"}};
 
         left->addMessage(msg(1, c.ann, nullptr, "Hi everyone *hi* how is the evening going? *dance*"));
         left->addMessage(msg(1, c.bob, vera, "look, popcorn time |cats_popcorn| who is with me?"));
@@ -121,7 +124,8 @@ private slots:
         left->addMessage(msg(5, nullptr, nullptr, "Quest done: %name%", M{{"name", "Egor"}}));
         left->addMessage(msg(6, c.ann, c.me, {}, M{{"penaltyType", 1}, {"fame", 20}}));
         left->addMessage(msg(7, vera, nullptr, {}, M{{"bank", 700}, {"jackpot", 5000}}));
-        left->addMessage(msg(9, nullptr, nullptr, "%name% found a treasure: %coins% coins", M{{"name", "Boris"}, {"coins", 40}}));
+        left->addMessage(
+            msg(9, nullptr, nullptr, "%name% found a treasure: %coins% coins", M{{"name", "Boris"}, {"coins", 40}}));
         left->addMessage(msg(10, c.bob, nullptr, "What is the capital of France?"));
         left->addMessage(msg(11, vera, nullptr, {}, M{{"stack", 120}, {"fame", 30}, {"hit", true}, {"winWord", "Paris"}}));
 
@@ -137,12 +141,17 @@ private slots:
         right->addMessage(ended);
         right->addMessage(msg(19, c.ann, nullptr, "%nick% is your friend now"));
         right->addMessage(msg(20, c.ann, c.me, {}, M{{"type", "cat_1"}, {"fame", 15}}));
-        right->addMessage(msg(21, vera, c.me, {}, M{{"pet", M{{"type", "cat_1"}, {"title", "Tom"}}}, {"presentType", "milk"}, {"exps", 3}, {"isDrunk", true}}));
+        right->addMessage(
+            msg(21, vera, c.me, {},
+                M{{"pet", M{{"type", "cat_1"}, {"title", "Tom"}}}, {"presentType", "milk"}, {"exps", 3}, {"isDrunk", true}}));
         right->addMessage(msg(22, nullptr, nullptr, {}, M{{"winWord", "Paris"}}));
         right->addMessage(msg(24, nullptr, nullptr, "%name% loses 5 fame", M{{"name", "Egor"}}));
-        right->addMessage(msg(25, nullptr, nullptr, {}, M{{"reward", 300}, {"oldRoundNum", 2}, {"newRoundNum", 3}, {"RoundOwner", uid(9)}}));
+        right->addMessage(msg(25, nullptr, nullptr, {},
+                              M{{"reward", 300}, {"oldRoundNum", 2}, {"newRoundNum", 3}, {"RoundOwner", uid(9)}}));
         right->addMessage(msg(26, nullptr, nullptr, "Votes collected: %coins%", M{{"coins", 12}}));
-        right->addMessage(msg(0, nullptr, nullptr, Str::getBase("weekly_top_results", {"50 000 " + Str::getBase("many_coin")}) + ": %1%, %2%", M{{"1", user(vera)}, {"2", user(c.ann)}}));
+        right->addMessage(msg(0, nullptr, nullptr,
+                              Str::getBase("weekly_top_results", {"50 000 " + Str::getBase("many_coin")}) + ": %1%, %2%",
+                              M{{"1", user(vera)}, {"2", user(c.ann)}}));
         ZTChatMessage* gone = msg(1, c.bob, nullptr, "this goes");
         gone->time = 123;
         right->addMessage(gone);
@@ -161,7 +170,8 @@ private slots:
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1260, 790);
         view.setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/chat/ChatLines.qml")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        QVERIFY2(view.status() == QQuickView::Ready,
+                 qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
@@ -215,7 +225,8 @@ private slots:
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.rootContext()->setContextProperty("chatLine", &line);
         view.setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/chat/OneLine.qml")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        QVERIFY2(view.status() == QQuickView::Ready,
+                 qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* item = view.rootObject()->findChild<SmartTextItem*>("line");

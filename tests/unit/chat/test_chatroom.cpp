@@ -71,8 +71,7 @@ class TestChatRoom : public QObject
             qWarning() << "unhandled" << name;
         return result;
     }
-    static QVariantMap roomObject(const QString& id, const QString& title, int clients = 0,
-                                  const QVariantList& history = {})
+    static QVariantMap roomObject(const QString& id, const QString& title, int clients = 0, const QVariantList& history = {})
     {
         return {{"id", id}, {"title", title}, {"clientsCount", clients}, {"history", history}};
     }
@@ -82,7 +81,9 @@ private slots:
     {
         c.start();
         opened.clear();
-        ChatRoom::services().openPopup = [this](const QString& cls, const QVariantMap& fields) { opened << qMakePair(cls, fields); };
+        ChatRoom::services().openPopup = [this](const QString& cls, const QVariantMap& fields) {
+            opened << qMakePair(cls, fields);
+        };
         make("GEN_ru");
     }
     void cleanup()
@@ -119,8 +120,10 @@ private slots:
         QTest::newRow("the 61st cuts to 30") << 61 << 0 << "" << true << QStringList{"rem 0-30"} << 30 << 30;
         QTest::newRow("a room not shown is cut too") << 61 << 0 << "" << false << QStringList{"rem 0-30"} << 30 << -1;
         QTest::newRow("reading back: nothing is cut") << 70 << 70 << "this" << true << QStringList{} << 70 << -1;
-        QTest::newRow("back at the bottom: the next line cuts") << 71 << 70 << "this" << true << QStringList{"rem 0-40"} << 30 << 30;
-        QTest::newRow("another room reading back cuts this one") << 61 << 61 << "other" << true << QStringList{"rem 0-30"} << 30 << 30;
+        QTest::newRow("back at the bottom: the next line cuts")
+            << 71 << 70 << "this" << true << QStringList{"rem 0-40"} << 30 << 30;
+        QTest::newRow("another room reading back cuts this one")
+            << 61 << 61 << "other" << true << QStringList{"rem 0-30"} << 30 << 30;
         QTest::newRow("cut again after 31 more") << 92 << 0 << "" << true << QStringList{"rem 0-30", "rem 0-30"} << 30 << 30;
     }
     void trimsRemoveRowsFromTheFront()
@@ -203,7 +206,8 @@ private slots:
         QCOMPARE(log.lines, QStringList{"chg 1-1"});
         QCOMPARE(texts(room), (QStringList{"t10", "newtext", "t11", "t12"}));
         QCOMPARE(room->lines().at(1)->message(), edited); // the same record, a new line
-        QCOMPARE(room->linesModel()->index(1).data(room->linesModel()->roleForProperty("messageId")).toString(), QString("11"));
+        QCOMPARE(room->linesModel()->index(1).data(room->linesModel()->roleForProperty("messageId")).toString(),
+                 QString("11"));
     }
 
     void removalPutsALineInItsPlace()
@@ -268,7 +272,8 @@ private slots:
         QStringList seen;
         QObject scope;
         connect(ZTChat::notifier(), &ZTChat::currentRoomUserIn, &scope, [&](ZTUser* u) { seen << "in " + u->nick(); });
-        connect(ZTChat::notifier(), &ZTChat::currentRoomUserOut, &scope, [&](const QString& id) { seen << "out " + id.right(1); });
+        connect(ZTChat::notifier(), &ZTChat::currentRoomUserOut, &scope,
+                [&](const QString& id) { seen << "out " + id.right(1); });
         room->addUser(c.ann);
         room->removeUser(uid(2));
         ChatRoom other("r_1");

@@ -33,33 +33,54 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         const QString known = uid(2);
-        QTest::newRow("a lone asterisk stays") << "a * b" << "a * b";
-        QTest::newRow("two asterisks in a row stay") << "a ** b" << "a ** b";
-        QTest::newRow("trailing asterisk stays") << "wow*" << "wow*";
-        QTest::newRow("smile between words") << "a*kiss*b" << "a|{smile_kiss}|b";
-        QTest::newRow("kiss3 is another smile") << "*kiss3*" << "{smile_kiss3}";
-        QTest::newRow("smile codes keep their case") << "x *Kiss* y" << "x *Kiss* y";
-        QTest::newRow("a blank inside is no smile") << "*kiss *" << "*kiss *";
-        QTest::newRow("a leading blank hides a smile at the start") << " kiss*x" << " kiss*x";
-        QTest::newRow("an asterisk before it shows it") << " *kiss*" << " |{smile_kiss}";
+        QTest::newRow("a lone asterisk stays") << "a * b"
+                                               << "a * b";
+        QTest::newRow("two asterisks in a row stay") << "a ** b"
+                                                     << "a ** b";
+        QTest::newRow("trailing asterisk stays") << "wow*"
+                                                 << "wow*";
+        QTest::newRow("smile between words") << "a*kiss*b"
+                                             << "a|{smile_kiss}|b";
+        QTest::newRow("kiss3 is another smile") << "*kiss3*"
+                                                << "{smile_kiss3}";
+        QTest::newRow("smile codes keep their case") << "x *Kiss* y"
+                                                     << "x *Kiss* y";
+        QTest::newRow("a blank inside is no smile") << "*kiss *"
+                                                    << "*kiss *";
+        QTest::newRow("a leading blank hides a smile at the start") << " kiss*x"
+                                                                    << " kiss*x";
+        QTest::newRow("an asterisk before it shows it") << " *kiss*"
+                                                        << " |{smile_kiss}";
         QTest::newRow("33 characters with c: a watch link") << "see *c" + id32('z') + "* now"
-                                                              << "see |#e804|<\u00a0watch>| now";
-        QTest::newRow("32 characters with c: text") << "*c" + QString(31, 'z') + "*" << "*c" + QString(31, 'z') + "*";
-        QTest::newRow("34 characters with c: text") << "*c" + QString(33, 'z') + "*" << "*c" + QString(33, 'z') + "*";
-        QTest::newRow("nick token of a known user shows the record's nick")
-            << "hi *Forged, 7" + known + "*!" << "hi |@Ann|!";
-        QTest::newRow("a nick may hold a comma") << "*Ann, Lee, 12" + known + "*" << "@Ann";
-        QTest::newRow("60 characters are never a nick")
-            << "*" + QString(25, 'x') + ", 7" + known + "*" << "*" + QString(25, 'x') + ", 7" + known + "*";
-        QTest::newRow("59 characters are") << "*" + QString(24, 'x') + ", 7" + known + "*" << "@Ann";
-        QTest::newRow("bars without a code stay") << "a |x| b" << "a ||x|| b";
-        QTest::newRow("a sticker inside words") << "word|king_horse|word" << "word|{horse}|word";
-        QTest::newRow("a renamed sticker") << "|love_pink|" << "{pinkGlasses}";
-        QTest::newRow("the picture's name is no code") << "|love_pinkGlasses|" << "|love_pinkGlasses||";
-        QTest::newRow("a number beyond the pack") << "|cats_99|" << "|cats_99||";
-        QTest::newRow("a paid pack no panel offers") << "|ny2015_fir|" << "{fir}";
-        QTest::newRow("asterisk then sticker segment") << "one*two|cats_hi|" << "one|two|{hi}";
-        QTest::newRow("markup is never HTML") << "<b>bold</b> <img src=x>" << "<b>bold</b> <img src=x>";
+                                                            << "see |#e804|<\u00a0watch>| now";
+        QTest::newRow("32 characters with c: text") << "*c" + QString(31, 'z') + "*"
+                                                    << "*c" + QString(31, 'z') + "*";
+        QTest::newRow("34 characters with c: text") << "*c" + QString(33, 'z') + "*"
+                                                    << "*c" + QString(33, 'z') + "*";
+        QTest::newRow("nick token of a known user shows the record's nick") << "hi *Forged, 7" + known + "*!"
+                                                                            << "hi |@Ann|!";
+        QTest::newRow("a nick may hold a comma") << "*Ann, Lee, 12" + known + "*"
+                                                 << "@Ann";
+        QTest::newRow("60 characters are never a nick") << "*" + QString(25, 'x') + ", 7" + known + "*"
+                                                        << "*" + QString(25, 'x') + ", 7" + known + "*";
+        QTest::newRow("59 characters are") << "*" + QString(24, 'x') + ", 7" + known + "*"
+                                           << "@Ann";
+        QTest::newRow("bars without a code stay") << "a |x| b"
+                                                  << "a ||x|| b";
+        QTest::newRow("a sticker inside words") << "word|king_horse|word"
+                                                << "word|{horse}|word";
+        QTest::newRow("a renamed sticker") << "|love_pink|"
+                                           << "{pinkGlasses}";
+        QTest::newRow("the picture's name is no code") << "|love_pinkGlasses|"
+                                                       << "|love_pinkGlasses||";
+        QTest::newRow("a number beyond the pack") << "|cats_99|"
+                                                  << "|cats_99||";
+        QTest::newRow("a paid pack no panel offers") << "|ny2015_fir|"
+                                                     << "{fir}";
+        QTest::newRow("asterisk then sticker segment") << "one*two|cats_hi|"
+                                                       << "one|two|{hi}";
+        QTest::newRow("markup is never HTML") << "<b>bold</b> <img src=x>"
+                                              << "<b>bold</b> <img src=x>";
     }
     void parser()
     {
@@ -104,16 +125,42 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("name");
-        QTest::newRow("offline user") << "ann" << "offline" << "icon:fame_3" << "Ann";
-        QTest::newRow("online user") << "online" << "online" << "icon:fame_3" << "Ann";
-        QTest::newRow("own user") << "me" << "me" << "icon:fame_0" << "Me";
-        QTest::newRow("own user as admin") << "meAdmin" << "admin" << "icon:fame_0" << "Me";
-        QTest::newRow("queen") << "queen" << "offline" << "icon:crown_18x16" << "Ann";
-        QTest::newRow("king") << "king" << "offline" << "icon:king_18x16" << "Ann";
-        QTest::newRow("queen and moderator: the moderator's picture") << "queenModer" << "offline"
-                                                                       << "icon:chat_moder_perm" << "Ann";
-        QTest::newRow("sheriff") << "sheriff" << "offline" << "icon:chat_moder_sherif" << "Ann";
-        QTest::newRow("anonymous moderator") << "anonModer" << "offline" << "icon:question_white" << "somebody";
+        QTest::newRow("offline user") << "ann"
+                                      << "offline"
+                                      << "icon:fame_3"
+                                      << "Ann";
+        QTest::newRow("online user") << "online"
+                                     << "online"
+                                     << "icon:fame_3"
+                                     << "Ann";
+        QTest::newRow("own user") << "me"
+                                  << "me"
+                                  << "icon:fame_0"
+                                  << "Me";
+        QTest::newRow("own user as admin") << "meAdmin"
+                                           << "admin"
+                                           << "icon:fame_0"
+                                           << "Me";
+        QTest::newRow("queen") << "queen"
+                               << "offline"
+                               << "icon:crown_18x16"
+                               << "Ann";
+        QTest::newRow("king") << "king"
+                              << "offline"
+                              << "icon:king_18x16"
+                              << "Ann";
+        QTest::newRow("queen and moderator: the moderator's picture") << "queenModer"
+                                                                      << "offline"
+                                                                      << "icon:chat_moder_perm"
+                                                                      << "Ann";
+        QTest::newRow("sheriff") << "sheriff"
+                                 << "offline"
+                                 << "icon:chat_moder_sherif"
+                                 << "Ann";
+        QTest::newRow("anonymous moderator") << "anonModer"
+                                             << "offline"
+                                             << "icon:question_white"
+                                             << "somebody";
     }
     void nickFormatsAndPictures()
     {
@@ -148,9 +195,9 @@ private slots:
         QCOMPARE(block.elements().at(0).text, picture);
         QCOMPARE(block.elements().at(1).text, name);
         const QMap<QString, const SmartTextFormat*> formats{{"offline", SmartText::offlineUserFormat()},
-                                                           {"online", SmartText::onlineUserFormat()},
-                                                           {"me", SmartText::meFormat()},
-                                                           {"admin", SmartText::adminFormat()}};
+                                                            {"online", SmartText::onlineUserFormat()},
+                                                            {"me", SmartText::meFormat()},
+                                                            {"admin", SmartText::adminFormat()}};
         QCOMPARE(block.elements().at(1).format, formats.value(format));
         QCOMPARE(block.elements().at(1).userData, user->id());
     }

@@ -94,68 +94,393 @@ private slots:
 
         using M = QVariantMap;
         const QVariant none;
-        QTest::newRow("NORMAL public") << 1 << "ann" << "" << "hello *kiss*" << none << "" << "@Ann| hello |{smile_kiss}" << "base" << "";
-        QTest::newRow("NORMAL to someone") << 1 << "ann" << "bob" << "hi" << none << "" << "@Ann| to |@Bob|:| hi" << "base" << "";
-        QTest::newRow("NORMAL private from the queen") << 1 << "ann" << "bob" << "psst" << none << "queen,priv" << "@Ann| to |@Bob|:| psst" << "private" << "";
-        QTest::newRow("NORMAL from the queen") << 1 << "ann" << "" << "hear me" << none << "queen" << "@Ann| hear me" << "queen" << "";
-        QTest::newRow("NORMAL enchanted") << 1 << "ann" << "" << "typed" << none << "effect,priv" << "@Ann| ribbit" << "effect" << "";
-        QTest::newRow("BIG shout, the queen's colour does not apply") << 8 << "ann" << "" << "all!" << none << "queen" << "@Ann| all!" << "shout" << "";
-        QTest::newRow("BIG enchanted") << 8 << "ann" << "" << "all!" << none << "effect" << "@Ann| ribbit" << "effect" << "";
-        QTest::newRow("BAN 150 s is 3 min") << 2 << "ann" << "bob" << "" << QVariant(M{{"banTime", 150}}) << "" << "@Ann| bans |@Bob| |3| min |<bail>" << "system" << "";
-        QTest::newRow("BAN 89 s is 1 min") << 2 << "ann" << "bob" << "" << QVariant(M{{"banTime", 89}}) << "" << "@Ann| bans |@Bob| |1| min |<bail>" << "" << "";
-        QTest::newRow("BAN without banner") << 2 << "" << "bob" << "" << QVariant(M{{"banTime", 150}}) << "friend" << "somebody| bans |@Bob| |3| min |<bail>" << "" << "";
-        QTest::newRow("BAN of a friend") << 2 << "ann" << "bob" << "" << QVariant(M{{"banTime", 60}}) << "friend" << "friend: |@Ann| bans |@Bob| |1| min |<bail>" << "" << "";
-        QTest::newRow("BAN of an idol") << 2 << "ann" << "bob" << "" << QVariant(M{{"banTime", 60}}) << "idol" << "idol: |@Ann| bans |@Bob| |1| min |<bail>" << "" << "";
-        QTest::newRow("BAN by a guest: somebody, friend key") << 2 << "guest" << "bob" << "" << QVariant(M{{"banTime", 60}}) << "friend" << "friend: |somebody| bans |@Bob| |1| min |<bail>" << "" << "";
-        QTest::newRow("BAN without addressee") << 2 << "ann" << "" << "" << QVariant(M{{"banTime", 120}}) << "" << "@Ann| bans |somebody| |2| min |<bail>" << "" << "";
-        QTest::newRow("PRESENT to oneself: x0.7") << 3 << "me" << "me" << "" << QVariant(M{{"presentId", "rose"}}) << "" << "@Me| gives |@Me| |{http://x/rose.png}|  fame +700" << "system" << "";
-        QTest::newRow("PRESENT to oneself, double fame: x1.4") << 3 << "me" << "me" << "" << QVariant(M{{"presentId", "rose"}}) << "double" << "@Me| gives |@Me| |{http://x/rose.png}|  fame +1400" << "" << "";
-        QTest::newRow("PRESENT to me") << 3 << "ann" << "me" << "" << QVariant(M{{"presentId", "rose"}}) << "" << "@Ann| gives |@Me| |{http://x/rose.png}|  fame +1000" << "" << "";
-        QTest::newRow("PRESENT to another, double fame: x2 is not shown") << 3 << "ann" << "bob" << "" << QVariant(M{{"presentId", "rose"}}) << "double" << "@Ann| gives |@Bob| |{http://x/rose.png}| " << "" << "";
-        QTest::newRow("PRESENT of an unknown kind") << 3 << "ann" << "bob" << "" << QVariant(M{{"presentId", "tulip"}}) << "" << "@Ann| gives |@Bob| " << "" << "";
-        QTest::newRow("PRESENT without addressee") << 3 << "ann" << "" << "" << QVariant(M{{"presentId", "rose"}}) << "" << "@Ann| gives | |{http://x/rose.png}| " << "" << "";
-        QTest::newRow("PLUS_5 template") << 4 << "ann" << "" << "plus %n%" << QVariant(M{{"n", "5"}}) << "" << "plus |5" << "system" << "";
-        QTest::newRow("QUEST template") << 5 << "" << "" << "quest %n%" << QVariant(M{{"n", "9"}}) << "" << "quest |9" << "" << "";
-        QTest::newRow("PENALTY slap to me") << 6 << "ann" << "me" << "" << QVariant(M{{"penaltyType", 1}, {"fame", 10}}) << "" << "@Ann| slaps you fame 10|{punish_slap}" << "pink" << "";
-        QTest::newRow("PENALTY slap to me, double fame") << 6 << "ann" << "me" << "" << QVariant(M{{"penaltyType", 1}, {"fame", 10}}) << "double" << "@Ann| slaps you fame 20|{punish_slap}" << "" << "";
-        QTest::newRow("PENALTY kick to another") << 6 << "ann" << "bob" << "" << QVariant(M{{"penaltyType", 2}, {"fame", 10}}) << "" << "@Ann| kicks |@Bob|{punish_low_kick}" << "pink" << "";
-        QTest::newRow("PENALTY without addressee") << 6 << "ann" << "" << "" << QVariant(M{{"penaltyType", 3}}) << "" << "@Ann| flogs |{punish_swatter}" << "" << "";
-        QTest::newRow("PENALTY 6: empty") << 6 << "ann" << "bob" << "" << QVariant(M{{"penaltyType", 6}, {"fame", 10}}) << "" << "" << "" << "";
-        QTest::newRow("CASINO_WIN") << 7 << "ann" << "" << "" << QVariant(M{{"jackpot", 0}, {"bank", 500}}) << "" << "@Ann| wins 500" << "pink" << "";
-        QTest::newRow("CASINO_WIN with jackpot") << 7 << "ann" << "" << "" << QVariant(M{{"jackpot", 100}, {"bank", 500}}) << "" << "@Ann| wins 500 and jackpot 100" << "" << "";
-        QTest::newRow("SEARCH_WIN template") << 9 << "" << "" << "found %n%" << QVariant(M{{"n", 3}}) << "" << "found |3" << "" << "";
-        QTest::newRow("MSG_VICTORINA_QUEST is not parsed") << 10 << "ann" << "" << "What is *kiss*?" << none << "" << "@Ann|  |#e818| What is *kiss*?" << "victorina" << "";
-        QTest::newRow("MSG_VICTORINA_WIN with a hit: money halved") << 11 << "me" << "" << "" << QVariant(M{{"stack", 5}, {"fame", 30}, {"hit", true}, {"winWord", "cat"}}) << "" << "@Me| guessed cat: 2 coins, 30 fame |@Bob| adds 2" << "pink" << "rewards victorina_prize 2";
-        QTest::newRow("MSG_VICTORINA_WIN double fame") << 11 << "ann" << "" << "" << QVariant(M{{"stack", 5}, {"fame", 30}, {"winWord", "cat"}}) << "double" << "@Ann| guessed cat: 5 coins, 60 fame" << "" << "";
-        QTest::newRow("REC bought") << 13 << "" << "" << "" << QVariant(M{{"isBuy", true}, {"delta", 3}}) << "" << "bought 3" << "system" << "";
-        QTest::newRow("REC bought 0") << 13 << "" << "" << "" << QVariant(M{{"isBuy", true}, {"delta", 0}}) << "" << "lost 0" << "" << "";
-        QTest::newRow("REC praise") << 13 << "" << "bob" << "" << QVariant(M{{"delta", 3}}) << "" << "@Bob| praises 3" << "" << "";
-        QTest::newRow("REC complaint") << 13 << "" << "bob" << "" << QVariant(M{{"delta", -2}}) << "" << "@Bob| complains -2" << "" << "";
-        QTest::newRow("REC 0 not bought: empty") << 13 << "" << "bob" << "" << QVariant(M{{"delta", 0}}) << "" << "" << "" << "";
-        QTest::newRow("CHANGE_REC up") << 14 << "" << "" << "" << QVariant(2) << "" << "recs +2 = 7" << "system" << "";
-        QTest::newRow("CHANGE_REC down") << 14 << "" << "" << "" << QVariant(-1) << "" << "recs -1 = 7" << "" << "";
-        QTest::newRow("CHANGE_REC 0: empty") << 14 << "" << "" << "" << QVariant(0) << "" << "" << "" << "";
-        QTest::newRow("MSG_ADD_STAKE_MODER template") << 15 << "" << "" << "stake %n%" << QVariant(M{{"n", 2.0}}) << "" << "stake |2" << "" << "";
-        QTest::newRow("MSG_POLICE template") << 16 << "" << "" << "police %who%" << QVariant(M{{"who", "x"}}) << "" << "police |x" << "" << "";
-        QTest::newRow("MSG_START_EFFECT") << 17 << "me" << "" << "" << none << "effect" << "@Ann| turns you into frog for 60. |<lift?>" << "effect" << "";
-        QTest::newRow("MSG_END_EFFECT") << 18 << "me" << "" << "" << none << "effect" << "Frog is over" << "system" << "";
-        QTest::newRow("MSG_SYSTEM defaults from the message") << 19 << "ann" << "bob" << "%nick% greets %to%" << none << "" << "@Ann| greets |@Bob" << "system" << "";
-        QTest::newRow("MSG_SYSTEM keeps given values") << 19 << "ann" << "" << "%nick% greets %to%" << QVariant(M{{"nick", "Zed"}}) << "" << "Zed| greets |to" << "" << "";
-        QTest::newRow("MSG_PRESENT_PET cat to me") << 20 << "ann" << "me" << "" << QVariant(M{{"type", "cat_1"}, {"fame", 5}}) << "" << "@Ann| gives |@Me|{icon:cat_chat_icon}| (fame: +5)" << "system" << "";
-        QTest::newRow("MSG_PRESENT_PET to me, double fame") << 20 << "ann" << "me" << "" << QVariant(M{{"type", "dog_1"}, {"fame", 5}}) << "double" << "@Ann| gives |@Me|{icon:pet_chat_icon}| (fame: +10)" << "" << "";
-        QTest::newRow("MSG_PRESENT_PET without addressee") << 20 << "ann" << "" << "" << QVariant(M{{"type", "cat_1"}, {"fame", 5}}) << "" << "@Ann| gives |{icon:cat_chat_icon}" << "" << "";
-        QTest::newRow("MSG_FEED_PET drink to my pet") << 21 << "ann" << "me" << "" << QVariant(M{{"pet", M{{"type", "cat_1"}, {"title", "Tom"}}}, {"presentType", "milk"}, {"exps", 3}, {"isDrunk", true}, {"cancelWork", true}}) << "" << "@Ann| pours |{icon:cat_chat_icon}|<Tom>|{http://x/milk.png}| +3 exp|. quits" << "system" << "";
-        QTest::newRow("MSG_FEED_PET food, another's pet") << 21 << "ann" << "bob" << "" << QVariant(M{{"pet", M{{"type", "dog"}, {"title", "Rex"}}}, {"presentType", "milk"}, {"exps", 3}}) << "" << "@Ann| feeds |{icon:pet_chat_icon}|<Rex>|{http://x/milk.png}" << "" << "";
-        QTest::newRow("MSG_FEED_PET unknown food: empty") << 21 << "ann" << "" << "" << QVariant(M{{"presentType", "cake"}}) << "" << "" << "" << "";
-        QTest::newRow("MSG_VICTORINA_CHEAT") << 22 << "" << "" << "" << QVariant(M{{"winWord", "cat"}}) << "" << "cheat cat" << "system" << "";
-        QTest::newRow("MINUS_5 template") << 24 << "" << "" << "minus %n%" << QVariant(M{{"n", 5}}) << "" << "minus |5" << "" << "";
-        QTest::newRow("ROUND_WIN new round") << 25 << "" << "" << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 4}, {"RoundOwner", uid(1)}}) << "" << "round won: 50" << "system" << "rewards round_win 50";
-        QTest::newRow("ROUND_WIN new round, another's room") << 25 << "" << "" << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 4}, {"RoundOwner", uid(3)}}) << "" << "round won: 50" << "" << "";
-        QTest::newRow("ROUND_WIN new = old: empty") << 25 << "" << "" << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 3}, {"RoundOwner", uid(1)}}) << "" << "" << "" << "";
-        QTest::newRow("ROUND_WIN new < old: empty") << 25 << "" << "" << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 2}, {"RoundOwner", uid(1)}}) << "" << "" << "" << "";
-        QTest::newRow("ROUND_VOTES_COLLECTED template") << 26 << "" << "" << "votes %n%" << QVariant(M{{"n", 4}}) << "" << "votes |4" << "" << "";
-        QTest::newRow("weekly top (type 0)") << 0 << "" << "" << "top: %1%" << QVariant(M{{"1", "bob"}}) << "" << "top: |@Bob" << "" << "";
-        QTest::newRow("a type not in the table") << 99 << "" << "" << "odd %n%" << QVariant(M{{"n", "x"}}) << "" << "odd |x" << "" << "";
+        QTest::newRow("NORMAL public") << 1 << "ann"
+                                       << ""
+                                       << "hello *kiss*" << none << ""
+                                       << "@Ann| hello |{smile_kiss}"
+                                       << "base"
+                                       << "";
+        QTest::newRow("NORMAL to someone") << 1 << "ann"
+                                           << "bob"
+                                           << "hi" << none << ""
+                                           << "@Ann| to |@Bob|:| hi"
+                                           << "base"
+                                           << "";
+        QTest::newRow("NORMAL private from the queen") << 1 << "ann"
+                                                       << "bob"
+                                                       << "psst" << none << "queen,priv"
+                                                       << "@Ann| to |@Bob|:| psst"
+                                                       << "private"
+                                                       << "";
+        QTest::newRow("NORMAL from the queen") << 1 << "ann"
+                                               << ""
+                                               << "hear me" << none << "queen"
+                                               << "@Ann| hear me"
+                                               << "queen"
+                                               << "";
+        QTest::newRow("NORMAL enchanted") << 1 << "ann"
+                                          << ""
+                                          << "typed" << none << "effect,priv"
+                                          << "@Ann| ribbit"
+                                          << "effect"
+                                          << "";
+        QTest::newRow("BIG shout, the queen's colour does not apply") << 8 << "ann"
+                                                                      << ""
+                                                                      << "all!" << none << "queen"
+                                                                      << "@Ann| all!"
+                                                                      << "shout"
+                                                                      << "";
+        QTest::newRow("BIG enchanted") << 8 << "ann"
+                                       << ""
+                                       << "all!" << none << "effect"
+                                       << "@Ann| ribbit"
+                                       << "effect"
+                                       << "";
+        QTest::newRow("BAN 150 s is 3 min") << 2 << "ann"
+                                            << "bob"
+                                            << "" << QVariant(M{{"banTime", 150}}) << ""
+                                            << "@Ann| bans |@Bob| |3| min |<bail>"
+                                            << "system"
+                                            << "";
+        QTest::newRow("BAN 89 s is 1 min") << 2 << "ann"
+                                           << "bob"
+                                           << "" << QVariant(M{{"banTime", 89}}) << ""
+                                           << "@Ann| bans |@Bob| |1| min |<bail>"
+                                           << ""
+                                           << "";
+        QTest::newRow("BAN without banner") << 2 << ""
+                                            << "bob"
+                                            << "" << QVariant(M{{"banTime", 150}}) << "friend"
+                                            << "somebody| bans |@Bob| |3| min |<bail>"
+                                            << ""
+                                            << "";
+        QTest::newRow("BAN of a friend") << 2 << "ann"
+                                         << "bob"
+                                         << "" << QVariant(M{{"banTime", 60}}) << "friend"
+                                         << "friend: |@Ann| bans |@Bob| |1| min |<bail>"
+                                         << ""
+                                         << "";
+        QTest::newRow("BAN of an idol") << 2 << "ann"
+                                        << "bob"
+                                        << "" << QVariant(M{{"banTime", 60}}) << "idol"
+                                        << "idol: |@Ann| bans |@Bob| |1| min |<bail>"
+                                        << ""
+                                        << "";
+        QTest::newRow("BAN by a guest: somebody, friend key") << 2 << "guest"
+                                                              << "bob"
+                                                              << "" << QVariant(M{{"banTime", 60}}) << "friend"
+                                                              << "friend: |somebody| bans |@Bob| |1| min |<bail>"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("BAN without addressee") << 2 << "ann"
+                                               << ""
+                                               << "" << QVariant(M{{"banTime", 120}}) << ""
+                                               << "@Ann| bans |somebody| |2| min |<bail>"
+                                               << ""
+                                               << "";
+        QTest::newRow("PRESENT to oneself: x0.7") << 3 << "me"
+                                                  << "me"
+                                                  << "" << QVariant(M{{"presentId", "rose"}}) << ""
+                                                  << "@Me| gives |@Me| |{http://x/rose.png}|  fame +700"
+                                                  << "system"
+                                                  << "";
+        QTest::newRow("PRESENT to oneself, double fame: x1.4") << 3 << "me"
+                                                               << "me"
+                                                               << "" << QVariant(M{{"presentId", "rose"}}) << "double"
+                                                               << "@Me| gives |@Me| |{http://x/rose.png}|  fame +1400"
+                                                               << ""
+                                                               << "";
+        QTest::newRow("PRESENT to me") << 3 << "ann"
+                                       << "me"
+                                       << "" << QVariant(M{{"presentId", "rose"}}) << ""
+                                       << "@Ann| gives |@Me| |{http://x/rose.png}|  fame +1000"
+                                       << ""
+                                       << "";
+        QTest::newRow("PRESENT to another, double fame: x2 is not shown")
+            << 3 << "ann"
+            << "bob"
+            << "" << QVariant(M{{"presentId", "rose"}}) << "double"
+            << "@Ann| gives |@Bob| |{http://x/rose.png}| "
+            << ""
+            << "";
+        QTest::newRow("PRESENT of an unknown kind") << 3 << "ann"
+                                                    << "bob"
+                                                    << "" << QVariant(M{{"presentId", "tulip"}}) << ""
+                                                    << "@Ann| gives |@Bob| "
+                                                    << ""
+                                                    << "";
+        QTest::newRow("PRESENT without addressee") << 3 << "ann"
+                                                   << ""
+                                                   << "" << QVariant(M{{"presentId", "rose"}}) << ""
+                                                   << "@Ann| gives | |{http://x/rose.png}| "
+                                                   << ""
+                                                   << "";
+        QTest::newRow("PLUS_5 template") << 4 << "ann"
+                                         << ""
+                                         << "plus %n%" << QVariant(M{{"n", "5"}}) << ""
+                                         << "plus |5"
+                                         << "system"
+                                         << "";
+        QTest::newRow("QUEST template") << 5 << ""
+                                        << ""
+                                        << "quest %n%" << QVariant(M{{"n", "9"}}) << ""
+                                        << "quest |9"
+                                        << ""
+                                        << "";
+        QTest::newRow("PENALTY slap to me") << 6 << "ann"
+                                            << "me"
+                                            << "" << QVariant(M{{"penaltyType", 1}, {"fame", 10}}) << ""
+                                            << "@Ann| slaps you fame 10|{punish_slap}"
+                                            << "pink"
+                                            << "";
+        QTest::newRow("PENALTY slap to me, double fame") << 6 << "ann"
+                                                         << "me"
+                                                         << "" << QVariant(M{{"penaltyType", 1}, {"fame", 10}}) << "double"
+                                                         << "@Ann| slaps you fame 20|{punish_slap}"
+                                                         << ""
+                                                         << "";
+        QTest::newRow("PENALTY kick to another") << 6 << "ann"
+                                                 << "bob"
+                                                 << "" << QVariant(M{{"penaltyType", 2}, {"fame", 10}}) << ""
+                                                 << "@Ann| kicks |@Bob|{punish_low_kick}"
+                                                 << "pink"
+                                                 << "";
+        QTest::newRow("PENALTY without addressee") << 6 << "ann"
+                                                   << ""
+                                                   << "" << QVariant(M{{"penaltyType", 3}}) << ""
+                                                   << "@Ann| flogs |{punish_swatter}"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("PENALTY 6: empty") << 6 << "ann"
+                                          << "bob"
+                                          << "" << QVariant(M{{"penaltyType", 6}, {"fame", 10}}) << ""
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("CASINO_WIN") << 7 << "ann"
+                                    << ""
+                                    << "" << QVariant(M{{"jackpot", 0}, {"bank", 500}}) << ""
+                                    << "@Ann| wins 500"
+                                    << "pink"
+                                    << "";
+        QTest::newRow("CASINO_WIN with jackpot") << 7 << "ann"
+                                                 << ""
+                                                 << "" << QVariant(M{{"jackpot", 100}, {"bank", 500}}) << ""
+                                                 << "@Ann| wins 500 and jackpot 100"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("SEARCH_WIN template") << 9 << ""
+                                             << ""
+                                             << "found %n%" << QVariant(M{{"n", 3}}) << ""
+                                             << "found |3"
+                                             << ""
+                                             << "";
+        QTest::newRow("MSG_VICTORINA_QUEST is not parsed") << 10 << "ann"
+                                                           << ""
+                                                           << "What is *kiss*?" << none << ""
+                                                           << "@Ann|  |#e818| What is *kiss*?"
+                                                           << "victorina"
+                                                           << "";
+        QTest::newRow("MSG_VICTORINA_WIN with a hit: money halved")
+            << 11 << "me"
+            << ""
+            << "" << QVariant(M{{"stack", 5}, {"fame", 30}, {"hit", true}, {"winWord", "cat"}}) << ""
+            << "@Me| guessed cat: 2 coins, 30 fame |@Bob| adds 2"
+            << "pink"
+            << "rewards victorina_prize 2";
+        QTest::newRow("MSG_VICTORINA_WIN double fame")
+            << 11 << "ann"
+            << ""
+            << "" << QVariant(M{{"stack", 5}, {"fame", 30}, {"winWord", "cat"}}) << "double"
+            << "@Ann| guessed cat: 5 coins, 60 fame"
+            << ""
+            << "";
+        QTest::newRow("REC bought") << 13 << ""
+                                    << ""
+                                    << "" << QVariant(M{{"isBuy", true}, {"delta", 3}}) << ""
+                                    << "bought 3"
+                                    << "system"
+                                    << "";
+        QTest::newRow("REC bought 0") << 13 << ""
+                                      << ""
+                                      << "" << QVariant(M{{"isBuy", true}, {"delta", 0}}) << ""
+                                      << "lost 0"
+                                      << ""
+                                      << "";
+        QTest::newRow("REC praise") << 13 << ""
+                                    << "bob"
+                                    << "" << QVariant(M{{"delta", 3}}) << ""
+                                    << "@Bob| praises 3"
+                                    << ""
+                                    << "";
+        QTest::newRow("REC complaint") << 13 << ""
+                                       << "bob"
+                                       << "" << QVariant(M{{"delta", -2}}) << ""
+                                       << "@Bob| complains -2"
+                                       << ""
+                                       << "";
+        QTest::newRow("REC 0 not bought: empty") << 13 << ""
+                                                 << "bob"
+                                                 << "" << QVariant(M{{"delta", 0}}) << ""
+                                                 << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("CHANGE_REC up") << 14 << ""
+                                       << ""
+                                       << "" << QVariant(2) << ""
+                                       << "recs +2 = 7"
+                                       << "system"
+                                       << "";
+        QTest::newRow("CHANGE_REC down") << 14 << ""
+                                         << ""
+                                         << "" << QVariant(-1) << ""
+                                         << "recs -1 = 7"
+                                         << ""
+                                         << "";
+        QTest::newRow("CHANGE_REC 0: empty") << 14 << ""
+                                             << ""
+                                             << "" << QVariant(0) << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("MSG_ADD_STAKE_MODER template") << 15 << ""
+                                                      << ""
+                                                      << "stake %n%" << QVariant(M{{"n", 2.0}}) << ""
+                                                      << "stake |2"
+                                                      << ""
+                                                      << "";
+        QTest::newRow("MSG_POLICE template") << 16 << ""
+                                             << ""
+                                             << "police %who%" << QVariant(M{{"who", "x"}}) << ""
+                                             << "police |x"
+                                             << ""
+                                             << "";
+        QTest::newRow("MSG_START_EFFECT") << 17 << "me"
+                                          << ""
+                                          << "" << none << "effect"
+                                          << "@Ann| turns you into frog for 60. |<lift?>"
+                                          << "effect"
+                                          << "";
+        QTest::newRow("MSG_END_EFFECT") << 18 << "me"
+                                        << ""
+                                        << "" << none << "effect"
+                                        << "Frog is over"
+                                        << "system"
+                                        << "";
+        QTest::newRow("MSG_SYSTEM defaults from the message") << 19 << "ann"
+                                                              << "bob"
+                                                              << "%nick% greets %to%" << none << ""
+                                                              << "@Ann| greets |@Bob"
+                                                              << "system"
+                                                              << "";
+        QTest::newRow("MSG_SYSTEM keeps given values") << 19 << "ann"
+                                                       << ""
+                                                       << "%nick% greets %to%" << QVariant(M{{"nick", "Zed"}}) << ""
+                                                       << "Zed| greets |to"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("MSG_PRESENT_PET cat to me") << 20 << "ann"
+                                                   << "me"
+                                                   << "" << QVariant(M{{"type", "cat_1"}, {"fame", 5}}) << ""
+                                                   << "@Ann| gives |@Me|{icon:cat_chat_icon}| (fame: +5)"
+                                                   << "system"
+                                                   << "";
+        QTest::newRow("MSG_PRESENT_PET to me, double fame") << 20 << "ann"
+                                                            << "me"
+                                                            << "" << QVariant(M{{"type", "dog_1"}, {"fame", 5}}) << "double"
+                                                            << "@Ann| gives |@Me|{icon:pet_chat_icon}| (fame: +10)"
+                                                            << ""
+                                                            << "";
+        QTest::newRow("MSG_PRESENT_PET without addressee") << 20 << "ann"
+                                                           << ""
+                                                           << "" << QVariant(M{{"type", "cat_1"}, {"fame", 5}}) << ""
+                                                           << "@Ann| gives |{icon:cat_chat_icon}"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("MSG_FEED_PET drink to my pet")
+            << 21 << "ann"
+            << "me"
+            << ""
+            << QVariant(M{{"pet", M{{"type", "cat_1"}, {"title", "Tom"}}},
+                          {"presentType", "milk"},
+                          {"exps", 3},
+                          {"isDrunk", true},
+                          {"cancelWork", true}})
+            << ""
+            << "@Ann| pours |{icon:cat_chat_icon}|<Tom>|{http://x/milk.png}| +3 exp|. quits"
+            << "system"
+            << "";
+        QTest::newRow("MSG_FEED_PET food, another's pet")
+            << 21 << "ann"
+            << "bob"
+            << "" << QVariant(M{{"pet", M{{"type", "dog"}, {"title", "Rex"}}}, {"presentType", "milk"}, {"exps", 3}}) << ""
+            << "@Ann| feeds |{icon:pet_chat_icon}|<Rex>|{http://x/milk.png}"
+            << ""
+            << "";
+        QTest::newRow("MSG_FEED_PET unknown food: empty") << 21 << "ann"
+                                                          << ""
+                                                          << "" << QVariant(M{{"presentType", "cake"}}) << ""
+                                                          << ""
+                                                          << ""
+                                                          << "";
+        QTest::newRow("MSG_VICTORINA_CHEAT") << 22 << ""
+                                             << ""
+                                             << "" << QVariant(M{{"winWord", "cat"}}) << ""
+                                             << "cheat cat"
+                                             << "system"
+                                             << "";
+        QTest::newRow("MINUS_5 template") << 24 << ""
+                                          << ""
+                                          << "minus %n%" << QVariant(M{{"n", 5}}) << ""
+                                          << "minus |5"
+                                          << ""
+                                          << "";
+        QTest::newRow("ROUND_WIN new round")
+            << 25 << ""
+            << ""
+            << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 4}, {"RoundOwner", uid(1)}}) << ""
+            << "round won: 50"
+            << "system"
+            << "rewards round_win 50";
+        QTest::newRow("ROUND_WIN new round, another's room")
+            << 25 << ""
+            << ""
+            << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 4}, {"RoundOwner", uid(3)}}) << ""
+            << "round won: 50"
+            << ""
+            << "";
+        QTest::newRow("ROUND_WIN new = old: empty")
+            << 25 << ""
+            << ""
+            << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 3}, {"RoundOwner", uid(1)}}) << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("ROUND_WIN new < old: empty")
+            << 25 << ""
+            << ""
+            << "" << QVariant(M{{"reward", 50}, {"oldRoundNum", 3}, {"newRoundNum", 2}, {"RoundOwner", uid(1)}}) << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("ROUND_VOTES_COLLECTED template") << 26 << ""
+                                                        << ""
+                                                        << "votes %n%" << QVariant(M{{"n", 4}}) << ""
+                                                        << "votes |4"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("weekly top (type 0)") << 0 << ""
+                                             << ""
+                                             << "top: %1%" << QVariant(M{{"1", "bob"}}) << ""
+                                             << "top: |@Bob"
+                                             << ""
+                                             << "";
+        QTest::newRow("a type not in the table") << 99 << ""
+                                                 << ""
+                                                 << "odd %n%" << QVariant(M{{"n", "x"}}) << ""
+                                                 << "odd |x"
+                                                 << ""
+                                                 << "";
     }
     void types()
     {
@@ -244,11 +569,16 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("id");
-        QTest::newRow("no msgType") << QVariantMap{{"text", "a"}, {"time", 17.0}} << 1 << "a" << "17";
-        QTest::newRow("msgType 0") << QVariantMap{{"text", "a"}, {"msgType", 0}} << 1 << "a" << "";
-        QTest::newRow("a shout") << QVariantMap{{"text", "a"}, {"msgType", 8}, {"time", 1735189200123.0}} << 8 << "a" << "1735189200123";
-        QTest::newRow("filtered text") << QVariantMap{{"text", QString("a\tb\nc\u00a0d\u0627e f")}} << 1 << "abcde f" << "";
-        QTest::newRow("no text") << QVariantMap{} << 1 << "" << "";
+        QTest::newRow("no msgType") << QVariantMap{{"text", "a"}, {"time", 17.0}} << 1 << "a"
+                                    << "17";
+        QTest::newRow("msgType 0") << QVariantMap{{"text", "a"}, {"msgType", 0}} << 1 << "a"
+                                   << "";
+        QTest::newRow("a shout") << QVariantMap{{"text", "a"}, {"msgType", 8}, {"time", 1735189200123.0}} << 8 << "a"
+                                 << "1735189200123";
+        QTest::newRow("filtered text") << QVariantMap{{"text", QString("a\tb\nc\u00a0d\u0627e f")}} << 1 << "abcde f"
+                                       << "";
+        QTest::newRow("no text") << QVariantMap{} << 1 << ""
+                                 << "";
     }
     void recordFromTheServer()
     {

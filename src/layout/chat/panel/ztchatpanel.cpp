@@ -27,8 +27,7 @@ ZT_STATIC_RESET(resetPanelHooks)
 
 ZTChatPanel::ZTChatPanel(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ZTChatPanel::~ZTChatPanel() { Timers::cancel(m_poll); }
 
@@ -54,12 +53,15 @@ void ZTChatPanel::AskKeyBoardSize()
     }
     Timers::cancel(m_poll);
     m_asks = 0;
-    m_poll = Timers::every(KEYBOARD_ASK_MS, [this] {
+    m_poll = Timers::every(
+        KEYBOARD_ASK_MS,
+        [this] {
         if (++m_asks >= KEYBOARD_ASKS)
             Timers::cancel(m_poll);
         if (askHostKeyboard)
             askHostKeyboard();
-    }, this);
+        },
+        this);
 }
 
 void ZTChatPanel::onSoftKeyboardSize(double keyboardHeight)
@@ -74,8 +76,7 @@ void ZTChatPanel::onSoftKeyboardSize(double keyboardHeight)
 
 ChatBanInfo::ChatBanInfo(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 QString ChatBanInfo::getBanText(double seconds, const QString& bannerId)
 {
@@ -101,8 +102,7 @@ void ChatBanInfo::click()
 
 ChatEffectInfo::ChatEffectInfo(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 QString ChatEffectInfo::getTitle(const QString& casterNick, const QString& effectName, const QVariant& time)
 {
@@ -128,8 +128,7 @@ void ZTChatPanel::setCurrentState(const QString& s)
 
 ZTChatTabBar::ZTChatTabBar(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTChatTabBar::setCurrentState(const QString& s)
 {
@@ -144,8 +143,7 @@ void ZTChatTabBar::showLedNewMessage(const QString&) {}
 
 BoxChatUsers::BoxChatUsers(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void BoxChatUsers::setCurrentState(const QString& s)
 {

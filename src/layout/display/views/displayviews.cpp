@@ -9,8 +9,7 @@ bool ZTDisplayStream::isLock = false;
 
 ZTDisplaySelectCam::ZTDisplaySelectCam(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTDisplaySelectCam::setCurrentState(const QString& s)
 {
@@ -25,8 +24,7 @@ void ZTDisplaySelectCam::reload(bool) {}
 
 ZTDisplayStream::ZTDisplayStream(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTDisplayStream::disconnect()
 {
