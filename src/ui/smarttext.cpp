@@ -462,16 +462,16 @@ void SmartText::addPet(QObject* pet)
 }
 
 // A pink glyph and a link of a no-break space and a text (the gift and watch links).
-void SmartText::addPinkLink(const QString& glyph, const QString& textKey, std::function<void()> onClick)
+void SmartText::addPinkLink(const QString& glyph, const QString& text, std::function<void()> onClick)
 {
     addFontelloIcon(glyph, PINK);
-    addLink(QStringLiteral("\u00a0") + Str::getBase(textKey), std::move(onClick), pinkFormat());
+    addLink(QStringLiteral("\u00a0") + text, std::move(onClick), pinkFormat());
 }
 
 void SmartText::addGiftLink(ZTUser* user)
 {
     QPointer<ZTUser> who(user);
-    addPinkLink(ICON_GIFT, QStringLiteral("to_present_a_gift"), [who] {
+    addPinkLink(ICON_GIFT, Str::getBase(QStringLiteral("to_present_a_gift")), [who] {
         if (who && services().openGift)
             services().openGift(who);
     });
@@ -480,7 +480,7 @@ void SmartText::addGiftLink(ZTUser* user)
 void SmartText::addWatchShowLink(QObject* show)
 {
     QPointer<QObject> what(show);
-    addPinkLink(ICON_WATCH, QStringLiteral("watch"), [what] {
+    addPinkLink(ICON_WATCH, Str::getBase(QStringLiteral("watch")), [what] {
         if (what && services().openShow)
             services().openShow(what);
     });
@@ -490,7 +490,7 @@ void SmartText::addWatchLink(QObject* broadcast, const QString& uid)
 {
     QPointer<QObject> given(broadcast);
     const bool hadBroadcast = broadcast != nullptr;
-    addPinkLink(ICON_WATCH, QStringLiteral("watch"), [given, hadBroadcast, uid] {
+    addPinkLink(ICON_WATCH, Str::getBase(QStringLiteral("watch")), [given, hadBroadcast, uid] {
         QObject* b = given.data();
         if (!hadBroadcast && services().publicBroadcastOf)
             b = services().publicBroadcastOf(uid);

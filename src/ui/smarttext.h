@@ -261,7 +261,7 @@ protected:
     void touch();
 
 private:
-    void addPinkLink(const QString& glyph, const QString& textKey, std::function<void()> onClick);
+    void addPinkLink(const QString& glyph, const QString& text, std::function<void()> onClick);
     void addNickToken(const QString& segment);
     void nickArrived(ZTUser* user);
     bool accepts() const;

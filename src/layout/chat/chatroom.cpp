@@ -31,7 +31,6 @@ ChatRoom::Services defaultServices() { return {}; }
 
 QVariant asValue(QObject* o) { return o ? QVariant::fromValue(o) : QVariant(); }
 
-QString base(const char* key, const QVariantList& args = {}) { return Str::getBase(QString::fromLatin1(key), args); }
 
 // The owner of a broadcast record: its "owner" object, or the pooled user of its owner id.
 ZTUser* ownerOf(QObject* broadcast)
@@ -259,7 +258,8 @@ void ChatRoom::removeMessage(const QString& id, ZTUser*)
     if (!old)
         return;
     // A system record of its own, so the row reads like any other line of the room.
-    auto* notice = new ZTChatMessage(nullptr, QStringLiteral("\u2013 ") + base("message_is_removed"));
+    auto* notice = new ZTChatMessage(nullptr,
+                                     QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")));
     notice->type = ZTChatMessage::MSG_SYSTEM;
     notice->roomid = m_id;
     MessageRender* line = getMessageRender(notice);
@@ -347,7 +347,7 @@ void ChatRoom::showTVServices(const QList<QObject*>& serviceList, ZTUser* seller
         if (line->kind() == MessageRender::SERVICES_PACK)
             return;
     }
-    addSmartText(base("chat_services_list"), {{QStringLiteral("user"), asValue(seller)}});
+    addSmartText(Str::getBase(QStringLiteral("chat_services_list")), {{QStringLiteral("user"), asValue(seller)}});
     appendLine(MessageRender::servicesPack(new TVServicesPack(seller, serviceList)));
 }
 
@@ -374,7 +374,7 @@ MessageRender* ChatRoom::addTipMessage(const QVariantMap& tip)
 {
     MessageRender* line = MessageRender::getSystem();
     line->addNick(ZTUser::createFromFMS(tip.value(QStringLiteral("donater"))));
-    line->addText(QStringLiteral(" ") + base("received_tips_from_p"));
+    line->addText(QStringLiteral(" ") + Str::getBase(QStringLiteral("received_tips_from_p")));
     return appendNotice(line);
 }
 
@@ -384,7 +384,8 @@ MessageRender* ChatRoom::addBeginShowMessage(QObject* show)
         return nullptr;
     MessageRender* line = MessageRender::getSystem();
     auto* owner = qobject_cast<ZTUser*>(show->property("owner").value<QObject*>());
-    line->addNicksAt({owner}, base("user_begins_to_tv_shows_p", {show->property("title")}) + QStringLiteral(" "));
+    line->addNicksAt({owner}, Str::getBase(QStringLiteral("user_begins_to_tv_shows_p"), {show->property("title")})
+                                  + QStringLiteral(" "));
     line->addWatchShowLink(show);
     return appendNotice(line);
 }
@@ -394,18 +395,20 @@ MessageRender* ChatRoom::addBirthDayMessage(ZTUser* user, bool today)
     if (!user)
         return nullptr;
     MessageRender* line = MessageRender::getSystem();
-    line->addNicksAt({user}, base(today ? "friend_birthday_today" : "friend_birthday_tomorrow") + QStringLiteral(" "));
+    line->addNicksAt({user}, (today ? Str::getBase(QStringLiteral("friend_birthday_today"))
+                                    : Str::getBase(QStringLiteral("friend_birthday_tomorrow")))
+                                 + QStringLiteral(" "));
     line->addGiftLink(user);
     return appendNotice(line);
 }
 
 // A notice from a template naming a user and a link of its own.
-MessageRender* ChatRoom::addUserAndLink(const char* key, ZTUser* user, const QString& linkText,
+MessageRender* ChatRoom::addUserAndLink(const QString& text, ZTUser* user, const QString& linkText,
                                         std::function<void()> onClick, const QString& icon)
 {
     MessageRender* line = MessageRender::getSystem();
     auto* link = new LinkModel(linkText, std::move(onClick), icon, line);
-    line->addSmartText(base(key), {{QStringLiteral("user"), asValue(user)}, {QStringLiteral("link"), asValue(link)}});
+    line->addSmartText(text, {{QStringLiteral("user"), asValue(user)}, {QStringLiteral("link"), asValue(link)}});
     return appendNotice(line);
 }
 
@@ -414,7 +417,7 @@ MessageRender* ChatRoom::addedTVOrder(QObject* service, ZTUser* buyer)
     if (!service)
         return nullptr;
     QPointer<QObject> s(service);
-    return addUserAndLink("user_ordered", buyer, service->property("title").toString(), [s] {
+    return addUserAndLink(Str::getBase(QStringLiteral("user_ordered")), buyer, service->property("title").toString(), [s] {
         if (s && services().showTVService)
             services().showTVService(s);
     });
@@ -425,7 +428,8 @@ MessageRender* ChatRoom::cancelTVOrder(QObject* service, ZTUser* user)
     if (!service)
         return nullptr;
     QPointer<QObject> s(service);
-    return addUserAndLink("user_canceled_order", user, service->property("title").toString(), [s] {
+    return addUserAndLink(Str::getBase(QStringLiteral("user_canceled_order")), user, service->property("title").toString(),
+                          [s] {
         if (s)
             openPopup(QStringLiteral("PopUpTVOrderSend"), {{QStringLiteral("tvservice"), QVariant::fromValue(s.data())}});
     });
@@ -438,7 +442,7 @@ MessageRender* ChatRoom::onReceivedLetter(QObject* letter)
     QPointer<QObject> l(letter);
     auto* sender = qobject_cast<ZTUser*>(letter->property("fromUser").value<QObject*>());
     return addUserAndLink(
-        "new_message_from", sender, base("to_read"),
+        Str::getBase(QStringLiteral("new_message_from")), sender, Str::getBase(QStringLiteral("to_read")),
         [l] {
         if (l)
             openPopup(QStringLiteral("PopUpLetterView"), {{QStringLiteral("letter"), QVariant::fromValue(l.data())}});
@@ -447,30 +451,32 @@ MessageRender* ChatRoom::onReceivedLetter(QObject* letter)
 }
 
 // A broadcast's start: a template naming its owner, then its watch link.
-MessageRender* ChatRoom::addStartLine(QObject* broadcast, const char* gameKey, const char* otherKey, const QString& tail)
+MessageRender* ChatRoom::addStartLine(QObject* broadcast, const QString& gameText, const QString& otherText)
 {
     if (!broadcast)
         return nullptr;
     const bool game = broadcast->property("type").toString() == QLatin1String("nesgame");
     MessageRender* line = MessageRender::getSystem();
-    line->addSmartText(base(game ? gameKey : otherKey) + tail, {{QStringLiteral("user"), asValue(ownerOf(broadcast))}});
+    line->addSmartText(game ? gameText : otherText, {{QStringLiteral("user"), asValue(ownerOf(broadcast))}});
     line->addWatchLink(broadcast);
     return appendNotice(line);
 }
 
 MessageRender* ChatRoom::idolStartPublish(QObject* broadcast)
 {
-    return addStartLine(broadcast, "your_favorite_game_start", "your_favorite_translation_start", QStringLiteral(" "));
+    return addStartLine(broadcast, Str::getBase(QStringLiteral("your_favorite_game_start")) + QStringLiteral(" "),
+                        Str::getBase(QStringLiteral("your_favorite_translation_start")) + QStringLiteral(" "));
 }
 
 MessageRender* ChatRoom::friendStartPublish(QObject* broadcast)
 {
-    return addStartLine(broadcast, "your_friend_publish_game", "your_friend_streaming", {});
+    return addStartLine(broadcast, Str::getBase(QStringLiteral("your_friend_publish_game")),
+                        Str::getBase(QStringLiteral("your_friend_streaming")));
 }
 
 MessageRender* ChatRoom::addFan(ZTUser* user)
 {
-    return addSmartText(base("user_is_your_fan"), {{QStringLiteral("user"), asValue(user)}});
+    return addSmartText(Str::getBase(QStringLiteral("user_is_your_fan")), {{QStringLiteral("user"), asValue(user)}});
 }
 
 void ChatRoom::resetBuffer() { ChatRoomBuffer::reset(); }

@@ -147,9 +147,9 @@ private:
     bool isCurrent() const;
     void trim();
     MessageRender* appendNotice(MessageRender* line);
-    MessageRender* addUserAndLink(const char* key, ZTUser* user, const QString& linkText,
+    MessageRender* addUserAndLink(const QString& text, ZTUser* user, const QString& linkText,
                                   std::function<void()> onClick, const QString& icon = {});
-    MessageRender* addStartLine(QObject* broadcast, const char* gameKey, const char* otherKey, const QString& tail);
+    MessageRender* addStartLine(QObject* broadcast, const QString& gameText, const QString& otherText);
 
     QString m_id;
     QString m_title;

@@ -15,7 +15,6 @@
 
 namespace {
 
-QString base(const char* key, const QVariantList& args = {}) { return Str::getBase(QString::fromLatin1(key), args); }
 
 ZTUserMe* me()
 {
@@ -165,7 +164,8 @@ void MessageRender::fill()
     case ZTChatMessage::MSG_VICTORINA_WIN:
         return fillQuizWin();
     case ZTChatMessage::MSG_VICTORINA_CHEAT:
-        addText(base("victorina_win_by_cheat_p", {fieldOf(m_message->options, "winWord")}), systemFormat());
+        addText(Str::getBase(QStringLiteral("victorina_win_by_cheat_p"), {fieldOf(m_message->options, "winWord")}),
+                systemFormat());
         return;
     case ZTChatMessage::REC:
         return fillRec();
@@ -174,7 +174,8 @@ void MessageRender::fill()
     case ZTChatMessage::MSG_START_EFFECT:
         return fillStartEffect();
     case ZTChatMessage::MSG_END_EFFECT:
-        addText(base("end_of_spell_p", {fieldOf(fieldOf(m_message->effect, "slot"), "title")}), systemFormat());
+        addText(Str::getBase(QStringLiteral("end_of_spell_p"), {fieldOf(fieldOf(m_message->effect, "slot"), "title")}),
+                systemFormat());
         return;
     case ZTChatMessage::MSG_SYSTEM:
         return fillSystem();
@@ -200,7 +201,7 @@ void MessageRender::fillNormal(bool shout)
     ZTUser* from = m->from;
     ZTUser* to = m->to;
     if (to)
-        addNicksAt({from, to}, base("for_p"), systemFormat());
+        addNicksAt({from, to}, Str::getBase(QStringLiteral("for_p")), systemFormat());
     else if (from)
         addNick(from);
     const QString effectTemplate = fieldOf(fieldOf(m->effect, "slot"), "template").toString();
@@ -229,31 +230,32 @@ void MessageRender::fillBan()
         seconds = banned ? banned->banTime() : 0;
     const qint64 minutes = qint64(std::floor(seconds / 60 + 0.5));
     QVariantMap values;
-    values.insert(QStringLiteral("baned"), banned ? user(banned) : QVariant(base("somebody")));
+    values.insert(QStringLiteral("baned"), banned ? user(banned) : QVariant(Str::getBase(QStringLiteral("somebody"))));
     QPointer<ZTUser> who(banned);
     values.insert(QStringLiteral("unban"), QVariant::fromValue<QObject*>(new LinkModel(
-                                               base("unban"),
+                                               Str::getBase(QStringLiteral("unban")),
                                                [who] {
         if (who && services().openUnban)
             services().openUnban(who);
                                                },
                                                {}, m)));
     values.insert(QStringLiteral("time"), QString::number(minutes));
-    values.insert(QStringLiteral("baner"), banner && !banner->isGuest() ? user(banner) : QVariant(base("somebody")));
-    const char* key = "anon_banned_act_p";
+    values.insert(QStringLiteral("baner"),
+                  banner && !banner->isGuest() ? user(banner) : QVariant(Str::getBase(QStringLiteral("somebody"))));
+    QString text = Str::getBase(QStringLiteral("anon_banned_act_p"));
     if (banner && !isMe(banner) && banned && me()) {
         if (me()->friends_uids().contains(banned->id()))
-            key = "friend_banned_act_p";
+            text = Str::getBase(QStringLiteral("friend_banned_act_p"));
         else if (me()->idols().contains(banned->id()))
-            key = "idol_banned_act_p";
+            text = Str::getBase(QStringLiteral("idol_banned_act_p"));
     }
-    addSmartText(base(key), values);
+    addSmartText(text, values);
 }
 
 void MessageRender::fillPresent()
 {
     ZTChatMessage* m = m_message;
-    addNicksAt({m->from, m->to}, base("presented_p") + QStringLiteral(" "), systemFormat());
+    addNicksAt({m->from, m->to}, Str::getBase(QStringLiteral("presented_p")) + QStringLiteral(" "), systemFormat());
     const QVariantMap options = m->options.toMap();
     const QString presentId = options.value(QStringLiteral("presentId")).toString();
     if (presentId.isEmpty() || !services().presentKind)
@@ -267,7 +269,8 @@ void MessageRender::fillPresent()
         qint64 fame = toSelf ? qRound64(kind.price * 0.7) : kind.price;
         if (doubleFame())
             fame *= 2;
-        addText(QStringLiteral("  ") + base("fame_lowercase_p", {QStringLiteral("+%1").arg(fame)}), systemFormat());
+        addText(QStringLiteral("  ") + Str::getBase(QStringLiteral("fame_lowercase_p"), {QStringLiteral("+%1").arg(fame)}),
+                systemFormat());
     } else {
         addText(QStringLiteral(" "), systemFormat());
     }
@@ -277,15 +280,15 @@ void MessageRender::fillPresentPet()
 {
     ZTChatMessage* m = m_message;
     const QVariantMap options = m->options.toMap();
-    addNicksAt({m->from, m->to}, base("presented_p"), systemFormat());
+    addNicksAt({m->from, m->to}, Str::getBase(QStringLiteral("presented_p")), systemFormat());
     const bool cat = options.value(QStringLiteral("type")).toString() == QLatin1String("cat_1");
     addGraphic(SmartPicture::icon(cat ? QStringLiteral("cat_chat_icon") : QStringLiteral("pet_chat_icon")));
     if (isMe(m->to)) {
         qint64 fame = options.value(QStringLiteral("fame")).toLongLong();
         if (doubleFame())
             fame *= 2;
-        addText(QStringLiteral(" (") + base("fame_lowercase") + QStringLiteral(": +") + QString::number(fame)
-                    + QStringLiteral(")"),
+        addText(QStringLiteral(" (") + Str::getBase(QStringLiteral("fame_lowercase")) + QStringLiteral(": +")
+                    + QString::number(fame) + QStringLiteral(")"),
                 systemFormat());
     }
 }
@@ -298,7 +301,7 @@ void MessageRender::fillRoundWin()
     const int newRound = options.value(QStringLiteral("newRoundNum")).toInt();
     if (newRound <= oldRound)
         return;
-    addText(base("round_win_message_p", {reward}), systemFormat());
+    addText(Str::getBase(QStringLiteral("round_win_message_p"), {reward}), systemFormat());
     const ZTUserMe* m = me();
     if (m && !m->id().isEmpty() && options.value(QStringLiteral("RoundOwner")).toString() == m->id())
         track(QStringLiteral("round_win"), reward);
@@ -318,32 +321,52 @@ void MessageRender::fillFeedPet()
     if (petObject.typeId() == QMetaType::QVariantMap && services().petFromFMS)
         pet = services().petFromFMS(petObject.toMap(), m);
     const bool drunk = hasValue(options.value(QStringLiteral("isDrunk")));
-    addNicksAt({m->from, pet}, base(drunk ? "poured_lowercase_p" : "gave_lowercase_p"), systemFormat());
+    addNicksAt({m->from, pet},
+               (drunk ? Str::getBase(QStringLiteral("poured_lowercase_p")) : Str::getBase(QStringLiteral("gave_lowercase_p"))),
+               systemFormat());
     addGraphic(food.icon);
     if (isMe(m->to))
-        addText(QStringLiteral(" ") + base("msg_feed_pet_p", {options.value(QStringLiteral("exps"))}), systemFormat());
+        addText(QStringLiteral(" ") + Str::getBase(QStringLiteral("msg_feed_pet_p"), {options.value(QStringLiteral("exps"))}),
+                systemFormat());
     if (hasValue(options.value(QStringLiteral("cancelWork"))))
-        addText(QStringLiteral(". ") + base("pet_quits_his_job_requires_banquet"), systemFormat());
+        addText(QStringLiteral(". ") + Str::getBase(QStringLiteral("pet_quits_his_job_requires_banquet")), systemFormat());
 }
 
 QString MessageRender::getPenaltyStr(int penaltyType, const QString& addresseeId, int fame)
 {
-    static const char* const keys[][2] = {
-        {"slaps_your_ass_p", "slaps_somebody_ass_p"},
-        {"kick_you_p", "kick_somebody_p"},
-        {"flog_you_with_rod_p", "flog_somebody_with_rod_p"},
-        {"mix_you_with_mud_p", "mix_somebody_with_mud_p"},
-        {"roll_you_in_asphalt_p", "roll_somebody_in_asphalt_p"},
-    };
     if (penaltyType < 1 || penaltyType > 5)
         return {};
     if (doubleFame())
         fame *= 2;
     const ZTUserMe* m = me();
     const bool mine = m && !m->id().isEmpty() && addresseeId == m->id();
+    QString you;
+    QString other;
+    switch (penaltyType) {
+    case 1:
+        you = Str::getBase(QStringLiteral("slaps_your_ass_p"));
+        other = Str::getBase(QStringLiteral("slaps_somebody_ass_p"));
+        break;
+    case 2:
+        you = Str::getBase(QStringLiteral("kick_you_p"));
+        other = Str::getBase(QStringLiteral("kick_somebody_p"));
+        break;
+    case 3:
+        you = Str::getBase(QStringLiteral("flog_you_with_rod_p"));
+        other = Str::getBase(QStringLiteral("flog_somebody_with_rod_p"));
+        break;
+    case 4:
+        you = Str::getBase(QStringLiteral("mix_you_with_mud_p"));
+        other = Str::getBase(QStringLiteral("mix_somebody_with_mud_p"));
+        break;
+    default:
+        you = Str::getBase(QStringLiteral("roll_you_in_asphalt_p"));
+        other = Str::getBase(QStringLiteral("roll_somebody_in_asphalt_p"));
+        break;
+    }
     if (mine)
-        return base(keys[penaltyType - 1][0]) + QStringLiteral(" ") + base("fame_lowercase_p", {fame});
-    return base(keys[penaltyType - 1][1]);
+        return you + QStringLiteral(" ") + Str::getBase(QStringLiteral("fame_lowercase_p"), {fame});
+    return other;
 }
 
 void MessageRender::fillPenalty()
@@ -365,7 +388,8 @@ void MessageRender::fillCasino()
     const QVariantMap options = m_message->options.toMap();
     const int jackpot = options.value(QStringLiteral("jackpot")).toInt();
     const QVariant bank = options.value(QStringLiteral("bank"));
-    const QString text = jackpot > 0 ? base("casino_victory_jackpot_p", {bank, jackpot}) : base("casino_victory_p", {bank});
+    const QString text = jackpot > 0 ? Str::getBase(QStringLiteral("casino_victory_jackpot_p"), {bank, jackpot})
+                                     : Str::getBase(QStringLiteral("casino_victory_p"), {bank});
     addNicksAt({m_message->from}, text, pinkFormat());
 }
 
@@ -388,9 +412,9 @@ void MessageRender::fillQuizWin()
     const bool hit = hasValue(options.value(QStringLiteral("hit")));
     if (hit)
         money /= 2;
-    QString text = base("victorina_win", {options.value(QStringLiteral("winWord")), money, fame});
+    QString text = Str::getBase(QStringLiteral("victorina_win"), {options.value(QStringLiteral("winWord")), money, fame});
     if (hit)
-        text += QStringLiteral(" ") + base("owner_shocked_erudition_and_adds_p", {money});
+        text += QStringLiteral(" ") + Str::getBase(QStringLiteral("owner_shocked_erudition_and_adds_p"), {money});
     ZTUser* owner = services().roomOwner ? services().roomOwner() : nullptr;
     addSmartText(text, {{QStringLiteral("from"), user(m_message->from)}, {QStringLiteral("nick"), user(owner)}},
                  pinkFormat());
@@ -404,15 +428,15 @@ void MessageRender::fillRec()
     const int delta = options.value(QStringLiteral("delta")).toInt();
     if (hasValue(options.value(QStringLiteral("isBuy")))) {
         if (delta > 0)
-            addText(base("you_get_of_reputation_p", {delta}), systemFormat());
+            addText(Str::getBase(QStringLiteral("you_get_of_reputation_p"), {delta}), systemFormat());
         else
-            addText(base("you_lose_of_reputation_p", {std::abs(delta)}), systemFormat());
+            addText(Str::getBase(QStringLiteral("you_lose_of_reputation_p"), {std::abs(delta)}), systemFormat());
         return;
     }
     if (delta > 0)
-        addNicksAt({m_message->to}, base("praise_you_p", {delta}), systemFormat());
+        addNicksAt({m_message->to}, Str::getBase(QStringLiteral("praise_you_p"), {delta}), systemFormat());
     else if (delta < 0)
-        addNicksAt({m_message->to}, base("complain_you_p", {delta}), systemFormat());
+        addNicksAt({m_message->to}, Str::getBase(QStringLiteral("complain_you_p"), {delta}), systemFormat());
 }
 
 void MessageRender::fillChangeRec()
@@ -420,9 +444,9 @@ void MessageRender::fillChangeRec()
     const int change = m_message->options.toInt();
     const int recs = me() ? me()->recs() : 0;
     if (change > 0)
-        addText(base("you_get_recommendation_p", {change, recs}), systemFormat());
+        addText(Str::getBase(QStringLiteral("you_get_recommendation_p"), {change, recs}), systemFormat());
     else if (change < 0)
-        addText(base("you_reduce_recommendation_p", {change, recs}), systemFormat());
+        addText(Str::getBase(QStringLiteral("you_reduce_recommendation_p"), {change, recs}), systemFormat());
 }
 
 void MessageRender::fillStartEffect()
@@ -430,9 +454,10 @@ void MessageRender::fillStartEffect()
     const QVariant effect = m_message->effect;
     const QVariant slot = fieldOf(effect, "slot");
     auto* caster = qobject_cast<ZTUser*>(asObject(fieldOf(effect, "from")));
-    addNicksAt({caster}, base("turn_you_to_p", {fieldOf(slot, "rodTitle"), fieldOf(slot, "time")}), effectFormat());
+    addNicksAt({caster}, Str::getBase(QStringLiteral("turn_you_to_p"), {fieldOf(slot, "rodTitle"), fieldOf(slot, "time")}),
+               effectFormat());
     addLink(
-        base("remove_paternoster") + QStringLiteral("?"),
+        Str::getBase(QStringLiteral("remove_paternoster")) + QStringLiteral("?"),
         [] {
         if (services().openClearEffect)
             services().openClearEffect();
