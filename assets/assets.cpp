@@ -25,4 +25,8 @@ QString flagPath(const QString& key) { return QStringLiteral(":/zt/flags/%1.png"
 
 QString iconPath(const QString& name) { return QStringLiteral(":/zt/icons/%1.png").arg(name); }
 
+QString chatPicturePath(const QString& name) { return QStringLiteral(":/zt/chat/%1.png").arg(name); }
+
+QString chatManifestPath() { return QStringLiteral(":/zt/chat/manifest.json"); }
+
 } // namespace Assets

@@ -21,6 +21,8 @@ QVariantMap ChatMessage::toObject() const
     m.insert("priv", priv);
     if (msgType != 0)
         m.insert("msgType", msgType);
+    if (options.isValid())
+        m.insert("options", options);
     return m;
 }
 

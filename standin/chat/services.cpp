@@ -14,7 +14,8 @@ namespace standin {
     X(FriendCalls)          \
     X(GameCalls)            \
     X(EffectCalls)          \
-    X(TVOrderCalls)
+    X(TVOrderCalls)         \
+    X(ChatLineCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -6,7 +6,8 @@
 #include "core/staticreset.h"
 #include "layout/chat/chatreplacer.h"
 #include "layout/chat/chatroom.h"
-#include "layout/chat/linkmodel.h"
+#include "layout/chat/messagerender.h"
+#include "ui/linkmodel.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
 #include "translator/qntallymere.h"
@@ -84,17 +85,12 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
     ++g_lastKey;
     // The echo shows at once; it is made before the call so that no reply can overtake it.
     ZTChatMessage* echo = ZTChatMessage::createFromFMS(msg, me, to);
-    echo->time = double(TimeUtils::serverTime());
-    QPointer<ZTChatMessage> shown = ZTChat::addMessage(echo, roomId);
+    echo->time = ZTChatMessage::stampTime(TimeUtils::serverTime());
+    QPointer<MessageRender> shown = ZTChat::addMessage(echo, roomId);
     emit ZTChat::notifier()->resetInputRequested();
 
     QPointer<ZTUser> addressee(to);
-    auto takeBack = [shown] {
-        if (!shown)
-            return;
-        if (auto* room = qobject_cast<ChatRoom*>(shown->parent()))
-            room->takeBack(shown);
-    };
+    auto takeBack = [shown] { ZTChat::takeBack(shown); };
     app->call(
         QStringLiteral("sendMessage"),
         [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
@@ -104,8 +100,10 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
             const QVariantMap r = reply.toMap();
             if (!r.contains(QStringLiteral("key")))
                 return;
-            if (shown)
-                shown->setTime(r.value(QStringLiteral("time")).toDouble());
+            bool timed = false;
+            const double time = r.value(QStringLiteral("time")).toDouble(&timed);
+            if (shown && shown->message() && timed)
+                shown->message()->setTime(time);
             const ServerState* state = ServerState::instance();
             const bool general = ZTChat::currentRoomId().contains(QLatin1String("GEN"));
             ZTChat::buffer()->setRestTime(general ? state->delayGeneral() : state->delayPrivate());

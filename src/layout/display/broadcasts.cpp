@@ -1,5 +1,8 @@
 #include "layout/display/broadcasts.h"
 
+#include "layout/chat/chatroom.h"
+#include "layout/chat/ztchat.h"
+
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
 #include "core/sharedpopups.h"
@@ -39,20 +42,15 @@ void announce(Broadcast* b)
         return;
     if (RoomNavigator::currentRoomId() == b->roomId())
         return;
-    const bool game = b->type() == Broadcast::NESGAME;
-    QString text;
-    if (app->me->idols().contains(b->roomId()))
-        text = game ? Str::getBase(QStringLiteral("your_favorite_game_start"))
-                    : Str::getBase(QStringLiteral("your_favorite_translation_start"));
-    else if (app->me->friends_uids().value(b->user()->id()).toBool())
-        text = game ? Str::getBase(QStringLiteral("your_friend_publish_game"))
-                    : Str::getBase(QStringLiteral("your_friend_streaming"));
-    if (text.isEmpty())
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
         return;
-    const QString room = b->roomId().isEmpty() ? b->user()->id() : b->roomId();
-    const bool shown = SharedPopups::systemLineWithLink(
-        text, Str::getBase(QStringLiteral("watch")), [room] { RoomNavigator::play(room); }, b->user());
-    if (shown)
+    MessageRender* line = nullptr;
+    if (app->me->idols().contains(b->roomId()))
+        line = room->idolStartPublish(b);
+    else if (app->me->friends_uids().value(b->user()->id()).toBool())
+        line = room->friendStartPublish(b);
+    if (line)
         DisplayHooks::get().playPublicSound();
 }
 } // namespace

@@ -258,12 +258,12 @@ private slots:
         rooms << room;
         ZTChat::addRoom(room);
         ZTChat::selectRoom("GEN_ru");
-        const int lines = room->messages().size();
+        const int lines = room->linesModel()->count();
         DisplayFixture::cam(2, {}, 2);
         DisplayFixture::cam(3, {}, 3);
         DisplayFixture::cam(4, {}, 4); // neither
         QCOMPARE(sounds, 2);
-        QCOMPARE(room->messages().size(), lines + 2);
+        QCOMPARE(room->linesModel()->count(), lines + 2);
         RoomNavigator::setCurrentRoomId(idol);
         DisplayFixture::cam(2, {}, 5); // the room already shown
         QCOMPARE(sounds, 2);
