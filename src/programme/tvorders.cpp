@@ -51,6 +51,8 @@ void PopUpTVOrderTimed::setTvservice(TVServiceModel* service)
     if (m_service == service)
         return;
     m_service = service;
+    if (service && service->seller())
+        m_sellerId = service->seller()->id();
     emit tvserviceChanged();
 }
 
@@ -141,10 +143,8 @@ void PopUpTVOrderWaitAccept::cancel()
         return;
     m_cancelled = true;
     hide();
-    AppContext* a = app();
-    TVServiceModel* s = tvservice();
-    if (a && s && s->seller())
-        a->call(QStringLiteral("cancelTVOrder"), {}, {s->seller()->id()});
+    if (AppContext* a = app(); a && !sellerId().isEmpty())
+        a->call(QStringLiteral("cancelTVOrder"), {}, {sellerId()});
 }
 
 // ---- seller
@@ -341,8 +341,32 @@ void TVOrders::addedTVOrder(const QString& serviceId, const QString& buyerId)
 
 void TVOrders::newTipsReceive(const QVariantMap& tips) { lineTips(ZTChat::currentRoom(), tips); }
 
-void TVOrders::lineOrdered(ChatRoom*, TVServiceModel*, ZTUser*) {}
+namespace {
+// The line keeps the service its link opens, and drops it when the room trims the line;
+// without a line the service goes at once.
+void keepWithLine(TVServiceModel* service, QObject* line)
+{
+    if (!service)
+        return;
+    if (line)
+        service->setParent(line);
+    else
+        service->deleteLater();
+}
+} // namespace
 
-void TVOrders::lineCanceled(ChatRoom*, TVServiceModel*, ZTUser*) {}
+void TVOrders::lineOrdered(ChatRoom* room, TVServiceModel* service, ZTUser* buyer)
+{
+    keepWithLine(service, room ? room->addedTVOrder(service, buyer) : nullptr);
+}
 
-void TVOrders::lineTips(ChatRoom*, const QVariantMap&) {}
+void TVOrders::lineCanceled(ChatRoom* room, TVServiceModel* service, ZTUser* user)
+{
+    keepWithLine(service, room ? room->cancelTVOrder(service, user) : nullptr);
+}
+
+void TVOrders::lineTips(ChatRoom* room, const QVariantMap& tips)
+{
+    if (room)
+        room->addTipMessage(tips);
+}

@@ -42,6 +42,9 @@ public:
     int secondsLeft() const;
     TVServiceModel* tvservice() const { return m_service; }
     void setTvservice(TVServiceModel* service);
+    // The service's seller when it was set: the order is taken back from that seller even
+    // when the record has gone meanwhile (a chat line it came from was trimmed).
+    QString sellerId() const { return m_sellerId; }
 
 signals:
     void timeDelayChanged();
@@ -58,6 +61,7 @@ private:
     qint64 m_timeDelay = 0;
     bool m_timedOut = false;
     QPointer<TVServiceModel> m_service;
+    QString m_sellerId;
 };
 
 // The buyer's confirmation: the service and a one-line note.

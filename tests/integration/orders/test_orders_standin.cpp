@@ -14,6 +14,7 @@
 #include "core/appsettings.h"
 #include "core/ztconfig.h"
 #include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
 #include "layout/chat/ztchat.h"
 #include "programme/tvorders.h"
 #include "programme/tvservices.h"
@@ -23,6 +24,7 @@
 #include "translator/qntallymere.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
+#include "utils/str.h"
 
 #include <QSocketNotifier>
 #include <QtTest>
@@ -33,14 +35,23 @@ using namespace zt::test;
 
 namespace {
 
+// Logged in, and in the general room (it comes once the users of its history are loaded).
 bool loggedIn(ZT* zt, const DemoUser& user)
 {
-    return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000);
+    return waitUntil(
+        [&] {
+        return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id) && ZTChat::currentRoom()
+               && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru");
+        },
+        15000);
 }
 
 ZT* startClient(ClientFixture& client, const QString& settings, const DemoUser& user)
 {
-    client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = false, .settingsFile = settings});
+    client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = settings});
+    // The texts the preloader would have loaded: the room lines are made from them.
+    Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"));
+    Str::setLocaleChain({"en"});
     ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
     zt->start();
     return zt;
@@ -53,15 +64,24 @@ QString popupText(ZTPopup* p)
     return {};
 }
 
-// The room's lines that name the service's title (the lines of an order name it as a link).
-int linesNaming(const QString& title)
+// The current room's lines of the template of `key` that name the user and link the title.
+int linesOf(const QString& key, const QString& userId, const QString& title)
 {
     ChatRoom* room = ZTChat::currentRoom();
     if (!room)
         return 0;
+    const QString words = Str::getBase(key).remove("%user%").remove("%link%").trimmed();
     int n = 0;
-    for (ZTChatMessage* m : room->messages())
-        n += m->text.contains(title);
+    for (const MessageRender* line : room->lines()) {
+        bool user = false, link = false;
+        QString text;
+        for (const SmartElement& e : line->elements()) {
+            user = user || (e.action == SmartElement::UserActions && e.userData == userId);
+            link = link || (e.kind == SmartElement::Link && e.text == title);
+            text += e.text;
+        }
+        n += user && link && !words.isEmpty() && text.contains(words);
+    }
     return n;
 }
 
@@ -155,7 +175,7 @@ private:
             TVOrders::accept(service, PoolUsers::getUserById(buyerId));
         } else if (verb == "state") {
             say("money " + QString::number(zt->me->money()));
-            say("lines " + QString::number(linesNaming(line.section(' ', 1))));
+            say("lines " + QString::number(linesOf("user_ordered", demo::boris.id, line.section(' ', 1))));
         } else if (verb == "quit") {
             QCoreApplication::exit(0);
         }
@@ -214,6 +234,20 @@ class TestOrdersStandin : public QObject
         tell(command);
         return hear(prefix).section(' ', 1);
     }
+    // The seller's coins and the lines in the seller's room that name the order of `title`.
+    struct PeerState
+    {
+        int money = -1;
+        int lines = -1;
+    };
+    PeerState peerState(const QString& title)
+    {
+        tell("state " + title);
+        PeerState st;
+        st.money = hear("money").section(' ', 1).toInt();
+        st.lines = hear("lines").section(' ', 1).toInt();
+        return st;
+    }
 
     // The buyer opens Alice's services and orders the first with a note.
     PopUpTVOrderWaitAccept* orderAlicesService(ZT* zt, const QString& note)
@@ -260,7 +294,7 @@ private slots:
         ZT* zt = startClient(client, standin.settingsFile(), demo::boris);
         QVERIFY(loggedIn(zt, demo::boris));
         const int buyerCoins = zt->me->money();
-        const int sellerCoins = ask("money", "state Song").toInt();
+        const int sellerCoins = peerState("Song").money;
         QVERIFY(buyerCoins >= 100 && sellerCoins > 0);
 
         // The seller creates a service; the buyer orders it; the seller accepts.
@@ -276,9 +310,13 @@ private slots:
         QVERIFY(qobject_cast<PopUpTVServices*>(zt->popuper->currentPopup()));
         zt->popuper->hideAll();
         QVERIFY(waitUntil([&] { return zt->me->money() == buyerCoins - 100; }, 10000));
-        QCOMPARE(ask("money", "state Song on request").toInt(), sellerCoins + 100);
         const QJsonArray accepted = standin.calls("chat", "acceptTVOrder");
         QCOMPARE(accepted.size(), 1);
+        // Both rooms show the order: the buyer's own, and the seller's.
+        QVERIFY(waitUntil([&] { return linesOf("user_ordered", demo::boris.id, "Song on request") == 1; }, 10000));
+        PeerState seller;
+        QVERIFY(waitUntil([&] { return (seller = peerState("Song on request")).lines == 1; }, 10000));
+        QCOMPARE(seller.money, sellerCoins + 100);
 
         // The second order: nobody answers; the buyer gives up after 30 s and takes it back,
         // and the seller's late accept is refused without moving a coin.
@@ -289,10 +327,9 @@ private slots:
         QCOMPARE(standin.waitForCall("chat", "cancelTVOrder").size(), 1);
         tell("lateaccept");
         const QString refused = hear("popup PopUpSystem");
-        QVERIFY2(refused.endsWith("transaction_did_not_take_place") || refused.endsWith("The transaction did not take place."),
-                 qPrintable(refused));
+        QVERIFY2(refused.endsWith(Str::getBase("transaction_did_not_take_place")), qPrintable(refused));
         QVERIFY(hear("spent", 500).isEmpty());
-        QCOMPARE(ask("money", "state Song on request").toInt(), sellerCoins + 100);
+        QCOMPARE(peerState("Song on request").money, sellerCoins + 100);
         QVERIFY(barrier(zt->connector));
         QCOMPARE(zt->me->money(), buyerCoins - 100);
 
@@ -302,6 +339,21 @@ private slots:
         zt->connector->call("sendTVOrder", [&](const QVariant& r) { result = r; }, {dear, demo::alice.id, ""});
         QVERIFY(waitUntil([&] { return result.isValid(); }));
         QCOMPARE(result.toBool(), false);
+
+        // Tips paid on the site reach the performer's room as a line naming the donor.
+        QVERIFY(standin.control("tip", {{"from", demo::alice.id}, {"to", demo::boris.id}}).value("ok").toBool());
+        QVERIFY(waitUntil([&] {
+            const auto& shown = ZTChat::currentRoom()->lines();
+            if (shown.isEmpty())
+                return false;
+            bool donor = false;
+            QString text;
+            for (const SmartElement& e : shown.last()->elements()) {
+                donor = donor || (e.action == SmartElement::UserActions && e.userData == QLatin1String(demo::alice.id));
+                text += e.text;
+            }
+            return donor && text.contains(Str::getBase("received_tips_from_p"));
+        }));
     }
 
     // The cloud API keeps the rules itself: a session, five services, a whole positive price,

@@ -351,6 +351,81 @@ private slots:
         QVERIFY(!first || first->isCleanedUp());
     }
 
+    // ---- room lines
+
+    // The own order or sale shows in the current room; one between two others in the
+    // seller's room (nowhere when the client keeps no such room).
+    void orderedLineGoesWhereItBelongs_data()
+    {
+        QTest::addColumn<int>("seller"); // user numbers; 1 is the own user
+        QTest::addColumn<int>("buyer");
+        QTest::addColumn<bool>("sellersRoomLoaded");
+        QTest::addColumn<QString>("room"); // the room that gets the line, or "none"
+        QTest::newRow("own sale") << 1 << 3 << true << "GEN_ru";
+        QTest::newRow("own purchase") << 2 << 1 << true << "GEN_ru";
+        QTest::newRow("between two others") << 2 << 3 << true << "seller";
+        QTest::newRow("between others, their room not kept") << 2 << 3 << false << "none";
+    }
+    void orderedLineGoesWhereItBelongs()
+    {
+        QFETCH(int, seller);
+        QFETCH(int, buyer);
+        QFETCH(bool, sellersRoomLoaded);
+        QFETCH(QString, room);
+        OrdersFixture::person(SessionFixture::uid(2), "Ann");
+        OrdersFixture::person(SessionFixture::uid(3), "Bob");
+        f.zt->me->setNick("Me");
+        ChatRoom* general = f.room("GEN_ru", true);
+        ChatRoom* sellers = sellersRoomLoaded ? f.room(SessionFixture::uid(2)) : nullptr;
+        QVERIFY(f.serverCall("addedTVOrder", {"svc1", SessionFixture::uid(buyer)}));
+        QVERIFY(f.nam->answer("get_tvservice", OrdersFixture::serviceJson("Song", 100, SessionFixture::uid(seller))));
+        const QString buyerNick = buyer == 1 ? "Me" : "Bob";
+        const QStringList line{"@" + buyerNick + " ordered <Song>"};
+        QCOMPARE(OrdersFixture::lines(general), room == "GEN_ru" ? line : QStringList{});
+        if (sellers)
+            QCOMPARE(OrdersFixture::lines(sellers), room == "seller" ? line : QStringList{});
+    }
+
+    // The buyer's "rejectTVOrder" names the seller; the seller's "cancelTVOrder" names the
+    // buyer, also after the offer timed out; each link opens the order form of the service.
+    void canceledLinesNameTheOtherSide()
+    {
+        ChatRoom* general = f.room("GEN_ru", true);
+        OrdersFixture::person(f.seller(), "Ann");
+        QVERIFY(f.serverCall("rejectTVOrder", {"svc1"}));
+        QVERIFY(f.nam->answer("get_tvservice", OrdersFixture::serviceJson("Song", 100, f.seller())));
+        QCOMPARE(OrdersFixture::lines(general), QStringList{"@Ann cancelled <Song>"});
+
+        PopUpTVOrderOffer* offer = offered();
+        f.after(30001);
+        QVERIFY(!f.shown());
+        QPointer<PopUpTVOrderOffer> gone(offer);
+        QVERIFY(f.serverCall("cancelTVOrder", {"svc1", OrdersFixture::buyer()}));
+        QVERIFY(f.nam->answer("get_tvservice", OrdersFixture::serviceJson("Song", 100, f.seller())));
+        QCOMPARE(OrdersFixture::lines(general), (QStringList{"@Ann cancelled <Song>", "@Bob cancelled <Song>"}));
+
+        general->lines().last()->elements().last().click();
+        auto* form = f.shownAs<PopUpTVOrderSend>();
+        QVERIFY(form);
+        QCOMPARE(form->tvservice()->id(), QString("svc1"));
+        QCOMPARE(form->tvservice()->seller()->id(), f.seller());
+    }
+
+    void tipsLine()
+    {
+        // Without a room nothing shows, and nothing breaks.
+        QVERIFY(f.serverCall("newTipsReceive", {QVariantMap{{"donater", QVariantMap{{"id", f.seller()}}}}}));
+        ChatRoom* general = f.room("GEN_ru", true);
+        OrdersFixture::person(f.seller(), "Ann");
+        QVERIFY(f.serverCall("newTipsReceive", {QVariantMap{{"donater", QVariantMap{{"id", f.seller()}}}}}));
+        QVERIFY(f.serverCall("newTipsReceive", {QVariantMap{{"amount", 5}}}));
+        const QStringList shown = OrdersFixture::lines(general);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0), QString("@Ann tips"));
+        QVERIFY2(shown.at(1).startsWith("@") && shown.at(1).endsWith(" tips"), qPrintable(shown.at(1)));
+        QCOMPARE(general->lines().at(1)->elements().first().userData.left(1), QString("g"));
+    }
+
     // ---- the orders history
 
     void historyListsOrdersAndOpensTheirServices()
