@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +36,10 @@ void onSignal(int)
 
 int main(int argc, char* argv[])
 {
+    // A fixed threshold keeps large buffers (bodies, call arguments) in mappings of their own,
+    // which go back to the system when freed; the adaptive one would move them to the heap,
+    // where the process keeps them.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The demo's synthetic cameras draw text, which needs a GUI application (offscreen).
     [[maybe_unused]] bool demoMode = false;
     for (int i = 1; i < argc; ++i)
@@ -79,8 +84,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption tlsKey("tls-key", "TLS private key (PEM) of --tls-cert.", "FILE");
     const QCommandLineOption tlsCa("tls-ca", "The CA file the client settings name (with --tls-cert).", "FILE");
     const QCommandLineOption seats("seats", "Chat connections accepted before \"noSeats\" (0: no limit).", "N", "0");
-    for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot,
-                          contentRoot, tlsCert, tlsKey, tlsCa, seats})
+    const QCommandLineOption portsFrom("ports-from",
+                                       "Listen on the ports FILE names (a --ports-file written before), to start "
+                                       "again where clients expect it.",
+                                       "FILE");
+    const QCommandLineOption requestTimeout("request-timeout-ms",
+                                            "Time an HTTP request has, from its start to its last byte, before it gets 408.",
+                                            "MS", QString::number(standin::Options{}.requestTimeoutMs));
+    for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot, contentRoot,
+                          tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
         p.addOption(o);
     p.process(app);
 
@@ -99,10 +111,16 @@ int main(int argc, char* argv[])
     o.tlsCert = p.value(tlsCert);
     o.tlsKey = p.value(tlsKey);
     o.tlsCa = p.value(tlsCa);
+    o.portsFrom = p.value(portsFrom);
     bool ok = false;
     o.seats = p.value(seats).toInt(&ok);
     if (!ok || o.seats < 0) {
         fprintf(stderr, "zt-standin: --seats needs a number\n");
+        return 2;
+    }
+    o.requestTimeoutMs = p.value(requestTimeout).toInt(&ok);
+    if (!ok || o.requestTimeoutMs <= 0) {
+        fprintf(stderr, "zt-standin: --request-timeout-ms needs a positive number\n");
         return 2;
     }
 

@@ -112,7 +112,10 @@ VideoServer::~VideoServer()
         delete v;
 }
 
-bool VideoServer::listen(const QSslConfiguration& tls, QString* error) { return m_listeners->listen(tls, error); }
+bool VideoServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
+{
+    return m_listeners->listen(tls, ports, error);
+}
 
 QString VideoServer::recordingPath(const QString& key) const
 {

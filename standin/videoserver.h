@@ -51,7 +51,7 @@ public:
     explicit VideoServer(Standin& s, QObject* parent = nullptr);
     ~VideoServer() override;
 
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
     QString recordingPath(const QString& key) const;
     QString previewPath(const QString& key) const;

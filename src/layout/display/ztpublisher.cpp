@@ -9,8 +9,7 @@ QObject* ZTPublisher::currentCamera = nullptr;
 
 ZTPublisher::ZTPublisher(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTPublisher::publish(Broadcast*, std::function<void()>) {}
 void ZTPublisher::unpublish(Broadcast*) {}

@@ -95,6 +95,7 @@ void MediaPlayer::resetPlayback()
     m_sharedClock.store(-1);
     m_lastAudioClock = -1;
     m_shownAny = false;
+    m_lag.reset();
     m_shownPts = -1;
     m_lastPts = -1;
     m_decoded = 0;
@@ -102,10 +103,32 @@ void MediaPlayer::resetPlayback()
     emit statsChanged();
 }
 
+qint64 LiveLag::arrived(qint64 leadMs)
+{
+    m_least = m_count == 0 ? leadMs : std::min(m_least, leadMs);
+    if (++m_count < WINDOW)
+        return 0;
+    const qint64 gain = m_least > MARGIN_MS ? m_least - MARGIN_MS : 0;
+    reset();
+    return gain;
+}
+
+void LiveLag::reset()
+{
+    m_count = 0;
+    m_least = 0;
+}
+
 void MediaPlayer::acceptVideo(QList<DecodedVideo> frames, qint64 decodedTotal)
 {
     m_decoded = decodedTotal;
+    const bool audioLive = m_lastAudioClock >= 0 && m_audioStill.isValid() && m_audioStill.elapsed() < kAudioStallMs;
     for (auto& f : frames) {
+        // A live stream without sound plays as early as its pictures come.
+        if (m_live && !audioLive && m_wallRunning && m_shownAny && !m_paused) {
+            if (const qint64 gain = m_lag.arrived(f.pts - (m_wallBase + m_wall.elapsed())))
+                m_wallBase += gain;
+        }
         m_lastPts = std::max(m_lastPts, f.pts);
         // Pictures arrive in presentation order from the decoder; keep that order.
         m_queue.push_back(std::move(f));
@@ -166,6 +189,7 @@ void MediaPlayer::tick()
         m_wallBase = front;
         m_wall.start();
         m_wallRunning = true;
+        m_lag.reset();
         clock = front;
     }
     if (m_live && !audioLive && m_queue.back().pts - clock > qint64(m_bufferTime * 1000) + 1000) {
