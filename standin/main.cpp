@@ -91,8 +91,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption requestTimeout("request-timeout-ms",
                                             "Time an HTTP request has, from its start to its last byte, before it gets 408.",
                                             "MS", QString::number(standin::Options{}.requestTimeoutMs));
-    for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot, contentRoot,
-                          tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
+    for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot,
+                          contentRoot, tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
         p.addOption(o);
     p.process(app);
 

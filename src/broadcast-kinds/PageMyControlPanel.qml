@@ -9,11 +9,12 @@ Rectangle {
     objectName: "pageMyControlPanel"
     property string kind: "controlPanel"
     property string caption
+    readonly property var layout: ZT.ztlayout
     color: "#24262c"
     ControlPanelView {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 560)
-        panel: ZT.ztlayout.controlPanel
+        panel: root.layout ? root.layout.controlPanel : null
         textColor: "#e6e8ec"
     }
 }

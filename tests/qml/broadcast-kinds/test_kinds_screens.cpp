@@ -21,6 +21,7 @@
 #include "layout/display/ztdisplaystream.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
+#include "platform/web/webplatform.h"
 #include "support/clientfixture.h"
 #include "support/mediapublisher.h"
 #include "support/quickitems.h"
@@ -242,5 +243,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKindsScreens)
+int main(int argc, char** argv)
+{
+    // The HTML box's own web view needs the web engine set up before the application.
+    WebPlatform::beforeApplication();
+    QGuiApplication app(argc, argv);
+    TestKindsScreens t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_kinds_screens.moc"

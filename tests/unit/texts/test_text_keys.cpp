@@ -28,6 +28,7 @@ const KeyHelper kHelpers[] = {
     {R"(\bSharedPopups::system\s*\()", 0}, // the system popup with the text of a key
     {R"(\bsetTitleState\s*\()", 0}, // the connect screen's title
     {R"(\bopenPage\s*\()", 1}, // the web stage's title
+    {R"(\bsetNotice\s*\()", 0}, // the line a broadcast kind's box shows over its stage
 };
 
 // A call site whose key is computed. `argument` is the argument as written (spaces
@@ -51,6 +52,19 @@ const DynamicSite kDynamic[] = {
     {"src/app/layout/ZTLayout.qml", "keys[name]", "the slot captions of the table in caption()",
      R"re("\w+"\s*:\s*"(layout_\w+)")re"},
     {"src/app/layout/ZTLayout.qml", "tab.modelData.key", "the tab labels of the tab bar's model", R"re(\bkey\s*:\s*"(\w+)")re"},
+    {"src/broadcast-kinds/kindbox.cpp", "keyOrText", "setNotice passes its key on; its callers are checked", nullptr},
+    {"src/broadcast-kinds/channelboxes.cpp", "kNotFound", "the box's notice named once at the top of the file",
+     R"re(kNotFound = QStringLiteral\("(\w+)"\))re"},
+    {"src/broadcast-kinds/channelboxes.cpp", "kNoAnswer", "the box's notice named once at the top of the file",
+     R"re(kNoAnswer = QStringLiteral\("(\w+)"\))re"},
+    {"src/broadcast-kinds/titlepopups.cpp", "QStringLiteral(\"co\") + QString::number(code)",
+     "the country name by the user's country code (co<code>)", nullptr},
+    {"src/broadcast-kinds/ControlPanelView.qml", "tile.modelData.key", "the kind tiles of the panel's model",
+     R"re(\bkey\s*:\s*"(kind_\w+)")re"},
+    {"src/broadcast-kinds/ControlPanelView.qml", "modelData.key", "the links of the panel's model",
+     R"re(\bkey\s*:\s*"(link_\w+)")re"},
+    {"src/broadcast-kinds/PopUpStartGDBroadcastTutorial.qml", "modelData", "the help lines of the repeater's model",
+     R"re("(studio_help_\d+)")re"},
 };
 
 struct Use
