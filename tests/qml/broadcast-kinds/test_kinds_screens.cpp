@@ -98,7 +98,10 @@ private slots:
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
         ZT* zt = client.make(
             {"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
-        WarningCollector::install();
+        // Qt 6.4's web engine module registers these value types with a warning of its own
+        // whenever the HTML box's web view brings it in.
+        WarningCollector::install({"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
+                                   "QWebEngineLoadingInfo is neither"});
         QQmlApplicationEngine engine;
         engine.addImportPath("qrc:/");
         installUiKit(&engine);
