@@ -173,6 +173,8 @@ private slots:
         about->setDescription(QStringLiteral("Гитара и кофе"));
         auto* choice = new PopUpSelectBroadcastType(zt->popuper);
         choice->setParentBroadcast(borisLive);
+        // The studio's help as its owner sees it once the server has answered.
+        Studio::setToken(QStringLiteral("x"), QString(64, QLatin1Char('a')));
         const QList<ZTPopup*> popups = {
             new PopUpStartLiveBroadcast(zt->popuper),
             change,
