@@ -13,7 +13,8 @@ namespace standin {
     X(BroadcastCalls)                                                                                              \
     X(FriendCalls)                                                                                                 \
     X(GameCalls)                                                                                                   \
-    X(EffectCalls)
+    X(EffectCalls)                                                                                                 \
+    X(PreviewCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

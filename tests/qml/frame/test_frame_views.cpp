@@ -8,6 +8,9 @@ Q_IMPORT_QML_PLUGIN(ZT_Ui_ButsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_BroadcastKindsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UiPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
 
 #include "../../unit/frame/frametestenv.h"
 

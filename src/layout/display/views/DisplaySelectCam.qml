@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import ZT.App
+import ZT.Display
+import ZT.Ui
+
+// The grid of live broadcasts (the main layout's slot "general"): a spinner while loading,
+// then the tiles in the order of the grid's list, empty places kept as blanks.
+Rectangle {
+    id: root
+    objectName: "displaySelectCam"
+    property string kind: "general"
+    property string caption
+    readonly property var grid: ZT.ztlayout.general
+    color: "#e9ebee"
+    state: grid.currentState
+
+    Component.onCompleted: { grid.setActualSize(width, height); grid.addedToStage() }
+    Component.onDestruction: grid.removedFromStage()
+    onWidthChanged: grid.setActualSize(width, height)
+
+    states: [
+        State { name: "loading" },
+        State { name: "normal" }
+    ]
+
+    Preloader {
+        objectName: "gridPreloader"
+        anchors.centerIn: parent
+        visible: root.state === "loading"
+        color: "#2B2D31"
+    }
+
+    GridView {
+        id: tiles
+        objectName: "camTiles"
+        visible: root.state === "normal"
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        anchors.topMargin: 5
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        cellWidth: root.grid.columnWidth + root.grid.horizontalGap
+        cellHeight: root.grid.rowHeight + root.grid.horizontalGap
+        model: root.grid.camsProvider
+        delegate: Item {
+            id: place
+            required property QtObject object
+            required property int index
+            objectName: "camPlace_" + index
+            width: root.grid.columnWidth
+            height: root.grid.rowHeight
+            Loader {
+                anchors.fill: parent
+                sourceComponent: root.grid.getItemFactory(place.object) === "camera" ? cameraTile : null
+                property var broadcast: place.object.broadcast
+            }
+        }
+    }
+
+    Component {
+        id: cameraTile
+        ZTCameraView { broadcast: parent ? parent.broadcast : null }
+    }
+}
