@@ -188,13 +188,9 @@ void ZTPublisher::setCamera(media::VideoCapture* cam)
     if (media::VideoCapture* old = camera())
         disconnect(old, &media::VideoCapture::activeChanged, this, nullptr);
     currentCamera = cam;
-    if (cam) {
-        // A camera that fails while shown: the own boxes ask again, and hear the answer.
-        connect(cam, &media::VideoCapture::activeChanged, this, [this, cam] {
-            if (cam == camera() && cam->isMuted())
-                refreshOwnBoxes();
-        });
-    }
+    m_reportedError.clear();
+    if (cam)
+        connect(cam, &media::VideoCapture::activeChanged, this, [this, cam] { onCameraMuted(cam); });
     emit devicesChanged();
 }
 
@@ -327,17 +323,30 @@ void ZTPublisher::updateCamAndMic(bool flip)
             m_encoder->setCamera(next);
             if (!next->isActive())
                 next->start();
-            if (next->isMuted()) {
-                // A camera that cannot ask has answered already: its refusal is its next report.
-                QPointer<media::VideoCapture> c(next);
-                FunctionUtils::callLater(next, [c] {
-                    if (c)
-                        emit c->activeChanged();
-                }, next);
-            }
         }
     }
     refreshOwnBoxes();
+    if (media::VideoCapture* c = camera())
+        onCameraMuted(c);
+}
+
+void ZTPublisher::onCameraMuted(media::VideoCapture* cam)
+{
+    if (cam != camera() || !cam->isMuted())
+        return;
+    // The boxes of the own camera ask for the permission again...
+    refreshOwnBoxes();
+    emit devicesChanged();
+    // ...and a camera that cannot ask has answered already: its failure, reported once more
+    // at the end of the frame, is the refusal they wait for.
+    if (m_reportedError == cam->errorString() && !m_reportedError.isNull())
+        return;
+    m_reportedError = cam->errorString();
+    QPointer<media::VideoCapture> c(cam);
+    FunctionUtils::callLater(cam, [c] {
+        if (c)
+            emit c->activeChanged();
+    }, cam);
 }
 
 void ZTPublisher::refreshOwnBoxes()

@@ -115,13 +115,14 @@ public:
     static void reset();
 
 signals:
-    // The current camera or microphone changed.
+    // The current camera or microphone changed, or the camera stopped giving pictures.
     void devicesChanged();
 
 private:
     void onStream(NetStreamSlot* slot);
     void onPublishStatus(const QString& code);
     void setCamera(media::VideoCapture* cam);
+    void onCameraMuted(media::VideoCapture* cam);
     void applySettings(const media::VideoEncoderSettings& s);
     void listenToActivity(media::VideoCapture* cam, std::function<void()> onStart);
     void noviceCheck();
@@ -137,4 +138,5 @@ private:
     int m_settingsChanges = 0;
     QMetaObject::Connection m_activity;
     bool m_failureShown = false;
+    QString m_reportedError;
 };
