@@ -340,10 +340,13 @@ void VideoServer::writeTag(Live& live, quint8 type, quint32 ts, const QByteArray
         return;
     }
     // A publisher that starts its clock again on "append" would go back in time.
-    // Metadata ahead of the first picture or sound goes right after what is there.
+    // Metadata belongs at the head of a recording: later updates reach the players only (an
+    // onMetaData in the middle of a file trips up readers).
+    if (type == 18 && (live.recordedVideo + live.recordedAudio > 0 || live.lastRecordedTs >= 0))
+        return;
     if (type != 18 && live.recordOffset < 0)
         live.recordOffset = live.lastRecordedTs >= 0 && qint64(ts) <= live.lastRecordedTs ? live.lastRecordedTs + 1 - ts : 0;
-    const qint64 offset = live.recordOffset >= 0 ? live.recordOffset : qMax<qint64>(0, live.lastRecordedTs);
+    const qint64 offset = qMax<qint64>(0, live.recordOffset);
     live.recording->write(flvTag(type, quint32(ts + offset), body));
     if (type == 9 && !isAvcHeader(body))
         ++live.recordedVideo;
