@@ -53,6 +53,7 @@ class ZTDisplaySelectCam : public QObject
     Q_PROPERTY(int columnWidth READ columnWidth NOTIFY sizeChanged)
     Q_PROPERTY(int rowHeight READ rowHeight NOTIFY sizeChanged)
     Q_PROPERTY(int horizontalGap READ horizontalGap CONSTANT)
+    Q_PROPERTY(int columns READ columns NOTIFY sizeChanged)
 public:
     static constexpr qint64 RELOAD_PERIOD_MS = 20000;
     static constexpr int TILE_WIDTH = 200;

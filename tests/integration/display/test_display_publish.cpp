@@ -113,7 +113,6 @@ private slots:
         QCOMPARE(peer.exitCode(), 0);
 
         // A's video link drops: he publishes again, appending to the recording.
-        const qint64 beforeDrop = a->publisher->encoder()->videoFrames();
         QVERIFY(standin.listener("video", "close", 1500));
         QVERIFY(waitUntil([&] { return !a->vconnector->isConnected(); }, 5000));
         QVERIFY(!standin.waitForCall("video", "recorded", 1, 0, 10000).isEmpty());

@@ -35,9 +35,12 @@ Rectangle {
         id: tiles
         objectName: "camTiles"
         visible: root.state === "normal"
-        anchors.fill: parent
-        anchors.leftMargin: 5
-        anchors.topMargin: 5
+        // The tile size leaves 9 pixels of the width to the edges: 4 on the left, 5 beside the
+        // last column (its cell's gap included).
+        x: 4
+        y: 4
+        width: root.grid.columns * cellWidth
+        height: parent.height - 4
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
@@ -53,7 +56,8 @@ Rectangle {
             height: root.grid.rowHeight
             Loader {
                 anchors.fill: parent
-                sourceComponent: root.grid.getItemFactory(place.object) === "camera" ? cameraTile : null
+                // The choice again whenever the place's broadcast changes.
+                sourceComponent: (place.object.broadcast, root.grid.getItemFactory(place.object)) === "camera" ? cameraTile : null
                 property var broadcast: place.object.broadcast
             }
         }
