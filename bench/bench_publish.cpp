@@ -148,25 +148,18 @@ void report(benchmark::State& state, double seconds, double& total, int& runs)
     state.counters["cpu_ms_per_video_s"] = total * 1000 / kSeconds / runs;
 }
 
-void BM_PublishOurs(benchmark::State& state)
+// One side's encode of the ten seconds per iteration: argument 1 with sound.
+template <double (*Encode)(bool, qint64*)>
+void BM_Publish(benchmark::State& state)
 {
     double total = 0;
     int runs = 0;
     for (auto _ : state)
-        report(state, encodeOurs(state.range(0)), total, runs);
+        report(state, Encode(state.range(0), nullptr), total, runs);
     state.SetLabel(state.range(0) ? "h264 + speex" : "h264");
 }
-BENCHMARK(BM_PublishOurs)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_PublishFfmpeg(benchmark::State& state)
-{
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state)
-        report(state, encodeFfmpeg(state.range(0)), total, runs);
-    state.SetLabel(state.range(0) ? "h264 + speex" : "h264");
-}
-BENCHMARK(BM_PublishFfmpeg)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Publish, encodeOurs)->Name("BM_PublishOurs")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Publish, encodeFfmpeg)->Name("BM_PublishFfmpeg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/media/streamplayer.h"
 #include "support/clientfixture.h"
+#include "support/quickitems.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
@@ -30,26 +31,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-// Items by object name through the visual tree (Loaders' items are not QObject children).
-static QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    if (root->objectName() == name)
-        out << root;
-    for (QQuickItem* c : root->childItems())
-        out << findItems(c, name);
-    return out;
-}
-
-static QList<QQuickItem*> findPrefixed(QQuickItem* root, const QString& prefix)
-{
-    QList<QQuickItem*> out;
-    if (root->objectName().startsWith(prefix))
-        out << root;
-    for (QQuickItem* c : root->childItems())
-        out << findPrefixed(c, prefix);
-    return out;
-}
+using zt::test::findItems;
 
 class TestDisplayGridViews : public QObject
 {
@@ -148,7 +130,7 @@ private slots:
         QVERIFY(!shot.isNull());
         // The blank place shows the grid's background, not a tile.
         QQuickItem* blank = nullptr;
-        for (QQuickItem* p : findPrefixed(window->contentItem(), "camPlace_"))
+        for (QQuickItem* p : findItems(window->contentItem(), "camPlace_", true))
             if (auto* place = p->property("object").value<QObject*>(); place && !place->property("broadcast").value<QObject*>())
                 blank = p;
         QVERIFY(blank);

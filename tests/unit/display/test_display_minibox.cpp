@@ -108,7 +108,7 @@ private slots:
         Broadcast* b = DisplayFixture::cam(2, id(3));
         auto box = shown(b);
         box->setPreviewBitmap(QImage(64, 64, QImage::Format_RGB32));
-        QCOMPARE(box->scale(), 200.0 / 240.0);
+        QCOMPARE(box->wrapperWidth(), 200.0); // 240 x 180 by 200 / 240
         QCOMPARE(box->wrapperHeight(), 150.0);
         QCOMPARE(box->wrapperY(), -25.0);
         const CoverFit fit = CoverFit::compute(200, 100, 320, 240, 0, 0);
