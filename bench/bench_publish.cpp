@@ -108,19 +108,51 @@ double encodeFfmpeg(bool sound, qint64* bytes = nullptr)
 {
     const VideoEncoderSettings s = publisherSettings();
     const QString bits = QString::number(qint64(s.bandwidth) * 8);
-    QStringList args{"-hide_banner", "-nostdin", "-benchmark", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-                     "-s", QString("%1x%2").arg(s.width).arg(s.height), "-r", QString::number(s.fps), "-i", g_videoFile};
+    QStringList args{"-hide_banner", "-nostdin",
+                     "-benchmark",   "-y",
+                     "-f",           "rawvideo",
+                     "-pix_fmt",     "bgra",
+                     "-s",           QString("%1x%2").arg(s.width).arg(s.height),
+                     "-r",           QString::number(s.fps),
+                     "-i",           g_videoFile};
     if (sound)
-        args << "-f" << "s16le" << "-ar" << QString::number(kRate) << "-ac" << "1" << "-i" << g_audioFile;
-    args << "-sws_flags" << "bilinear" << "-pix_fmt" << "yuv420p" << "-c:v" << "libx264" << "-preset" << "veryfast"
-         << "-tune" << "zerolatency" << "-profile:v" << "main" << "-forced-idr" << "1" << "-b:v" << bits << "-maxrate"
-         << bits << "-bufsize" << bits << "-g" << QString::number(s.keyframeInterval) << "-bf" << "0" << "-threads" << "2";
+        args << "-f"
+             << "s16le"
+             << "-ar" << QString::number(kRate) << "-ac"
+             << "1"
+             << "-i" << g_audioFile;
+    args << "-sws_flags"
+         << "bilinear"
+         << "-pix_fmt"
+         << "yuv420p"
+         << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "veryfast"
+         << "-tune"
+         << "zerolatency"
+         << "-profile:v"
+         << "main"
+         << "-forced-idr"
+         << "1"
+         << "-b:v" << bits << "-maxrate" << bits << "-bufsize" << bits << "-g" << QString::number(s.keyframeInterval) << "-bf"
+         << "0"
+         << "-threads"
+         << "2";
     if (sound)
-        args << "-ar" << "16000" << "-c:a" << "libspeex" << "-cbr_quality" << "8" << "-frames_per_packet" << "1";
+        args << "-ar"
+             << "16000"
+             << "-c:a"
+             << "libspeex"
+             << "-cbr_quality"
+             << "8"
+             << "-frames_per_packet"
+             << "1";
     else
         args << "-an";
     const QString out = g_videoFile + ".flv";
-    args << "-f" << "flv" << out;
+    args << "-f"
+         << "flv" << out;
     QProcess p;
     p.start("ffmpeg", args);
     p.waitForFinished(300000);
@@ -149,7 +181,7 @@ void report(benchmark::State& state, double seconds, double& total, int& runs)
 }
 
 // One side's encode of the ten seconds per iteration: argument 1 with sound.
-template <double (*Encode)(bool, qint64*)>
+template<double (*Encode)(bool, qint64*)>
 void BM_Publish(benchmark::State& state)
 {
     double total = 0;
@@ -158,8 +190,20 @@ void BM_Publish(benchmark::State& state)
         report(state, Encode(state.range(0), nullptr), total, runs);
     state.SetLabel(state.range(0) ? "h264 + speex" : "h264");
 }
-BENCHMARK_TEMPLATE(BM_Publish, encodeOurs)->Name("BM_PublishOurs")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_TEMPLATE(BM_Publish, encodeFfmpeg)->Name("BM_PublishFfmpeg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Publish, encodeOurs)
+    ->Name("BM_PublishOurs")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Publish, encodeFfmpeg)
+    ->Name("BM_PublishFfmpeg")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -25,10 +25,7 @@ DemoBroadcasters::DemoBroadcasters(Standin& s, QObject* parent)
     });
 }
 
-DemoBroadcasters::~DemoBroadcasters()
-{
-    stop();
-}
+DemoBroadcasters::~DemoBroadcasters() { stop(); }
 
 void DemoBroadcasters::start()
 {
@@ -39,8 +36,7 @@ void DemoBroadcasters::start()
         if (b.type != "live" || n >= kMaxStreams)
             continue;
         ++n;
-        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7")
-                                 .arg(b.id(), m_s.world().issueSession(b.ownerId));
+        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7").arg(b.id(), m_s.world().issueSession(b.ownerId));
         auto* camera = new media::SyntheticCamera(this);
         auto* microphone = new media::SyntheticMicrophone(this);
         // Each room's voices apart, and quiet.
@@ -58,16 +54,16 @@ void DemoBroadcasters::start()
         QPointer<rtmp::Connection> guard = c;
         connect(c, &rtmp::Connection::status, this,
                 [this, guard, camera, microphone, encoder, name](const rtmp::Status& st) {
-                    if (!guard || st.code != "NetConnection.Connect.Success")
-                        return;
-                    guard->createStream([camera, microphone, encoder, name](rtmp::Stream* stream) {
-                        media::RtmpMediaLink::bindPublisher(stream, encoder);
-                        stream->publish(name, "live");
-                        camera->start();
-                        microphone->start();
-                        encoder->start();
-                    });
-                });
+            if (!guard || st.code != "NetConnection.Connect.Success")
+                return;
+            guard->createStream([camera, microphone, encoder, name](rtmp::Stream* stream) {
+                media::RtmpMediaLink::bindPublisher(stream, encoder);
+                stream->publish(name, "live");
+                camera->start();
+                microphone->start();
+                encoder->start();
+            });
+        });
         c->open(url);
         m_connections << c;
         m_cameras << camera;

@@ -17,14 +17,8 @@ constexpr qint64 kMaxRecording = 256LL << 20;
 constexpr qint64 kMaxPreview = 512 * 1024;
 constexpr int kVodTickMs = 20;
 
-bool isAvcHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0;
-}
-bool isAacHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0;
-}
+bool isAvcHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0; }
+bool isAacHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0; }
 
 void put24(QByteArray& out, quint32 v)
 {
@@ -58,8 +52,8 @@ qint64 lastTimestamp(QFile& f)
     if (size < 13 + 15 || !f.seek(size - 4))
         return -1;
     const QByteArray tail = f.read(4);
-    const quint32 prev = quint32(quint8(tail[0])) << 24 | quint32(quint8(tail[1])) << 16 | quint32(quint8(tail[2])) << 8
-                         | quint8(tail[3]);
+    const quint32 prev = quint32(quint8(tail[0])) << 24 | quint32(quint8(tail[1])) << 16
+                         | quint32(quint8(tail[2])) << 8 | quint8(tail[3]);
     if (prev < 11 || qint64(prev) > size - 13 || !f.seek(size - 4 - prev))
         return -1;
     const QByteArray h = f.read(8);
@@ -122,7 +116,8 @@ VideoServer::VideoServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_listeners = new ListenerSet(
+        "video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 VideoServer::~VideoServer()
@@ -131,9 +126,9 @@ VideoServer::~VideoServer()
         delete v;
 }
 
-bool VideoServer::listen(const QSslConfiguration& tls, QString* error)
+bool VideoServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 QString VideoServer::recordingPath(const QString& key) const
@@ -193,30 +188,30 @@ void VideoServer::handleConnect(rtmp::ServerConnection* c)
     QPointer<rtmp::ServerConnection> conn = c;
     connect(c, &rtmp::ServerConnection::callReceived, this,
             [this, id, conn](const QString& name, const QVariantList& args, rtmp::Reply reply) {
-                m_s.calls().record("video", id, QString(), name, args);
-                if (auto forced = m_s.calls().takeReply("video", name)) {
-                    reply.result(*forced);
-                    return;
-                }
-                if (name == "saveBroadcastPreview") {
-                    reply.result(savePreview(id, args));
-                    return;
-                }
-                if (name == "deleteReplay") {
-                    reply.result(deleteReplay(id, args));
-                    return;
-                }
-                reply.result();
-                if (name == "checkBandwidth" && conn) {
-                    conn->call(
-                        "onBWCheck",
-                        [conn](const QVariant&) {
-                            if (conn)
-                                conn->call("onBWDone", {}, {10000, 1250, 10, 1});
-                        },
-                        {});
-                }
-            });
+        m_s.calls().record("video", id, QString(), name, args);
+        if (auto forced = m_s.calls().takeReply("video", name)) {
+            reply.result(*forced);
+            return;
+        }
+        if (name == "saveBroadcastPreview") {
+            reply.result(savePreview(id, args));
+            return;
+        }
+        if (name == "deleteReplay") {
+            reply.result(deleteReplay(id, args));
+            return;
+        }
+        reply.result();
+        if (name == "checkBandwidth" && conn) {
+            conn->call(
+                "onBWCheck",
+                [conn](const QVariant&) {
+                if (conn)
+                    conn->call("onBWDone", {}, {10000, 1250, 10, 1});
+                },
+                {});
+        }
+    });
     c->accept();
     QVariantMap studios;
     for (auto it = m_live.begin(); it != m_live.end(); ++it) {
@@ -483,8 +478,7 @@ void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
 
 QJsonArray VideoServer::connectionsJson() const { return standin::connectionsJson(m_clients, "video"); }
 
-QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
-                                      QString* error)
+QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error)
 {
     return callClients(m_s, m_clients, "video", connection, name, args, error);
 }

@@ -2,9 +2,9 @@
 
 // The video server: RTMP application "live/_definst_". Publishers are relayed to the
 // players of the same stream; "record" publishes are written to the data folder and can
-// be played back as VOD ("...f4v?vod"); "append" goes on after the last tag of the recording. A connection carries no session of its own: it is
-// known as the user whose session signed the first stream it published, and only that user's
-// broadcasts take its "saveBroadcastPreview" and "deleteReplay".
+// be played back as VOD ("...f4v?vod"); "append" goes on after the last tag of the recording. A connection carries no
+// session of its own: it is known as the user whose session signed the first stream it published, and only that
+// user's broadcasts take its "saveBroadcastPreview" and "deleteReplay".
 
 #include "platform/rtmp/server.h"
 #include "standin/connections.h"
@@ -48,14 +48,13 @@ public:
     explicit VideoServer(Standin& s, QObject* parent = nullptr);
     ~VideoServer() override;
 
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
     QString recordingPath(const QString& key) const;
     QString previewPath(const QString& key) const;
 
     QJsonArray connectionsJson() const;
-    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
-                             QString* error);
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error);
     void reset();
     // A connect request routed here by its application name.
     void handleConnect(rtmp::ServerConnection* c);

@@ -21,13 +21,12 @@ QVariantMap ChatMessage::toObject() const
     m.insert("priv", priv);
     if (msgType != 0)
         m.insert("msgType", msgType);
+    if (options.isValid())
+        m.insert("options", options);
     return m;
 }
 
-QString Broadcast::id() const
-{
-    return ownerId + "_" + type + "_" + QString::number(startTS);
-}
+QString Broadcast::id() const { return ownerId + "_" + type + "_" + QString::number(startTS); }
 
 QVariantMap Broadcast::toObject() const
 {
@@ -52,10 +51,7 @@ bool World::isUserId(const QString& id)
     return re.match(id).hasMatch();
 }
 
-bool World::isGuestId(const QString& id)
-{
-    return id.isEmpty() || id.startsWith('g') || id.size() != 32;
-}
+bool World::isGuestId(const QString& id) { return id.isEmpty() || id.startsWith('g') || id.size() != 32; }
 
 bool World::load(const QString& file, QString* error)
 {
@@ -166,10 +162,7 @@ void World::reset()
     }
 }
 
-qint64 World::now() const
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
+qint64 World::now() const { return QDateTime::currentMSecsSinceEpoch(); }
 
 qint64 World::nextMessageTime()
 {
@@ -219,10 +212,7 @@ QString World::issueSession(const QString& userId)
     return sid;
 }
 
-void World::dropSession(const QString& sessionId)
-{
-    m_sessions.remove(sessionId);
-}
+void World::dropSession(const QString& sessionId) { m_sessions.remove(sessionId); }
 
 Room* World::room(const QString& id)
 {

@@ -13,6 +13,6 @@ Rectangle {
         textFormat: Text.PlainText
         color: "#f0f0f0"
         font.pixelSize: 20
-        text: ZT.connectLayout.title
+        text: ZT.connectLayout.title // qmllint disable type
     }
 }

@@ -121,8 +121,7 @@ struct AppHooks
     std::function<void(const QString& text, std::function<void()> onOk, const QString& bold, const QString& okLabel,
                        bool catSad, const QVariant& price)>
         systemPopup;
-    std::function<void(const QString& text, std::function<void()> onOk, const QString& title, const QString& okLabel)>
-        systemPopupMsg;
+    std::function<void(const QString& text, std::function<void()> onOk, const QString& title, const QString& okLabel)> systemPopupMsg;
     // A guest is asked to log in; the popup for an action that needs a moderator.
     std::function<void()> showGuest;
     std::function<void()> showNoAdmin;
@@ -140,11 +139,9 @@ struct AppHooks
     // The current round of a room, then done.
     std::function<void(const QString& roomId, std::function<void()> done)> getRoundInfo;
     // A system line in the current chat room; false when there is no room.
-    std::function<bool(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)>
-        addSystemMessage;
+    std::function<bool(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)> addSystemMessage;
     // A system line with a link at "%link%"; false when there is no room.
-    std::function<bool(const QString& text, const QString& linkText, std::function<void()> onClick, QObject* user)>
-        addSystemLink;
+    std::function<bool(const QString& text, const QString& linkText, std::function<void()> onClick, QObject* user)> addSystemLink;
     // The URL fragment ("shop" before a guest's log-in prompt).
     std::function<void(const QString& fragment)> setFragment;
     // The portal bridge's own log-in; false when it has none.

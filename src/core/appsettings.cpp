@@ -38,7 +38,7 @@ bool AppSettings::load(const QString& file, QString* error)
         const QVariant v = ini.value(k);
         QStringList out;
         const QStringList raw = v.typeId() == QMetaType::QStringList ? v.toStringList()
-                                                                       : v.toString().split(QLatin1Char(','));
+                                                                     : v.toString().split(QLatin1Char(','));
         for (const QString& item : raw)
             if (!item.trimmed().isEmpty())
                 out.append(item.trimmed());

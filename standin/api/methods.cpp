@@ -5,13 +5,14 @@
 
 namespace standin {
 
-#define ZT_API_AREAS(X)                                                                                           \
-    X(Friends)                                                                                                     \
-    X(Geo)                                                                                                         \
-    X(Broadcasts)                                                                                                  \
-    X(Games)                                                                                                       \
-    X(Letters)                                                                                                     \
-    X(Profiles)
+#define ZT_API_AREAS(X) \
+    X(Friends)          \
+    X(Geo)              \
+    X(Broadcasts)       \
+    X(Games)            \
+    X(Letters)          \
+    X(Profiles)         \
+    X(TVServices)
 
 #define ZT_DECLARE_AREA(Area) void add##Area##Methods(ApiMethods& api);
 ZT_API_AREAS(ZT_DECLARE_AREA)
@@ -20,8 +21,8 @@ ZT_API_AREAS(ZT_DECLARE_AREA)
 ApiMethods ApiMethods::standard()
 {
     ApiMethods api;
-#define ZT_ADD_AREA(Area)                                                                                          \
-    api.setArea(QStringLiteral(#Area).toLower());                                                                   \
+#define ZT_ADD_AREA(Area)                         \
+    api.setArea(QStringLiteral(#Area).toLower()); \
     add##Area##Methods(api);
     ZT_API_AREAS(ZT_ADD_AREA)
 #undef ZT_ADD_AREA

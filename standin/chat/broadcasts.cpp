@@ -10,8 +10,8 @@ namespace {
 
 const QStringList& broadcastTypes()
 {
-    static const QStringList types = {"live", "youtube", "vk", "broadcast", "nesgame",
-                                      "gdeck", "radio", "slideshow", "tv_html", "tv"};
+    static const QStringList types = {"live",  "youtube", "vk",        "broadcast", "nesgame",
+                                      "gdeck", "radio",   "slideshow", "tv_html",   "tv"};
     return types;
 }
 

@@ -6,14 +6,16 @@
 
 namespace standin {
 
-#define ZT_CHAT_SERVICES(X)                                                                                       \
-    X(SessionCalls)                                                                                                \
-    X(MessageCalls)                                                                                                \
-    X(ModerationCalls)                                                                                             \
-    X(BroadcastCalls)                                                                                              \
-    X(FriendCalls)                                                                                                 \
-    X(GameCalls)                                                                                                   \
-    X(EffectCalls)                                                                                                 \
+#define ZT_CHAT_SERVICES(X) \
+    X(SessionCalls)         \
+    X(MessageCalls)         \
+    X(ModerationCalls)      \
+    X(BroadcastCalls)       \
+    X(FriendCalls)          \
+    X(GameCalls)            \
+    X(EffectCalls)          \
+    X(TVOrderCalls)         \
+    X(ChatLineCalls)        \
     X(PreviewCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);

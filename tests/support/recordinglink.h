@@ -18,7 +18,10 @@ public:
         QVariantList args;
         Responder onResult;
     };
-    RecordingLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
+    RecordingLink(QObject* client, QObject* parent)
+        : RtmpLink(parent)
+        , client(client)
+    {}
     void open(const QUrl& url, const QVariantList&) override { m_url = url; }
     void close() override {}
     bool isConnected() const override { return connected; }

@@ -8,7 +8,7 @@ import ZT.Preloader
 Item {
     id: root
     objectName: "ztLayoutConnect"
-    readonly property real scaleFactor: ZT.connectLayout.scaleFactor
+    readonly property real scaleFactor: ZT.connectLayout.scaleFactor // qmllint disable type
 
     Kite7Preloader {
         id: graphic
@@ -17,12 +17,12 @@ Item {
         scale: 1 / root.scaleFactor
         transformOrigin: Item.TopLeft
         scaleFactor: root.scaleFactor
-        text: ZT.connectLayout.title
+        text: ZT.connectLayout.title // qmllint disable type
     }
     // The title as text, for readers of the screen.
     Item {
         objectName: "connectTitle"
-        property string text: ZT.connectLayout.title
+        property string text: ZT.connectLayout.title // qmllint disable type
         visible: false
     }
 }

@@ -3,8 +3,7 @@
 
 ZTLayoutConnect::ZTLayoutConnect(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTLayoutConnect::setTitle(const QString& title)
 {

@@ -44,7 +44,7 @@ QObject* ownerOf(const QObject* model, const char* field)
     if (const auto* show = qobject_cast<const TVShowModel*>(model))
         return show->owner;
     if (const auto* service = qobject_cast<const TVServiceModel*>(model))
-        return service->seller;
+        return service->seller();
     return model->property(field).value<QObject*>();
 }
 
@@ -63,7 +63,9 @@ QList<QObject*> usersOf(const QMap<QString, ZTUser*>& users, const QString& skip
 
 void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<ZTPopup> popup, bool retitle)
 {
-    JSONAPI::GET(method, [popup, retitle](const QVariant& reply) {
+    JSONAPI::GET(
+        method,
+        [popup, retitle](const QVariant& reply) {
         if (!popup)
             return;
         const auto whenLoaded = [popup, retitle](const QMap<QString, ZTUser*>& users) {
@@ -84,7 +86,9 @@ void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<Z
         } else {
             UserLoaderGAE::loadUsers(reply.toMap(), whenLoaded);
         }
-    }, params, true, [popup] {
+        },
+        params, true,
+        [popup] {
         // The request gave up: the list ends empty instead of loading for ever.
         if (popup)
             setItems(popup, {});
@@ -92,7 +96,10 @@ void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<Z
 }
 } // namespace
 
-void PopUpNavigator::registerTarget(const QString& className, Target target) { registry().insert(className, std::move(target)); }
+void PopUpNavigator::registerTarget(const QString& className, Target target)
+{
+    registry().insert(className, std::move(target));
+}
 bool PopUpNavigator::hasTarget(const QString& className) { return registry().contains(className); }
 QStringList PopUpNavigator::targets() { return registry().keys(); }
 
@@ -199,10 +206,12 @@ void PopUpNavigator::showIdols(const QString& userId)
     ZT* a = ZT::app();
     if (!a)
         return;
-    QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"), {{QStringLiteral("title"), Str::getBase(QStringLiteral("subscriptions"))}});
+    QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"),
+                               {{QStringLiteral("title"), Str::getBase(QStringLiteral("subscriptions"))}});
     if (!p)
         return;
-    fillUsersPopup(QStringLiteral("get_idols"), {{QStringLiteral("uid"), userId}, {QStringLiteral("inst"), a->config->instId()}}, p, true);
+    fillUsersPopup(QStringLiteral("get_idols"),
+                   {{QStringLiteral("uid"), userId}, {QStringLiteral("inst"), a->config->instId()}}, p, true);
 }
 
 void PopUpNavigator::showFans(ZTUser* user)
@@ -210,11 +219,13 @@ void PopUpNavigator::showFans(ZTUser* user)
     ZT* a = ZT::app();
     if (!a || !user)
         return;
-    const QString title = Str::getBase(QStringLiteral("fans")) + QStringLiteral(" (") + QString::number(user->fans()) + QLatin1Char(')');
+    const QString title = Str::getBase(QStringLiteral("fans")) + QStringLiteral(" (") + QString::number(user->fans())
+                          + QLatin1Char(')');
     QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"), {{QStringLiteral("title"), title}});
     if (!p)
         return;
-    fillUsersPopup(QStringLiteral("get_fans"), {{QStringLiteral("uid"), user->id()}, {QStringLiteral("inst"), a->config->instId()}}, p, false);
+    fillUsersPopup(QStringLiteral("get_fans"),
+                   {{QStringLiteral("uid"), user->id()}, {QStringLiteral("inst"), a->config->instId()}}, p, false);
 }
 
 void PopUpNavigator::showInviteUsers()
@@ -237,7 +248,9 @@ void PopUpNavigator::showLettersUnread()
     ZT* a = ZT::app();
     if (!a)
         return;
-    JSONAPI::GET(QStringLiteral("get_letters_unread"), [](const QVariant& reply) {
+    JSONAPI::GET(
+        QStringLiteral("get_letters_unread"),
+        [](const QVariant& reply) {
         ZT* a = ZT::app();
         if (!a)
             return;
@@ -273,7 +286,8 @@ void PopUpNavigator::showLettersUnread()
             l->setParent(p);
         setItems(p, letters);
         show(p);
-    }, {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}});
+        },
+        {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}});
 }
 
 void PopUpNavigator::reset() { setOwnProfilePage = nullptr; }

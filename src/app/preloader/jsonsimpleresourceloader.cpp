@@ -29,13 +29,15 @@ JSONSimpleResourceLoader::JSONSimpleResourceLoader(const QString& fileSetId, QOb
     , m_fileSet(fileSetId)
     , m_base(AppSettings::get().localeBase)
     , m_net(new QNetworkAccessManager(this))
-{
-}
+{}
 
 JSONSimpleResourceLoader::~JSONSimpleResourceLoader() { Timers::cancel(m_timeout); }
 
 bool JSONSimpleResourceLoader::hasCoreBundle(const QString& lang) { return coreBundles().contains(lang); }
-bool JSONSimpleResourceLoader::hasApplicationBundle(const QString& lang) { return applicationBundles().contains(lang); }
+bool JSONSimpleResourceLoader::hasApplicationBundle(const QString& lang)
+{
+    return applicationBundles().contains(lang);
+}
 
 void JSONSimpleResourceLoader::resetBundles()
 {
@@ -110,7 +112,8 @@ void JSONSimpleResourceLoader::fetchNext()
     QNetworkReply* reply = m_net->get(req);
     m_reply = reply;
     Timers::cancel(m_timeout);
-    m_timeout = Timers::after(FETCH_TIMEOUT, [reply] { reply->abort(); }, reply);
+    m_timeout = Timers::after(
+        FETCH_TIMEOUT, [reply] { reply->abort(); }, reply);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > MAX_FILE_SIZE)
             reply->abort();

@@ -4,6 +4,7 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
+#include "app/layout/ztmenushower.h"
 #include "app/navigator/popupnavigator.h"
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
@@ -18,6 +19,11 @@
 #include "game/gamecallbacks.h"
 #include "game/roundinfo.h"
 #include "layout/chat/chatcallbacks.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "layout/chat/panel/ztchatpanel.h"
+#include "layout/chat/smilestable.h"
+#include "layout/chat/stickerstable.h"
 #include "layout/chat/chatsender.h"
 #include "layout/chat/ztchat.h"
 #include "app/appstatesettings.h"
@@ -54,7 +60,9 @@
 #include "translator/zttranslator.h"
 #include "translator/zttranslatorclient.h"
 #include "ui/bitmaploadermanager.h"
+#include "ui/smarttext.h"
 #include "ui/uicontext.h"
+#include "utils/functionutils.h"
 #include "user/usercallbacks.h"
 #include "user/userloadergae.h"
 #include "user/ztuserme.h"
@@ -78,16 +86,68 @@ void registerCallbacks(ZT* app)
 {
     CallbackRouter* router = app->connector->router();
     const QList<QObject*> handlers = {
-        app->connector->client(), new UserCallbacks(app),      new ChatCallbacks(app),    new BroadcastCallbacks(app),
-        new PresentCallbacks(app), new EffectCallbacks(app),   new PetCallbacks(app),     new LegionCallbacks(app),
-        new GameCallbacks(app),    new NetplayCallbacks(app),  new ModerationCallbacks(app), new OrderCallbacks(app),
-        new LetterCallbacks(app),  new ProfileCallbacks(app),  new PaymentCallbacks(app),
+        app->connector->client(),    new UserCallbacks(app),       new ChatCallbacks(app),
+        new BroadcastCallbacks(app), new PresentCallbacks(app),    new EffectCallbacks(app),
+        new PetCallbacks(app),       new LegionCallbacks(app),     new GameCallbacks(app),
+        new NetplayCallbacks(app),   new ModerationCallbacks(app), new OrderCallbacks(app),
+        new LetterCallbacks(app),    new ProfileCallbacks(app),    new PaymentCallbacks(app),
     };
     for (QObject* h : handlers) {
         QString error;
         if (!router->add(h, &error))
             qFatal("%s", qPrintable(error));
     }
+}
+
+QVariant object(QObject* o) { return QVariant::fromValue(o); }
+
+// The chat's text engine, lines, rooms and registry: the tables they read, the popups their
+// links open and the tab bar a selected room sets.
+void installChatHooks()
+{
+    SmartText::Services& text = SmartText::services();
+    text.smilePicture = [](const QString& code) {
+        ZT* a = ZT::app();
+        return a && a->smilesTable ? a->smilesTable->pictureOf(code) : QString();
+    };
+    text.stickerPicture = &StickersTable::getStickerClass;
+    text.openWatch = [](QObject* b) {
+        PopUpNavigator::open(QStringLiteral("PopUpWatchAccept"), {{"broadcast", object(b)}});
+    };
+    text.openShow = &PopUpNavigator::showTVShowAbout;
+    text.openGift = [](QObject* u) { PopUpNavigator::open(QStringLiteral("PopUpPresent"), {{"user", object(u)}}); };
+    text.showPet = [](QObject* pet) { ZTMenuShower::instance()->showPet(pet); };
+
+    MessageRender::Services& lines = MessageRender::services();
+    lines.openUnban = [](ZTUser* u) { PopUpNavigator::open(QStringLiteral("PopUpUnban"), {{"user", object(u)}}); };
+    lines.openClearEffect = [] { PopUpNavigator::open(QStringLiteral("PopUpClearEffect")); };
+    lines.roomOwner = [] { return qobject_cast<ZTUser*>(ZTDisplayStream::ownerUser.data()); };
+
+    ChatRoom::services().openPopup = [](const QString& cls, const QVariantMap& fields) {
+        PopUpNavigator::open(cls, fields);
+    };
+    ChatRoom::services().showTVService = &PopUpNavigator::showTVService;
+
+    ZTChat::hooks().setTabBarState = [](const QString& state) {
+        if (ZT* a = ZT::app())
+            a->ztlayout->bar->setCurrentState(state);
+    };
+    ZTChat::hooks().editMessage = [](ZTChatMessage* m) {
+        PopUpNavigator::open(QStringLiteral("PopupEditMessage"), {{"message", object(m)}});
+    };
+
+    ZTChatPanel::scaleFactor = [] {
+        ZT* a = ZT::app();
+        return a ? a->ScaleFactor() : 1.0;
+    };
+
+    WebStagePanel::hooks().banLine = [](const QString& userId, const QString& roomId) {
+        ZTChat::onBanUser({}, userId, qQNaN(), roomId);
+    };
+    WebStagePanel::hooks().birthDayLine = [](ZTUser* friendUser, bool today) {
+        if (ChatRoom* room = ZTChat::currentRoom())
+            room->addBirthDayMessage(friendUser, today);
+    };
 }
 
 void installHooks(ZT* app)
@@ -109,6 +169,8 @@ void installHooks(ZT* app)
     hooks.addSystemMessage = &ChatSender::addSystemLine;
     hooks.addSystemLink = &ChatSender::addSystemLink;
 
+    installChatHooks();
+
     ChatSender::writeLetter = [](ZTUser* to, const QString& text) {
         ZT* a = ZT::app();
         if (!a)
@@ -121,6 +183,11 @@ void installHooks(ZT* app)
         popup->letter = letter;
         a->popuper->show(popup);
     };
+
+    // Paid services open through the navigator, which makes the programme's popups by class.
+    TVServices::showTVService = [](QObject* service) { PopUpNavigator::showTVService(service); };
+    for (const TVServices::PopupTarget& target : TVServices::popupTargets())
+        PopUpNavigator::registerTarget(target.className, {target.make, {}});
 
     ZTUser::legionFromGAE = [](const QString& id) -> QObject* { return LegionModel::loadFromGAE(id); };
     ZTUser::legionFromFMS = [](const QVariantMap& legion) -> QObject* { return LegionModel::createFromFMS(legion); };
@@ -230,14 +297,14 @@ void connectSession(ZT* app)
     ZTTranslatorClient* session = app->connector->client();
     QObject::connect(session, &ZTTranslatorClient::tablesReceived, app,
                      [](const QVariantList& fame, const QVariantMap& presentPrices, const QVariantMap& effects) {
-                         ZT* a = ZT::app();
-                         if (!a)
-                             return;
-                         if (a->presentTable)
-                             a->presentTable->importFromFMS(presentPrices);
-                         a->petExpTable->importFromFMS(fame);
-                         a->effectsTable->importFromFMS(effects);
-                     });
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        if (a->presentTable)
+            a->presentTable->importFromFMS(presentPrices);
+        a->petExpTable->importFromFMS(fame);
+        a->effectsTable->importFromFMS(effects);
+    });
     QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
         DeepLinks::InitBrowserManager();
         WebStagePanel::Initialize();
@@ -328,6 +395,9 @@ void install(ZT* app)
     BitmapLoaderManager::setGaeUrl(PreloaderConfig::GAE_URL);
 
     QObject::connect(ZTChat::notifier(), &ZTChat::privateSound, app, [] { playIfEnabled(&ZT::soundPrivateMessage); });
+    // Nick runs follow presence, once per frame however many users came and went.
+    QObject::connect(ServerState::instance(), &ServerState::onlineUsersChanged, app,
+                     [] { FunctionUtils::callLater(&ZTChat::refreshPresence); });
     QObject::connect(ZTChat::notifier(), &ZTChat::publicSound, app, [] { playIfEnabled(&ZT::soundPublicMessage); });
 }
 

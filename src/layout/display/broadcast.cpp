@@ -95,10 +95,7 @@ Broadcast* Broadcast::importFromFMS(const QVariantMap& o, QObject* parent)
     return b;
 }
 
-qint64 Broadcast::previewPeriod()
-{
-    return (Clock::elapsed() + PREVIEW_PERIOD_MS / 2) / PREVIEW_PERIOD_MS;
-}
+qint64 Broadcast::previewPeriod() { return (Clock::elapsed() + PREVIEW_PERIOD_MS / 2) / PREVIEW_PERIOD_MS; }
 
 QString Broadcast::getLivePreviewURL(const QString& userId, const QString& suffix)
 {

@@ -195,8 +195,9 @@ void BroadcastCallbacks::promo(const QVariant& userId)
             return;
         QString line = Str::getBase(QStringLiteral("novice_promo"));
         line.replace(QStringLiteral("%novice%"), QStringLiteral("%user%"));
-        SharedPopups::systemLineWithLink(line + QStringLiteral(" %link%"), Str::getBase(QStringLiteral("watch")),
-                                         [uid] { RoomNavigator::play(uid); }, novice);
+        SharedPopups::systemLineWithLink(
+            line + QStringLiteral(" %link%"), Str::getBase(QStringLiteral("watch")),
+            [uid] { RoomNavigator::play(uid); }, novice);
     });
 }
 

@@ -1,5 +1,8 @@
 #include "layout/display/broadcasts.h"
 
+#include "layout/chat/chatroom.h"
+#include "layout/chat/ztchat.h"
+
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
 #include "core/sharedpopups.h"
@@ -17,11 +20,11 @@
 #include <QPointer>
 
 namespace {
-QList<Broadcast*> g_order;              // registration order
+QList<Broadcast*> g_order; // registration order
 QHash<QString, Broadcast*> g_byId;
-QList<QPointer<Broadcast>> g_retired;    // left the registry, deleted after RETIRE_MS
+QList<QPointer<Broadcast>> g_retired; // left the registry, deleted after RETIRE_MS
 QHash<QString, bool> g_complained;
-int g_refill = 0;                        // generation of the chat server's list
+int g_refill = 0; // generation of the chat server's list
 
 void take(Broadcast* b)
 {
@@ -39,18 +42,15 @@ void announce(Broadcast* b)
         return;
     if (RoomNavigator::currentRoomId() == b->roomId())
         return;
-    const bool game = b->type() == Broadcast::NESGAME;
-    QString key;
-    if (app->me->idols().contains(b->roomId()))
-        key = game ? QStringLiteral("your_favorite_game_start") : QStringLiteral("your_favorite_translation_start");
-    else if (app->me->friends_uids().value(b->user()->id()).toBool())
-        key = game ? QStringLiteral("your_friend_publish_game") : QStringLiteral("your_friend_streaming");
-    if (key.isEmpty())
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
         return;
-    const QString room = b->roomId().isEmpty() ? b->user()->id() : b->roomId();
-    const bool shown = SharedPopups::systemLineWithLink(Str::getBase(key), Str::getBase(QStringLiteral("watch")),
-                                                        [room] { RoomNavigator::play(room); }, b->user());
-    if (shown)
+    MessageRender* line = nullptr;
+    if (app->me->idols().contains(b->roomId()))
+        line = room->idolStartPublish(b);
+    else if (app->me->friends_uids().value(b->user()->id()).toBool())
+        line = room->friendStartPublish(b);
+    if (line)
         DisplayHooks::get().playPublicSound();
 }
 } // namespace
@@ -74,10 +74,13 @@ void Broadcasts::retire(Broadcast* b)
     g_order.removeOne(b);
     g_retired.append(b);
     QPointer<Broadcast> guard(b);
-    Timers::after(RETIRE_MS, [guard] {
+    Timers::after(
+        RETIRE_MS,
+        [guard] {
         g_retired.removeAll(guard);
         delete guard.data();
-    }, b);
+        },
+        b);
 }
 
 void Broadcasts::clear()

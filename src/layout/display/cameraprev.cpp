@@ -10,8 +10,7 @@
 CameraPrev::CameraPrev(QObject* parent)
     : QObject(parent)
     , m_picture(new StillPicture(this))
-{
-}
+{}
 
 CameraPrev::~CameraPrev()
 {

@@ -8,8 +8,7 @@
 
 DisplayBox::DisplayBox(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 DisplayBox::~DisplayBox() = default;
 
@@ -36,8 +35,7 @@ void DisplayBox::remove() {}
 void DisplayBox::onCloseClick() {}
 void DisplayBox::onEnterFrame() {}
 
-void DisplayBox::showEffect(const QUrl& effect, int durationTime, bool needAlphaAnimation, quint32 backColor,
-                            double backAlpha)
+void DisplayBox::showEffect(const QUrl& effect, int durationTime, bool needAlphaAnimation, quint32 backColor, double backAlpha)
 {
     if (!m_container || !m_broadcast || m_container->getBoxByBroadcastId(m_broadcast->id()) != this)
         return;

@@ -114,7 +114,10 @@ bool DisplayBoxLive::isOwn() const
     return broadcast() && broadcast()->user() && !me.isEmpty() && broadcast()->user()->id() == me;
 }
 
-media::VideoCapture* DisplayBoxLive::camera() const { return qobject_cast<media::VideoCapture*>(ZTPublisher::currentCamera); }
+media::VideoCapture* DisplayBoxLive::camera() const
+{
+    return qobject_cast<media::VideoCapture*>(ZTPublisher::currentCamera);
+}
 
 QString DisplayBoxLive::stateFor() const
 {

@@ -43,7 +43,9 @@ void DisplayCalls::publishBroadcast(Broadcast* b)
         return;
     const QString lang = app->me ? CountryTable::getCountryLang(app->me->country()) : QString();
     QPointer<Broadcast> guard(b);
-    app->call(QStringLiteral("publishBroadcast"), [guard](const QVariant& reply) {
+    app->call(
+        QStringLiteral("publishBroadcast"),
+        [guard](const QVariant& reply) {
         switch (reply.toInt()) {
         case 2: {
             if (!guard)
@@ -65,7 +67,8 @@ void DisplayCalls::publishBroadcast(Broadcast* b)
         default:
             break;
         }
-    }, {b->type(), b->streamName(), b->startTS(), b->duration(), b->title(), lang, b->roomId(), b->coverURL()});
+        },
+        {b->type(), b->streamName(), b->startTS(), b->duration(), b->title(), lang, b->roomId(), b->coverURL()});
 }
 
 bool DisplayCalls::stopGame()
@@ -91,11 +94,14 @@ void DisplayCalls::needRemoveCamera(Broadcast* b)
         app->call(QStringLiteral("stopGame"), {}, {});
     QPointer<Broadcast> guard(b);
     const bool ownLive = isMine(b) && b->type() == Broadcast::LIVE;
-    app->call(QStringLiteral("needRemoveCamera"), [guard, ownLive](const QVariant&) {
+    app->call(
+        QStringLiteral("needRemoveCamera"),
+        [guard, ownLive](const QVariant&) {
         AppContext* a = AppContext::get();
         if (ownLive && guard && a && a->publisher)
             a->publisher->unpublish(guard);
-    }, {b->roomId(), b->id()});
+        },
+        {b->roomId(), b->id()});
 }
 
 void DisplayCalls::needRemoveAllMyBroadcasts()

@@ -61,7 +61,8 @@ void Previewer::ensureTimer()
     if (s.timerOwner)
         return;
     s.timerOwner = new QObject;
-    Timers::every(PERIOD_MS, [] { updatePreview(); }, s.timerOwner);
+    Timers::every(
+        PERIOD_MS, [] { updatePreview(); }, s.timerOwner);
 }
 
 bool Previewer::loggedIn()

@@ -83,19 +83,21 @@ void PrevLoader::tick()
         return;
     const int batch = m_lastKey++;
     m_batches.insert(batch, keys);
-    Timers::after(BATCH_TIMEOUT_MS, [this, batch] { expire(batch); }, this);
+    Timers::after(
+        BATCH_TIMEOUT_MS, [this, batch] { expire(batch); }, this);
     AppContext* app = AppContext::get();
     if (!app) {
         expire(batch);
         return;
     }
     QPointer<PrevLoader> self(this);
-    app->call(m_isLegions ? QStringLiteral("getEmblems") : QStringLiteral("getPrevs"),
-              [self](const QVariant& reply) {
-                  if (self)
-                      self->onReply(reply);
-              },
-              {keys, batch});
+    app->call(
+        m_isLegions ? QStringLiteral("getEmblems") : QStringLiteral("getPrevs"),
+        [self](const QVariant& reply) {
+        if (self)
+            self->onReply(reply);
+        },
+        {keys, batch});
 }
 
 void PrevLoader::onReply(const QVariant& reply)

@@ -31,7 +31,8 @@ void Speedometer::startProbing()
     if (m_probing)
         return;
     m_probing = true;
-    Timers::every(CHECK_PERIOD_MS, [] { check(); }, this);
+    Timers::every(
+        CHECK_PERIOD_MS, [] { check(); }, this);
 }
 
 void Speedometer::check()
@@ -58,7 +59,8 @@ void Speedometer::updateBW(double kbps)
     const double whole = std::isfinite(kbps) ? std::trunc(kbps) : 0;
     const int rate = whole > 0 ? int(std::min<double>(whole, std::numeric_limits<int>::max())) : 0;
     if (rate == 0) {
-        Timers::after(RETRY_MS, [] { check(); }, s);
+        Timers::after(
+            RETRY_MS, [] { check(); }, s);
         return;
     }
     s->m_tested = true;

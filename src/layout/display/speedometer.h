@@ -34,7 +34,7 @@ public:
     static constexpr qint64 CHECK_PERIOD_MS = 120000;
     static constexpr qint64 RETRY_MS = 5000;
     static constexpr int SAMPLES_BEFORE_DECAY = 20;
-    static constexpr int LOW_BELOW = 1500;    // kbps
+    static constexpr int LOW_BELOW = 1500; // kbps
     static constexpr int NORMAL_BELOW = 3000; // kbps
 
     static Speedometer* instance();

@@ -70,8 +70,7 @@ void ZTPlusIndicator::setValue(double v)
 ZTCamera::ZTCamera(QObject* parent)
     : QObject(parent)
     , m_preview(new StillPicture(this))
-{
-}
+{}
 
 QString ZTCamera::getTitle(const Broadcast* b)
 {

@@ -45,8 +45,7 @@ bool isHtmlShown()
 ZTDisplayBoxes::ZTDisplayBoxes(QObject* parent)
     : QObject(parent)
     , m_interaction(new ZTDisplayInteraction(this))
-{
-}
+{}
 
 ZTDisplayBoxes::~ZTDisplayBoxes()
 {
@@ -156,10 +155,13 @@ void ZTDisplayBoxes::removeBoxByBroadcastId(const QString& id)
     queueQuality();
     // A broadcast waiting for a place may take this one.
     if (onPlaceFreed)
-        FunctionUtils::callLater(&onPlaceFreed, [this] {
+        FunctionUtils::callLater(
+            &onPlaceFreed,
+            [this] {
             if (onPlaceFreed)
                 onPlaceFreed();
-        }, this);
+            },
+            this);
 }
 
 void ZTDisplayBoxes::update()

@@ -12,11 +12,13 @@
 // A class-wide record pointer that tells when it changes: assigning notifies the room video
 // area's `sharedChanged`, and so does the record's going away. Reads and writes look like
 // those of a plain pointer (ZTDisplayStream::currentBroadcast = b; Broadcast* b = ...).
-template <class T>
+template<class T>
 class SharedRef
 {
 public:
-    explicit SharedRef(void (*notify)()) : m_notify(notify) {}
+    explicit SharedRef(void (*notify)())
+        : m_notify(notify)
+    {}
     SharedRef(const SharedRef&) = delete;
     SharedRef& operator=(const SharedRef&) = delete;
     SharedRef& operator=(T* value)

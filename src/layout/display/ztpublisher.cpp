@@ -243,12 +243,14 @@ void ZTPublisher::listenToActivity(media::VideoCapture* cam, std::function<void(
         if (onStart)
             Timers::after(ON_START_DELAY_MS, onStart, this);
         if (activating) {
-            Timers::after(PREVIEW_DELAY_MS, [] { Previewer::updatePreview(); }, this);
+            Timers::after(
+                PREVIEW_DELAY_MS, [] { Previewer::updatePreview(); }, this);
             sendStartNotice();
         }
         ZTUserMe* m = me();
         const bool male = m && m->sex() == ZTUser::BOY;
-        Timers::after(male ? NOVICE_CHECK_MALE_MS : NOVICE_CHECK_FEMALE_MS, [this] { noviceCheck(); }, this);
+        Timers::after(
+            male ? NOVICE_CHECK_MALE_MS : NOVICE_CHECK_FEMALE_MS, [this] { noviceCheck(); }, this);
     });
 }
 
@@ -343,10 +345,13 @@ void ZTPublisher::onCameraMuted(media::VideoCapture* cam)
         return;
     m_reportedError = cam->errorString();
     QPointer<media::VideoCapture> c(cam);
-    FunctionUtils::callLater(cam, [c] {
+    FunctionUtils::callLater(
+        cam,
+        [c] {
         if (c)
             emit c->activeChanged();
-    }, cam);
+        },
+        cam);
 }
 
 void ZTPublisher::refreshOwnBoxes()

@@ -39,7 +39,8 @@ class TestDisplayPublish : public QObject
     static QJsonObject waitForEvent(QProcess& peer, const QString& event, QList<QJsonObject>& seen, int timeoutMs)
     {
         QJsonObject found;
-        waitUntil([&] {
+        waitUntil(
+            [&] {
             while (peer.canReadLine()) {
                 const QJsonObject o = QJsonDocument::fromJson(peer.readLine()).object();
                 if (!o.isEmpty())
@@ -49,7 +50,8 @@ class TestDisplayPublish : public QObject
                 if (o.value("event").toString() == event)
                     found = o;
             return !found.isEmpty() || peer.state() == QProcess::NotRunning;
-        }, timeoutMs);
+            },
+            timeoutMs);
         return found;
     }
     int recorded(const char* what) const
@@ -78,7 +80,8 @@ private slots:
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
         ZT* a = client.make({"mode=test", QString("session_id=") + demo::egor.session});
         a->start();
-        QVERIFY(waitUntil([&] { return a->currentState() == ZT::NORMAL && a->me->id() == QLatin1String(demo::egor.id); }, 15000));
+        QVERIFY(waitUntil(
+            [&] { return a->currentState() == ZT::NORMAL && a->me->id() == QLatin1String(demo::egor.id); }, 15000));
         QVERIFY(waitUntil([&] { return a->vconnector->isConnected(); }, 10000));
 
         QProcess peer;
@@ -156,7 +159,8 @@ private slots:
         QVERIFY(parts.at(1).toObject().value("args").toArray().at(1).toInt() > 50); // after it
         QVERIFY2(videoFrames <= sent && videoFrames > sent / 2, qPrintable(QString("%1 of %2").arg(videoFrames).arg(sent)));
         // Speex: one 20 ms frame per message, as many per second as pictures make 15.
-        QVERIFY2(qAbs(audioFrames / 50.0 - videoFrames / 15.0) < 3, qPrintable(QString("%1 / %2").arg(audioFrames).arg(videoFrames)));
+        QVERIFY2(qAbs(audioFrames / 50.0 - videoFrames / 15.0) < 3,
+                 qPrintable(QString("%1 / %2").arg(audioFrames).arg(videoFrames)));
     }
 };
 

@@ -48,7 +48,9 @@ class CameraPublisher : public QObject
 {
     Q_OBJECT
 public:
-    CameraPublisher(const QUrl& url, const QString& name) : m_url(url), m_name(name)
+    CameraPublisher(const QUrl& url, const QString& name)
+        : m_url(url)
+        , m_name(name)
     {
         media::VideoEncoderSettings vs;
         vs.width = 320;
@@ -119,7 +121,8 @@ private slots:
     void anotherUsersBroadcastPlaysInTheRoom()
     {
         ZT* zt = startClient(demo::egor);
-        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 15000));
+        QVERIFY(waitUntil(
+            [&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 15000));
         QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 10000));
         QSignalSpy grid(Broadcasts::instance(), &Broadcasts::started);
 

@@ -133,8 +133,8 @@ public:
         conn.open(url, args);
         zt::test::waitUntil(
             [this] {
-                return hasStatus("NetConnection.Connect.Success") || hasStatus("NetConnection.Connect.Rejected")
-                       || hasStatus("NetConnection.Connect.Failed") || hasStatus("NetConnection.Connect.Closed");
+            return hasStatus("NetConnection.Connect.Success") || hasStatus("NetConnection.Connect.Rejected")
+                   || hasStatus("NetConnection.Connect.Failed") || hasStatus("NetConnection.Connect.Closed");
             },
             timeoutMs);
         return hasStatus("NetConnection.Connect.Success");
@@ -153,8 +153,14 @@ public:
         // Shared with the responders, which may run after a time-out.
         auto st = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
         conn.call(
-            name, [st](const QVariant& v) { *st = {true, v.isValid() ? v : QVariant::fromValue(nullptr)}; }, args,
-            [st](const QVariant& v) { *st = {true, QVariantMap{{"_error", v}}}; });
+            name,
+            [st](const QVariant& v) {
+            *st = {true, v.isValid() ? v : QVariant::fromValue(nullptr)};
+            },
+            args,
+            [st](const QVariant& v) {
+            *st = {true, QVariantMap{{"_error", v}}};
+        });
         zt::test::waitUntil([&] { return st->first; }, timeoutMs);
         return st->first ? st->second : QVariant();
     }

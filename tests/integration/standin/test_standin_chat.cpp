@@ -124,8 +124,8 @@ private slots:
         QCOMPARE(m.value("time").toLongLong(), time);
 
         // A whisper reaches the addressee (and the sender's echo), nobody else; it costs 10.
-        const QVariantMap priv =
-            alice->call("sendMessage", {"GEN_ru", message("psst", demo::alice.id, demo::boris.id, true), 3}).toMap();
+        const QVariantMap priv
+            = alice->call("sendMessage", {"GEN_ru", message("psst", demo::alice.id, demo::boris.id, true), 3}).toMap();
         QCOMPARE(priv.value("key").toInt(), 3);
         QVERIFY(boris->waitFor("addMessage", 2));
         QVERIFY(alice->waitFor("updateMoney"));
@@ -135,9 +135,7 @@ private slots:
         QVERIFY(boris->cb.last("addMessage")[1].toMap().value("priv").toBool());
 
         // In a user's room the owner hears it, the others in the general room do not.
-        QVERIFY(alice->call("sendMessage", {demo::boris.id, message("in your room", demo::alice.id), 4})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {demo::boris.id, message("in your room", demo::alice.id), 4}).toMap().contains("time"));
         QVERIFY(boris->waitFor("addMessage", 3));
         QCOMPARE(boris->cb.last("addMessage")[0].toString(), QString(demo::boris.id));
         QVERIFY(barrier(&vera->conn));
@@ -152,8 +150,7 @@ private slots:
         QTest::newRow("guest") << QString() << message("x", "g1") << 21;
         QTest::newRow("forged sender") << QString(demo::alice.session) << message("x", demo::boris.id) << 40;
         QTest::newRow("chat-banned") << QString(demo::kira.session) << message("x", demo::kira.id) << 41;
-        QTest::newRow("no coins for the general room")
-            << QString(demo::egor.session) << message("x", demo::egor.id) << 1;
+        QTest::newRow("no coins for the general room") << QString(demo::egor.session) << message("x", demo::egor.id) << 1;
         QTest::newRow("addressee offline")
             << QString(demo::alice.session) << message("x", demo::alice.id, demo::vera.id, true) << 26;
     }
@@ -198,8 +195,8 @@ private slots:
         auto alice = login(demo::alice.session);
         auto moder = login(demo::moder.session);
         QVERIFY(alice && moder);
-        const qint64 time =
-            moder->call("sendMessage", {"GEN_ru", message("rule", demo::moder.id), 2}).toMap().value("time").toLongLong();
+        const qint64 time
+            = moder->call("sendMessage", {"GEN_ru", message("rule", demo::moder.id), 2}).toMap().value("time").toLongLong();
         QVERIFY(time > 0);
         QCOMPARE(alice->call("removeMessage", {"GEN_ru", time}), QVariant(1));
         QCOMPARE(moder->call("removeMessage", {"GEN_ru", time}), QVariant(0));
@@ -257,16 +254,14 @@ private slots:
         auto boris = login(demo::boris.session);
         QVERIFY(alice && boris);
         QCOMPARE(alice->call("getLogSig", {demo::boris.id, "privs"}), QVariant(false));
-        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         const QVariantMap sig = alice->call("getLogSig", {demo::alice.id, "logs"}).toMap();
         QCOMPARE(sig.value("uid").toString(), QString(demo::alice.id));
         QUrlQuery q;
         for (const char* k : {"app", "id", "type", "uid", "secret"})
             q.addQueryItem(k, sig.value(k).toString());
-        const auto page =
-            standin.httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded");
+        const auto page = standin.httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(),
+                                           "application/x-www-form-urlencoded");
         QCOMPARE(page.status, 200);
         const QJsonArray lines = page.json().toObject().value("messages").toArray();
         QCOMPARE(lines.size(), 1);
@@ -274,8 +269,8 @@ private slots:
         // The signature is bound to the request: another user's log with it is refused.
         q.removeAllQueryItems("id");
         q.addQueryItem("id", demo::boris.id);
-        QCOMPARE(standin.httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(),
-                                  "application/x-www-form-urlencoded")
+        QCOMPARE(standin
+                     .httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded")
                      .status,
                  403);
     }
@@ -394,8 +389,7 @@ private slots:
         RawClient f;
         QVERIFY(!f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session));
         QVERIFY(dir.conn.isConnected());
-        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); },
-                          5000));
+        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); }, 5000));
     }
 
     void controlResetRestoresWorld()
@@ -403,9 +397,7 @@ private slots:
         auto alice = login(demo::alice.session);
         auto boris = login(demo::boris.session);
         QVERIFY(alice && boris);
-        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         QVERIFY(standin.reset());
         QVERIFY(waitUntil([&] { return alice->hasStatus("NetConnection.Connect.Closed"); }));
         QVERIFY(standin.calls("chat").isEmpty());

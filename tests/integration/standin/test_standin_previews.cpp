@@ -34,8 +34,10 @@ class TestStandinPreviews : public QObject
         field("instid", "_definst_");
         if (game)
             field("type", "game");
-        out += b + "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"photo\"\r\n"
-                   "Content-Type: application/octet-stream\r\n\r\n" + photo + "\r\n\r\n";
+        out += b
+               + "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"photo\"\r\n"
+                 "Content-Type: application/octet-stream\r\n\r\n"
+               + photo + "\r\n\r\n";
         out += b + "\r\nContent-Disposition: form-data; name=\"Upload\"\r\n\r\nSubmit Query\r\n" + b + "--";
         return out;
     }

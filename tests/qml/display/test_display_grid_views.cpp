@@ -77,7 +77,8 @@ private slots:
         window = nullptr;
         client.resetClient();
         zt::test::WarningCollector::uninstall();
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
     void cleanupTestCase() { standin.stop(); }
 
@@ -95,8 +96,9 @@ private slots:
         const double now = double(TimeUtils::serverTime());
         const QJsonObject egor{{"user", QString(zt::test::demo::egor.id)}};
         standin.callClient("chat", egor, "onPublishBroadcast",
-                           {ivan + "_youtube_" + QString::number(qint64(now) - 1500000), "youtube", "clip", now - 1500000,
-                            "ru", 600, "Музыка", ivan, ivan, 0, standin.httpUrl("content/photos/" + ivan + ".png").toString()});
+                           {ivan + "_youtube_" + QString::number(qint64(now) - 1500000), "youtube", "clip",
+                            now - 1500000, "ru", 600, "Музыка", ivan, ivan, 0,
+                            standin.httpUrl("content/photos/" + ivan + ".png").toString()});
         standin.callClient("chat", egor, "onPublishBroadcast",
                            {mila + "_slideshow_" + QString::number(qint64(now)), "slideshow", mila, now, "en", 0,
                             "Travel photos", mila, mila, 0, standin.httpUrl("content/photos/" + mila + ".png").toString()});
@@ -131,7 +133,8 @@ private slots:
         // The blank place shows the grid's background, not a tile.
         QQuickItem* blank = nullptr;
         for (QQuickItem* p : findItems(window->contentItem(), "camPlace_", true))
-            if (auto* place = p->property("object").value<QObject*>(); place && !place->property("broadcast").value<QObject*>())
+            if (auto* place = p->property("object").value<QObject*>();
+                place && !place->property("broadcast").value<QObject*>())
                 blank = p;
         QVERIFY(blank);
         const QPointF c = blank->mapToScene(QPointF(blank->width() / 2, blank->height() / 2));
@@ -150,7 +153,8 @@ private slots:
         b->setTitle("Egor live");
         DisplayCalls::publishBroadcast(b);
         ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
-        QVERIFY(zt::test::waitUntil([&] { return zt->ztlayout->currentState() == "myScene" && boxes->getNumBoxes() == 1; }, 10000));
+        QVERIFY(zt::test::waitUntil(
+            [&] { return zt->ztlayout->currentState() == "myScene" && boxes->getNumBoxes() == 1; }, 10000));
         auto* own = qobject_cast<DisplayBoxLive*>(boxes->getBoxByUid(zt->me->id()));
         QVERIFY(own);
         QVERIFY(zt::test::waitUntil([&] { return own->currentState() == "my" && own->videoVisible(); }, 10000));

@@ -89,7 +89,8 @@ private slots:
         // The main box shows the synthetic camera's colour bars, not a black box.
         const DisplayBox* main = boxes->getBoxByUid(room);
         const QPointF origin = findItems(window->contentItem(), "display").value(0)->mapToScene(QPointF(main->x(), main->y()));
-        const QColor sample = shot.pixelColor(QPoint(int(origin.x()) + main->width() / 14, int(origin.y()) + main->height() / 4));
+        const QColor sample = shot.pixelColor(
+            QPoint(int(origin.x()) + main->width() / 14, int(origin.y()) + main->height() / 4));
         QVERIFY2(sample.value() > 100, qPrintable(sample.name()));
         const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
         if (!dir.isEmpty()) {
@@ -98,7 +99,8 @@ private slots:
         }
         FrameClock::instance()->stop();
         zt::test::WarningCollector::uninstall();
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 };
 

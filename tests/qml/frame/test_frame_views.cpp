@@ -8,9 +8,11 @@ Q_IMPORT_QML_PLUGIN(ZT_Ui_ButsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_BroadcastKindsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UiPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
+// The room video area and the grid of broadcasts in the layout's states.
 Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
 
 #include "../../unit/frame/frametestenv.h"
 
@@ -23,7 +25,6 @@ Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
 #include "app/preloader/citypreloader.h"
 #include "core/ztconfig.h"
 #include "ui/buts/butlogic.h"
-#include "ui/uisetup.h"
 #include "user/ztuserme.h"
 #include "utils/screendensity.h"
 
@@ -32,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
 #include <QQuickView>
 #include <QtTest>
 
+#include "support/qmlfixture.h"
 #include "support/warningcollector.h"
 
 
@@ -51,38 +53,26 @@ class TestFrameViews : public QObject
 {
     Q_OBJECT
     FrameTestEnv env;
-    std::unique_ptr<QQuickView> view;
+    // A new engine for every view: the QML singletons hold the application object of one test.
+    std::unique_ptr<zt::test::QmlFixture> fx;
+    QQuickView* view = nullptr;
 
     QQuickView* show(const QString& file, QSize size = {1000, 700}, const QString& source = {})
     {
-        view = std::make_unique<QQuickView>();
-        installUiKit(view->engine());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(size);
-        view->setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/frame/") + file));
+        view = nullptr;
+        fx.reset();
+        fx = std::make_unique<zt::test::QmlFixture>(zt::test::QmlFixture::Options{.texts = false, .collectWarnings = false});
+        QVariantMap initial;
         if (!source.isEmpty())
-            view->rootObject()->setProperty("source", source);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
+            initial.insert("source", source);
+        if (!fx->show(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/frame/") + file), size, initial)
+            || !fx->exposed())
             return nullptr;
-        return view.get();
+        view = fx->view();
+        return view;
     }
-    // By object name through the visual tree too (items a Repeater or Loader made).
-    static QQuickItem* find(QQuickItem* from, const QString& name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem* c : from->childItems())
-            if (QQuickItem* f = find(c, name))
-                return f;
-        if (auto* viaObject = from->findChild<QQuickItem*>(name))
-            return viaObject;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& name) { return find(view->rootObject(), name); }
-    QPoint centre(QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    QQuickItem* item(const QString& name) { return zt::test::QmlFixture::find(view->rootObject(), name); }
+    static QPoint centre(QQuickItem* i) { return zt::test::QmlFixture::centre(i); }
     QColor pixel(const QImage& img, QQuickItem* i, double fx, double fy)
     {
         const QPointF p = i->mapToScene(QPointF(i->width() * fx, i->height() * fy));
@@ -91,14 +81,10 @@ class TestFrameViews : public QObject
     void shot(const QString& name)
     {
         QTest::qWait(60);
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(view->grabWindow().save(dir + "/" + name + ".png"));
+        QVERIFY(fx->screenshot(name));
     }
-    void pointerTo(QQuickItem* target) { QTest::mouseMove(view.get(), centre(target)); }
-    void pointerAway() { QTest::mouseMove(view.get(), QPoint(view->width() - 3, view->height() - 3)); }
+    void pointerTo(QQuickItem* target) { QTest::mouseMove(view, centre(target)); }
+    void pointerAway() { QTest::mouseMove(view, QPoint(view->width() - 3, view->height() - 3)); }
 
 private slots:
     void initTestCase()
@@ -110,29 +96,16 @@ private slots:
     {
         env.make();
         LangTable::install();
-        Str::setBundle("en", {{"popup_ok", "OK"}, {"loading", "Loading..."},
-                              {"connecting_to_server", "Connecting to the server..."},
-                              {"select_server_full", "This server is full. Choose another one:"},
-                              {"server_general_1", "General 1"}, {"server_general_2", "General 2"},
-                              {"layout_tab_cameras", "Cameras"}, {"layout_tab_my_room", "My room"},
-                              {"layout_tab_scene", "Room"}, {"layout_tab_city", "City"},
-                              {"layout_tab_legion", "Legion"}, {"layout_tab_timetable", "Programme"},
-                              {"layout_tab_news", "News"}, {"layout_my_room", "My room"},
-                              {"layout_legion", "Legion"}, {"layout_timetable", "Programme"},
-                              {"layout_news", "News"}, {"need_auth_title", "Only for registered users"},
-                              {"need_auth_text", "Sign in to chat, send presents and start your own broadcast."},
-                              {"need_auth_button", "Sign in"},
-                              {"locale_load_failed", "The texts could not be loaded. Check your connection and try again."},
-                              {"retry", "Try again"}, {"continue_anyway", "Continue"},
-                              {"choose_language", "Language"}, {"select_instance_title", "Servers"},
-                              {"my_servers", "My servers"}});
+        QVERIFY(zt::test::QmlFixture::loadTexts());
         Timers::setVirtual(false);
     }
     void cleanup()
     {
-        view.reset();
+        view = nullptr;
+        fx.reset();
         ScreenDensity::setScreenDpi(0);
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 
     void buttonsFollowThePointer()
@@ -156,13 +129,13 @@ private slots:
         // After a click the button shows normal until the pointer leaves and enters again.
         QSignalSpy clicked(b, SIGNAL(clicked()));
         pointerTo(b);
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(b));
         QCOMPARE(b->property("currentState").toString(), QString("down"));
         const QImage down = view->grabWindow();
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(b));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre(b));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
-        QTest::mouseMove(view.get(), centre(b) + QPoint(3, 0));
+        QTest::mouseMove(view, centre(b) + QPoint(3, 0));
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
         const QImage normal = view->grabWindow();
         QCOMPARE(pixel(normal, b, 0.08, 0.5), QColor(0x428BCA));
@@ -174,10 +147,10 @@ private slots:
         QCOMPARE(pixel(view->grabWindow(), b, 0.08, 0.5), QColor(0x3174B0));
 
         // Pressing and leaving gives normal; a release outside changes nothing.
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(b));
         pointerAway();
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 3, view->height() - 3));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 3, view->height() - 3));
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
         QCOMPARE(clicked.count(), 1);
     }
@@ -248,9 +221,9 @@ private slots:
         auto* glyph = cross->findChild<QQuickItem*>("crossGlyph");
         pointerTo(cross);
         QCOMPARE(glyph->property("color").value<QColor>(), QColor(0xD9534F));
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(cross));
         QCOMPARE(glyph->property("color").value<QColor>(), QColor(0x8A8D93));
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre(cross));
         pointerAway();
 
         // Camera buttons show the plain picture while pressed; the settings one the highlighted.
@@ -259,9 +232,9 @@ private slots:
             auto* pic = b->findChild<QQuickItem*>("picture");
             pointerTo(b);
             QVERIFY(pic->property("highlighted").toBool());
-            QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+            QTest::mousePress(view, Qt::LeftButton, {}, centre(b));
             QCOMPARE(pic->property("highlighted").toBool(), QByteArray(name) == "settings");
-            QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(b));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, centre(b));
             pointerAway();
         }
 
@@ -271,9 +244,9 @@ private slots:
         QVERIFY(!bgOver->isVisible());
         pointerTo(fontello);
         QVERIFY(bgOver->isVisible());
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(fontello));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(fontello));
         QVERIFY(bgOver->isVisible());
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(fontello));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre(fontello));
         QVERIFY(!bgOver->isVisible());
         pointerAway();
 
@@ -309,7 +282,7 @@ private slots:
         pointerTo(l);
         QCOMPARE(l->property("currentState").toString(), QString("over"));
         QCOMPARE(int(l->z()), depth); // no depth change
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(l));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(l));
         QCOMPARE(l->property("currentState").toString(), QString("normal"));
     }
 
@@ -336,14 +309,16 @@ private slots:
         auto* loader = item("popupView");
         QVERIFY(loader);
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        auto title = [&] { return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle"); };
+        auto title = [&] {
+            return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle");
+        };
         QTRY_COMPARE(title()->property("text").toString(), QString("Second"));
         QVERIFY(!a->isShown());
 
         // A click inside the popup never dismisses it; beside it, it does.
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(loader));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(loader));
         QCOMPARE(pop->currentPopup(), b.data());
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, view->height() - 5));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, view->height() - 5));
         QTRY_COMPARE(pop->currentPopup(), a.data());
         QCOMPARE(CleanPopup::total, 1);
         QTRY_COMPARE(title()->property("text").toString(), QString("First"));
@@ -354,8 +329,8 @@ private slots:
         hard->setHideCloseBut(true);
         pop->show(hard);
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(pop->currentPopup(), hard.data());
         auto* hardCross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
         QVERIFY(!hardCross->isVisible());
@@ -365,15 +340,15 @@ private slots:
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross"));
         auto* cross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
         QTRY_VERIFY(cross->isVisible() && cross->width() > 0);
-        QTest::mouseMove(view.get(), centre(cross));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTest::mouseMove(view, centre(cross));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(cross));
         QTRY_VERIFY(!pop->currentPopup());
         QCOMPARE(CleanPopup::total, 3);
 
         // ESC closes a plain popup.
         env.zt->showSystemPopUp("Plain");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Escape);
         QTRY_VERIFY(!pop->currentPopup());
 
         // hideByClass takes the parked one away; the shown one stays.
@@ -390,8 +365,9 @@ private slots:
     {
         QVERIFY(show("AppHost.qml"));
         bool ok = false;
-        env.zt->showSystemPopUp("You do not have enough coins to send this present. Buy coins in the shop.",
-                                [&] { ok = true; }, "Not enough coins", "Buy coins", true, "400");
+        env.zt->showSystemPopUp(
+            "You do not have enough coins to send this present. Buy coins in the shop.", [&] { ok = true; },
+            "Not enough coins", "Buy coins", true, "400");
         auto* loader = item("popupView");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         auto* popupItem = loader->property("item").value<QQuickItem*>();
@@ -401,13 +377,12 @@ private slots:
         QVERIFY(view->grabWindow().pixelColor(700, 680).lightness() < 160); // the white chat, dimmed
         shot("system_popup_over_layout");
         auto* okBut = popupItem->findChild<QQuickItem*>("okButton");
-        QTest::mouseMove(view.get(), centre(okBut));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(okBut));
+        QTest::mouseMove(view, centre(okBut));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(okBut));
         QTRY_VERIFY(ok);
         QVERIFY(!env.zt->popuper->currentPopup());
 
-        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected",
-                                   "Reconnect");
+        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected", "Reconnect");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         shot("system_popup_msg");
         env.zt->popuper->hideAll();
@@ -527,10 +502,10 @@ private slots:
         QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Layout/SelectServer.qml"));
         QTRY_VERIFY(item("tileGen2"));
         auto* tile = item("tileGen2");
-        QTest::mouseMove(view.get(), centre(tile));
+        QTest::mouseMove(view, centre(tile));
         QTRY_COMPARE(tile->state(), QString("over"));
         shot("select_server");
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(tile));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(tile));
         QCOMPARE(env.zt->currentState(), ZT::CONNECT);
         QCOMPARE(env.zt->config->instId(), QString("general2"));
         QCOMPARE(env.zt->connectLayout->title(), QString("Connecting to the server..."));
@@ -551,11 +526,11 @@ private slots:
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         QTRY_VERIFY(item("langRow_ru"));
         auto* row = item("langRow_ru");
-        QTest::mouseMove(view.get(), centre(row));
+        QTest::mouseMove(view, centre(row));
         QTRY_COMPARE(row->z(), 1000.0);
         shot("language_popup");
         QSignalSpy load(env.zt.get(), &ZT::localeLoadRequested);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(row));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(row));
         QTRY_VERIFY(!env.zt->popuper->currentPopup()); // every popup closes
         QCOMPARE(env.zt->popuper->queue().size(), 0);
         QCOMPARE(load.count(), 1);
@@ -583,8 +558,8 @@ private slots:
                  QString("The texts could not be loaded. Check your connection and try again."));
         shot("preloader_failed");
         auto* cont = item("continueButton");
-        QTest::mouseMove(view.get(), centre(cont));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(cont));
+        QTest::mouseMove(view, centre(cont));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(cont));
         QTRY_VERIFY(CityPreloader::instance()->complete());
         QTRY_VERIFY(!item("cityPreloader")->isVisible());
         CityPreloader::reset();

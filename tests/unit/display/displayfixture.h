@@ -23,7 +23,10 @@ class FakeVideoStream : public VideoStream
     Q_OBJECT
 public:
     using VideoStream::VideoStream;
-    void play(const QString& name, double start) override { ops << QStringLiteral("play %1 %2").arg(name).arg(start); }
+    void play(const QString& name, double start) override
+    {
+        ops << QStringLiteral("play %1 %2").arg(name).arg(start);
+    }
     void publish(const QString& name, const QString& type) override { ops << "publish " + name + " " + type; }
     void close() override
     {
@@ -50,7 +53,10 @@ public:
         QVariantList args;
         Responder onResult;
     };
-    FakeVideoLink(QObject* client, QObject* parent) : VideoLink(parent), client(client) {}
+    FakeVideoLink(QObject* client, QObject* parent)
+        : VideoLink(parent)
+        , client(client)
+    {}
 
     void open(const QUrl& url) override
     {

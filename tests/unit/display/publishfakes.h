@@ -17,8 +17,14 @@ class FakeCamera : public media::VideoCapture
 {
     Q_OBJECT
 public:
-    FakeCamera(const media::CameraInfo& info, QObject* parent) : media::VideoCapture(parent) { m_info = info; }
-    explicit FakeCamera(QObject* parent = nullptr) : media::VideoCapture(parent) {}
+    FakeCamera(const media::CameraInfo& info, QObject* parent)
+        : media::VideoCapture(parent)
+    {
+        m_info = info;
+    }
+    explicit FakeCamera(QObject* parent = nullptr)
+        : media::VideoCapture(parent)
+    {}
     void start() override
     {
         ++starts;
@@ -102,12 +108,15 @@ public:
         setUrl(req.url());
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-        QMetaObject::invokeMethod(this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
             if (!m_body.isEmpty())
                 emit readyRead();
             setFinished(true);
             emit finished();
-        }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
     }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return m_body.size() - m_pos; }

@@ -23,7 +23,10 @@ class TestDisplayBoxes : public QObject
     DisplayFixture f;
 
     ZTDisplayBoxes* boxes() const { return f.boxes(); }
-    DisplayBoxLive* liveBox(Broadcast* b) const { return qobject_cast<DisplayBoxLive*>(boxes()->getBoxByBroadcastId(b->id())); }
+    DisplayBoxLive* liveBox(Broadcast* b) const
+    {
+        return qobject_cast<DisplayBoxLive*>(boxes()->getBoxByBroadcastId(b->id()));
+    }
     void enterRoom(int owner)
     {
         RoomNavigator::setCurrentRoomId(DisplayFixture::uid(owner));
@@ -65,7 +68,8 @@ private slots:
         QTest::newRow("below an HTML box, 600x600")
             << 600.0 << 600.0 << 2 << true << Rects{{0, 0, 600, 429}, {0, 429, 300, 171}} << QList<int>{-1, -1};
         QTest::newRow("four in portrait, 600x800")
-            << 600.0 << 800.0 << 4 << false << Rects{{0, 0, 600, 578}, {0, 578, 200, 222}, {200, 578, 200, 222}, {400, 578, 200, 222}}
+            << 600.0 << 800.0 << 4 << false
+            << Rects{{0, 0, 600, 578}, {0, 578, 200, 222}, {200, 578, 200, 222}, {400, 578, 200, 222}}
             << QList<int>{-1, -1, -1, -1};
         // Landscape column: 1280x720, bh = 360, bw = cw(365, 360) = 365; mw = cw(915, 720) = 915.
         QTest::newRow("three in landscape, 1280x720")
@@ -95,7 +99,7 @@ private slots:
         }
         QCOMPARE(got, rects);
         QCOMPARE(gotDepths, depths);
-        QCOMPARE(BoxLayout::correctWidth(257, 300), 270);       // raised to the lower bound 0.9
+        QCOMPARE(BoxLayout::correctWidth(257, 300), 270); // raised to the lower bound 0.9
         QCOMPARE(BoxLayout::correctWidth(257, 300, false), 257);
         QCOMPARE(BoxLayout::correctHeight(200, 228), 222);
         QCOMPARE(BoxLayout::correctWidth(1000, 400, false), 720);
@@ -227,11 +231,14 @@ private slots:
         // A box wider than 4:3: scaled to the width, top and bottom cut.
         QTest::newRow("wide box") << 800.0 << 300.0 << 0.0 << 0.0 << QRectF(0, -150, 800, 600) << QPointF(0, 0);
         QTest::newRow("tall box") << 300.0 << 600.0 << 0.0 << 0.0 << QRectF(-250, 0, 800, 600) << QPointF(0, 0);
-        QTest::newRow("dragged down a little") << 800.0 << 300.0 << 0.0 << 40.0 << QRectF(0, -110, 800, 600) << QPointF(0, 40);
-        QTest::newRow("dragged past the top edge") << 800.0 << 300.0 << 0.0 << 500.0 << QRectF(0, 0, 800, 600) << QPointF(0, 150);
-        QTest::newRow("dragged past the bottom edge") << 800.0 << 300.0 << 0.0 << -500.0 << QRectF(0, -300, 800, 600)
-                                                      << QPointF(0, -150);
-        QTest::newRow("sideways in a wide box") << 800.0 << 300.0 << 90.0 << 0.0 << QRectF(0, -150, 800, 600) << QPointF(0, 0);
+        QTest::newRow("dragged down a little")
+            << 800.0 << 300.0 << 0.0 << 40.0 << QRectF(0, -110, 800, 600) << QPointF(0, 40);
+        QTest::newRow("dragged past the top edge")
+            << 800.0 << 300.0 << 0.0 << 500.0 << QRectF(0, 0, 800, 600) << QPointF(0, 150);
+        QTest::newRow("dragged past the bottom edge")
+            << 800.0 << 300.0 << 0.0 << -500.0 << QRectF(0, -300, 800, 600) << QPointF(0, -150);
+        QTest::newRow("sideways in a wide box")
+            << 800.0 << 300.0 << 90.0 << 0.0 << QRectF(0, -150, 800, 600) << QPointF(0, 0);
     }
     void coverScale()
     {

@@ -142,7 +142,8 @@ private slots:
         QCOMPARE(withEmptyTitle->viewers(), 7);
         QCOMPARE(withEmptyTitle->roomId(), QString("r"));
         QCOMPARE(withEmptyTitle->user(), owner);
-        std::unique_ptr<Broadcast> without(Broadcast::importFromFMS({{"ownerId", owner->id()}, {"type", "live"}, {"startTS", 10.0}}));
+        std::unique_ptr<Broadcast> without(
+            Broadcast::importFromFMS({{"ownerId", owner->id()}, {"type", "live"}, {"startTS", 10.0}}));
         QCOMPARE(without->title(), QString());
         QCOMPARE(without->viewers(), 1);
         std::unique_ptr<Broadcast> game(Broadcast::importFromFMS(
@@ -210,8 +211,9 @@ private slots:
         DisplayFixture::cam(9);
         const QString a = DisplayFixture::uid(2), b = DisplayFixture::uid(3);
         const QVariantMap settings{
-            {"broadcasts", QVariantMap{{"x", QVariantMap{{"ownerId", a}, {"type", "live"}, {"startTS", 1.0}, {"roomId", a}}},
-                                       {"y", QVariantMap{{"ownerId", b}, {"type", "live"}, {"startTS", 2.0}, {"roomId", b}}}}},
+            {"broadcasts",
+             QVariantMap{{"x", QVariantMap{{"ownerId", a}, {"type", "live"}, {"startTS", 1.0}, {"roomId", a}}},
+                         {"y", QVariantMap{{"ownerId", b}, {"type", "live"}, {"startTS", 2.0}, {"roomId", b}}}}},
             {"viewers", QVariantMap{{a, 12}, {b, 0}}},
             {"locks", QVariantMap{{a, 2}}}};
         QSignalSpy loading(Broadcasts::instance(), &Broadcasts::loading);
@@ -232,7 +234,8 @@ private slots:
         const QString c = DisplayFixture::uid(4);
         Broadcasts::refillFromSettings(settings);
         Broadcasts::refillFromSettings(
-            {{"broadcasts", QVariantMap{{"z", QVariantMap{{"ownerId", c}, {"type", "live"}, {"startTS", 3.0}, {"roomId", c}}}}}});
+            {{"broadcasts",
+              QVariantMap{{"z", QVariantMap{{"ownerId", c}, {"type", "live"}, {"startTS", 3.0}, {"roomId", c}}}}}});
         Timers::advance(500);
         f.answerDirectory();
         QCOMPARE(Broadcasts::count(), 1);
@@ -255,12 +258,12 @@ private slots:
         rooms << room;
         ZTChat::addRoom(room);
         ZTChat::selectRoom("GEN_ru");
-        const int lines = room->messages().size();
+        const int lines = room->linesModel()->count();
         DisplayFixture::cam(2, {}, 2);
         DisplayFixture::cam(3, {}, 3);
         DisplayFixture::cam(4, {}, 4); // neither
         QCOMPARE(sounds, 2);
-        QCOMPARE(room->messages().size(), lines + 2);
+        QCOMPARE(room->linesModel()->count(), lines + 2);
         RoomNavigator::setCurrentRoomId(idol);
         DisplayFixture::cam(2, {}, 5); // the room already shown
         QCOMPARE(sounds, 2);

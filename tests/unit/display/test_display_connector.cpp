@@ -225,10 +225,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("simple");
-        QTest::newRow("played camera") << "mp4:trans/_definst_abc_live_12.f4v" << "mp4trans_definst_abc_live_12f4v";
+        QTest::newRow("played camera") << "mp4:trans/_definst_abc_live_12.f4v"
+                                       << "mp4trans_definst_abc_live_12f4v";
         QTest::newRow("publishing name") << "mp4:trans/_definst_abc_live_12.f4v?sig=secret&app=kite7"
                                          << "mp4trans_definst_abc_live_12f4v";
-        QTest::newRow("plain") << "slot" << "slot";
+        QTest::newRow("plain") << "slot"
+                               << "slot";
     }
     void simpleNames()
     {

@@ -92,7 +92,7 @@ private slots:
     void placesAndOrder()
     {
         cam(1, 12); // 13
-        cam(2, 9);  // 10
+        cam(2, 9); // 10
         user(3)->setRoundNum(100);
         grid()->reload();
         QCOMPARE(owners(), (QStringList{"1", "2"}));
@@ -166,9 +166,9 @@ private slots:
         QTest::addColumn<int>("columnWidth");
         QTest::addColumn<int>("rowHeight");
         QTest::newRow("800") << 800.0 << 4 << 193 << 145;
-        QTest::newRow("700") << 700.0 << 4 << 168 << 126;  // 3.5 rounds up
+        QTest::newRow("700") << 700.0 << 4 << 168 << 126; // 3.5 rounds up
         QTest::newRow("650") << 650.0 << 3 << 210 << 158;
-        QTest::newRow("90") << 90.0 << 1 << 81 << 61;      // at least one column
+        QTest::newRow("90") << 90.0 << 1 << 81 << 61; // at least one column
     }
     void tileSize()
     {

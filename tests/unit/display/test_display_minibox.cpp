@@ -46,12 +46,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("subscribed");
-        QTest::newRow("none") << 0 << "" << "loading" << false;
-        QTest::newRow("guest's youtube") << 2 << "youtube" << "preview" << false;
-        QTest::newRow("guest's slides") << 2 << "slideshow" << "preview" << false;
-        QTest::newRow("own slides") << 1 << "slideshow" << "preview" << false;
-        QTest::newRow("guest's camera") << 2 << "live" << "other" << true;
-        QTest::newRow("own camera") << 1 << "live" << "my" << false;
+        QTest::newRow("none") << 0 << ""
+                              << "loading" << false;
+        QTest::newRow("guest's youtube") << 2 << "youtube"
+                                         << "preview" << false;
+        QTest::newRow("guest's slides") << 2 << "slideshow"
+                                        << "preview" << false;
+        QTest::newRow("own slides") << 1 << "slideshow"
+                                    << "preview" << false;
+        QTest::newRow("guest's camera") << 2 << "live"
+                                        << "other" << true;
+        QTest::newRow("own camera") << 1 << "live"
+                                    << "my" << false;
     }
     void statesAndSubscriptions()
     {

@@ -115,7 +115,7 @@ private slots:
         Previewer::updatePreview();
         const QImage p = Previewer::bdPreview();
         QCOMPARE(p.size(), QSize(240, 180));
-        QVERIFY(qRed(p.pixel(10, 170)) > 200);   // stretched: red still fills the left half
+        QVERIFY(qRed(p.pixel(10, 170)) > 200); // stretched: red still fills the left half
         QVERIFY(qBlue(p.pixel(230, 10)) > 200);
         QCOMPARE(network->sent.size(), 1);
         const auto& req = network->sent.first().request;

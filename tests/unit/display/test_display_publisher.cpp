@@ -22,7 +22,10 @@ class TestDisplayPublisher : public QObject
 
     ZTPublisher* publisher() const { return f.zt->publisher; }
     static QString id(int n) { return DisplayFixture::uid(n); }
-    FakeVideoStream* lastStream() const { return f.video->streams.isEmpty() ? nullptr : f.video->streams.last().data(); }
+    FakeVideoStream* lastStream() const
+    {
+        return f.video->streams.isEmpty() ? nullptr : f.video->streams.last().data();
+    }
     QStringList publishes() const
     {
         QStringList out;

@@ -48,22 +48,32 @@ private slots:
     // The state for the shown room, first match wins.
     void stateTable_data()
     {
-        QTest::addColumn<QString>("room");     // "me", "other", "none"
-        QTest::addColumn<bool>("myPublic");    // the own public broadcast is registered
+        QTest::addColumn<QString>("room"); // "me", "other", "none"
+        QTest::addColumn<bool>("myPublic"); // the own public broadcast is registered
         QTest::addColumn<bool>("lock");
         QTest::addColumn<int>("lockType");
         QTest::addColumn<QString>("current"); // "public", "guest" (the owner's guest camera elsewhere), "none"
         QTest::addColumn<QString>("state");
-        QTest::newRow("own room with a broadcast") << "me" << true << false << 0 << "none" << "my";
-        QTest::newRow("own room without") << "me" << false << false << 0 << "none" << "myEmpty";
-        QTest::newRow("own room wins over a lock") << "me" << false << true << 2 << "none" << "myEmpty";
-        QTest::newRow("refused, friends only") << "other" << false << true << 2 << "public" << "lockFriends";
-        QTest::newRow("refused, invitations") << "other" << false << true << 1 << "public" << "lockInvites";
-        QTest::newRow("refused, any other kind") << "other" << false << true << 0 << "none" << "lockInvites";
-        QTest::newRow("other room, current broadcast") << "other" << false << false << 0 << "public" << "other";
-        QTest::newRow("other room, guest camera elsewhere") << "other" << false << false << 0 << "guest" << "other";
-        QTest::newRow("other room, empty") << "other" << false << false << 0 << "none" << "otherEmpty";
-        QTest::newRow("no room") << "none" << false << false << 0 << "none" << "loading";
+        QTest::newRow("own room with a broadcast") << "me" << true << false << 0 << "none"
+                                                   << "my";
+        QTest::newRow("own room without") << "me" << false << false << 0 << "none"
+                                          << "myEmpty";
+        QTest::newRow("own room wins over a lock") << "me" << false << true << 2 << "none"
+                                                   << "myEmpty";
+        QTest::newRow("refused, friends only") << "other" << false << true << 2 << "public"
+                                               << "lockFriends";
+        QTest::newRow("refused, invitations") << "other" << false << true << 1 << "public"
+                                              << "lockInvites";
+        QTest::newRow("refused, any other kind") << "other" << false << true << 0 << "none"
+                                                 << "lockInvites";
+        QTest::newRow("other room, current broadcast") << "other" << false << false << 0 << "public"
+                                                       << "other";
+        QTest::newRow("other room, guest camera elsewhere") << "other" << false << false << 0 << "guest"
+                                                            << "other";
+        QTest::newRow("other room, empty") << "other" << false << false << 0 << "none"
+                                           << "otherEmpty";
+        QTest::newRow("no room") << "none" << false << false << 0 << "none"
+                                 << "loading";
     }
     void stateTable()
     {
@@ -446,7 +456,8 @@ private slots:
         QVERIFY(box);
         const QString bid = old->id();
         emit f.zt->connector->client()->settingsReceived(
-            {{"broadcasts", QVariantMap{{"a", QVariantMap{{"ownerId", id(2)}, {"type", "live"}, {"startTS", 50.0}, {"roomId", id(2)}}}}}});
+            {{"broadcasts",
+              QVariantMap{{"a", QVariantMap{{"ownerId", id(2)}, {"type", "live"}, {"startTS", 50.0}, {"roomId", id(2)}}}}}});
         Timers::advance(500);
         f.answerDirectory();
         Broadcast* fresh = Broadcasts::getBroadcast(bid);

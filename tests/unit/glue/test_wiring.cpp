@@ -88,9 +88,9 @@ private slots:
         queenNick.setUser(queen);
         moderNick.setUser(moder);
         QCOMPARE(queenNick.icon(), QString("fame_0"));
-        QVERIFY(f.serverCall("init", {QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20), uid(21),
-                                      QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{}, 1735189200000.0,
-                                      QVariantMap{}}));
+        QVERIFY(f.serverCall("init", {QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20),
+                                      uid(21), QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{},
+                                      1735189200000.0, QVariantMap{}}));
         QCOMPARE(queenNick.icon(), QString("crown_18x16"));
         QCOMPARE(moderNick.icon(), QString("chat_moder_perm"));
         QVERIFY(f.serverCall("updateInitData", {uid(25), uid(21), QVariantMap{{uid(23), 102}}}));

@@ -52,11 +52,13 @@ private slots:
     {
         PoolUsers::getUserById(uid(2))->setIsFullInfo(true);
         bool called = false;
-        QVERIFY(!UserLoaderGAE::loadUsers(QStringList{uid(2), "g5"}, [&](const QMap<QString, ZTUser*>&) { called = true; }));
+        QVERIFY(!UserLoaderGAE::loadUsers(QStringList{uid(2), "g5"},
+                                          [&](const QMap<QString, ZTUser*>&) { called = true; }));
         QVERIFY(called);
 
         QMap<QString, ZTUser*> result;
-        auto pack = UserLoaderGAE::loadUsers(QStringList{uid(2), uid(3)}, [&](const QMap<QString, ZTUser*>& r) { result = r; });
+        auto pack = UserLoaderGAE::loadUsers(QStringList{uid(2), uid(3)},
+                                             [&](const QMap<QString, ZTUser*>& r) { result = r; });
         QVERIFY(pack);
         QCOMPARE(*pack, QStringList{uid(3)});
         Timers::advance(500);
@@ -110,7 +112,8 @@ private slots:
         QVERIFY(got);
         QCOMPARE(got->id(), uid(6));
         // The late reply of the first key is ignored.
-        UserLoaderGAE::connection()->onLoadUsers(QVariantMap{{uid(6), QVariantMap{{"nick", "Late"}}}}, first.first().args.value(1));
+        UserLoaderGAE::connection()->onLoadUsers(QVariantMap{{uid(6), QVariantMap{{"nick", "Late"}}}},
+                                                 first.first().args.value(1));
         QVERIFY(got->nick() != QString("Late"));
     }
 
@@ -179,8 +182,8 @@ private slots:
         Timers::advance(240000);
         PoolUsers::autoClean();
         QCOMPARE(PoolUsers::length(), PoolUsers::CLEAN_ABOVE); // exactly at the bound: nothing
-        PoolUsers::getUserById(uid(1));      // the 15001st
-        Timers::advance(61000);              // old ones idle 301 s; the new one 61 s
+        PoolUsers::getUserById(uid(1)); // the 15001st
+        Timers::advance(61000); // old ones idle 301 s; the new one 61 s
         PoolUsers::getUserById(uid(100000)); // fresh again
         PoolUsers::autoClean();
         QCOMPARE(PoolUsers::length(), 2);

@@ -27,7 +27,11 @@ struct User : QObject
     Q_PROPERTY(QString nick MEMBER nick CONSTANT)
     Q_PROPERTY(QString avatar MEMBER avatar CONSTANT)
 public:
-    User(QString i, QString n, QString a) : id(i), nick(n), avatar(a) {}
+    User(QString i, QString n, QString a)
+        : id(i)
+        , nick(n)
+        , avatar(a)
+    {}
     QString id, nick, avatar;
 };
 

@@ -1,5 +1,4 @@
 import QtQuick
-import ZT.Display
 import ZT.Ui
 
 // A box of a kind without a view of its own: black, with the owner's nick.

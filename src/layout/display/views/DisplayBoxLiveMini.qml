@@ -55,7 +55,8 @@ Item {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
-        text: root.box ? (Str.revision, Str.getBase(root.box.currentState === "cameraMuted" ? "camera_denied" : "camera_allow_access")) : ""
+        text: !root.box ? "" : root.box.currentState === "cameraMuted" ? (Str.revision, Str.getBase("camera_denied"))
+                                                                        : (Str.revision, Str.getBase("camera_allow_access"))
         color: "#ffffff"
         font.family: UiStyle.fontFamily
         font.pixelSize: 11

@@ -16,7 +16,7 @@ Item {
     Repeater {
         model: root.boxes ? root.boxes.model : null
         delegate: Loader {
-            required property QtObject object
+            required property DisplayBox object
             objectName: "box_" + index
             required property int index
             x: object.x
@@ -56,7 +56,7 @@ Item {
             model: root.boxes ? root.boxes.effectWrapper : null
             delegate: Item {
                 id: fx
-                required property QtObject object
+                required property DisplayEffect object
                 Rectangle {
                     visible: fx.object.hasBackdrop
                     x: fx.object.maskRect.x

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import ZT.App
@@ -11,7 +13,8 @@ Rectangle {
     objectName: "displaySelectCam"
     property string kind: "general"
     property string caption
-    readonly property var grid: ZT.ztlayout.general
+    readonly property var layout: ZT.ztlayout
+    readonly property ZTDisplaySelectCam grid: layout.general
     color: "#e9ebee"
     state: grid.currentState
 
@@ -49,22 +52,18 @@ Rectangle {
         model: root.grid.camsProvider
         delegate: Item {
             id: place
-            required property QtObject object
+            required property CamSlot object
             required property int index
             objectName: "camPlace_" + index
             width: root.grid.columnWidth
             height: root.grid.rowHeight
-            Loader {
+            ZTCameraView {
                 anchors.fill: parent
-                // The choice again whenever the place's broadcast changes.
-                sourceComponent: (place.object.broadcast, root.grid.getItemFactory(place.object)) === "camera" ? cameraTile : null
-                property var broadcast: place.object.broadcast
+                // The choice again whenever the place's broadcast changes; a blank shows the
+                // grid's background.
+                visible: (place.object.broadcast, root.grid.getItemFactory(place.object)) === "camera"
+                broadcast: place.object.broadcast
             }
         }
-    }
-
-    Component {
-        id: cameraTile
-        ZTCameraView { broadcast: parent ? parent.broadcast : null }
     }
 }

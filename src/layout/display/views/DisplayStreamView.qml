@@ -13,7 +13,8 @@ Rectangle {
     objectName: "displayStream"
     property string kind: "stream"
     property string caption
-    readonly property var area: ZT.ztlayout.stream
+    readonly property var layout: ZT.ztlayout
+    readonly property ZTDisplayStream area: layout.stream
     readonly property string areaState: area.currentState
     readonly property bool showsVideo: areaState === "my" || areaState === "other" || areaState === "loading"
     color: "#101114"
@@ -198,7 +199,8 @@ Rectangle {
             width: Math.min(implicitWidth, root.width - 40)
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            text: (Str.revision, Str.getBase(root.areaState === "lockFriends" ? "room_for_friends_only" : "room_for_invited_only"))
+            text: root.areaState === "lockFriends" ? (Str.revision, Str.getBase("room_for_friends_only"))
+                                                  : (Str.revision, Str.getBase("room_for_invited_only"))
             textFormat: Text.PlainText
             color: "#ffffff"
             font.family: UiStyle.fontFamily
