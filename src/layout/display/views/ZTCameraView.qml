@@ -84,8 +84,9 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: "#ffffff"
-            style: Text.Raised
-            styleColor: "#80000000"
+            // Readable without the shadow too (a preview that came after the broadcast).
+            style: Text.Outline
+            styleColor: "#b0000000"
             font.family: UiStyle.fontFamily
             font.pixelSize: 12
         }
