@@ -1,8 +1,11 @@
 #include "standin/demobroadcasters.h"
 
+#include "standin/sitepreviews.h"
 #include "standin/standin.h"
 #include "standin/syntheticstream.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -37,6 +40,29 @@ void DemoBroadcasters::start()
         const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7").arg(b.id(), m_s.world().issueSession(b.ownerId));
         // Each room's voices apart.
         m_streams << new SyntheticStream(url, name, vs, 220.0 * (1.0 + 0.25 * n), this);
+        m_owners << b.ownerId;
+    }
+    if (!m_previews) {
+        m_previews = new QTimer(this);
+        connect(m_previews, &QTimer::timeout, this, &DemoBroadcasters::storePreviews);
+    }
+    m_previews->start(15000);
+    QTimer::singleShot(1500, this, &DemoBroadcasters::storePreviews);
+}
+
+void DemoBroadcasters::storePreviews()
+{
+    for (int i = 0; i < m_streams.size() && i < m_owners.size(); ++i) {
+        const QImage frame = m_streams[i]->lastFrame();
+        if (frame.isNull())
+            continue;
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        writer.write(frame.scaled(240, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        SitePreviews::store(m_s, m_owners[i], jpeg);
     }
 }
 
@@ -44,6 +70,9 @@ void DemoBroadcasters::stop()
 {
     qDeleteAll(m_streams);
     m_streams.clear();
+    m_owners.clear();
+    if (m_previews)
+        m_previews->stop();
 }
 
 } // namespace standin

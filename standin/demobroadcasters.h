@@ -2,10 +2,14 @@
 
 // --demo: the demo world's live broadcasters (owners and guest cameras) publish the media
 // layer's synthetic camera and a quiet tone to the stand-in's own video server, so their
-// rooms show moving pictures with sound.
+// rooms show moving pictures with sound, and put a preview of their camera on the platform
+// site every 15 s, as a publishing client does.
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
+
+class QTimer;
 
 namespace standin {
 
@@ -27,6 +31,10 @@ public:
 private:
     Standin& m_s;
     QList<SyntheticStream*> m_streams;
+    QStringList m_owners; // by stream
+    QTimer* m_previews = nullptr;
+
+    void storePreviews();
 };
 
 } // namespace standin

@@ -2,6 +2,7 @@
 
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
+#include "standin/sitepreviews.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -121,6 +122,7 @@ bool Standin::start(QString* error)
         registerChannelService(*h, *this);
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
+        registerSitePreviewService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
@@ -221,6 +223,8 @@ bool Standin::writeFiles(QString* error)
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            // These machines have no camera: the client publishes the synthetic one.
+            ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.
             for (const char* service : {"chat", "directory", "video"}) {
                 for (const char* transport : {"tcp", "tls", "tunnel", "tunnel_tls"})

@@ -33,6 +33,8 @@ SyntheticStream::SyntheticStream(const QUrl& videoServer, const QString& name,
     m_connection->open(videoServer);
 }
 
+QImage SyntheticStream::lastFrame() const { return m_camera->lastFrame(); }
+
 SyntheticStream::~SyntheticStream()
 {
     m_encoder->stop();

@@ -6,6 +6,7 @@
 
 #include "platform/media/encoder.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -28,6 +29,9 @@ public:
     SyntheticStream(const QUrl& videoServer, const QString& name, const media::VideoEncoderSettings& video,
                     double toneHz, QObject* parent = nullptr);
     ~SyntheticStream() override;
+
+    // The camera's last picture (null before the first).
+    QImage lastFrame() const;
 
 private:
     QPointer<rtmp::Connection> m_connection;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Items of a Qt Quick scene found by object name through the visual tree (the items that
-// Loaders and Repeaters make are not QObject children of the view).
+// Items of a Qt Quick scene by object name, through the visual tree (the items a Loader or a
+// Repeater makes are not QObject children of their parents).
 
 #include <QList>
 #include <QQuickItem>
@@ -9,13 +9,15 @@
 
 namespace zt::test {
 
-inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
+// Every item below root (root too) whose object name is `name`, or starts with it when
+// `prefix` is set.
+inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name, bool prefix = false)
 {
     QList<QQuickItem*> out;
-    if (root->objectName() == name)
+    if (prefix ? root->objectName().startsWith(name) : root->objectName() == name)
         out << root;
     for (QQuickItem* c : root->childItems())
-        out << findItems(c, name);
+        out << findItems(c, name, prefix);
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "broadcast-kinds/mediatables.h"
 #include "broadcast-kinds/studio.h"
 #include "core/appcontext.h"
+#include "core/appsettings.h"
 #include "core/preloaderconfig.h"
 #include "core/roomnavigator.h"
 #include "core/serverstate.h"
@@ -32,10 +33,13 @@
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcastcallbacks.h"
 #include "layout/display/broadcasts.h"
+#include "layout/display/displayboxlive.h"
 #include "layout/display/displaycalls.h"
 #include "layout/display/displayhooks.h"
 #include "layout/display/views/displayviews.h"
+#include "layout/display/speedometer.h"
 #include "layout/display/ztpublisher.h"
+#include "layout/display/ztvideoconnector.h"
 #include "layout/legions/legioncallbacks.h"
 #include "layout/legions/legionmodel.h"
 #include "layout/legions/legions.h"
@@ -49,6 +53,7 @@
 #include "pet/petcallbacks.h"
 #include "pet/petexptable.h"
 #include "pixelmoor/netplaycallbacks.h"
+#include "platform/media/capture.h"
 #include "present/presentcallbacks.h"
 #include "present/ztpresenttable.h"
 #include "programme/ordercallbacks.h"
@@ -290,6 +295,11 @@ void installHooks(ZT* app)
     display.changeBroadcastTitle = &BroadcastKinds::changeBroadcastTitle;
     display.showBroadcastDescription = &BroadcastKinds::showBroadcastDescription;
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
+    ZTLayout::registerView(QStringLiteral("general"), DisplayViews::gridView());
+    WebStagePanel::hooks().cameraPermission = [] { return DisplayBoxLive::userDeniedCamera; };
+    // The video server's measurements feed the speed meter, which probes from now on.
+    QObject::connect(app->vconnector->client(), &ZTVideoConnectorClient::bandwidthMeasured, Speedometer::instance(),
+                     [](double kbps) { Speedometer::updateBW(kbps); });
     ZTLayout::registerView(QStringLiteral("controlPanel"),
                            QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml")));
 
@@ -420,6 +430,8 @@ void install(ZT* app)
         return;
     app->setProperty("zt_wired", true);
 
+    // The demo's and the tests' machines have no camera: the settings may ask for the synthetic one.
+    media::CaptureDevices::setPreferSynthetic(AppSettings::get().syntheticCapture);
     registerCallbacks(app);
     installHooks(app);
     connectSession(app);
