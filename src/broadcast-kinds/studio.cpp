@@ -237,15 +237,9 @@ void DisplayBoxGdeck::stateEntered(const QString& state)
 
 void DisplayBoxGdeck::streamReady(NetStreamSlot* slot)
 {
-    VideoStream* s = slot ? slot->ns() : nullptr;
-    if (!s)
+    if (!m_played.playLive(slot, BUFFER_TIME))
         return;
     m_videoVisible = false;
-    s->setClient(NConnectionClient::instance());
-    s->setBufferTime(BUFFER_TIME);
-    m_player->start();
-    s->attachPlayer(m_player);
-    s->play(slot->name(), -2);
     emit wrapperChanged();
     if (container())
         FunctionUtils::callLater(container(), &ZTDisplayBoxes::updateVideoBoxes);

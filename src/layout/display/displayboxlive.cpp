@@ -205,16 +205,9 @@ void DisplayBoxLive::setSource(media::VideoFrameSource* source)
 
 void DisplayBoxLive::streamReady(NetStreamSlot* slot)
 {
-    VideoStream* s = slot ? slot->ns() : nullptr;
-    if (!s)
+    if (!m_played.playLive(slot, BUFFER_TIME))
         return;
     m_videoVisible = false;
-    s->setClient(NConnectionClient::instance());
-    s->setBufferTime(BUFFER_TIME);
-    // A fresh stream starts a fresh timeline.
-    m_player->start();
-    s->attachPlayer(m_player);
-    s->play(slot->name(), -2);
     emit wrapperChanged();
 }
 

@@ -41,6 +41,19 @@ bool PlayedSlot::drop()
     return true;
 }
 
+bool PlayedSlot::playLive(NetStreamSlot* slot, double bufferTime)
+{
+    VideoStream* s = slot ? slot->ns() : nullptr;
+    if (!s)
+        return false;
+    s->setClient(NConnectionClient::instance());
+    s->setBufferTime(bufferTime);
+    m_player->start();
+    s->attachPlayer(m_player);
+    s->play(slot->name(), -2);
+    return true;
+}
+
 void DragPan::press(double x, double y)
 {
     dragging = false;

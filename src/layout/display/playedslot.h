@@ -32,6 +32,8 @@ public:
     NetStreamSlot* open(const QString& name, NetStreamSlot::Callback onStream);
     // False when nothing was held.
     bool drop();
+    // The slot's stream played live into the player on a fresh timeline; false without one.
+    bool playLive(NetStreamSlot* slot, double bufferTime);
     NetStreamSlot* slot() const { return m_slot; }
     QString name() const { return m_name; }
 
