@@ -84,6 +84,7 @@ void World::reset()
     m_sessions.clear();
     m_rooms.clear();
     m_broadcasts.clear();
+    m_guestOffers.clear();
     m_config = m_source;
     m_config.remove("users");
     m_config.remove("rooms");

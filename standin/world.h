@@ -110,6 +110,8 @@ public:
     bool removeMessage(const QString& roomId, qint64 time);
 
     QMap<QString, Broadcast>& broadcasts() { return m_broadcasts; }
+    // Broadcasts published for another user's room, waiting for that owner's consent.
+    QMap<QString, Broadcast>& guestOffers() { return m_guestOffers; }
 
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
 
@@ -128,6 +130,7 @@ private:
     QHash<QString, QString> m_sessions; // session id -> user id
     QMap<QString, Room> m_rooms;
     QMap<QString, Broadcast> m_broadcasts;
+    QMap<QString, Broadcast> m_guestOffers;
     qint64 m_lastMessageTime = 0;
 };
 

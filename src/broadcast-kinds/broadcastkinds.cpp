@@ -99,11 +99,11 @@ void BroadcastKinds::start(Broadcast* broadcast, Broadcast* parent)
     }
     broadcast->setRoomId(parent->user()->id());
     QPointer<Broadcast> guard(broadcast);
-    KindHooks::get().waitForRoomOwner(broadcast, [guard](std::function<void()> continuation) {
+    KindHooks::get().waitForRoomOwner(broadcast, [guard](std::function<void(bool)> continuation) {
         if (guard)
-            DisplayCalls::publishBroadcast(guard);
-        if (continuation)
-            continuation();
+            DisplayCalls::publishBroadcast(guard, true, continuation);
+        else if (continuation)
+            continuation(false);
     });
 }
 

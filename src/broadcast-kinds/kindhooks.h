@@ -19,8 +19,9 @@ struct KindHooks
     std::function<bool(const QString& className, Broadcast* parent)> openPopup;
     std::function<bool(const QString& className)> hasPopup;
     // The guest-camera wait popup with the broadcast to place in another user's room; once on
-    // screen it runs startPublish with its continuation (which asks the room owner).
-    using StartPublish = std::function<void(std::function<void()> continuation)>;
+    // screen it runs startPublish with its continuation (which asks the room owner), called
+    // with whether the server took the publish once it has answered.
+    using StartPublish = std::function<void(std::function<void(bool published)> continuation)>;
     std::function<void(Broadcast* broadcast, StartPublish startPublish)> waitForRoomOwner;
     // "isRecordAllow" and "streamKey" of the store "zt/settings".
     std::function<bool()> isRecordAllow;

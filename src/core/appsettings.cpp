@@ -63,6 +63,12 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/video_thumbnails", s.videoThumbnails);
     str("urls/studio_site", s.studioSite);
     str("urls/studio_download", s.studioDownload);
+    str("urls/sharing_site", s.sharingSite);
+    str("share/facebook", s.shareFacebook);
+    str("share/vk", s.shareVk);
+    str("share/ok", s.shareOk);
+    str("share/moimir", s.shareMoiMir);
+    str("share/twitter", s.shareTwitter);
     str("channels/tv_default", s.tvDefaultStream);
     str("channels/radio_default", s.radioDefaultStream);
     str("channels/tv_rewrite_from", s.tvRewriteFrom);

@@ -31,6 +31,13 @@ public:
     QString videoThumbnails = QStringLiteral("http://127.0.0.1:8080/content/"); // the video hosting's thumbnails
     QString studioSite = QStringLiteral("http://127.0.0.1:8081/"); // the studio's maker, ends in "/"
     QString studioDownload = QStringLiteral("http://127.0.0.1:8080/content/studio/Glimmerdeck_win32.exe");
+    QString sharingSite = QStringLiteral("http://127.0.0.1:8081/share/"); // the room share pages, ends in "/"
+    // [share]: the share pages of the social networks, each ending in "/".
+    QString shareFacebook = QStringLiteral("https://www.facebook.com/");
+    QString shareVk = QStringLiteral("https://vk.com/");
+    QString shareOk = QStringLiteral("https://connect.ok.ru/");
+    QString shareMoiMir = QStringLiteral("https://connect.mail.ru/");
+    QString shareTwitter = QStringLiteral("https://twitter.com/");
     // [channels]: the stream of each TV and radio row ("tv/<id>", "radio/<id>"), else the
     // default of its table; the TV provider's address rewrite (none while "rewrite_from" is empty).
     QString tvDefaultStream = QStringLiteral("http://127.0.0.1:8080/content/tv/channel.m3u8");

@@ -95,10 +95,15 @@ private:
             reply.result(4);
             return;
         }
-        // Only the own room: guest cameras in other rooms need the owner's consent, which
-        // this server does not offer.
+        // Another user's room: the broadcast waits, unannounced, for that owner's consent
+        // ("questSubCam", then his "addSubCam").
         if (b.roomId != c.userId) {
-            reply.result(4);
+            if (!world().user(b.roomId) || b.type == "gdeck") {
+                reply.result(4);
+                return;
+            }
+            world().guestOffers().insert(b.id(), b);
+            reply.result(2);
             return;
         }
         // A studio stream is published by the studio program, on the token its owner alone is

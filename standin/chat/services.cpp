@@ -16,7 +16,8 @@ namespace standin {
     X(EffectCalls)          \
     X(TVOrderCalls)         \
     X(ChatLineCalls)        \
-    X(PreviewCalls)
+    X(PreviewCalls)         \
+    X(GuestCameraCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -67,6 +67,10 @@
 #include "ui/uicontext.h"
 #include "utils/functionutils.h"
 #include "user/usercallbacks.h"
+#include "social/guestcameras.h"
+#include "social/invitepopups.h"
+#include "social/roompopups.h"
+#include "social/socialhooks.h"
 #include "user/userloadergae.h"
 #include "user/ztuserme.h"
 
@@ -323,6 +327,11 @@ void installHooks(ZT* app)
     PopUpNavigator::registerTarget(QStringLiteral("PopupChangeBroadcastTitle"), kindPopup<PopupChangeBroadcastTitle>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpBroadcastDescription"), kindPopup<PopUpBroadcastDescription>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpStartGDBroadcast"), kindPopup<PopUpStartGDBroadcast>());
+    GuestCameras::install();
+    Invitations::install();
+    SocialHooks::get().showTips = &PopUpNavigator::showTips;
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpSharing"), kindPopup<PopUpSharing>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpRoomActions"), kindPopup<PopUpRoomActions>());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 

@@ -35,7 +35,7 @@ public:
     // What a row of a room is.
     enum Kind {
         LINE = 0, // a rendered line (with or without a message)
-        JOIN_REQUEST = 1, // a camera-join request: `item` is the guest broadcast
+        JOIN_REQUEST = 1, // a camera-join request: `item` is its UserToJoin
         SERVICES_PACK = 2, // a seller's paid services: `item` is the pack (seller, services)
     };
     Q_ENUM(Kind)

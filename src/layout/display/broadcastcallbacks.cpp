@@ -233,11 +233,20 @@ void BroadcastCallbacks::onQuestSubCam(const QVariant& broadcast)
 
 void BroadcastCallbacks::onMeUnquestSubCam(const QVariant& ownerId, const QVariant& allowed)
 {
-    DisplayHooks::get().hideWaitResponseSubCam();
+    const QString id = text(ownerId);
+    Broadcast* offered = DisplayHooks::get().hideWaitResponseSubCam(id);
     if (allowed.toBool())
         return;
-    DisplayCalls::needRemoveAllMyBroadcasts();
-    const QString id = text(ownerId);
+    // A refusal takes off what was offered to that room, never the own room's broadcasts.
+    ZTUserMe* m = me();
+    if (offered)
+        DisplayCalls::needRemoveCamera(offered);
+    if (m && !id.isEmpty()) {
+        for (Broadcast* b : Broadcasts::getAllBroadcastsByUid(m->id())) {
+            if (b != offered && b->roomId() == id)
+                DisplayCalls::needRemoveCamera(b);
+        }
+    }
     if (!PoolUsers::contains(id))
         return;
     const QString nick = PoolUsers::getUserById(id)->nick();

@@ -36,7 +36,7 @@ bool hasGame(const ZTUser* u)
 }
 } // namespace
 
-void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera)
+void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::function<void(bool published)> answered)
 {
     AppContext* app = AppContext::get();
     if (!app || !b)
@@ -45,8 +45,9 @@ void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera)
     QPointer<Broadcast> guard(b);
     app->call(
         QStringLiteral("publishBroadcast"),
-        [guard, startCamera](const QVariant& reply) {
-        switch (reply.toInt()) {
+        [guard, startCamera, answered](const QVariant& reply) {
+        const int code = reply.toInt();
+        switch (code) {
         case 2: {
             if (!guard)
                 return;
@@ -67,6 +68,8 @@ void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera)
         default:
             break;
         }
+        if (answered)
+            answered(code == 2 && guard);
         },
         {b->type(), b->streamName(), b->startTS(), b->duration(), b->title(), lang, b->roomId(), b->coverURL()});
 }

@@ -14,7 +14,7 @@ DisplayHooks defaults()
     h.lastGameId = [] { return QString(); };
     h.youtubeStarted = [](Broadcast*) {};
     h.addSubCamMessage = [](Broadcast* request) { delete request; };
-    h.hideWaitResponseSubCam = [] {};
+    h.hideWaitResponseSubCam = [](const QString&) -> Broadcast* { return nullptr; };
     h.showAddMeInvite = [](ZTUser*) {};
     h.showRemoveMeInvite = [](ZTUser*) {};
     h.selectBroadcastType = [](Broadcast*) {};

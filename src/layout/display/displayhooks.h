@@ -27,9 +27,11 @@ struct DisplayHooks
     std::function<void(Broadcast*)> youtubeStarted;
 
     // Guest cameras and invitations: the join request in the own room's chat (the hook owns
-    // the record), the waiting popup going away, and the two invitation popups.
+    // the record), the owner's decision closing the waiting popup for his room (the answer is
+    // the broadcast offered there, none when no popup waits for him), and the two invitation
+    // popups.
     std::function<void(Broadcast* request)> addSubCamMessage;
-    std::function<void()> hideWaitResponseSubCam;
+    std::function<Broadcast*(const QString& ownerId)> hideWaitResponseSubCam;
     std::function<void(ZTUser* owner)> showAddMeInvite;
     std::function<void(ZTUser* owner)> showRemoveMeInvite;
 

@@ -99,12 +99,14 @@ private slots:
         QVERIFY(b->title().isEmpty());
         QVERIFY(f.lastPublish().isEmpty()); // nothing until the popup is on screen
         bool continued = false;
-        f.waits.first().start([&] { continued = true; });
-        QVERIFY(continued);
+        f.waits.first().start([&](bool published) { continued = published; });
+        QVERIFY(!continued); // the request waits for the publish answer
         const QVariantList args = f.lastPublish();
         QCOMPARE(args.value(0).toString(), Broadcast::LIVE);
         QCOMPARE(args.value(1).toString(), KindsFixture::uid(1));
         QCOMPARE(args.value(6).toString(), KindsFixture::uid(2));
+        f.answerLastPublish(2);
+        QVERIFY(continued);
     }
 
     // Each control inside the choice: whether it hides the choice first, what it opens and

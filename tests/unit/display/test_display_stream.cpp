@@ -399,7 +399,10 @@ private slots:
             ++requests;
             delete b;
         };
-        DisplayHooks::get().hideWaitResponseSubCam = [&hidden] { ++hidden; };
+        DisplayHooks::get().hideWaitResponseSubCam = [&hidden](const QString&) -> Broadcast* {
+            ++hidden;
+            return nullptr;
+        };
         DisplayFixture::cam(2);
         enter(2);
         RoomNavigator::setCurrentSceneId(id(2));
@@ -422,8 +425,10 @@ private slots:
         server("onQuestSubCam", {QVariantMap{{"ownerId", id(5)}, {"type", "live"}, {"startTS", 1.0}}});
         QCOMPARE(requests, 1);
 
-        // Refused as a guest camera: every own broadcast is taken off.
+        // Refused as a guest camera: the own broadcast in that room is taken off, the one in
+        // the own room stays.
         DisplayFixture::cam(1, id(2), 3);
+        DisplayFixture::cam(1, {}, 4);
         PoolUsers::getUserById(id(2))->setNick("Anna");
         f.chat->calls.clear();
         server("onMeUnquestSubCam", {id(2), false});

@@ -1,0 +1,96 @@
+import QtQuick
+import ZT.Display
+import ZT.Social
+import ZT.Ui
+import ZT.Ui.Buts
+import ZT.Utils
+
+// The owner's chat item for a camera-join request (a UserToJoin as `record`): the requester's
+// nick, a silent preview, the countdown and accept or ignore; the state text follows the
+// state. White under the pointer.
+Item {
+    id: root
+    objectName: "acceptSubCamElement"
+    property var record: null
+    readonly property alias logic: logic
+    readonly property string currentState: logic.currentState
+    implicitWidth: 320
+    implicitHeight: 96
+
+    AcceptSubCamElementLogic {
+        id: logic
+        record: root.record
+        onStage: root.visible
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: hover.hovered ? "#ffffff" : "transparent"
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Loader {
+        id: preview
+        objectName: "camPreview"
+        x: 6
+        y: 6
+        width: 112
+        height: 84
+        active: logic.camPreview !== null
+        source: "qrc:/ZT/Display/Views/DisplayBoxLiveMini.qml"
+        onLoaded: item.box = logic.camPreview
+    }
+
+    Column {
+        anchors.left: preview.right
+        anchors.leftMargin: 10
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        y: 6
+        spacing: 4
+        ZTUserNick {
+            objectName: "nickLabel"
+            user: root.record && root.record.broadcast ? root.record.broadcast.user : null
+            fontSize: 13
+        }
+        Text {
+            objectName: "stateText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.family: UiStyle.fontFamily
+            font.pixelSize: 12
+            color: "#44474f"
+            text: (Str.revision, logic.currentState === "normal"
+                   ? Str.getBase("sub_cam_wants_to_join", [logic.timeLeft])
+                   : Str.getBase("sub_cam_state_" + logic.currentState))
+        }
+        Row {
+            spacing: 10
+            ZTRectbut {
+                objectName: "acceptBut"
+                visible: logic.currentState === "normal"
+                type: "success"
+                label: (Str.revision, Str.getBase("sub_cam_accept"))
+                onClicked: logic.acceptClick()
+            }
+            Link {
+                objectName: "ignoreLink"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: logic.currentState === "normal" || logic.currentState === "missed"
+                text: (Str.revision, Str.getBase("sub_cam_ignore"))
+                onClicked: logic.ignoreClick()
+            }
+            Link {
+                objectName: "unignoreLink"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: logic.currentState === "ignore"
+                text: (Str.revision, Str.getBase("sub_cam_unignore"))
+                onClicked: logic.unignoreClick()
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import ZT.Layout.Popup
+import ZT.Social
+import ZT.Ui
+import ZT.Ui.Buts
+import ZT.Utils
+
+// The actions on the room owner: his picture and nick, then share, tips, game and join.
+ZTPopup {
+    id: root
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight + (popup ? popup.paddingTop + popup.paddingBottom : 76)
+    readonly property var user: popup ? popup.user : null
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 10
+        Avatar {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            user: root.user
+        }
+        ZTUserNick {
+            anchors.horizontalCenter: parent.horizontalCenter
+            user: root.user
+            fontSize: 15
+        }
+        Repeater {
+            model: [{ k: "room_action_share", f: "shareClick" }, { k: "send_tips", f: "tipsClick" },
+                    { k: "room_action_game", f: "gameClick" }, { k: "room_action_join", f: "joinClick" }]
+            delegate: ZTRectbut {
+                objectName: modelData.f
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 220
+                label: (Str.revision, Str.getBase(modelData.k))
+                onClicked: root.popup[modelData.f]()
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import ZT.Layout.Popup
+import ZT.Social
+import ZT.Ui
+import ZT.Ui.Buts
+import ZT.Utils
+
+// The room's share buttons: five networks, the watch link and the blog code to copy, and the
+// partner programme. The shared link is shown as plain text.
+ZTPopup {
+    id: root
+    implicitWidth: 380
+    implicitHeight: column.implicitHeight + (popup ? popup.paddingTop + popup.paddingBottom : 76)
+    readonly property var user: popup ? popup.user : null
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 12
+        Text {
+            width: parent.width
+            text: (Str.revision, Str.getBase("share_room"))
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            font.family: UiStyle.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+            color: "#2d3038"
+        }
+        Row {
+            objectName: "networks"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            Repeater {
+                // ShareLinks::Network: Facebook, VK, Odnoklassniki, MoiMir, Twitter.
+                model: [{ n: 0, t: "f", c: "#3b5998" }, { n: 1, t: "vk", c: "#4a76a8" },
+                        { n: 2, t: "ok", c: "#ee8208" }, { n: 3, t: "@", c: "#168de2" },
+                        { n: 4, t: "t", c: "#1da1f2" }]
+                delegate: Rectangle {
+                    objectName: "network" + modelData.n
+                    width: 44
+                    height: 44
+                    radius: 22
+                    color: area.containsMouse ? Qt.darker(modelData.c, 1.15) : modelData.c
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData.t
+                        textFormat: Text.PlainText
+                        font.family: UiStyle.fontFamily
+                        font.pixelSize: 18
+                        font.bold: true
+                        color: "#ffffff"
+                    }
+                    MouseArea {
+                        id: area
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.popup.share(modelData.n)
+                    }
+                }
+            }
+        }
+        Rectangle {
+            width: parent.width
+            height: linkText.implicitHeight + 12
+            radius: 4
+            color: "#eef0f3"
+            Text {
+                id: linkText
+                objectName: "link"
+                anchors.fill: parent
+                anchors.margins: 6
+                text: root.popup ? root.popup.link : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.family: UiStyle.fontFamily
+                font.pixelSize: 12
+                color: "#44474f"
+            }
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+            ZTRectbut {
+                objectName: "copyLink"
+                label: (Str.revision, Str.getBase("copy_link"))
+                onClicked: root.popup.copySiteLink()
+            }
+            ZTRectbut {
+                objectName: "copyBlogCode"
+                label: (Str.revision, Str.getBase("copy_blog_code"))
+                onClicked: root.popup.copyBlogCode()
+            }
+        }
+        Link {
+            objectName: "partner"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: (Str.revision, Str.getBase("partner_programme"))
+            onClicked: root.popup.openPartner()
+        }
+    }
+}
