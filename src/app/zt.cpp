@@ -1,6 +1,7 @@
 #include "app/zt.h"
 #include "core/appsettings.h"
 #include "core/roomnavigator.h"
+#include "core/rtmplink.h"
 #include "core/staticreset.h"
 #include "app/layout/popup/popupsystem.h"
 #include "core/serverstate.h"
@@ -261,7 +262,12 @@ void ZT::logInSession(const QString& sessionId)
 {
     config->setSessionId(sessionId);
     emit sessionLoginRequested(sessionId);
-    connector->call(QStringLiteral("logInSession"), {}, {sessionId});
+    // A link still connecting sent its arguments without this session: it connects again
+    // with them. Before the first connect the session simply goes with it.
+    if (connector->connection->isConnected())
+        connector->call(QStringLiteral("logInSession"), {}, {sessionId});
+    else
+        connector->reconnectNow();
 }
 
 void ZT::logOut()
@@ -309,9 +315,9 @@ void ZT::stopSession()
     connector->stop();
 }
 
-void ZT::call(const QString& name, Responder responder, const QVariantList& args)
+void ZT::call(const QString& name, Responder responder, const QVariantList& args, Responder onError)
 {
-    connector->call(name, std::move(responder), args);
+    connector->call(name, std::move(responder), args, std::move(onError));
 }
 
 void ZT::onIdle()

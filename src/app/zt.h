@@ -100,7 +100,8 @@ public:
     void setSelectState() override;
     void stopSession() override;
     QObject* object() override { return this; }
-    void call(const QString& name, Responder responder = {}, const QVariantList& args = {}) override;
+    void call(const QString& name, Responder responder = {}, const QVariantList& args = {},
+              Responder onError = {}) override;
     // The web stage panel opens and closes through these; closing restores the state before.
     void enterWebStage(QObject* panel = nullptr);
     void leaveWebStage();

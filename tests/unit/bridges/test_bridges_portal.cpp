@@ -58,7 +58,7 @@ class TestBridgesPortal : public QObject
     std::unique_ptr<HostEndpoint> host;
 
     // A web-mode client whose page is the test host.
-    ZT* startWeb(const QString& mode, HostEndpoint::Handler handler = {})
+    ZT* startWeb(const QString& mode, HostEndpoint::Handler handler = {}, bool connectChat = true)
     {
         const QByteArray token = HostEndpoint::newToken();
         host = std::make_unique<HostEndpoint>(token);
@@ -68,7 +68,7 @@ class TestBridgesPortal : public QObject
         if (!host->listen(path, &error))
             qFatal("%s", qPrintable(error));
         qputenv(HostChannel::TOKEN_ENV, token);
-        ZT* zt = f.setUp({"mode=" + mode, "host_socket=" + path});
+        ZT* zt = f.setUp({"mode=" + mode, "host_socket=" + path}, nullptr, true, connectChat);
         if (!qEnvironmentVariableIsEmpty(HostChannel::TOKEN_ENV))
             qFatal("the launch token stayed in the environment");
         return zt;
@@ -130,8 +130,27 @@ private slots:
         QCOMPARE(ZTConfig::xid, QString("x-1"));
         QVERIFY(ZTConfig::allowfullscreenJs);
         QCOMPARE(PreloaderConfig::LANG(), QString("ru"));
-        // The session goes out before any connection, by logInSession.
+        // The link was up when the answer came: the session goes out by logInSession.
         QCOMPARE(f.chat->callsNamed("logInSession").value(0).args, QVariantList{"page-sid"});
+    }
+
+    // The page answers while the chat link is still connecting: the link connects again with
+    // the session among its arguments, and no call is lost on the link that was not up.
+    void sessionDuringTheHandshakeGoesWithTheConnect()
+    {
+        ZT* zt = startWeb("ap", [](const QString& fn, const QVariantList&) -> QVariant {
+            return fn == "APP.initApp" ? QVariant(QVariantMap{{"accessToken", "page-sid"}}) : QVariant();
+        }, false);
+        QCOMPARE(f.chat->opens.size(), 1);
+        QCOMPARE(f.chat->opens.first().second.value(6).toString(), QString());
+        QVERIFY(waitAuth());
+        QTRY_COMPARE(zt->config->sessionId(), QString("page-sid"));
+        QCOMPARE(f.chat->opens.size(), 2);
+        QCOMPARE(f.chat->opens.last().second.value(6).toString(), QString("page-sid"));
+        QCOMPARE(f.chat->opens.last().first, f.chat->opens.first().first);
+        QVERIFY(f.chat->refused.isEmpty());
+        f.chat->succeed();
+        QVERIFY(f.chat->refused.isEmpty());
     }
 
     void logInCallbackReachesLogInSession()

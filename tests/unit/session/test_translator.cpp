@@ -70,8 +70,103 @@ private slots:
             QCOMPARE(dirUrls.at(i).scheme(), QString(i < 3 ? "rtmp" : "rtmpt"));
         }
         QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
-        Timers::advance(60000);
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
+        // Given up, the session still tries once a minute, without a second popup.
+        Timers::advance(59999);
         QCOMPARE(f.chat->opens.size(), chatOpens);
+        Timers::advance(1);
+        QCOMPARE(f.chat->opens.size(), ++chatOpens);
+        f.chat->fail();
+        Timers::advance(5000);
+        QCOMPARE(f.chat->opens.size(), chatOpens);
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
+        Timers::advance(55000);
+        QCOMPARE(f.chat->opens.size(), ++chatOpens);
+        // The network is back: the session is up, the popup gone, and no more late tries.
+        f.chat->succeed();
+        QVERIFY(f.popupText().isEmpty());
+        QCOMPARE(f.zt->connector->reconnecter().count(), 0);
+        Timers::advance(180000);
+        QCOMPARE(f.chat->opens.size(), chatOpens);
+    }
+
+    // A network failure reports a transport error and then "Failed": one step, one popup.
+    void transportErrorAndFailureAreOneStep()
+    {
+        int chatOpens = f.chat->opens.size();
+        for (int attempt = 0; attempt <= 12; ++attempt) {
+            emit f.chat->transportError("network unreachable");
+            QCOMPARE(f.zt->currentState(), ZT::CONNECT);
+            f.chat->fail();
+            if (attempt == 12)
+                break;
+            Timers::advance(5000);
+            QCOMPARE(f.chat->opens.size(), ++chatOpens);
+            QCOMPARE(f.zt->connector->reconnecter().count(), attempt + 1);
+        }
+        QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
+    }
+
+    // The give-up popup's button starts a fresh cycle of twelve tries at once.
+    void giveUpButtonStartsAFreshCycle()
+    {
+        f.chat->fail();
+        for (int attempt = 1; attempt <= 12; ++attempt) {
+            Timers::advance(5000);
+            f.chat->fail();
+        }
+        auto* popup = qobject_cast<PopUpSystem*>(f.zt->popuper->currentPopup());
+        QVERIFY(popup);
+        const int opens = f.chat->opens.size();
+        popup->okClick();
+        QCOMPARE(f.chat->opens.size(), opens + 1);
+        QCOMPARE(f.chat->opens.last().first.scheme(), QString("rtmpe"));
+        QCOMPARE(f.zt->connector->reconnecter().count(), 0);
+        f.chat->fail();
+        Timers::advance(5000);
+        QCOMPARE(f.chat->opens.size(), opens + 2);
+        QVERIFY(f.popupText().isEmpty());
+    }
+
+    // Calls made while the link is down wait for it, in order; those that cannot go fail.
+    void callsWaitForTheLink()
+    {
+        f.chat->fail();
+        QStringList replies;
+        QStringList failures;
+        auto call = [&](const QString& name) {
+            f.zt->connector->call(name, [&replies, name](const QVariant&) { replies << name; }, {name},
+                                  [&failures, name](const QVariant& info) {
+                                      failures << name + ":" + info.toMap().value("code").toString();
+                                  });
+        };
+        call("first");
+        Timers::advance(4000);
+        call("second");
+        QVERIFY(f.chat->refused.isEmpty());
+        QCOMPARE(f.zt->connector->queuedCalls(), 2);
+        Timers::advance(1000);
+        f.chat->succeed();
+        QCOMPARE(f.zt->connector->queuedCalls(), 0);
+        QCOMPARE(f.chat->calls.value(1).name, QString("first"));
+        QCOMPARE(f.chat->calls.value(2).name, QString("second"));
+        f.chat->calls.value(1).onResult(1);
+        QCOMPARE(replies, QStringList{"first"});
+
+        // Down again: a call waits at most 30 s, then fails with a reason.
+        f.chat->fail();
+        call("third");
+        Timers::advance(29999);
+        QVERIFY(failures.isEmpty());
+        Timers::advance(1);
+        QCOMPARE(failures, QStringList{"third:NetConnection.Call.Failed"});
+        QVERIFY(ZT::lastError().contains("\"third\""));
+        // Stopping the session fails what waits at once.
+        call("fourth");
+        f.zt->connector->stop();
+        QCOMPARE(failures.last(), QString("fourth:NetConnection.Call.Failed"));
+        QVERIFY(f.chat->refused.isEmpty());
     }
 
     void successResetsTheCount()
