@@ -176,15 +176,13 @@ void connectSession(ZT* app)
                          a->petExpTable->importFromFMS(fame);
                          a->effectsTable->importFromFMS(effects);
                      });
-    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
-        DeepLinks::InitBrowserManager();
-        WebStagePanel::Initialize();
-    });
-    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] {
+    QObject::connect(session, &ZTTranslatorClient::ownRecordFilled, app, [] { DeepLinks::InitBrowserManager(); });
+    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] { WebStagePanel::Initialize(); });
+    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] { PopUpNavigator::showLettersUnread(); });
+    QObject::connect(session, &ZTTranslatorClient::idolsRequested, app, [] {
         ZT* a = ZT::app();
         if (!a)
             return;
-        PopUpNavigator::showLettersUnread();
         ShowManager::load();
         const ServerState* state = ServerState::instance();
         if ((state->doubleCoins() || state->doubleFame()) && !PopUpSalePromo::isShowedSalePromo) {

@@ -140,8 +140,23 @@ ChatRoom* ZTChat::getRoomById(const QString& id)
     return r ? r : ChatRoom::empty();
 }
 
+namespace {
+QString g_inputDraft;
+}
+
+QString ZTChat::inputDraft() { return g_inputDraft; }
+
+void ZTChat::setInputDraft(const QString& text)
+{
+    if (g_inputDraft == text)
+        return;
+    g_inputDraft = text;
+    emit notifier()->inputDraftChanged();
+}
+
 void ZTChat::reset()
 {
+    g_inputDraft.clear();
     g_rooms.clear();
     ChatRoom::resetBuffer();
     ChatRoom::setViewHooks({});

@@ -53,11 +53,16 @@ public:
     static ChatRoom* getRoomById(const QString& id);
     static bool isGeneralRoom(const QString& id) { return id.startsWith(QLatin1String("GEN")); }
     static bool isCityRoom(const QString& id) { return id.startsWith(QLatin1String("r_")); }
+    // What the user has typed into the chat input and not sent, kept for the whole session
+    // (an outage or a hidden layout loses nothing); a send that fails puts its text back.
+    static QString inputDraft();
+    static void setInputDraft(const QString& text);
     static void reset();
 
 signals:
     void currentRoomChanged();
     void resetInputRequested();
+    void inputDraftChanged();
     void newMessageLed(const QString& roomId);
     void cityTabLed();
     void privateSound();

@@ -216,6 +216,29 @@ private slots:
         QCOMPARE(host->calls[7].args, QVariantList{"de"});
     }
 
+    // The server closes the payment window of the English portal page; no other.
+    void closePWWindowReachesOnlyTheEnglishPortalPage()
+    {
+        startWeb("ap");
+        QVERIFY(waitAuth());
+        QTRY_COMPARE(host->calls.size(), 1); // APP.initApp
+        Str::setLocaleChain({"ru", "en"});
+        QVERIFY(f.serverCall("closePWWindow", {QVariantMap{}}));
+        Str::setLocaleChain({"en"});
+        QVERIFY(f.serverCall("closePWWindow", {QVariantMap{}}));
+        QTRY_COMPARE(host->calls.size(), 2);
+        QCOMPARE(host->calls[1].function, QString("APP.closePaymentDialog"));
+        QVERIFY(host->calls[1].args.isEmpty());
+        f.tearDown();
+        host.reset();
+        startWeb("vk");
+        QVERIFY(waitAuth());
+        QVERIFY(f.serverCall("closePWWindow", {QVariantMap{}}));
+        QTest::qWait(100);
+        for (const auto& c : host->calls)
+            QVERIFY(c.function != "APP.closePaymentDialog");
+    }
+
     void apWithoutPageOffersNoLogIn()
     {
         ZT* zt = f.setUp({"mode=ap"});

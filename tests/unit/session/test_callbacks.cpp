@@ -109,6 +109,27 @@ private slots:
         QCOMPARE(f.zt->config->compUID, QString("comp-1"));
     }
 
+    // The own record takes the id of every log-in (a guest logging in, a log-out); the
+    // records of other users keep theirs.
+    void ownIdFollowsTheLogIn()
+    {
+        call("logIn", {QVariantMap{{"id", "g1"}, {"sessionId", ""}}, QVariant(), false, "c"});
+        QCOMPARE(f.zt->me->id(), QString("g1"));
+        ZTUser* other = ZTUser::createFromFMS(QVariantMap{{"id", uid(7)}, {"nick", "Other"}});
+        call("logIn", {QVariantMap{{"id", uid(3)}, {"nick", "Me"}, {"money", 50}, {"sessionId", "s-3"}}, QVariant(),
+                       false, "c"});
+        QCOMPARE(f.zt->me->id(), uid(3));
+        QVERIFY(!f.zt->me->isGuest());
+        QCOMPARE(f.zt->me->money(), 50);
+        QCOMPARE(PoolUsers::getUserById(uid(3)), static_cast<ZTUser*>(f.zt->me));
+        other->importFromFMS(QVariantMap{{"id", uid(8)}, {"nick", "Renamed"}});
+        QCOMPARE(other->id(), uid(7));
+        // After a log-out the server logs the connection in as a guest again.
+        call("logIn", {QVariantMap{{"id", "g2"}, {"sessionId", ""}}, QVariant(), false, "c"});
+        QCOMPARE(f.zt->me->id(), QString("g2"));
+        QVERIFY(f.zt->me->isGuest());
+    }
+
     void storedComputerIdIsNotWrittenAgain()
     {
         f.zt->config->compUID = "same";

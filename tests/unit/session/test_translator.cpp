@@ -306,6 +306,38 @@ private slots:
         QCOMPARE(ZTChat::buffer()->restTime(), 0);
     }
 
+    // Other codes are refusals as well (40: a sender that is not the session's user).
+    void otherCodesRefuseWithALine()
+    {
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        ChatSender::sendMessage("GEN_ru", "x", nullptr, false);
+        f.chat->callsNamed("sendMessage").first().onResult(40);
+        QCOMPARE(gen->messages().size(), 1);
+        QCOMPARE(gen->messages().first()->type, ZTChatMessage::MSG_SYSTEM);
+        QCOMPARE(gen->messages().first()->text, QString("message_not_sent"));
+        QVERIFY(f.popupText().isEmpty());
+    }
+
+    // A line typed while the link is down waits for it; when it cannot go, its text is back
+    // in the input and a line says why.
+    void unsentLineGoesBackToTheInput()
+    {
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        f.chat->fail();
+        ZTChat::setInputDraft("typed in the outage");
+        ChatSender::sendMessage("GEN_ru", "typed in the outage", nullptr, false);
+        QVERIFY(ZTChat::inputDraft().isEmpty());
+        QCOMPARE(gen->messages().size(), 1);
+        Timers::advance(ZTTranslator::QUEUE_TIMEOUT);
+        QCOMPARE(ZTChat::inputDraft(), QString("typed in the outage"));
+        QCOMPARE(gen->messages().size(), 1);
+        QCOMPARE(gen->messages().first()->text, QString("message_not_sent_no_connection"));
+    }
+
     void addresseeOfflineLine()
     {
         f.logInAs(uid(1));
