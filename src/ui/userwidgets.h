@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include "utils/holds.h"
+
 // The behaviour of the avatar: which picture it shows and its look ("loading", "normal",
 // "over"). Avatar.qml draws it.
 class AvatarLogic : public QObject
@@ -51,7 +53,7 @@ private:
 
     QString m_url;
     QString m_userId;
-    QPointer<QObject> m_user;
+    Held<QObject> m_user; // a pool record stays while a widget shows it
     QImage m_source;
     QString m_look = QStringLiteral("loading");
 };
@@ -113,7 +115,7 @@ signals:
     void hoveredChanged();
 
 private:
-    QPointer<QObject> m_user;
+    Held<QObject> m_user; // a pool record stays while a widget shows it
     QList<QMetaObject::Connection> m_watch;
     QString m_userId;
     QColor m_textColor = OFFLINE_COLOR;
@@ -149,7 +151,7 @@ signals:
 
 private:
     QString currentId() const;
-    QPointer<QObject> m_data;
+    Held<QObject> m_data;
     QString m_pendingAddress;
     QString m_look = QStringLiteral("loading");
     QImage m_source;
