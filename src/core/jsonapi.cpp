@@ -3,6 +3,9 @@
 #include "core/staticreset.h"
 #include "core/preloaderconfig.h"
 #include "core/appcontext.h"
+#include "core/appsettings.h"
+#include "platform/net/replylimits.h"
+#include "platform/rtmp/endpoint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,11 +86,18 @@ JSONAPI* JSONAPI::POST(const QString& method, Callback callback, const QVariantM
 }
 
 JSONAPI* JSONAPI::load(const QString& address, Callback callback, const QString& method, const QVariantMap& variables,
-                       bool json, Failure onFail)
+                       bool json, Failure onFail, const QString& sessionHeader)
 {
     auto* r = new JSONAPI(QUrl(address), method.toUpper(), variables, std::move(callback), json, std::move(onFail));
+    r->m_sessionHeader = sessionHeader;
     r->send();
     return r;
+}
+
+bool JSONAPI::maySendSession(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+           || rtmp::Endpoint::isLoopbackHost(url.host()) || AppSettings::get().allowPlainTransport;
 }
 
 void JSONAPI::send()
@@ -95,8 +105,17 @@ void JSONAPI::send()
     QVariantMap vars = m_vars;
     const QString sid = vars.take(QStringLiteral("sid")).toString();
     const bool hasSid = m_vars.contains(QStringLiteral("sid"));
+    if ((hasSid || !m_sessionHeader.isEmpty()) && !maySendSession(m_url)) {
+        // The caller hears of it after this call returns, as of any failure.
+        QMetaObject::invokeMethod(this, [this] {
+            finalFailure(QStringLiteral("a session id goes to ") + m_url.host() + QStringLiteral(" only over https"));
+        }, Qt::QueuedConnection);
+        return;
+    }
     QUrl url = m_url;
     QNetworkRequest req;
+    if (!m_sessionHeader.isEmpty())
+        req.setRawHeader(SESSION_HEADER, m_sessionHeader.toUtf8());
     QNetworkReply* reply = nullptr;
     if (m_method == QLatin1String("POST")) {
         if (hasSid)
@@ -116,6 +135,7 @@ void JSONAPI::send()
             req.setRawHeader(SESSION_HEADER, sid.toUtf8());
         reply = network()->get(req);
     }
+    ReplyLimits::apply(reply, TRANSFER_TIMEOUT, MAX_REPLY_BYTES);
     if (!m_callback && !m_onFail) {
         // Nobody waits: sent once, its outcome ignored.
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -172,6 +192,10 @@ void JSONAPI::onFinished()
     m_reply = nullptr;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
+        if (ReplyLimits::ended(reply) == ReplyLimits::TooLarge) {
+            finalFailure(QStringLiteral("the reply is larger than ") + QString::number(MAX_REPLY_BYTES) + QStringLiteral(" bytes"));
+            return;
+        }
         if (m_attempt < MAX_RETRIES) {
             ++m_attempt;
             m_retry = Timers::after(qint64(m_attempt) * 1000, [this] {
@@ -180,11 +204,8 @@ void JSONAPI::onFinished()
             }, this);
             return;
         }
-        AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(reply->errorString()));
-        Failure f = std::move(m_onFail);
-        deleteLater();
-        if (f)
-            f();
+        finalFailure(ReplyLimits::ended(reply) == ReplyLimits::TimedOut ? QStringLiteral("no answer in time")
+                                                                         : reply->errorString());
         return;
     }
     const QByteArray body = reply->readAll();
@@ -206,6 +227,16 @@ void JSONAPI::onFinished()
     } else if (cb) {
         cb(v);
     }
+}
+
+void JSONAPI::finalFailure(const QString& why)
+{
+    AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(why));
+    Failure f = std::move(m_onFail);
+    m_callback = {};
+    deleteLater();
+    if (f)
+        f();
 }
 
 // ---- Multipart

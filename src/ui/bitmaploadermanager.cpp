@@ -1,5 +1,7 @@
 #include "ui/bitmaploadermanager.h"
 
+#include "platform/net/replylimits.h"
+
 #include "core/staticreset.h"
 #include <QBuffer>
 #include <QFont>
@@ -158,18 +160,11 @@ void BitmapLoaderManager::start(Loader* l)
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
-    l->tooLarge = false;
     QNetworkReply* reply = nam()->get(req);
     l->reply = reply;
     const QString key = l->id;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, key, reply](qint64 received, qint64 total) {
-        if (received > MAX_BYTES || total > MAX_BYTES) {
-            if (Loader* cur = m_loadings.value(key); cur && cur->reply == reply) {
-                cur->tooLarge = true;
-                reply->abort();
-            }
-        }
-    });
+    // A stalled picture counts as a failed one (retried); one too large is not worth a retry.
+    ReplyLimits::apply(reply, FETCH_TIMEOUT, MAX_BYTES);
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
 }
 
@@ -180,7 +175,7 @@ void BitmapLoaderManager::finished(const QString& key, QNetworkReply* reply)
     if (!l || l->reply != reply)
         return;
     l->reply = nullptr;
-    if (l->tooLarge) {
+    if (ReplyLimits::ended(reply) == ReplyLimits::TooLarge) {
         // Content that may not be used: answered with nothing, not retried, not cached.
         m_loadings.remove(key);
         const QList<Waiter> waiters = l->callbacks;

@@ -30,6 +30,7 @@ public:
     static constexpr int MAX_FAILURES = 4;
     // Limits on what a picture may cost to decode.
     static constexpr qint64 MAX_BYTES = 16 * 1024 * 1024;
+    static constexpr qint64 FETCH_TIMEOUT = 20000;
     static constexpr int MAX_SIDE = 8192;
     static constexpr int ALLOCATION_LIMIT_MB = 256;
 
@@ -75,7 +76,6 @@ private:
         QList<Waiter> callbacks;
         QPointer<QNetworkReply> reply;
         TimerId retry = 0;
-        bool tooLarge = false;
     };
 
     BitmapLoaderManager();

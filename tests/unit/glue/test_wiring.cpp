@@ -14,28 +14,8 @@
 #include "layout/chat/ztchatmessage.h"
 #include "payment/payment.h"
 
-#include <QNetworkAccessManager>
+#include "support/recordingnam.h"
 
-namespace {
-// Records the address of every request and sends none.
-class RecordingNam : public QNetworkAccessManager
-{
-public:
-    QList<QUrl> urls;
-    std::function<void(const QUrl&)> onRequest;
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
-    {
-        urls.append(request.url());
-        if (onRequest)
-            onRequest(request.url());
-        QNetworkRequest refused(request);
-        refused.setUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
-        return QNetworkAccessManager::createRequest(op, refused, data);
-    }
-};
-} // namespace
 
 class TestWiring : public QObject
 {

@@ -2,6 +2,7 @@
 
 #include "core/jsonapi.h"
 
+#include "support/recordingnam.h"
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -30,6 +31,7 @@ public:
     }
     QString base() const { return QString("http://127.0.0.1:%1/").arg(server.serverPort()); }
 };
+
 
 class TestHttpLog : public QObject
 {
@@ -202,6 +204,45 @@ private slots:
         QVERIFY(req.contains("from=z1"));
         QVERIFY(req.contains("type=2"));
         QVERIFY(!req.contains("to=")); // no platform id: no addressee fields
+        // The log takes the sender from the session, which goes in a header.
+        QVERIFY(req.contains("X-Session-Id: sess"));
+    }
+
+    // A request with a session id goes to another host than loopback only over https.
+    void sessionIdsGoOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowPlain");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("plain to a host") << "http://cloud.example/api/x" << false << false;
+        QTest::newRow("plain, allowed by the setting") << "http://cloud.example/api/x" << true << true;
+        QTest::newRow("https") << "https://cloud.example/api/x" << false << true;
+        QTest::newRow("plain to loopback") << "http://127.0.0.1:1/api/x" << false << true;
+        QTest::newRow("plain to localhost") << "http://localhost:1/api/x" << false << true;
+    }
+    void sessionIdsGoOnlyOverHttps()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, allowPlain);
+        QFETCH(bool, sent);
+        AppSettings::get().allowPlainTransport = allowPlain;
+        RecordingNam nam;
+        JSONAPI::setNetwork(&nam);
+        for (const QString& method : {QString("GET"), QString("POST")}) {
+            nam.urls.clear();
+            bool failed = false;
+            JSONAPI::load(address, [](const QVariant&) {}, method, {{"sid", "secret"}}, true, [&] { failed = true; });
+            QCOMPARE(nam.urls.size(), sent ? 1 : 0);
+            if (!sent) {
+                QTRY_VERIFY(failed);
+                QVERIFY(ZT::lastError().contains("only over https"));
+            }
+            // The same with the session in a header.
+            nam.urls.clear();
+            JSONAPI::load(address, {}, method, {}, false, {}, "secret");
+            QCOMPARE(nam.urls.size(), sent ? 1 : 0);
+        }
+        JSONAPI::setNetwork(nullptr);
     }
 };
 
