@@ -230,7 +230,7 @@ void ZT::p2pConnected(const QString& requested)
 
 void ZT::setTitleState(const QString& titleKey)
 {
-    connectLayout->setTitle(titleKey.isEmpty() ? QString() : Str::getBase(titleKey));
+    connectLayout->setTitleKey(titleKey);
     setCurrentState(CONNECT);
 }
 
@@ -323,7 +323,7 @@ void ZT::call(const QString& name, Responder responder, const QVariantList& args
 void ZT::onIdle()
 {
     deactivationTimer = 0;
-    connectLayout->setTitle(QString());
+    connectLayout->setTitleKey(QString());
     setCurrentState(CONNECT);
     stopSession();
     QPointer<ZT> self(this);

@@ -1,6 +1,7 @@
 #include "zt_main.h"
 #include "zt_qml_imports.h"
 
+#include "app/preloader/citypreloader.h"
 #include "app/wiring/bridges.h"
 #include "core/appsettings.h"
 #include "core/launchparams.h"
@@ -88,6 +89,7 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
         return 1;
     }
     emit zt.stageEvent(QStringLiteral("addToStageApp"));
-    zt.start();
+    // The start-up connects only once the preloader has the texts in.
+    CityPreloader::whenComplete(&zt, [&zt] { zt.start(); });
     return app.exec();
 }

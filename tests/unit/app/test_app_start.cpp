@@ -110,6 +110,18 @@ private slots:
         QCOMPARE(ZT::lastError().contains("instance id refused"), refused);
     }
 
+    // The title is a text key: it reads in the language the texts have now.
+    void connectTitleFollowsTheTexts()
+    {
+        ZT* zt = make({"i=s2"});
+        QCOMPARE(zt->connectLayout->titleKey(), QString("connecting_to_server"));
+        Str::setBundle("de", {{"connecting_to_server", "Verbinde..."}});
+        Str::setLocaleChain({"de", "en"});
+        QCOMPARE(zt->connectLayout->title(), QString("Verbinde..."));
+        Str::setLocaleChain({"en"});
+        QCOMPARE(zt->connectLayout->title(), QString("Connecting..."));
+    }
+
     void connectingToARefusedInstance()
     {
         ZT* zt = make({"i=s2"});

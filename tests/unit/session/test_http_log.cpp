@@ -2,36 +2,10 @@
 
 #include "core/jsonapi.h"
 
+#include "support/minihttp.h"
 #include "support/recordingnam.h"
+
 #include <QTcpServer>
-#include <QTcpSocket>
-
-// One-shot HTTP peer: records each request and answers with the next reply.
-class MiniHttp : public QObject
-{
-    Q_OBJECT
-public:
-    QTcpServer server;
-    QList<QByteArray> requests;
-    QList<QByteArray> replies;
-    MiniHttp()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                const QByteArray req = s->readAll();
-                requests.append(req);
-                const QByteArray body = replies.isEmpty() ? QByteArray("{}") : replies.takeFirst();
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString base() const { return QString("http://127.0.0.1:%1/").arg(server.serverPort()); }
-};
-
 
 class TestHttpLog : public QObject
 {
