@@ -166,6 +166,133 @@ QString JSONAPI::stripQuery(const QString& text)
     return t.replace(re, QString());
 }
 
+namespace {
+// A cursor over JSON text that only finds where values begin and end (the text is parsed
+// properly elsewhere); every step stays inside the text.
+struct JsonScan
+{
+    const QByteArray& s;
+    qsizetype i = 0;
+    int depth = 0;
+    void blanks()
+    {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
+            ++i;
+    }
+    bool string(QString* out)
+    {
+        if (i >= s.size() || s[i] != '"')
+            return false;
+        const qsizetype start = i;
+        for (++i; i < s.size(); ++i) {
+            if (s[i] == '\\')
+                ++i;
+            else if (s[i] == '"')
+                break;
+        }
+        if (i >= s.size())
+            return false;
+        ++i;
+        if (out)
+            *out = QJsonDocument::fromJson("[" + s.mid(start, i - start) + "]").array().at(0).toString();
+        return true;
+    }
+    bool skipValue()
+    {
+        blanks();
+        if (i >= s.size())
+            return false;
+        if (s[i] == '"')
+            return string(nullptr);
+        if (s[i] == '{' || s[i] == '[') {
+            if (++depth > 64)
+                return false;
+            const char close = s[i] == '{' ? '}' : ']';
+            ++i;
+            blanks();
+            if (i < s.size() && s[i] == close) {
+                ++i;
+                --depth;
+                return true;
+            }
+            while (i < s.size()) {
+                if (close == '}') {
+                    blanks();
+                    if (!string(nullptr))
+                        return false;
+                    blanks();
+                    if (i >= s.size() || s[i++] != ':')
+                        return false;
+                }
+                if (!skipValue())
+                    return false;
+                blanks();
+                if (i < s.size() && s[i] == ',') {
+                    ++i;
+                    continue;
+                }
+                if (i < s.size() && s[i] == close) {
+                    ++i;
+                    --depth;
+                    return true;
+                }
+                return false;
+            }
+            return false;
+        }
+        while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']')
+            ++i;
+        return true;
+    }
+    // The keys of the object that starts here; the cursor ends behind it. `at`: stop at that
+    // member's value instead.
+    bool keys(QStringList* out, const QString& at = {})
+    {
+        blanks();
+        if (i >= s.size() || s[i] != '{')
+            return false;
+        ++i;
+        blanks();
+        if (i < s.size() && s[i] == '}')
+            return at.isEmpty();
+        while (i < s.size()) {
+            blanks();
+            QString key;
+            if (!string(&key))
+                return false;
+            blanks();
+            if (i >= s.size() || s[i++] != ':')
+                return false;
+            if (!at.isEmpty() && key == at)
+                return true;
+            if (out)
+                out->append(key);
+            if (!skipValue())
+                return false;
+            blanks();
+            if (i < s.size() && s[i] == ',') {
+                ++i;
+                continue;
+            }
+            return i < s.size() && s[i] == '}' && at.isEmpty();
+        }
+        return false;
+    }
+};
+} // namespace
+
+QStringList JSONAPI::objectKeys(const QByteArray& body, const QString& member)
+{
+    JsonScan scan{body};
+    if (!member.isEmpty() && !scan.keys(nullptr, member))
+        return {};
+    QStringList out;
+    if (!scan.keys(&out))
+        return {};
+    out.removeDuplicates();
+    return out;
+}
+
 QVariant JSONAPI::parseAnswer(const QByteArray& body, bool* dropped)
 {
     *dropped = false;

@@ -49,6 +49,9 @@ public:
     // The parsed answer handed to callbacks: none when it does not parse (lastError is set),
     // and `dropped` true for an object whose "error" member is true.
     static QVariant parseAnswer(const QByteArray& body, bool* dropped);
+    // The keys of a JSON object in the order the text gives them (the parsed map sorts them):
+    // of the top-level object, or of its member `member`. Empty when there is no such object.
+    static QStringList objectKeys(const QByteArray& body, const QString& member = {});
     // Error texts without query strings (they may carry ids).
     static QString stripQuery(const QString& text);
     static QNetworkAccessManager* network();

@@ -12,6 +12,8 @@
 #include "platform/web/webplatform.h"
 #include "programme/programme.h"
 
+#include "support/minihttp.h"
+
 #include <QtTest>
 
 // A target of a later subsystem: its class name and the fields it was given.
@@ -309,6 +311,46 @@ private slots:
         QCOMPARE(nameOf(inv), QString("PopUpInviteUsers"));
         QCOMPARE(inv->items.size(), 1);
         QCOMPARE(inv->items.first(), o);
+    }
+
+    // The lists keep the order of the server's answer, whether it lists ids or keys them.
+    void listsKeepTheAnswersOrder()
+    {
+        ZT* zt = start();
+        MiniHttp http;
+        PreloaderConfig::GAE_URL = http.base();
+        const QString a = BridgesFixture::uid(30), b = BridgesFixture::uid(10), c = BridgesFixture::uid(20);
+        auto itemsOf = [&](ZTPopup* p) {
+            QStringList ids;
+            for (QObject* u : static_cast<TargetPopup*>(p)->items)
+                ids << static_cast<ZTUser*>(u)->id();
+            return ids;
+        };
+        http.replies << QByteArray("{\"" + a.toUtf8() + "\":true, \"" + b.toUtf8() + "\":1,\"" + c.toUtf8() + "\":true}");
+        PopUpNavigator::showFans(PoolUsers::getUserById(other));
+        QPointer<ZTPopup> fans = shown();
+        QTRY_COMPARE(http.requests.size(), 1);
+        QTRY_VERIFY(UserLoaderGAE::queuedIds() == 3);
+        f.answerDirectory();
+        QCOMPARE(itemsOf(fans), (QStringList{a, b, c}));
+
+        http.replies << QByteArray("[\"" + c.toUtf8() + "\",\"" + a.toUtf8() + "\"]");
+        PopUpNavigator::showIdols(other);
+        QPointer<ZTPopup> idols = shown();
+        QTRY_COMPARE(itemsOf(idols), (QStringList{c, a}));
+
+        QList<QObject*> letters;
+        PopUpNavigator::registerTarget("PopUpLettersUnread", {[](const QVariantMap&) -> ZTPopup* {
+            return new TargetPopup(ZT::app()->popuper);
+        }, [&](ZTPopup*, const QList<QObject*>& items) { letters = items; }});
+        http.replies << QByteArray(R"({"users":{},"letters":{"l9":{"text":"nine","fromId":"x"},"l1":{"text":"one","fromId":"x"},)"
+                                   R"("l5":{"text":"five","fromId":"x"}}})");
+        PopUpNavigator::showLettersUnread();
+        QTRY_COMPARE(letters.size(), 3);
+        QCOMPARE(static_cast<TVLetterModel*>(letters[0])->id, QString("l9"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[1])->id, QString("l1"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[2])->id, QString("l5"));
+        QCOMPARE(zt->me->lettersUnread(), 3);
     }
 
     void settingsMenuActions()

@@ -42,6 +42,28 @@ private slots:
             QVERIFY(ZT::lastError().startsWith("JSONAPI.load.onLoad: "));
     }
 
+    void objectKeysInTheTextsOrder_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("top level") << QByteArray("{\"b\":1,\"a\":{\"z\":[1,{\"y\":2}]},\"c\":\"}\"}") << ""
+                                   << QStringList{"b", "a", "c"};
+        QTest::newRow("member") << QByteArray(" {\"users\":{\"q\":1},\"letters\":{\"l2\":{},\"l1\":{\"t\":\"a\\\"b\"}}} ")
+                                << "letters" << QStringList{"l2", "l1"};
+        QTest::newRow("escaped key") << QByteArray("{\"a\\\"b\":1,\"\\u0041\":2}") << "" << QStringList{"a\"b", "A"};
+        QTest::newRow("empty") << QByteArray("{}") << "" << QStringList{};
+        QTest::newRow("a list") << QByteArray("[1,2]") << "" << QStringList{};
+        QTest::newRow("cut short") << QByteArray("{\"a\":1,\"b\":") << "" << QStringList{};
+        QTest::newRow("no member") << QByteArray("{\"a\":1}") << "letters" << QStringList{};
+    }
+    void objectKeysInTheTextsOrder()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, member);
+        QTEST(JSONAPI::objectKeys(body, member), "keys");
+    }
+
     // GET keeps the session id out of the address.
     void sessionIdTravelsInAHeader()
     {
