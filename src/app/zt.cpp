@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 ZT* g_app = nullptr;
@@ -393,6 +394,21 @@ void ZT::addCamera()
 }
 
 void ZT::play(const QString& roomId) { RoomNavigator::play(roomId); }
+
+void ZT::openShop() { SharedPopups::openShop(); }
+
+void ZT::toggleFullScreen()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui)
+        return;
+    for (QWindow* w : gui->topLevelWindows()) {
+        if (!w->isVisible())
+            continue;
+        w->setVisibility(w->visibility() == QWindow::FullScreen ? QWindow::Windowed : QWindow::FullScreen);
+        return;
+    }
+}
 
 QUrl ZT::viewSource(const QUrl& preferred, const QUrl& fallback) const
 {

@@ -129,6 +129,10 @@ public:
     Q_INVOKABLE void showGuest();
     Q_INVOKABLE void showNoAdmin();
     Q_INVOKABLE void addCamera();
+    // The coin shop (the top bar's shop tab).
+    Q_INVOKABLE void openShop();
+    // The application's window between full screen and windowed (the top bar's tab).
+    Q_INVOKABLE void toggleFullScreen();
     // Enters a room (room navigation).
     Q_INVOKABLE void play(const QString& roomId);
 

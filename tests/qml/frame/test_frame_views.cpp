@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 #include "app/preloader/citypreloader.h"
 #include "core/ztconfig.h"
 #include "ui/buts/butlogic.h"
+#include "ui/uicontext.h"
 #include "ui/uisetup.h"
 #include "user/ztuserme.h"
 #include "utils/screendensity.h"
@@ -122,7 +123,8 @@ private slots:
                               {"locale_load_failed", "The texts could not be loaded. Check your connection and try again."},
                               {"retry", "Try again"}, {"continue_anyway", "Continue"},
                               {"choose_language", "Language"}, {"select_instance_title", "Servers"},
-                              {"my_servers", "My servers"}});
+                              {"my_servers", "My servers"}, {"ui_shop", "Buy coins"}, {"ui_search", "Search"},
+                              {"ui_settings", "Settings"}});
         Timers::setVirtual(false);
     }
     void cleanup()
@@ -447,6 +449,29 @@ private slots:
         QCOMPARE(item("userList")->isVisible(), layout->hasUserList());
         QVERIFY(item("tab_" + layout->barState())->property("selected").toBool());
         shot("layout_" + state);
+    }
+
+    // The top bar's own tabs open the settings menu, the search and the shop by pointer.
+    void topBarTabsOpenTheirPopups()
+    {
+        QStringList opened;
+        UiContext::setPopupOpener([&](const QString& cls) { opened << cls; });
+        int shops = 0;
+        AppHooks::get().openShop = [&](QObject*) { ++shops; };
+        QVERIFY(show("AppHost.qml", {1100, 700}));
+        QTRY_VERIFY(item("butSettings"));
+        for (const char* name : {"butSettings", "butSearch", "butShop", "butFullscreen"}) {
+            QQuickItem* b = item(name);
+            QVERIFY2(b && b->isVisible() && b->width() > 0, name);
+            QVERIFY2(b->mapToScene(QPointF(b->width(), 0)).x() <= view->width() + 0.5, name);
+        }
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(item("butSettings")));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(item("butSearch")));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(item("butShop")));
+        QCOMPARE(opened, (QStringList{"PopupSettings", "PopUpSearch"}));
+        QCOMPARE(shops, 1);
+        shot("layout_top_bar");
+        UiContext::setPopupOpener({});
     }
 
     void userListFollowsTheWidth_data()
