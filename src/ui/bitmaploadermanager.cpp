@@ -282,9 +282,18 @@ QString AvatarGenerator::letterOf(const QString& text)
 
 QImage AvatarGenerator::generate(const QString& text, int width, int height)
 {
+    return picture(colorOf(text), letterOf(text), width, height);
+}
+
+QImage AvatarGenerator::anonymous(int width, int height)
+{
+    return picture(ANONYMOUS_FILL, QStringLiteral("?"), width, height);
+}
+
+QImage AvatarGenerator::picture(const QColor& fill, const QString& letter, int width, int height)
+{
     QImage img(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    img.fill(colorOf(text));
-    const QString letter = letterOf(text);
+    img.fill(fill);
     if (letter.isEmpty())
         return img;
     QFont font(QStringLiteral("sans-serif"));

@@ -101,8 +101,14 @@ class AvatarGenerator
 {
 public:
     static QImage generate(const QString& text, int width, int height);
+    // The picture of a user who hides behind the anonymous nick: the same for everybody.
+    static QImage anonymous(int width, int height);
+    static inline const QColor ANONYMOUS_FILL{0x8A9099};
     static QString letterOf(const QString& text);
     // HSB (hue = sum of UTF-16 code units mod 360, saturation 0.6, brightness 0.8).
     static QColor colorOf(const QString& text);
     static int hueOf(const QString& text);
+
+private:
+    static QImage picture(const QColor& fill, const QString& letter, int width, int height);
 };

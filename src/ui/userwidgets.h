@@ -40,6 +40,10 @@ public:
     // True when the avatar handled the click (it has a user); false lets it pass on.
     Q_INVOKABLE bool click();
 
+public slots:
+    // The user's picture again (its avatar address or its anonymity changed).
+    void userFieldChanged();
+
 signals:
     void urlChanged();
     void userIdChanged();
@@ -54,8 +58,10 @@ private:
     QString m_url;
     QString m_userId;
     Held<QObject> m_user; // a pool record stays while a widget shows it
+    QList<QMetaObject::Connection> m_watch;
     QImage m_source;
     QString m_look = QStringLiteral("loading");
+    bool m_anonymousShown = false;
 };
 
 // The nick line: icon by role or fame level, the shown text and its colour by presence.

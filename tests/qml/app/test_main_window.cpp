@@ -12,6 +12,8 @@
 #include "support/clientfixture.h"
 #include "utils/str.h"
 
+#include "ui/uisetup.h"
+
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -48,7 +50,7 @@ private slots:
     {
         ZT zt(LaunchParams::parse({"mode=test"}));
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
+        installUiKit(&engine); // the fonts and the import path, as zt-main has them
         engine.load(QUrl("qrc:/ZT/App/Main.qml"));
         QCOMPARE(engine.rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());

@@ -17,10 +17,12 @@
 #include "platform/bridge/shellbus.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
+#include "ui/uisetup.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -57,7 +59,7 @@ private slots:
         zt.setCurrentState(ZT::NORMAL);
 
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
+        installUiKit(&engine); // the fonts (the icon font draws the close cross) and the import path
         QStringList warnings;
         QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
             for (const auto& w : list)
@@ -75,6 +77,12 @@ private slots:
         QQuickItem* sounds = nullptr;
         QTRY_VERIFY((sounds = window->findChild<QQuickItem*>("soundsBut")) != nullptr);
         QTRY_VERIFY(sounds->width() > 0 && sounds->isVisible());
+        // The close cross is a glyph of the icon font, not an empty box.
+        QQuickItem* cross = nullptr;
+        QTRY_VERIFY((cross = window->findChild<QQuickItem*>("crossGlyph")) != nullptr);
+        const QFont crossFont = cross->property("font").value<QFont>();
+        QCOMPARE(crossFont.family(), QString("Fontello"));
+        QVERIFY(QFontMetrics(crossFont).inFontUcs4(cross->property("text").toString().toUcs4().value(0)));
         save(window, "bridges_settings.png");
         click(window, sounds);
         QVERIFY(!zt.systemSoundsEnabled);

@@ -19,6 +19,8 @@
 #include "support/standinprocess.h"
 #include "utils/str.h"
 
+#include "ui/uisetup.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -53,7 +55,7 @@ private slots:
         zt.setCurrentState(ZT::NORMAL);
 
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
+        installUiKit(&engine); // the fonts and the import path, as zt-main has them
         QStringList warnings;
         QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
             for (const auto& w : list)

@@ -194,26 +194,37 @@ private slots:
         QTRY_COMPARE(c->x(), before);
     }
 
+    // The seven colour types as the button's description gives them (not the code's table).
     void rectButColoursFromPixels_data()
     {
         QTest::addColumn<QString>("type");
-        for (const QString& t : ZTRectbutLogic::types())
-            QTest::newRow(qPrintable(t)) << t;
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("borderOver");
+        QTest::addColumn<QColor>("fillOver");
+        QTest::newRow("primary") << "primary" << QColor(0x357EBD) << QColor(0x428BCA) << QColor(0x2C679C) << QColor(0x3174B0);
+        QTest::newRow("success") << "success" << QColor(0x4CAE4C) << QColor(0x5CB85C) << QColor(0x409140) << QColor(0x47A347);
+        QTest::newRow("warning") << "warning" << QColor(0xED9927) << QColor(0xEFA33A) << QColor(0xD88412) << QColor(0xEC8F13);
+        QTest::newRow("danger") << "danger" << QColor(0xD43F3A) << QColor(0xD9534F) << QColor(0xBB2C28) << QColor(0xD0312D);
+        QTest::newRow("info") << "info" << QColor(0x46B8DA) << QColor(0x5BC0DE) << QColor(0x29A8CD) << QColor(0x37B3D7);
+        QTest::newRow("default") << "default" << QColor(0xCCCCCC) << QColor(0xFFFFFF) << QColor(0xB6B6B6) << QColor(0xF4F4F4);
+        QTest::newRow("purple") << "purple" << QColor(0x9659B7) << QColor(0xAA66CC) << QColor(0x8E54AF) << QColor(0x9659B7);
     }
     void rectButColoursFromPixels()
     {
         QFETCH(QString, type);
+        QVERIFY(ZTRectbutLogic::types().contains(type));
         QVERIFY(show("ButtonsHost.qml"));
         auto* b = item("rect_" + type);
         QVERIFY(b);
         QImage img = view->grabWindow();
-        QCOMPARE(pixel(img, b, 0, 0), ZTRectbutLogic::border(type, false));
-        QCOMPARE(pixel(img, b, 0.04, 0.5), ZTRectbutLogic::fill(type, false));
+        QTEST(pixel(img, b, 0, 0), "border");
+        QTEST(pixel(img, b, 0.04, 0.5), "fill");
         QCOMPARE(b->property("textColor").value<QColor>(), type == "default" ? QColor(Qt::black) : QColor(Qt::white));
         b->setProperty("currentState", "over");
         img = view->grabWindow();
-        QCOMPARE(pixel(img, b, 0, 0), ZTRectbutLogic::border(type, true));
-        QCOMPARE(pixel(img, b, 0.04, 0.5), ZTRectbutLogic::fill(type, true));
+        QTEST(pixel(img, b, 0, 0), "borderOver");
+        QTEST(pixel(img, b, 0.04, 0.5), "fillOver");
     }
 
     void rectButTypesAndBorders()

@@ -226,10 +226,20 @@ private slots:
     void logHistoryOnlyBeforeTheFirstPage()
     {
         f.setUp();
-        DeepLinks::getLog("x", "logs", {}, "20");
-        DeepLinks::getLog("x", "logs", {});
+        MiniHttp log;
+        log.replies << R"({"messages":["page line"],"next_cursor":"20"})" << R"({"messages":["page line"],"next_cursor":""})";
+        AppSettings::get().messageLogRead = log.base() + "log/get_page";
+        QStringList later, first;
+        DeepLinks::getLog("x", "logs", [&](const QStringList& lines, const QString&, const QString&) { later = lines; }, "20");
+        DeepLinks::getLog("x", "logs", [&](const QStringList& lines, const QString&, const QString&) { first = lines; });
         QCOMPARE(f.chat->callsNamed("getLogSig").size(), 2);
         QCOMPARE(f.chat->callsNamed("getLogSig")[0].args, (QVariantList{"x", "logs"}));
+        const QVariantMap sig{{"app", "zt"}, {"id", "x"}, {"type", "logs"}, {"uid", "u"}, {"secret", "s"},
+                              {"history", QVariantList{"older", "newest"}}};
+        f.chat->callsNamed("getLogSig")[0].onResult(sig);
+        QTRY_COMPARE(later, QStringList{"page line"}); // a later page: no history in front
+        f.chat->callsNamed("getLogSig")[1].onResult(sig);
+        QTRY_COMPARE(first, (QStringList{"newest", "older", "page line"}));
         // Refused: the caller's wait ends with an empty page and an error.
         bool called = false;
         DeepLinks::getLog("x", "privs", [&](const QStringList& l, const QString& c, const QString& e) {

@@ -267,7 +267,11 @@ private slots:
         ServerState::instance()->setTotalOnlineUsers(10);
         call("onlineUpdate", {QVariantMap{{uid(2), true}, {uid(3), true}}, QVariantMap{}});
         QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
-        call("onlineUpdate", {QVariantMap{{uid(3), true}}, QVariantMap{{uid(4), true}}});
+        // Counting entries would give 13 here (uid 3 is online already) and 11 below (uid 4
+        // never was).
+        call("onlineUpdate", {QVariantMap{{uid(3), true}}, QVariantMap{}});
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
+        call("onlineUpdate", {QVariantMap{}, QVariantMap{{uid(4), true}}});
         QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
         QVERIFY(PoolUsers::contains(uid(4)));
         call("onlineUpdate", {QVariantMap{}, QVariantMap{{uid(2), true}, {uid(2) + "", true}}});

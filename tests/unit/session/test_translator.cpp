@@ -1,6 +1,7 @@
 #include "layout/chat/chatsender.h"
 #include "moderation/moderation.h"
 #include "sessionfixture.h"
+#include "app/layout/ztlayoutconnect.h"
 
 #include "app/layout/popup/popupsystem.h"
 #include "core/roomnavigator.h"
@@ -186,10 +187,12 @@ private slots:
     void banRejectionDoesNotRetry()
     {
         const int opens = f.chat->opens.size();
+        f.zt->setCurrentState(ZT::NORMAL);
         f.chat->reject("ban");
         Timers::advance(60000);
         QCOMPARE(f.chat->opens.size(), opens);
         QCOMPARE(f.zt->currentState(), ZT::CONNECT);
+        QCOMPARE(f.zt->connectLayout->titleKey(), QString("you_are_banned_in_city"));
         f.chat->reject("other");
         Timers::advance(5000);
         QCOMPARE(f.chat->opens.size(), opens + 1);
