@@ -60,7 +60,12 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
     app.setOrganizationName(QStringLiteral("zt"));
     app.setApplicationName(QStringLiteral("zt-client"));
 
-    const LaunchParams params = LaunchParams::parse(app.arguments().mid(1));
+    LaunchParams params;
+    QString paramsError;
+    if (!LaunchParams::fromCommandLine(app.arguments().mid(1), &params, &paramsError)) {
+        std::fprintf(stderr, "zt-client: %s\n", qPrintable(paramsError));
+        return 2;
+    }
     if (!params.settingsFile.isEmpty()) {
         QString error;
         if (!AppSettings::load(params.settingsFile, &error)) {

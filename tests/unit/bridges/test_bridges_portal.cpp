@@ -9,6 +9,7 @@
 #include "app/layout/ztlayout.h"
 
 #include <QCryptographicHash>
+#include <QLocalSocket>
 #include <QtTest>
 
 // The hosting client of mode "ba", as an embedding program provides it.
@@ -427,6 +428,30 @@ private slots:
         QVERIFY(FragmentRelay::handOver("studio", path));
         QTRY_COMPARE(zt->ztlayout->currentState(), ZTLayout::STUDIO);
         QVERIFY(!FragmentRelay::handOver("main", d.filePath("none/fragment"), 100));
+    }
+
+    // Silent peers on the relay's socket are closed after a few seconds, and only so many are
+    // held at once; a launch with a fragment still gets through meanwhile.
+    void relayDropsSilentConnections()
+    {
+        QTemporaryDir d;
+        const QString path = d.filePath("relay/fragment");
+        FragmentRelay relay;
+        QVERIFY(relay.listen(path));
+        QStringList got;
+        connect(&relay, &FragmentRelay::received, this, [&](const QString& f) { got << f; });
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < FragmentRelay::MAX_CONNECTIONS + 4; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(path);
+            QVERIFY(silent.back()->waitForConnected(1000));
+        }
+        QTRY_COMPARE(relay.openConnections(), FragmentRelay::MAX_CONNECTIONS);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.openConnections() == 0, FragmentRelay::SILENCE_TIMEOUT + 2000);
+        for (const auto& s : silent)
+            QTRY_COMPARE(s->state(), QLocalSocket::UnconnectedState);
+        QVERIFY(FragmentRelay::handOver("studio", path));
+        QTRY_COMPARE(got, QStringList{"studio"});
     }
 
     void launchFragmentComesFirst()
