@@ -11,8 +11,7 @@ bool install()
         return done > 0;
     bool ok = true;
     for (const char* file : {":/zt/fonts/Roboto-Regular.ttf", ":/zt/fonts/Roboto-Medium.ttf",
-                             ":/zt/fonts/Roboto-Bold.ttf", ":/zt/fonts/Fontello.ttf",
-                             ":/zt/fonts/Fontello-Italic.ttf"}) {
+                             ":/zt/fonts/Roboto-Bold.ttf", ":/zt/fonts/Fontello.ttf", ":/zt/fonts/Fontello-Italic.ttf"}) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
             ok = false;
     }
@@ -20,19 +19,14 @@ bool install()
     return ok;
 }
 
-QString soundUrl(const QString& name)
-{
-    return QStringLiteral("qrc:/zt/sounds/%1.wav").arg(name);
-}
+QString soundUrl(const QString& name) { return QStringLiteral("qrc:/zt/sounds/%1.wav").arg(name); }
 
-QString flagPath(const QString& key)
-{
-    return QStringLiteral(":/zt/flags/%1.png").arg(key);
-}
+QString flagPath(const QString& key) { return QStringLiteral(":/zt/flags/%1.png").arg(key); }
 
-QString iconPath(const QString& name)
-{
-    return QStringLiteral(":/zt/icons/%1.png").arg(name);
-}
+QString iconPath(const QString& name) { return QStringLiteral(":/zt/icons/%1.png").arg(name); }
+
+QString chatPicturePath(const QString& name) { return QStringLiteral(":/zt/chat/%1.png").arg(name); }
+
+QString chatManifestPath() { return QStringLiteral(":/zt/chat/manifest.json"); }
 
 } // namespace Assets

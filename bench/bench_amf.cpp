@@ -49,10 +49,17 @@ QVariantList makeInit(const QString& suffix = QString())
     for (int i = 0; i < 200; ++i) {
         const QString key = QStringLiteral("setting%1").arg(i) + suffix;
         switch (i % 4) {
-        case 0: init[key] = qint64(i * 1000); break;
-        case 1: init[key] = i % 8 == 1; break;
-        case 2: init[key] = QStringLiteral("value of setting %1").arg(i); break;
-        default: init[key] = i / 7.0;
+        case 0:
+            init[key] = qint64(i * 1000);
+            break;
+        case 1:
+            init[key] = i % 8 == 1;
+            break;
+        case 2:
+            init[key] = QStringLiteral("value of setting %1").arg(i);
+            break;
+        default:
+            init[key] = i / 7.0;
         }
     }
     const QVariantMap king{{"id", QString(32, 'k')}, {"nick", "King"}, {"stake", qint64(123456)}};

@@ -59,8 +59,11 @@ double ffmpegSeconds(bool toBgra)
     QProcess p;
     QStringList args{"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", g_file, "-an"};
     if (toBgra)
-        args << "-pix_fmt" << "bgra";
-    args << "-f" << "null" << "-";
+        args << "-pix_fmt"
+             << "bgra";
+    args << "-f"
+         << "null"
+         << "-";
     p.start("ffmpeg", args);
     p.waitForFinished(120000);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -127,7 +130,12 @@ void BM_Encode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(s.codec == VideoEncoderSettings::H264 ? "h264 640x480" : "flv1 640x480");
 }
-BENCHMARK(BM_Encode)->Arg(VideoEncoderSettings::H264)->Arg(VideoEncoderSettings::Flv1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)
+    ->Arg(VideoEncoderSettings::H264)
+    ->Arg(VideoEncoderSettings::Flv1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MotionMeter(benchmark::State& state)
 {
@@ -152,9 +160,31 @@ int main(int argc, char** argv)
     g_dir = &dir;
     g_file = dir.filePath("vga.flv");
     QProcess make;
-    make.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                          "testsrc2=size=640x480:rate=30", "-t", "10", "-c:v", "libx264", "-preset", "medium",
-                          "-b:v", "1M", "-bf", "0", "-g", "60", "-pix_fmt", "yuv420p", "-an", g_file});
+    make.start("ffmpeg", {"-hide_banner",
+                          "-loglevel",
+                          "error",
+                          "-nostdin",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=640x480:rate=30",
+                          "-t",
+                          "10",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "medium",
+                          "-b:v",
+                          "1M",
+                          "-bf",
+                          "0",
+                          "-g",
+                          "60",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-an",
+                          g_file});
     make.waitForFinished(300000);
     g_tags = FlvReader::readFile(g_file);
     g_pictures = decodeAll(false);

@@ -32,7 +32,8 @@ struct RtmpPair
         server.listenTcp(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &rtmp::Server::connectRequested, [this](rtmp::ServerConnection* c) {
             QObject::connect(c, &rtmp::ServerConnection::publishRequested, [this](rtmp::ServerStream* s) {
-                QObject::connect(s, &rtmp::ServerStream::video, [this](quint32, const QByteArray& b) { received += b.size(); });
+                QObject::connect(s, &rtmp::ServerStream::video,
+                                 [this](quint32, const QByteArray& b) { received += b.size(); });
                 s->accept();
             });
             c->accept();

@@ -1,16 +1,11 @@
-// Chat messages from an RTMP "addMessage" call to the room's message list, and loading
-// 10,000 users through the directory loader. The links are in-process fakes, so the figures
-// are those of the client's own work.
+// Loading 10,000 users through the directory loader (chat lines: bench_chat.cpp). The links
+// are in-process fakes, so the figures are those of the client's own work.
 
-#include "core/launchparams.h"
-#include "app/zt.h"
-#include "layout/chat/chatroom.h"
+#include "benchclient.h"
 #include "layout/chat/ztchat.h"
-#include "platform/amf/amf.h"
 #include "platform/clock/timers.h"
 #include "core/rtmplink.h"
 #include "translator/zttranslator.h"
-#include "translator/zttranslatorclient.h"
 #include "user/poolusers.h"
 #include "user/userloadergae.h"
 #include "user/ztuserme.h"
@@ -24,7 +19,10 @@ namespace {
 class EchoDirectory : public RtmpLink
 {
 public:
-    EchoDirectory(QObject* client, QObject* parent) : RtmpLink(parent), m_client(client) {}
+    EchoDirectory(QObject* client, QObject* parent)
+        : RtmpLink(parent)
+        , m_client(client)
+    {}
     void open(const QUrl& url, const QVariantList&) override { m_url = url; }
     void close() override {}
     bool isConnected() const override { return true; }
@@ -45,58 +43,11 @@ private:
     QUrl m_url;
 };
 
-QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
-
-struct Client
-{
-    std::unique_ptr<ZT> zt;
-    Client()
-    {
-        Timers::reset();
-        Timers::setVirtual(true);
-        RtmpLink::setFactory([](QObject* c, QObject* p) -> RtmpLink* { return new EchoDirectory(c, p); });
-        zt = std::make_unique<ZT>(LaunchParams::parse({"mode=test"}));
-        zt->start();
-        zt->me->setId(uid(0));
-        zt->me->setIsFullInfo(true);
-    }
-    ~Client()
-    {
-        zt.reset();
-        UserLoaderGAE::reset();
-        PoolUsers::reset();
-        ZTChat::reset();
-        Timers::reset();
-    }
-};
-
-void BM_AddMessageFromRtmp(benchmark::State& state)
-{
-    Client client;
-    auto* room = new ChatRoom("GEN_ru", "General", ZTChat::notifier());
-    ZTChat::addRoom(room);
-    PoolUsers::getUserById(uid(1))->setIsFullInfo(true);
-    // The call's body as it comes off the wire: name, transaction, null, room id, message.
-    const QByteArray wire = amf::encode({"addMessage", 0.0, QVariant(), "GEN_ru",
-                                         QVariantMap{{"fromId", uid(1)}, {"text", "hello there, how is the stream?"},
-                                                     {"time", 1735189200000.0}}},
-                                        amf::Version::Amf0);
-    ZTTranslatorClient* target = client.zt->connector->client();
-    int n = 0;
-    for (auto _ : state) {
-        const QVariantList call = amf::decodeAll(wire, amf::Version::Amf0);
-        QMetaObject::invokeMethod(target, "addMessage", Q_ARG(QVariant, call.value(3)), Q_ARG(QVariant, call.value(4)));
-        if (++n % 64 == 0) // lines cut from the room are freed as the event loop would
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    benchmark::DoNotOptimize(room->messages().size());
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_AddMessageFromRtmp);
+using bench::uid;
 
 void BM_Load10000Users(benchmark::State& state)
 {
-    Client client;
+    bench::Client client([](QObject* c, QObject* p) -> RtmpLink* { return new EchoDirectory(c, p); });
     QStringList ids;
     for (int i = 1; i <= 10000; ++i)
         ids.append(uid(i));

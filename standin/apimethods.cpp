@@ -22,14 +22,8 @@ const ApiMethods::Method* ApiMethods::find(const QString& name) const
     return it == m_methods.constEnd() ? nullptr : &it->method;
 }
 
-User* ApiMethods::sessionUser(const HttpRequest& r, Standin& s)
-{
-    return s.world().userBySession(r.sessionId());
-}
+User* ApiMethods::sessionUser(const HttpRequest& r, Standin& s) { return s.world().userBySession(r.sessionId()); }
 
-QJsonValue ApiMethods::refused()
-{
-    return QJsonObject{{"error", true}, {"message", "no session"}};
-}
+QJsonValue ApiMethods::refused() { return QJsonObject{{"error", true}, {"message", "no session"}}; }
 
 } // namespace standin

@@ -1,11 +1,86 @@
 #include "standin/calllog.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cmath>
 
 namespace standin {
+
+namespace {
+
+constexpr qint64 kNodeBytes = 32; // a QVariant and its share of the container around it
+
+QVariant digestOf(const QByteArray& data)
+{
+    return QVariantMap{{"_size", qint64(data.size())},
+                       {"_sha256", QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex())}};
+}
+
+// Shortens the large texts inside v, adding what the result takes to *bytes.
+QVariant shortened(const QVariant& v, qint64* bytes)
+{
+    *bytes += kNodeBytes;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.size() * 3 <= CallLog::kMaxValueBytes || s.toUtf8().size() <= CallLog::kMaxValueBytes) {
+            *bytes += s.size() * 2;
+            return v;
+        }
+        *bytes += 2 * kNodeBytes + 128;
+        return digestOf(s.toUtf8());
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        if (b.size() <= CallLog::kMaxValueBytes) {
+            *bytes += b.size();
+            return v;
+        }
+        *bytes += 2 * kNodeBytes + 128;
+        return digestOf(b);
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QVariantList out;
+        for (const auto& e : v.toList())
+            out.append(shortened(e, bytes));
+        return out;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        QVariantMap out;
+        const QVariantMap m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            *bytes += it.key().size() * 2;
+            out.insert(it.key(), shortened(it.value(), bytes));
+        }
+        return out;
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+QVariant CallLog::kept(const QVariant& v, qint64* bytes)
+{
+    qint64 size = 0;
+    QVariant out = shortened(v, &size);
+    if (size > kMaxArgBytes) {
+        const QJsonValue j = toJson(v);
+        const QByteArray json = j.isObject()  ? QJsonDocument(j.toObject()).toJson(QJsonDocument::Compact)
+                                : j.isArray() ? QJsonDocument(j.toArray()).toJson(QJsonDocument::Compact)
+                                              : QJsonDocument(QJsonArray{j}).toJson(QJsonDocument::Compact);
+        out = digestOf(json);
+        size = 3 * kNodeBytes + 128;
+    }
+    *bytes += size;
+    return out;
+}
 
 qint64 CallLog::record(const QString& service, const QString& connection, const QString& user, const QString& name,
                        const QVariantList& args)
@@ -16,12 +91,24 @@ qint64 CallLog::record(const QString& service, const QString& connection, const 
     r.connection = connection;
     r.user = user;
     r.name = name;
-    r.args = args;
+    r.bytes = sizeof(CallRecord) + (service.size() + connection.size() + user.size() + name.size()) * 2;
+    qint64 argBytes = 0;
+    for (const auto& a : args)
+        r.args.append(kept(a, &argBytes));
+    if (argBytes > kMaxRecordBytes) {
+        // Many arguments, each within the limit: kept as one.
+        argBytes = 0;
+        r.args = {kept(QVariant(args), &argBytes)};
+    }
+    r.bytes += argBytes;
     r.time = QDateTime::currentMSecsSinceEpoch();
-    m_records.append(r);
-    if (m_records.size() > kMaxRecords)
-        m_records.remove(0, m_records.size() - kMaxRecords);
-    return r.seq;
+    m_recordBytes += r.bytes;
+    m_records.append(std::move(r));
+    while (m_records.size() > kMaxRecords || (m_recordBytes > kMaxBytes && m_records.size() > 1)) {
+        m_recordBytes -= m_records.first().bytes;
+        m_records.removeFirst();
+    }
+    return m_seq;
 }
 
 QJsonArray CallLog::query(const QString& service, const QString& name, qint64 since) const
@@ -46,17 +133,22 @@ QJsonArray CallLog::query(const QString& service, const QString& name, qint64 si
 
 void CallLog::recordReply(qint64 callSeq, const QVariant& value)
 {
-    m_replies.append({callSeq, value});
-    if (m_replies.size() > kMaxRecords)
+    Reply r{callSeq, {}, qint64(sizeof(Reply))};
+    r.value = kept(value, &r.bytes);
+    m_replyBytes += r.bytes;
+    m_replies.append(std::move(r));
+    while (m_replies.size() > kMaxRecords || (m_replyBytes > kMaxBytes && m_replies.size() > 1)) {
+        m_replyBytes -= m_replies.first().bytes;
         m_replies.removeFirst();
+    }
 }
 
 QJsonArray CallLog::replies(qint64 since) const
 {
     QJsonArray out;
     for (const auto& r : m_replies) {
-        if (r.first > since)
-            out.append(QJsonObject{{"call", r.first}, {"value", toJson(r.second)}});
+        if (r.call > since)
+            out.append(QJsonObject{{"call", r.call}, {"value", toJson(r.value)}});
     }
     return out;
 }
@@ -85,7 +177,9 @@ std::optional<QVariant> CallLog::takeReply(const QString& service, const QString
 void CallLog::clear()
 {
     m_records.clear();
+    m_recordBytes = 0;
     m_replies.clear();
+    m_replyBytes = 0;
     m_forced.clear();
 }
 

@@ -2,6 +2,12 @@
 
 // What the tests read back and steer: every call received, the replies clients sent to
 // calls made by the control channel, and the replies forced for the next calls of a name.
+//
+// The record is bounded in count and in bytes, the oldest going first, and a large value
+// is kept as its size and digest, {"_size": bytes, "_sha256": hex}: a text or byte array
+// above kMaxValueBytes (its UTF-8 bytes), and an argument or reply still above kMaxArgBytes
+// after that (its compact JSON); arguments above kMaxRecordBytes together become one. What a
+// client sends stays in memory only that long.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,12 +29,17 @@ struct CallRecord
     QString name;
     QVariantList args;
     qint64 time = 0;
+    qint64 bytes = 0; // about what it holds
 };
 
 class CallLog
 {
 public:
     static constexpr int kMaxRecords = 20000;
+    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024; // the records; the replies as much again
+    static constexpr qsizetype kMaxValueBytes = 4096;
+    static constexpr qsizetype kMaxArgBytes = 64 * 1024;
+    static constexpr qsizetype kMaxRecordBytes = 4 * kMaxArgBytes; // its arguments together
 
     qint64 record(const QString& service, const QString& connection, const QString& user, const QString& name,
                   const QVariantList& args);
@@ -46,15 +57,26 @@ public:
 
     void clear();
 
+    // A value as the record keeps it, and about the bytes that takes.
+    static QVariant kept(const QVariant& v, qint64* bytes);
+
 private:
     struct Forced
     {
         QVariant value;
         int count;
     };
+    struct Reply
+    {
+        qint64 call;
+        QVariant value;
+        qint64 bytes;
+    };
     qint64 m_seq = 0;
     QList<CallRecord> m_records;
-    QList<QPair<qint64, QVariant>> m_replies;
+    qint64 m_recordBytes = 0;
+    QList<Reply> m_replies;
+    qint64 m_replyBytes = 0;
     QMap<QString, QList<Forced>> m_forced;
 };
 

@@ -20,32 +20,30 @@ ChatServer::ChatServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("chat", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_listeners = new ListenerSet(
+        "chat", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
     m_services = makeChatServices(*this);
 }
 
 ChatServer::~ChatServer() = default;
 
-bool ChatServer::listen(const QSslConfiguration& tls, QString* error)
+bool ChatServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
     if (!m_setupErrors.isEmpty()) {
         *error = "chat: " + setupError();
         return false;
     }
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
-void ChatServer::addService(std::unique_ptr<ChatService> service)
-{
-    m_services.push_back(std::move(service));
-}
+void ChatServer::addService(std::unique_ptr<ChatService> service) { m_services.push_back(std::move(service)); }
 
 void ChatServer::registerCall(ChatService* service, const QString& name, Handler handler)
 {
     const auto it = m_calls.constFind(name);
     if (it != m_calls.constEnd()) {
-        m_setupErrors << QString("the call \"%1\" is registered by %2 and by %3")
-                             .arg(name, it->service->area(), service->area());
+        m_setupErrors
+            << QString("the call \"%1\" is registered by %2 and by %3").arg(name, it->service->area(), service->area());
         return;
     }
     m_calls.insert(name, {service, std::move(handler)});
@@ -125,9 +123,9 @@ void ChatServer::sendStartUp(Client& c)
     const World& w = m_s.world();
     const QJsonObject& cfg = w.config();
     push(c, "init",
-         {fromJson(cfg.value("fameTable")), kServerVersion, fromJson(cfg.value("presentPrices")), m_s.httpBase() + "site/",
-          cfg.value("queen").toString(), cfg.value("king").toString(), w.moderators(), fromJson(cfg.value("effects")),
-          w.now(), initSettings()});
+         {fromJson(cfg.value("fameTable")), kServerVersion, fromJson(cfg.value("presentPrices")),
+          m_s.httpBase() + "site/", cfg.value("queen").toString(), cfg.value("king").toString(), w.moderators(),
+          fromJson(cfg.value("effects")), w.now(), initSettings()});
     sendLogIn(c);
 }
 
@@ -255,7 +253,9 @@ QVariantMap ChatServer::initSettings() const
     QVariantMap viewers, broadcasts, locks;
     for (const auto& b : const_cast<World&>(w).broadcasts()) {
         broadcasts.insert(b.id(), b.toObject());
-        viewers.insert(b.roomId, b.viewers);
+        // A room's viewers are its owner's broadcast's; guest cameras there do not count apart.
+        if (b.roomId == b.ownerId)
+            viewers.insert(b.roomId, b.viewers);
     }
     s.insert("broadcasts", broadcasts);
     s.insert("viewers", viewers);
@@ -269,7 +269,7 @@ QVariantMap ChatServer::ownUserObject(const Client& c) const
     const User* u = w.user(c.userId);
     QVariantMap o;
     if (!u) {
-        o = {{"id", c.guestId}, {"money", 0}, {"online", true}, {"fame", 0}, {"stars", 0},
+        o = {{"id", c.guestId},       {"money", 0},        {"online", true},  {"fame", 0},         {"stars", 0},
              {"legionId", QString()}, {"isAnonim", false}, {"ip", QString()}, {"cameraBanTime", 0}};
         o.insert("sessionId", QString());
         return o;
@@ -428,8 +428,7 @@ void ChatServer::reset()
 
 // --- calls -------------------------------------------------------------------------------
 
-void ChatServer::onCall(const QString& connId, const QString& name, const QVariantList& args,
-                        const rtmp::Reply& reply)
+void ChatServer::onCall(const QString& connId, const QString& name, const QVariantList& args, const rtmp::Reply& reply)
 {
     auto it = m_clients.find(connId);
     if (it == m_clients.end())

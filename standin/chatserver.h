@@ -64,7 +64,7 @@ public:
     ~ChatServer() override;
 
     // Fails without listening when two services registered one call name.
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
 
     // One more service besides those of the list; its names are checked the same way.

@@ -8,8 +8,7 @@ namespace standin {
 ChatService::ChatService(ChatServer& server, const QString& area)
     : m_server(server)
     , m_area(area)
-{
-}
+{}
 
 ChatService::~ChatService() = default;
 
@@ -39,30 +38,18 @@ void ChatService::handle(const QString& name, Handler handler)
     m_server.registerCall(this, name, std::move(handler));
 }
 
-Standin& ChatService::standin() const
-{
-    return m_server.m_s;
-}
+Standin& ChatService::standin() const { return m_server.m_s; }
 
-World& ChatService::world() const
-{
-    return m_server.m_s.world();
-}
+World& ChatService::world() const { return m_server.m_s.world(); }
 
-CallLog& ChatService::calls() const
-{
-    return m_server.m_s.calls();
-}
+CallLog& ChatService::calls() const { return m_server.m_s.calls(); }
 
 DirectoryServer* ChatService::directory() const
 {
     return m_server.m_s.rtmp() ? m_server.m_s.rtmp()->directory() : nullptr;
 }
 
-QMap<QString, ChatClient>& ChatService::clients() const
-{
-    return m_server.m_clients;
-}
+QMap<QString, ChatClient>& ChatService::clients() const { return m_server.m_clients; }
 
 ChatClient* ChatService::client(const QString& connectionId) const
 {
@@ -90,54 +77,27 @@ void ChatService::pushToAll(const QString& name, const QVariantList& args, const
     m_server.pushToAll(name, args, exceptConnection);
 }
 
-void ChatService::joinRoom(ChatClient& c, const QString& roomId) const
-{
-    m_server.joinRoom(c, roomId);
-}
+void ChatService::joinRoom(ChatClient& c, const QString& roomId) const { m_server.joinRoom(c, roomId); }
 
-void ChatService::leaveRoom(ChatClient& c, const QString& roomId) const
-{
-    m_server.leaveRoom(c, roomId);
-}
+void ChatService::leaveRoom(ChatClient& c, const QString& roomId) const { m_server.leaveRoom(c, roomId); }
 
-QStringList ChatService::roomUserIds(const QString& roomId) const
-{
-    return m_server.roomUserIds(roomId);
-}
+QStringList ChatService::roomUserIds(const QString& roomId) const { return m_server.roomUserIds(roomId); }
 
-void ChatService::sendLogIn(ChatClient& c) const
-{
-    m_server.sendLogIn(c);
-}
+void ChatService::sendLogIn(ChatClient& c) const { m_server.sendLogIn(c); }
 
-void ChatService::goOffline(const QString& userId) const
-{
-    m_server.goOffline(userId);
-}
+void ChatService::goOffline(const QString& userId) const { m_server.goOffline(userId); }
 
-bool ChatService::isOnline(const QString& userId) const
-{
-    return m_server.isOnline(userId);
-}
+bool ChatService::isOnline(const QString& userId) const { return m_server.isOnline(userId); }
 
-bool ChatService::isModerator(const QString& userId) const
-{
-    return m_server.isModerator(userId);
-}
+bool ChatService::isModerator(const QString& userId) const { return m_server.isModerator(userId); }
 
-bool ChatService::forged(const ChatClient& c, const QVariant& claimed) const
-{
-    return m_server.forged(c, claimed);
-}
+bool ChatService::forged(const ChatClient& c, const QVariant& claimed) const { return m_server.forged(c, claimed); }
 
 void ChatService::chargeCoins(User& u, qint64 amount, const QString& what) const
 {
     m_server.chargeCoins(u, amount, what);
 }
 
-void ChatService::endBroadcast(const QString& broadcastId) const
-{
-    m_server.endBroadcast(broadcastId);
-}
+void ChatService::endBroadcast(const QString& broadcastId) const { m_server.endBroadcast(broadcastId); }
 
 } // namespace standin

@@ -97,13 +97,12 @@ public:
 protected:
     // Registers the handler of one call name.
     void handle(const QString& name, Handler handler);
-    template <class Service>
+    template<class Service>
     void handle(const QString& name, void (Service::*method)(ChatClient&, const QVariantList&, const rtmp::Reply&))
     {
         auto* self = static_cast<Service*>(this);
-        handle(name, [self, method](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) {
-            (self->*method)(c, a, r);
-        });
+        handle(name,
+               [self, method](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) { (self->*method)(c, a, r); });
     }
 
     Standin& standin() const;
@@ -144,11 +143,8 @@ private:
 };
 
 // Defines the factory that the list in standin/chat/services.cpp names.
-#define ZT_CHAT_SERVICE(Service)                                                                                  \
-    std::unique_ptr<ChatService> make##Service(ChatServer& server)                                                 \
-    {                                                                                                              \
-        return std::make_unique<Service>(server);                                                                  \
-    }
+#define ZT_CHAT_SERVICE(Service) \
+    std::unique_ptr<ChatService> make##Service(ChatServer& server) { return std::make_unique<Service>(server); }
 
 // Every feature area's service, in the order of the list.
 std::vector<std::unique_ptr<ChatService>> makeChatServices(ChatServer& server);

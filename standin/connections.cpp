@@ -12,7 +12,9 @@ qint64 callRecorded(Standin& s, rtmp::ServerConnection* c, const QString& log, c
     Standin* sp = &s;
     c->call(
         name, [sp, seq](const QVariant& v) { sp->calls().recordReply(seq, v); }, args,
-        [sp, seq](const QVariant& v) { sp->calls().recordReply(seq, QVariantMap{{"_error", v}}); });
+        [sp, seq](const QVariant& v) {
+        sp->calls().recordReply(seq, QVariantMap{{"_error", v}});
+        });
     return seq;
 }
 
@@ -23,9 +25,7 @@ QJsonArray connectionsJson(const ConnectionMap& clients, const QString& service,
     for (auto it = clients.begin(); it != clients.end(); ++it) {
         if (!it.value())
             continue;
-        QJsonObject o{{"service", service},
-                      {"connection", it.key()},
-                      {"transport", ListenerSet::transportOf(it.value())}};
+        QJsonObject o{{"service", service}, {"connection", it.key()}, {"transport", ListenerSet::transportOf(it.value())}};
         if (more)
             more(o, it.value());
         a.append(o);

@@ -22,10 +22,7 @@ DemoBroadcasters::DemoBroadcasters(Standin& s, QObject* parent)
     });
 }
 
-DemoBroadcasters::~DemoBroadcasters()
-{
-    stop();
-}
+DemoBroadcasters::~DemoBroadcasters() { stop(); }
 
 void DemoBroadcasters::start()
 {
@@ -36,9 +33,12 @@ void DemoBroadcasters::start()
         if (b.type != "live" || n >= kMaxStreams)
             continue;
         ++n;
-        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7")
-                                 .arg(b.id(), m_s.world().issueSession(b.ownerId));
+        const QString name = QString("mp4:trans/_definst_%1.f4v?sig=%2&app=kite7").arg(b.id(), m_s.world().issueSession(b.ownerId));
         auto* camera = new media::SyntheticCamera(this);
+        auto* microphone = new media::SyntheticMicrophone(this);
+        // Each room's voices apart, and quiet.
+        microphone->setFrequency(220.0 * (1.0 + 0.25 * n));
+        microphone->setAmplitude(0.03);
         auto* encoder = new media::StreamEncoder(this);
         media::VideoEncoderSettings vs;
         vs.width = 320;
@@ -46,21 +46,25 @@ void DemoBroadcasters::start()
         vs.fps = 15;
         encoder->setVideoSettings(vs);
         encoder->setCamera(camera);
+        encoder->setMicrophone(microphone);
         auto* c = new rtmp::Connection(this);
         QPointer<rtmp::Connection> guard = c;
-        connect(c, &rtmp::Connection::status, this, [this, guard, camera, encoder, name](const rtmp::Status& st) {
+        connect(c, &rtmp::Connection::status, this,
+                [this, guard, camera, microphone, encoder, name](const rtmp::Status& st) {
             if (!guard || st.code != "NetConnection.Connect.Success")
                 return;
-            guard->createStream([camera, encoder, name](rtmp::Stream* stream) {
+            guard->createStream([camera, microphone, encoder, name](rtmp::Stream* stream) {
                 media::RtmpMediaLink::bindPublisher(stream, encoder);
                 stream->publish(name, "live");
                 camera->start();
+                microphone->start();
                 encoder->start();
             });
         });
         c->open(url);
         m_connections << c;
         m_cameras << camera;
+        m_microphones << microphone;
         m_encoders << encoder;
     }
 }
@@ -75,6 +79,11 @@ void DemoBroadcasters::stop()
         cam->stop();
         cam->deleteLater();
     }
+    for (auto* mic : m_microphones) {
+        mic->stop();
+        mic->deleteLater();
+    }
+    m_microphones.clear();
     for (const auto& c : m_connections) {
         if (c) {
             c->close();

@@ -1,7 +1,8 @@
 #pragma once
 
-// --demo: the demo world's live broadcasters publish the media layer's synthetic camera to
-// the stand-in's own video server, so their rooms show moving pictures.
+// --demo: the demo world's live broadcasters (owners and guest cameras) publish the media
+// layer's synthetic camera and a quiet tone to the stand-in's own video server, so their
+// rooms show moving pictures with sound.
 
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@ class Connection;
 }
 namespace media {
 class SyntheticCamera;
+class SyntheticMicrophone;
 class StreamEncoder;
 } // namespace media
 
@@ -24,7 +26,7 @@ class DemoBroadcasters : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kMaxStreams = 3;
+    static constexpr int kMaxStreams = 8;
 
     explicit DemoBroadcasters(Standin& s, QObject* parent = nullptr);
     ~DemoBroadcasters() override;
@@ -35,6 +37,7 @@ private:
     Standin& m_s;
     QList<QPointer<rtmp::Connection>> m_connections;
     QList<media::SyntheticCamera*> m_cameras;
+    QList<media::SyntheticMicrophone*> m_microphones;
     QList<media::StreamEncoder*> m_encoders;
 };
 

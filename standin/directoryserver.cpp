@@ -13,14 +13,15 @@ DirectoryServer::DirectoryServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("directory", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_listeners = new ListenerSet(
+        "directory", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 DirectoryServer::~DirectoryServer() = default;
 
-bool DirectoryServer::listen(const QSslConfiguration& tls, QString* error)
+bool DirectoryServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 void DirectoryServer::setFaults(int delayMs, int dropCount)
@@ -45,8 +46,7 @@ void DirectoryServer::handleConnect(rtmp::ServerConnection* c)
     c->accept();
 }
 
-void DirectoryServer::onCall(const QString& connId, const QString& name, const QVariantList& args,
-                             const rtmp::Reply& reply)
+void DirectoryServer::onCall(const QString& connId, const QString& name, const QVariantList& args, const rtmp::Reply& reply)
 {
     m_s.calls().record("directory", connId, QString(), name, args);
     if (name == "loadUsers") {

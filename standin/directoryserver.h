@@ -27,7 +27,7 @@ public:
     explicit DirectoryServer(Standin& s, QObject* parent = nullptr);
     ~DirectoryServer() override;
 
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
 
     // Every reply waits delayMs; the next dropCount requests get no reply at all.
@@ -36,8 +36,7 @@ public:
     void pushUncache(const QString& userId);
 
     QJsonArray connectionsJson() const;
-    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
-                             QString* error);
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error);
     void reset();
     // A connect request routed here by its application name.
     void handleConnect(rtmp::ServerConnection* c);

@@ -1,12 +1,15 @@
 #include "standin/httpserver.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslConfiguration>
-#include <QTcpServer>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace standin {
 
@@ -19,9 +22,11 @@ QByteArray HttpRequest::header(const QByteArray& name) const
     return {};
 }
 
-QUrlQuery HttpRequest::form() const
+const QUrlQuery& HttpRequest::form() const
 {
-    QUrlQuery q = query;
+    if (m_form)
+        return *m_form;
+    QUrlQuery& q = m_form.emplace(query);
     if (method == "POST" && header("Content-Type").startsWith("application/x-www-form-urlencoded")) {
         // QUrlQuery keeps '+' literally; forms encode a blank as '+'.
         QByteArray b = body;
@@ -35,15 +40,12 @@ QUrlQuery HttpRequest::form() const
 
 QString HttpRequest::var(const QString& name) const
 {
-    const QUrlQuery q = form();
+    const QUrlQuery& q = form();
     const QStringList all = q.allQueryItemValues(name, QUrl::FullyDecoded);
     return all.isEmpty() ? QString() : all.last();
 }
 
-bool HttpRequest::hasVar(const QString& name) const
-{
-    return form().hasQueryItem(name);
-}
+bool HttpRequest::hasVar(const QString& name) const { return form().hasQueryItem(name); }
 
 QString HttpRequest::sessionId() const
 {
@@ -52,10 +54,7 @@ QString HttpRequest::sessionId() const
     return QString::fromUtf8(header("X-Session-Id"));
 }
 
-bool HttpRequest::hasSessionId() const
-{
-    return hasVar(QStringLiteral("sid")) || !header("X-Session-Id").isEmpty();
-}
+bool HttpRequest::hasSessionId() const { return hasVar(QStringLiteral("sid")) || !header("X-Session-Id").isEmpty(); }
 
 HttpReply HttpReply::json(const QJsonValue& v, int status)
 {
@@ -87,68 +86,412 @@ HttpReply HttpReply::error(int status, const QString& message)
     return json(QJsonObject{{"error", true}, {"message", message}}, status);
 }
 
-HttpServer::HttpServer(QObject* parent)
-    : QAbstractHttpServer(parent)
-{
-}
+namespace {
 
-void HttpServer::route(const QString& path, HttpHandler handler)
-{
-    m_routes.append({path, path.endsWith('/'), std::move(handler)});
-}
+constexpr qint64 kSocketBufferBytes = 256 * 1024;
 
-quint16 HttpServer::listenLoopback(quint16 port)
+QByteArray reasonOf(int status)
 {
-    return listen(QHostAddress::LocalHost, port);
-}
-
-void HttpServer::setTls(const QSslConfiguration& config)
-{
-    sslSetup(config);
-}
-
-bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    HttpRequest r;
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get: r.method = "GET"; break;
-    case QHttpServerRequest::Method::Post: r.method = "POST"; break;
-    case QHttpServerRequest::Method::Head: r.method = "HEAD"; break;
-    case QHttpServerRequest::Method::Options: r.method = "OPTIONS"; break;
-    default: r.method = "OTHER"; break;
+    switch (status) {
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
-    r.path = request.url().path(QUrl::FullyDecoded);
-    if (r.path.isEmpty())
-        r.path = "/";
-    r.query = request.query();
-    r.body = request.body();
-    r.headers = request.headers();
-    r.peer = request.remoteAddress();
+}
 
-    // The longest matching route wins, so "/api/" and "/api/x" can both exist.
-    const Route* best = nullptr;
-    for (const auto& route : m_routes) {
-        const bool match = route.prefix ? r.path.startsWith(route.path) : r.path == route.path;
-        if (match && (!best || route.path.size() > best->path.size()))
-            best = &route;
+bool isToken(const QByteArray& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const char c : s) {
+        if (c <= 32 || c >= 127 || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c))
+            return false;
     }
-    HttpReply reply;
-    if (!best) {
-        reply = HttpReply::error(404, "not found");
-    } else {
-        r.rest = best->prefix ? r.path.mid(best->path.size()) : QString();
-        reply = best->handler(r);
-    }
-    auto responder = makeResponder(request, socket);
-    responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Cache-Control", "no-store"}},
-                    QHttpServerResponder::StatusCode(reply.status));
     return true;
 }
 
-void HttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+} // namespace
+
+// One client connection: reads a request at a time within the limits, answers it, and
+// either waits for the next or ends.
+class HttpConnection : public QObject
 {
-    auto responder = makeResponder(request, socket);
-    responder.write(QHttpServerResponder::StatusCode::NotFound);
+public:
+    // refusing: answers 503 at once and ends, without reading a request.
+    HttpConnection(HttpServer* server, QTcpSocket* socket, bool refusing);
+    ~HttpConnection() override;
+
+private:
+    enum class State { Head, Body, Closing };
+    enum class Wait { Request, Idle, Linger };
+
+    void onReadable();
+    void process();
+    // Parses the head that ends at `end` (its blank line excluded). Next: the body (state
+    // Body), the next request (an answer from the head alone) or the end (Closing).
+    void takeHead(qsizetype end);
+    void finishRequest();
+    void write(const HttpReply& reply, bool close, bool withBody = true);
+    void nextRequest();
+    void refuse(int status, const QString& message);
+    void endAfterWriting();
+    void onWritten();
+    void arm(Wait wait);
+    void onTimeout();
+
+    HttpServer* m_server;
+    QTcpSocket* m_socket;
+    bool m_refusing;
+    State m_state = State::Head;
+    Wait m_wait = Wait::Request;
+    QTimer m_timer;
+    QByteArray m_in; // read and not yet taken
+    HttpRequest m_request;
+    int m_route = -1;
+    qint64 m_bodyLeft = 0;
+    bool m_keepAlive = true;
+    bool m_shutDown = false;
+};
+
+HttpConnection::HttpConnection(HttpServer* server, QTcpSocket* socket, bool refusing)
+    : QObject(server)
+    , m_server(server)
+    , m_socket(socket)
+    , m_refusing(refusing)
+{
+    ++(refusing ? m_server->m_refusing : m_server->m_open);
+    socket->setParent(this);
+    // What the socket buffers on its own stays small too: a fast sender waits for the reads.
+    socket->setReadBufferSize(kSocketBufferBytes);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadable);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onWritten);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            deleteLater();
+    });
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::sslErrors, this, [tls](const QList<QSslError>&) { tls->abort(); });
+    if (refusing) {
+        refuse(503, "too many connections");
+        return;
+    }
+    // The first request's time runs from the connection, so silence counts too.
+    arm(Wait::Request);
+}
+
+HttpConnection::~HttpConnection() { --(m_refusing ? m_server->m_refusing : m_server->m_open); }
+
+void HttpConnection::arm(Wait wait)
+{
+    m_wait = wait;
+    const HttpLimits& l = m_server->m_limits;
+    m_timer.start(wait == Wait::Request ? l.requestTimeoutMs : wait == Wait::Idle ? l.idleTimeoutMs : l.lingerMs);
+}
+
+void HttpConnection::onTimeout()
+{
+    switch (m_wait) {
+    case Wait::Request:
+        refuse(408, "the request did not arrive in time");
+        break;
+    case Wait::Idle:
+    case Wait::Linger:
+        m_socket->abort();
+        deleteLater();
+        break;
+    }
+}
+
+void HttpConnection::onReadable()
+{
+    if (m_state == State::Closing) {
+        m_socket->readAll(); // dropped: the answer is on its way
+        return;
+    }
+    process();
+}
+
+void HttpConnection::process()
+{
+    const HttpLimits& l = m_server->m_limits;
+    for (;;) {
+        if (m_state == State::Head) {
+            // Never more than a head's worth is held before it is parsed.
+            if (m_in.size() < l.maxHeadBytes)
+                m_in += m_socket->read(l.maxHeadBytes - m_in.size());
+            while (m_in.startsWith("\r\n"))
+                m_in.remove(0, 2); // blank lines between requests
+            if (m_in.isEmpty())
+                return;
+            if (m_wait == Wait::Idle)
+                arm(Wait::Request);
+            const qsizetype end = m_in.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_in.size() >= l.maxHeadBytes)
+                    refuse(431, "the request head is too large");
+                return;
+            }
+            if (end + 4 > l.maxHeadBytes) {
+                refuse(431, "the request head is too large");
+                return;
+            }
+            takeHead(end);
+            if (m_state != State::Body)
+                continue;
+        }
+        if (m_state == State::Body) {
+            if (m_in.isEmpty())
+                m_in = m_socket->read(m_bodyLeft);
+            const QByteArray part = m_in.left(m_bodyLeft);
+            m_in.remove(0, part.size());
+            m_request.body += part;
+            m_bodyLeft -= part.size();
+            if (m_bodyLeft > 0)
+                return;
+            finishRequest();
+        }
+        if (m_state == State::Closing)
+            return;
+    }
+}
+
+void HttpConnection::takeHead(qsizetype end)
+{
+    const HttpLimits& l = m_server->m_limits;
+    const QList<QByteArray> lines = m_in.left(end).split('\n');
+    m_in.remove(0, end + 4);
+    m_request = HttpRequest{};
+    m_request.peer = m_socket->peerAddress();
+    m_route = -1;
+    m_bodyLeft = 0;
+
+    const QByteArray first = lines.first().chopped(lines.first().endsWith('\r') ? 1 : 0);
+    const QList<QByteArray> parts = first.split(' ');
+    if (parts.size() != 3 || !isToken(parts[0]) || parts[1].isEmpty() || !parts[2].startsWith("HTTP/1.")) {
+        refuse(400, "bad request line");
+        return;
+    }
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
+        refuse(505, "HTTP/1.1 only");
+        return;
+    }
+    if (lines.size() - 1 > l.maxHeaderLines) {
+        refuse(431, "too many header lines");
+        return;
+    }
+    m_request.method = parts[0];
+    bool close = parts[2] == "HTTP/1.0";
+    qint64 length = -1;
+    bool chunked = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(line.left(colon))) {
+            refuse(400, "bad header line");
+            return;
+        }
+        const QByteArray name = line.left(colon);
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        m_request.headers.append({name, value});
+        const QByteArray key = name.toLower();
+        if (key == "content-length") {
+            bool ok = value.size() <= 18;
+            const qint64 n = ok ? value.toLongLong(&ok) : -1;
+            if (!ok || n < 0 || (length >= 0 && n != length)) {
+                refuse(400, "bad Content-Length");
+                return;
+            }
+            length = n;
+        } else if (key == "transfer-encoding") {
+            chunked = true;
+        } else if (key == "connection") {
+            const QByteArray v = value.toLower();
+            if (v.contains("close"))
+                close = true;
+            else if (v.contains("keep-alive"))
+                close = false;
+        }
+    }
+    m_keepAlive = !close;
+    if (chunked) {
+        refuse(411, "a body needs a Content-Length");
+        return;
+    }
+
+    const QUrl url = QUrl::fromEncoded(parts[1]);
+    m_request.path = url.path(QUrl::FullyDecoded);
+    if (m_request.path.isEmpty())
+        m_request.path = "/";
+    m_request.query = QUrlQuery(url);
+
+    m_route = m_server->match(m_request.path);
+    if (m_route >= 0) {
+        const HttpServer::Route& r = m_server->m_routes.at(m_route);
+        m_request.rest = r.prefix ? m_request.path.mid(r.path.size()) : QString();
+        if (r.guard) {
+            if (const auto refusal = r.guard(m_request)) {
+                // An unread body ends the connection; without one it stays.
+                const bool end = length > 0 || !m_keepAlive;
+                write(*refusal, end, m_request.method != "HEAD");
+                if (!end)
+                    nextRequest();
+                return;
+            }
+        }
+    }
+    if (length > l.maxBodyBytes) {
+        refuse(413, "the request body is too large");
+        return;
+    }
+    m_bodyLeft = qMax<qint64>(0, length);
+    if (m_bodyLeft > 0 && m_request.header("Expect").toLower() == "100-continue")
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    m_state = State::Body;
+}
+
+void HttpConnection::finishRequest()
+{
+    HttpReply reply;
+    if (m_route < 0)
+        reply = HttpReply::error(404, "not found");
+    else {
+        m_request.m_form.reset();
+        reply = m_server->m_routes.at(m_route).handler(m_request);
+    }
+    write(reply, !m_keepAlive, m_request.method != "HEAD");
+    if (m_keepAlive)
+        nextRequest();
+}
+
+void HttpConnection::nextRequest()
+{
+    m_request = HttpRequest{};
+    m_state = State::Head;
+    arm(m_in.isEmpty() ? Wait::Idle : Wait::Request);
+}
+
+void HttpConnection::write(const HttpReply& reply, bool close, bool withBody)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Cache-Control: no-store\r\n";
+    if (reply.status == 503)
+        head += "Retry-After: 1\r\n";
+    head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    m_socket->write(head);
+    if (withBody)
+        m_socket->write(reply.body);
+    if (close)
+        endAfterWriting();
+}
+
+void HttpConnection::refuse(int status, const QString& message) { write(HttpReply::error(status, message), true); }
+
+void HttpConnection::endAfterWriting()
+{
+    m_state = State::Closing;
+    m_in.clear();
+    m_request = HttpRequest{};
+    arm(Wait::Linger);
+    if (m_socket->bytesToWrite() == 0)
+        onWritten();
+}
+
+void HttpConnection::onWritten()
+{
+    if (m_state != State::Closing || m_shutDown || m_socket->bytesToWrite() > 0)
+        return;
+    m_shutDown = true;
+    if (qobject_cast<QSslSocket*>(m_socket)) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    // Only the sending side ends: the client reads the answer to its end, and what it still
+    // sends is dropped until it closes or the linger ends.
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_socket->readAll();
+}
+
+HttpServer::HttpServer(QObject* parent)
+    : QTcpServer(parent)
+{}
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::route(const QString& path, HttpHandler handler, HttpGuard guard)
+{
+    m_routes.append({path, path.endsWith('/'), std::move(handler), std::move(guard)});
+}
+
+int HttpServer::match(const QString& path) const
+{
+    int best = -1;
+    for (int i = 0; i < m_routes.size(); ++i) {
+        const Route& r = m_routes.at(i);
+        const bool hit = r.prefix ? path.startsWith(r.path) : path == r.path;
+        if (hit && (best < 0 || r.path.size() > m_routes.at(best).path.size()))
+            best = i;
+    }
+    return best;
+}
+
+quint16 HttpServer::listenLoopback(quint16 port) { return listen(QHostAddress::LocalHost, port) ? serverPort() : 0; }
+
+void HttpServer::setTls(const QSslConfiguration& config) { m_tls = config; }
+
+void HttpServer::incomingConnection(qintptr fd)
+{
+    const bool full = m_open >= m_limits.maxConnections;
+    // Over TLS a refusal would cost a handshake; past a few refusals in progress, it costs
+    // nothing at all.
+    if (full && (m_tls || m_refusing >= kMaxRefusing)) {
+        ::close(int(fd));
+        return;
+    }
+    QTcpSocket* socket = m_tls ? new QSslSocket : new QTcpSocket;
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(int(fd));
+        delete socket;
+        return;
+    }
+    new HttpConnection(this, socket, full);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        tls->setSslConfiguration(*m_tls);
+        tls->startServerEncryption();
+    }
 }
 
 } // namespace standin

@@ -8,8 +8,7 @@ ListenerSet::ListenerSet(const QString& service, ConnectHandler onConnect, QObje
     : QObject(parent)
     , m_service(service)
     , m_onConnect(std::move(onConnect))
-{
-}
+{}
 
 QString ListenerSet::transportOf(const rtmp::ServerConnection* c)
 {
@@ -55,10 +54,11 @@ bool ListenerSet::open(const QString& transport, Listener& l, QString* error)
     return true;
 }
 
-bool ListenerSet::listen(const QSslConfiguration& tls, QString* error)
+bool ListenerSet::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
     m_tls = tls;
     for (const QString t : {"tcp", "tls", "tunnel", "tunnel_tls"}) {
+        m_listeners[t].port = quint16(ports.value(t).toInt());
         if (!open(t, m_listeners[t], error))
             return false;
     }

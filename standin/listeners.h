@@ -25,7 +25,8 @@ public:
     ListenerSet(const QString& service, ConnectHandler onConnect, QObject* parent = nullptr);
 
     void setHandler(ConnectHandler h) { m_onConnect = std::move(h); }
-    bool listen(const QSslConfiguration& tls, QString* error);
+    // ports: transport name -> the port to listen on (absent: the system chooses).
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     QJsonObject ports() const; // transport name -> port
     QList<rtmp::ServerConnection*> connections() const;
     // transport: "tcp", "tls", "tunnel", "tunnel_tls", or empty for all.

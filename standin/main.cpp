@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +35,10 @@ void onSignal(int)
 
 int main(int argc, char* argv[])
 {
+    // A fixed threshold keeps large buffers (bodies, call arguments) in mappings of their own,
+    // which go back to the system when freed; the adaptive one would move them to the heap,
+    // where the process keeps them.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The demo's synthetic cameras draw text, which needs a GUI application (offscreen).
     [[maybe_unused]] bool demoMode = false;
     for (int i = 1; i < argc; ++i)
@@ -58,30 +63,32 @@ int main(int argc, char* argv[])
         "log, the platform site, the geo service, the locale files and the content host over HTTP and HTTPS, and "
         "a control channel for tests. Every port is chosen by the system; --ports-file tells them.");
     p.addHelpOption();
-    const QCommandLineOption demo("demo",
-                                  "Demo mode: the demo world's live broadcasters publish a synthetic camera (when "
-                                  "the build has the media layer).");
+    const QCommandLineOption demo("demo", "Demo mode: the demo world's live broadcasters publish a synthetic camera (when "
+                                          "the build has the media layer).");
     const QCommandLineOption portsFile("ports-file", "Write the ports as JSON to FILE once listening.", "FILE");
-    const QCommandLineOption readyFile("ready-file", "Write FILE (the ports as JSON) when every service is ready.",
-                                       "FILE");
-    const QCommandLineOption settings("client-settings", "Write a client settings file (INI) pointing here to FILE.",
-                                      "FILE");
+    const QCommandLineOption readyFile("ready-file", "Write FILE (the ports as JSON) when every service is ready.", "FILE");
+    const QCommandLineOption settings("client-settings", "Write a client settings file (INI) pointing here to FILE.", "FILE");
     const QCommandLineOption token("control-token",
                                    "The token every control request must carry (header X-Control-Token). Without "
                                    "it the control channel refuses all requests.",
                                    "TOKEN");
     const QCommandLineOption dataDir("data-dir", "Folder for recordings and the generated test certificate.", "DIR");
     const QCommandLineOption world("world", "The demo-world file (JSON).", "FILE");
-    const QCommandLineOption localeRoot("locale-root", "Folder of the text bundle, one <lang>.json per language.",
-                                        "DIR");
+    const QCommandLineOption localeRoot("locale-root", "Folder of the text bundle, one <lang>.json per language.", "DIR");
     const QCommandLineOption contentRoot("content-root", "Folder of static files served by the content host.", "DIR");
-    const QCommandLineOption tlsCert("tls-cert", "TLS certificate chain (PEM); default: a generated test one.",
-                                     "FILE");
+    const QCommandLineOption tlsCert("tls-cert", "TLS certificate chain (PEM); default: a generated test one.", "FILE");
     const QCommandLineOption tlsKey("tls-key", "TLS private key (PEM) of --tls-cert.", "FILE");
     const QCommandLineOption tlsCa("tls-ca", "The CA file the client settings name (with --tls-cert).", "FILE");
     const QCommandLineOption seats("seats", "Chat connections accepted before \"noSeats\" (0: no limit).", "N", "0");
+    const QCommandLineOption portsFrom("ports-from",
+                                       "Listen on the ports FILE names (a --ports-file written before), to start "
+                                       "again where clients expect it.",
+                                       "FILE");
+    const QCommandLineOption requestTimeout("request-timeout-ms",
+                                            "Time an HTTP request has, from its start to its last byte, before it gets 408.",
+                                            "MS", QString::number(standin::Options{}.requestTimeoutMs));
     for (const auto& o : {demo, portsFile, readyFile, settings, token, dataDir, world, localeRoot, contentRoot,
-                          tlsCert, tlsKey, tlsCa, seats})
+                          tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
         p.addOption(o);
     p.process(app);
 
@@ -92,18 +99,23 @@ int main(int argc, char* argv[])
     o.clientSettings = p.value(settings);
     o.controlToken = p.value(token);
     o.dataDir = p.isSet(dataDir) ? p.value(dataDir)
-                                 : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                       + "/zt-standin";
+                                 : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/zt-standin";
     o.worldFile = p.isSet(world) ? p.value(world) : QStringLiteral(ZT_STANDIN_SOURCE_DIR "/demo-world.json");
     o.localeRoot = p.isSet(localeRoot) ? p.value(localeRoot) : QStringLiteral(ZT_STANDIN_LOCALE_ROOT);
     o.contentRoot = p.isSet(contentRoot) ? p.value(contentRoot) : QStringLiteral(ZT_STANDIN_SOURCE_DIR "/content");
     o.tlsCert = p.value(tlsCert);
     o.tlsKey = p.value(tlsKey);
     o.tlsCa = p.value(tlsCa);
+    o.portsFrom = p.value(portsFrom);
     bool ok = false;
     o.seats = p.value(seats).toInt(&ok);
     if (!ok || o.seats < 0) {
         fprintf(stderr, "zt-standin: --seats needs a number\n");
+        return 2;
+    }
+    o.requestTimeoutMs = p.value(requestTimeout).toInt(&ok);
+    if (!ok || o.requestTimeoutMs <= 0) {
+        fprintf(stderr, "zt-standin: --request-timeout-ms needs a positive number\n");
         return 2;
     }
 

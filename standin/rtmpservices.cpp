@@ -23,27 +23,32 @@ RtmpServices::RtmpServices(Standin& s)
 
 RtmpServices::~RtmpServices() = default;
 
-bool RtmpServices::start(const QSslConfiguration& tls, QString* error)
+bool RtmpServices::start(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    if (!m_chat->listen(tls, error) || !m_directory->listen(tls, error) || !m_video->listen(tls, error))
+    if (!m_chat->listen(tls, ports.value("chat").toObject(), error)
+        || !m_directory->listen(tls, ports.value("directory").toObject(), error)
+        || !m_video->listen(tls, ports.value("video").toObject(), error))
         return false;
-    // The shared port pipes into listeners of its own, so closing a service's port leaves it alone.
-    m_shared = new ListenerSet("mux", [this](rtmp::ServerConnection* c) { dispatch(c); }, this);
-    if (!m_shared->listen(tls, error))
-        return false;
-    const QJsonObject inner = m_shared->ports();
-    m_mux = new MuxListener(tls, quint16(inner.value("tcp").toInt()), quint16(inner.value("tunnel").toInt()), this);
-    if (!m_mux->listen(QHostAddress::LocalHost, 0)) {
+    // The shared port first, so that the ports chosen for its own listeners cannot take the
+    // one it is to have.
+    m_mux = new MuxListener(tls, this);
+    if (!m_mux->listen(QHostAddress::LocalHost, quint16(ports.value("mux").toInt()))) {
         *error = "mux: " + m_mux->errorString();
         return false;
     }
+    // It pipes into listeners of its own, so closing a service's port leaves it alone.
+    m_shared = new ListenerSet(
+        "mux", [this](rtmp::ServerConnection* c) { dispatch(c); }, this);
+    if (!m_shared->listen(tls, {}, error))
+        return false;
+    const QJsonObject inner = m_shared->ports();
+    m_mux->setTargets(quint16(inner.value("tcp").toInt()), quint16(inner.value("tunnel").toInt()));
     return true;
 }
 
 void RtmpServices::dispatch(rtmp::ServerConnection* c)
 {
-    static const QMap<QString, QString> services = {
-        {"kite7", "chat"}, {"kite7_userloader", "directory"}, {"live", "video"}};
+    static const QMap<QString, QString> services = {{"kite7", "chat"}, {"kite7_userloader", "directory"}, {"live", "video"}};
     const QString service = services.value(c->app());
     if (service.isEmpty()) {
         m_s.calls().record("rtmp", QString(), QString(), "connect", {c->app()});
@@ -105,10 +110,7 @@ QList<qint64> RtmpServices::callClient(const QString& service, const QString& us
     return {};
 }
 
-void RtmpServices::setDirectoryFaults(int delayMs, int dropCount)
-{
-    m_directory->setFaults(delayMs, dropCount);
-}
+void RtmpServices::setDirectoryFaults(int delayMs, int dropCount) { m_directory->setFaults(delayMs, dropCount); }
 
 bool RtmpServices::controlListener(const QString& name, const QString& action, int ms, QString* error)
 {

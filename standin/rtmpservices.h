@@ -35,7 +35,8 @@ public:
     explicit RtmpServices(Standin& s);
     ~RtmpServices() override;
 
-    bool start(const QSslConfiguration& tls, QString* error);
+    // ports: as ports() gives them, the ones to listen on (none: the system chooses).
+    bool start(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     QJsonObject ports() const;
 
     // Connections of a service ("chat", "directory", "video"; empty: all).

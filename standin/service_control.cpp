@@ -106,7 +106,8 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
 
 void registerControlService(HttpServer& http, Standin& s)
 {
-    http.route("/control/", [&s](const HttpRequest& r) {
+    // The token and the method are checked on the head, before a byte of the body is read.
+    auto guard = [&s](const HttpRequest& r) -> std::optional<HttpReply> {
         const QByteArray token = s.options().controlToken.toUtf8();
         QByteArray given = r.header("X-Control-Token");
         if (given.isEmpty() && r.header("Authorization").startsWith("Bearer "))
@@ -115,6 +116,11 @@ void registerControlService(HttpServer& http, Standin& s)
             return fail("bad or missing control token", 403);
         if (r.method != "POST")
             return fail("POST only", 405);
+        return std::nullopt;
+    };
+    http.route(
+        "/control/",
+        [&s](const HttpRequest& r) {
         QJsonParseError pe;
         const QJsonDocument doc = r.body.isEmpty() ? QJsonDocument(QJsonObject{}) : QJsonDocument::fromJson(r.body, &pe);
         if (!doc.isObject())
@@ -123,7 +129,8 @@ void registerControlService(HttpServer& http, Standin& s)
         if (it == verbs().constEnd())
             return fail("unknown verb", 404);
         return (*it)(doc.object(), s);
-    });
+        },
+        guard);
 }
 
 } // namespace standin

@@ -59,8 +59,7 @@ void registerMessageLogService(HttpServer& http, Standin& s)
         // Newest first.
         for (int i = cursor; i < lines.size() && i < cursor + kPageSize; ++i) {
             const LogLine& l = lines.at(lines.size() - 1 - i);
-            page.append(QDateTime::fromMSecsSinceEpoch(l.time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss") + " "
-                        + l.text);
+            page.append(QDateTime::fromMSecsSinceEpoch(l.time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss") + " " + l.text);
         }
         const int next = cursor + kPageSize;
         return HttpReply::json(

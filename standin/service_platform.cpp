@@ -86,8 +86,7 @@ void registerPlatformService(HttpServer& http, Standin& s)
             if (known && target.isValid() && target.scheme() == site.scheme() && target.host() == site.host()
                 && target.port() == site.port()) {
                 HttpReply reply = HttpReply::text("<!doctype html><meta http-equiv=\"refresh\" content=\"0;url="
-                                                      + target.toString(QUrl::FullyEncoded).toHtmlEscaped().toUtf8()
-                                                      + "\">",
+                                                      + target.toString(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() + "\">",
                                                   "text/html; charset=utf-8");
                 return reply;
             }

@@ -31,10 +31,7 @@ Standin::Standin(Options options, QObject* parent)
 
 Standin::~Standin() = default;
 
-QString Standin::httpBase() const
-{
-    return QString("http://127.0.0.1:%1/").arg(m_httpPort);
-}
+QString Standin::httpBase() const { return QString("http://127.0.0.1:%1/").arg(m_httpPort); }
 
 QJsonObject Standin::ports() const
 {
@@ -108,6 +105,9 @@ bool Standin::start(QString* error)
         return false;
     }
 
+    QJsonObject fixed; // the ports to listen on; none: the system chooses
+    if (!readPorts(&fixed, error))
+        return false;
     m_http = new HttpServer(this);
     m_https = new HttpServer(this);
     m_https->setTls(m_tls);
@@ -122,18 +122,47 @@ bool Standin::start(QString* error)
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
-    m_httpPort = m_http->listenLoopback();
-    m_httpsPort = m_https->listenLoopback();
-    m_controlPort = m_control->listenLoopback();
-    if (!m_httpPort || !m_httpsPort || !m_controlPort) {
-        *error = "cannot listen for HTTP on 127.0.0.1";
-        return false;
+    HttpLimits limits;
+    limits.requestTimeoutMs = m_options.requestTimeoutMs;
+    for (HttpServer* h : {m_http, m_https, m_control})
+        h->setLimits(limits);
+    const struct
+    {
+        const char* name;
+        HttpServer* server;
+        quint16* port;
+    } listeners[] = {{"http", m_http, &m_httpPort}, {"https", m_https, &m_httpsPort}, {"control", m_control, &m_controlPort}};
+    for (const auto& l : listeners) {
+        const quint16 want = quint16(fixed.value(l.name).toInt());
+        *l.port = l.server->listenLoopback(want);
+        if (!*l.port) {
+            *error = QString("cannot listen for HTTP on 127.0.0.1:%1: %2").arg(want).arg(l.server->errorString());
+            return false;
+        }
     }
 
     m_rtmp = std::make_unique<RtmpServices>(*this);
-    if (!m_rtmp->start(m_tls, error))
+    if (!m_rtmp->start(m_tls, fixed, error))
         return false;
     return writeFiles(error);
+}
+
+bool Standin::readPorts(QJsonObject* ports, QString* error) const
+{
+    if (m_options.portsFrom.isEmpty())
+        return true;
+    QFile f(m_options.portsFrom);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = "cannot read " + m_options.portsFrom;
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(f.read(64 * 1024));
+    if (!doc.isObject() || !doc.object().value("control").isDouble()) {
+        *error = m_options.portsFrom + " is not a ports file";
+        return false;
+    }
+    *ports = doc.object();
+    return true;
 }
 
 bool Standin::writeFiles(QString* error)
@@ -169,18 +198,12 @@ bool Standin::writeFiles(QString* error)
                 ini.setValue(key, mux);
             // Every address of the client below the one HTTP base.
             static constexpr std::pair<const char*, const char*> kUrls[] = {
-                {"urls/cloud_api", "cloud/"},
-                {"urls/platform_site", "site/"},
-                {"urls/platform_api", "site/rpc"},
-                {"urls/locale", "locale/"},
-                {"urls/msglog_write", "log/save_msg"},
-                {"urls/msglog_read", "log/get_page"},
-                {"urls/geo", "geo/geoinfo"},
-                {"urls/content", "content/"},
-                {"urls/payment_gateway", "site/pay"},
-                {"urls/product_site", "site/"},
-                {"urls/rules", "site/rules"},
-                {"urls/community", "site/community"},
+                {"urls/cloud_api", "cloud/"},          {"urls/platform_site", "site/"},
+                {"urls/platform_api", "site/rpc"},     {"urls/locale", "locale/"},
+                {"urls/msglog_write", "log/save_msg"}, {"urls/msglog_read", "log/get_page"},
+                {"urls/geo", "geo/geoinfo"},           {"urls/content", "content/"},
+                {"urls/payment_gateway", "site/pay"},  {"urls/product_site", "site/"},
+                {"urls/rules", "site/rules"},          {"urls/community", "site/community"},
                 {"urls/support", "site/support"},
             };
             for (const auto& [key, path] : kUrls)

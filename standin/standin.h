@@ -25,6 +25,7 @@ struct Options
     QString localeRoot; // the joined text bundle: <lang>.json files
     QString contentRoot; // static files of the content host (optional)
     QString portsFile;
+    QString portsFrom; // a ports file written before: listen on the same ports
     QString readyFile;
     QString clientSettings;
     QString controlToken; // empty: the control channel refuses every request
@@ -33,6 +34,7 @@ struct Options
     QString tlsCa; // the CA the client is told to trust
     bool demo = false;
     int seats = 0; // 0: unlimited chat connections
+    int requestTimeoutMs = HttpLimits{}.requestTimeoutMs; // of an HTTP request, from its start
 };
 
 struct LogLine
@@ -86,6 +88,7 @@ signals:
 
 private:
     bool setUpTls(QString* error);
+    bool readPorts(QJsonObject* ports, QString* error) const;
     bool writeFiles(QString* error);
 
     Options m_options;

@@ -14,16 +14,11 @@ namespace standin {
 namespace {
 
 constexpr qint64 kMaxRecording = 256LL << 20;
+constexpr qint64 kMaxPreview = 512 * 1024;
 constexpr int kVodTickMs = 20;
 
-bool isAvcHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0;
-}
-bool isAacHeader(const QByteArray& b)
-{
-    return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0;
-}
+bool isAvcHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0; }
+bool isAacHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0; }
 
 void put24(QByteArray& out, quint32 v)
 {
@@ -104,7 +99,8 @@ VideoServer::VideoServer(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
 {
-    m_listeners = new ListenerSet("video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
+    m_listeners = new ListenerSet(
+        "video", [this](rtmp::ServerConnection* c) { handleConnect(c); }, this);
 }
 
 VideoServer::~VideoServer()
@@ -113,14 +109,47 @@ VideoServer::~VideoServer()
         delete v;
 }
 
-bool VideoServer::listen(const QSslConfiguration& tls, QString* error)
+bool VideoServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error)
 {
-    return m_listeners->listen(tls, error);
+    return m_listeners->listen(tls, ports, error);
 }
 
 QString VideoServer::recordingPath(const QString& key) const
 {
     return QDir(m_s.options().dataDir).filePath("recordings/" + key + ".flv");
+}
+
+QString VideoServer::previewPath(const QString& key) const
+{
+    return QDir(m_s.options().dataDir).filePath("previews/" + key + ".jpg");
+}
+
+QString VideoServer::ownedKey(const QString& connection, const QString& instance, const QString& broadcastId) const
+{
+    static const QRegularExpression inst("^[A-Za-z0-9_]{1,64}$");
+    static const QRegularExpression id("^([a-z0-9]{32})_[a-z_]{2,12}_[0-9]{1,16}$");
+    const QString user = m_connUser.value(connection);
+    const auto m = id.match(broadcastId);
+    if (user.isEmpty() || !inst.match(instance).hasMatch() || !m.hasMatch() || m.captured(1) != user)
+        return {};
+    return instance + broadcastId;
+}
+
+bool VideoServer::savePreview(const QString& connection, const QVariantList& args)
+{
+    const QString key = ownedKey(connection, args.value(0).toString(), args.value(1).toString());
+    const QByteArray jpeg = args.value(2).toByteArray();
+    if (key.isEmpty() || jpeg.size() > kMaxPreview || !jpeg.startsWith("\xff\xd8\xff"))
+        return false;
+    QDir().mkpath(QDir(m_s.options().dataDir).filePath("previews"));
+    QFile f(previewPath(key));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(jpeg) == jpeg.size();
+}
+
+bool VideoServer::deleteReplay(const QString& connection, const QVariantList& args)
+{
+    const QString key = ownedKey(connection, args.value(1).toString(), args.value(0).toString());
+    return !key.isEmpty() && QFile::remove(recordingPath(key));
 }
 
 void VideoServer::handleConnect(rtmp::ServerConnection* c)
@@ -133,28 +162,39 @@ void VideoServer::handleConnect(rtmp::ServerConnection* c)
     const QString id = "v" + QString::number(++m_nextConn);
     c->setUserData(id);
     m_clients.insert(id, c);
-    connect(c, &rtmp::ServerConnection::closed, this, [this, id] { m_clients.remove(id); });
+    connect(c, &rtmp::ServerConnection::closed, this, [this, id] {
+        m_clients.remove(id);
+        m_connUser.remove(id);
+    });
     connect(c, &rtmp::ServerConnection::publishRequested, this, &VideoServer::onPublish);
     connect(c, &rtmp::ServerConnection::playRequested, this, &VideoServer::onPlay);
     QPointer<rtmp::ServerConnection> conn = c;
     connect(c, &rtmp::ServerConnection::callReceived, this,
             [this, id, conn](const QString& name, const QVariantList& args, rtmp::Reply reply) {
-                m_s.calls().record("video", id, QString(), name, args);
-                if (auto forced = m_s.calls().takeReply("video", name)) {
-                    reply.result(*forced);
-                    return;
-                }
-                reply.result();
-                if (name == "checkBandwidth" && conn) {
-                    conn->call(
-                        "onBWCheck",
-                        [conn](const QVariant&) {
-                            if (conn)
-                                conn->call("onBWDone", {}, {10000, 1250, 10, 1});
-                        },
-                        {});
-                }
-            });
+        m_s.calls().record("video", id, QString(), name, args);
+        if (auto forced = m_s.calls().takeReply("video", name)) {
+            reply.result(*forced);
+            return;
+        }
+        if (name == "saveBroadcastPreview") {
+            reply.result(savePreview(id, args));
+            return;
+        }
+        if (name == "deleteReplay") {
+            reply.result(deleteReplay(id, args));
+            return;
+        }
+        reply.result();
+        if (name == "checkBandwidth" && conn) {
+            conn->call(
+                "onBWCheck",
+                [conn](const QVariant&) {
+                if (conn)
+                    conn->call("onBWDone", {}, {10000, 1250, 10, 1});
+                },
+                {});
+        }
+    });
     c->accept();
     QVariantMap studios;
     for (auto it = m_live.begin(); it != m_live.end(); ++it) {
@@ -186,6 +226,8 @@ void VideoServer::onPublish(rtmp::ServerStream* st)
         st->reject("NetStream.Publish.BadName", "already publishing");
         return;
     }
+    if (!m_connUser.contains(cid))
+        m_connUser.insert(cid, u->id);
     live.publisher = st;
     live.ownerId = n.ownerId;
     live.studio = n.studio;
@@ -399,8 +441,7 @@ void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
 
 QJsonArray VideoServer::connectionsJson() const { return standin::connectionsJson(m_clients, "video"); }
 
-QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args,
-                                      QString* error)
+QList<qint64> VideoServer::callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error)
 {
     return callClients(m_s, m_clients, "video", connection, name, args, error);
 }
@@ -417,6 +458,10 @@ void VideoServer::reset()
     m_vods.clear();
 }
 
-void VideoServer::dropConnections() { closeConnections(m_clients); }
+void VideoServer::dropConnections()
+{
+    closeConnections(m_clients);
+    m_connUser.clear();
+}
 
 } // namespace standin

@@ -2,13 +2,16 @@
 
 // The video server: RTMP application "live/_definst_". Publishers are relayed to the
 // players of the same stream; "record" publishes are written to the data folder and can
-// be played back as VOD ("...f4v?vod").
+// be played back as VOD ("...f4v?vod"). A connection carries no session of its own: it is
+// known as the user whose session signed the first stream it published, and only that user's
+// broadcasts take its "saveBroadcastPreview" and "deleteReplay".
 
 #include "platform/rtmp/server.h"
 #include "standin/connections.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
@@ -45,13 +48,13 @@ public:
     explicit VideoServer(Standin& s, QObject* parent = nullptr);
     ~VideoServer() override;
 
-    bool listen(const QSslConfiguration& tls, QString* error);
+    bool listen(const QSslConfiguration& tls, const QJsonObject& ports, QString* error);
     ListenerSet* listeners() { return m_listeners; }
     QString recordingPath(const QString& key) const;
+    QString previewPath(const QString& key) const;
 
     QJsonArray connectionsJson() const;
-    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args,
-                             QString* error);
+    QList<qint64> callClient(const QString& connection, const QString& name, const QVariantList& args, QString* error);
     void reset();
     // A connect request routed here by its application name.
     void handleConnect(rtmp::ServerConnection* c);
@@ -85,11 +88,17 @@ private:
     void startPlayer(Live& live, rtmp::ServerStream* player);
     void startVod(rtmp::ServerStream* st, const QString& file);
     void writeTag(Live& live, quint8 type, quint32 ts, const QByteArray& body);
+    // The broadcast key "<instance><broadcast id>" when the connection's user owns the
+    // broadcast; empty otherwise.
+    QString ownedKey(const QString& connection, const QString& instance, const QString& broadcastId) const;
+    bool savePreview(const QString& connection, const QVariantList& args);
+    bool deleteReplay(const QString& connection, const QVariantList& args);
 
     Standin& m_s;
     ListenerSet* m_listeners = nullptr;
     ConnectionMap m_clients;
     QMap<QString, Live> m_live; // by key
+    QHash<QString, QString> m_connUser; // connection id -> the user whose session it published with
     QList<Vod*> m_vods;
     int m_nextConn = 0;
 };

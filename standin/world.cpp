@@ -21,13 +21,12 @@ QVariantMap ChatMessage::toObject() const
     m.insert("priv", priv);
     if (msgType != 0)
         m.insert("msgType", msgType);
+    if (options.isValid())
+        m.insert("options", options);
     return m;
 }
 
-QString Broadcast::id() const
-{
-    return ownerId + "_" + type + "_" + QString::number(startTS);
-}
+QString Broadcast::id() const { return ownerId + "_" + type + "_" + QString::number(startTS); }
 
 QVariantMap Broadcast::toObject() const
 {
@@ -52,10 +51,7 @@ bool World::isUserId(const QString& id)
     return re.match(id).hasMatch();
 }
 
-bool World::isGuestId(const QString& id)
-{
-    return id.isEmpty() || id.startsWith('g') || id.size() != 32;
-}
+bool World::isGuestId(const QString& id) { return id.isEmpty() || id.startsWith('g') || id.size() != 32; }
 
 bool World::load(const QString& file, QString* error)
 {
@@ -161,17 +157,15 @@ void World::reset()
         b.startTS = t - qint64(o.value("ago").toInt()) * 1000;
         b.title = o.value("title").toString();
         b.lang = o.value("lang").toString();
-        b.roomId = b.ownerId;
+        // A guest camera stands in another user's room.
+        b.roomId = o.value("roomId").toString(b.ownerId);
         b.viewers = o.value("viewers").toInt(1);
         b.streamName = b.type == "live" ? b.id() : o.value("streamName").toString();
         m_broadcasts.insert(b.id(), b);
     }
 }
 
-qint64 World::now() const
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
+qint64 World::now() const { return QDateTime::currentMSecsSinceEpoch(); }
 
 qint64 World::nextMessageTime()
 {
@@ -221,10 +215,7 @@ QString World::issueSession(const QString& userId)
     return sid;
 }
 
-void World::dropSession(const QString& sessionId)
-{
-    m_sessions.remove(sessionId);
-}
+void World::dropSession(const QString& sessionId) { m_sessions.remove(sessionId); }
 
 Room* World::room(const QString& id)
 {

@@ -57,6 +57,7 @@ struct ChatMessage
     QString text;
     bool priv = false;
     int msgType = 0;
+    QVariant options; // the type's payload, as the client reads it
     QVariantMap toObject() const;
 };
 

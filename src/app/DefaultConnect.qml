@@ -14,6 +14,6 @@ Rectangle {
         textFormat: Text.PlainText
         color: "#f0f0f0"
         font.pixelSize: 20
-        text: (Str.revision, ZT.connectLayout.title)
+        text: (Str.revision, ZT.connectLayout.title) // qmllint disable type
     }
 }

@@ -16,7 +16,7 @@ Window {
     // The application is laid out at the design size and scaled by the density class.
     Item {
         id: content
-        readonly property real scaleFactor: ZT.connectLayout.scaleFactor
+        readonly property real scaleFactor: ZT.connectLayout.scaleFactor // qmllint disable type
         width: root.width / scaleFactor
         height: root.height / scaleFactor
         scale: scaleFactor

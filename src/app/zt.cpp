@@ -160,7 +160,8 @@ void ZT::start()
     tips->showDelay = TOOLTIP_SHOW_DELAY;
     tips->scrubDelay = TOOLTIP_SCRUB_DELAY;
     emit tips->settingsChanged();
-    config->start([this] { onInitConfig(); }, [this](const LaunchParams& p) {
+    config->start([this] { onInitConfig(); },
+                  [this](const LaunchParams& p) {
         if (p.has(QStringLiteral("uid")))
             me->setId(p.value(QStringLiteral("uid")));
         if (p.has(QStringLiteral("zid")))
@@ -307,7 +308,8 @@ void ZT::onLogIn(int code)
 void ZT::resetDeactivationTimer()
 {
     Timers::cancel(deactivationTimer);
-    deactivationTimer = Timers::after(IDLE_TIMEOUT, [this] { onIdle(); }, this);
+    deactivationTimer = Timers::after(
+        IDLE_TIMEOUT, [this] { onIdle(); }, this);
 }
 
 void ZT::stopSession()
@@ -328,12 +330,15 @@ void ZT::onIdle()
     setCurrentState(CONNECT);
     stopSession();
     QPointer<ZT> self(this);
-    showSystemPopUpMsg(Str::getBase(QStringLiteral("disconnect_msg")), [self] {
+    showSystemPopUpMsg(
+        Str::getBase(QStringLiteral("disconnect_msg")),
+        [self] {
         if (!self)
             return;
         self->p2pConnected(self->config->instId());
         self->showCamList();
-    }, {}, Str::getBase(QStringLiteral("reconnect")));
+        },
+        {}, Str::getBase(QStringLiteral("reconnect")));
 }
 
 void ZT::setLangModule(const QString& lang)

@@ -20,7 +20,9 @@ class ZTLayout;
 class ZTSoundEffect
 {
 public:
-    explicit ZTSoundEffect(QString source) : m_source(std::move(source)) {}
+    explicit ZTSoundEffect(QString source)
+        : m_source(std::move(source))
+    {}
     QString source() const { return m_source; }
     void play() const;
 
@@ -74,9 +76,9 @@ public:
     // Views (the services are AppContext's).
     ZTLayoutConnect* connectLayout = nullptr;
     ZTLayout* ztlayout = nullptr;
-    QPointer<QObject> menuShower;     // the overlay layer, set by the main view
+    QPointer<QObject> menuShower; // the overlay layer, set by the main view
     QPointer<QObject> serverSelector; // while in state select
-    QPointer<QObject> WebStagePopup;  // while in state web_stage
+    QPointer<QObject> WebStagePopup; // while in state web_stage
 
     const ZTSoundEffect soundPrivateMessage;
     const ZTSoundEffect soundPublicMessage;
@@ -100,8 +102,7 @@ public:
     void setSelectState() override;
     void stopSession() override;
     QObject* object() override { return this; }
-    void call(const QString& name, Responder responder = {}, const QVariantList& args = {},
-              Responder onError = {}) override;
+    void call(const QString& name, Responder responder = {}, const QVariantList& args = {}, Responder onError = {}) override;
     // The web stage panel opens and closes through these; closing restores the state before.
     void enterWebStage(QObject* panel = nullptr);
     void leaveWebStage();
@@ -151,7 +152,7 @@ signals:
     void lastErrorChanged();
     void flagsChanged();
     // What the application object starts, for the libraries above it to act on.
-    void instanceSelected(const QString& instId);      // recent contacts of the instance
+    void instanceSelected(const QString& instId); // recent contacts of the instance
     void sessionLoginRequested(const QString& sessionId); // the web stage's page token
     void localeLoadRequested(const QStringList& locales);
     void camListRequested();

@@ -13,25 +13,21 @@ QMap<QString, QObject*> PopUpBroadcatStats::newFans;
 
 DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void DisplayBoxYoutube::update() {}
 
 PageMyControlPanel::PageMyControlPanel(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 PopUpBroadcatStats::PopUpBroadcatStats(QObject* parent)
     : ZTPopup(parent)
-{
-}
+{}
 
 PopUpStartLiveBroadcast::PopUpStartLiveBroadcast(QObject* parent)
     : ZTPopup(parent)
-{
-}
+{}
 
 void BroadcastKinds::addCamera()
 {

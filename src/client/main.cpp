@@ -1,7 +1,4 @@
 #include "platform/media/processend.h"
 #include "zt_main.h"
 
-int main(int argc, char** argv)
-{
-    media::endProcess(zt_main(argc, argv, nullptr));
-}
+int main(int argc, char** argv) { media::endProcess(zt_main(argc, argv, nullptr)); }

@@ -21,8 +21,7 @@ AppHooks defaults()
 
 AppContext::AppContext()
     : state(ServerState::instance())
-{
-}
+{}
 
 void AppContext::install() { g_context = this; }
 

@@ -78,8 +78,7 @@ public:
 
     // A remote call on the chat session. While the link is down the call waits for it; one
     // that cannot be sent gets onError (an information object) instead of a reply.
-    virtual void call(const QString& name, Responder responder = {}, const QVariantList& args = {},
-                      Responder onError = {}) = 0;
+    virtual void call(const QString& name, Responder responder = {}, const QVariantList& args = {}, Responder onError = {}) = 0;
 
     // The application states "connect", "normal", "select", "web_stage".
     virtual QString currentState() const = 0;
@@ -123,8 +122,7 @@ struct AppHooks
     std::function<void(const QString& text, std::function<void()> onOk, const QString& bold, const QString& okLabel,
                        bool catSad, const QVariant& price)>
         systemPopup;
-    std::function<void(const QString& text, std::function<void()> onOk, const QString& title, const QString& okLabel)>
-        systemPopupMsg;
+    std::function<void(const QString& text, std::function<void()> onOk, const QString& title, const QString& okLabel)> systemPopupMsg;
     // A guest is asked to log in; the popup for an action that needs a moderator.
     std::function<void()> showGuest;
     std::function<void()> showNoAdmin;
@@ -142,11 +140,9 @@ struct AppHooks
     // The current round of a room, then done.
     std::function<void(const QString& roomId, std::function<void()> done)> getRoundInfo;
     // A system line in the current chat room; false when there is no room.
-    std::function<bool(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)>
-        addSystemMessage;
+    std::function<bool(const QString& text, QObject* user, QObject* toUser, QObject* pet, const QVariant& options)> addSystemMessage;
     // A system line with a link at "%link%"; false when there is no room.
-    std::function<bool(const QString& text, const QString& linkText, std::function<void()> onClick, QObject* user)>
-        addSystemLink;
+    std::function<bool(const QString& text, const QString& linkText, std::function<void()> onClick, QObject* user)> addSystemLink;
     // The URL fragment ("shop" before a guest's log-in prompt).
     std::function<void(const QString& fragment)> setFragment;
     // The portal bridge's own log-in; false when it has none.

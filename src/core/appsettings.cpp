@@ -38,7 +38,7 @@ bool AppSettings::load(const QString& file, QString* error)
         const QVariant v = ini.value(k);
         QStringList out;
         const QStringList raw = v.typeId() == QMetaType::QStringList ? v.toStringList()
-                                                                       : v.toString().split(QLatin1Char(','));
+                                                                     : v.toString().split(QLatin1Char(','));
         for (const QString& item : raw)
             if (!item.trimmed().isEmpty())
                 out.append(item.trimmed());
@@ -59,6 +59,8 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/rules", s.rulesPage);
     str("urls/community", s.communityPage);
     str("urls/support", s.supportPage);
+    str("urls/content", s.contentBase);
+    str("urls/video_thumbnails", s.videoThumbnails);
     list("lists/superadmin_ids", s.superAdminIds);
     list("lists/script_domains", s.scriptDomains);
     list("lists/open_url_hosts", s.openUrlHosts);

@@ -10,12 +10,12 @@ class AppSettings
 {
 public:
     // [hosts]
-    QString videoHost = QStringLiteral("127.0.0.1");     // video server and the first chat group
-    QString chatHost2 = QStringLiteral("127.0.0.1");     // the second chat group
+    QString videoHost = QStringLiteral("127.0.0.1"); // video server and the first chat group
+    QString chatHost2 = QStringLiteral("127.0.0.1"); // the second chat group
     QString userDirectoryHost = QStringLiteral("127.0.0.1");
     // [urls]
-    QString cloudApiBase = QStringLiteral("http://127.0.0.1:8080/");   // ends in "/"
-    QString platformSite = QStringLiteral("http://127.0.0.1:8081/");   // ends in "/"
+    QString cloudApiBase = QStringLiteral("http://127.0.0.1:8080/"); // ends in "/"
+    QString platformSite = QStringLiteral("http://127.0.0.1:8081/"); // ends in "/"
     QString platformApi = QStringLiteral("http://127.0.0.1:8081/1/api");
     QString localeBase = QStringLiteral("http://127.0.0.1:8080/locale/");
     QString messageLogWrite = QStringLiteral("http://127.0.0.1:8082/save_msg");
@@ -26,6 +26,8 @@ public:
     QString rulesPage = QStringLiteral("http://127.0.0.1:8081/rules");
     QString communityPage = QStringLiteral("http://127.0.0.1:8081/community");
     QString supportPage = QStringLiteral("http://127.0.0.1:8081/support");
+    QString contentBase = QStringLiteral("http://127.0.0.1:8080/content/"); // channel pictures, ends in "/"
+    QString videoThumbnails = QStringLiteral("http://127.0.0.1:8080/content/"); // the video hosting's thumbnails
     // [lists]
     QStringList superAdminIds;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
@@ -35,7 +37,7 @@ public:
     QString merchantPassword; // never built in
     // [misc]
     QString extensionId;
-    QString caFile;                  // extra CA certificates (PEM) for TLS checks
+    QString caFile; // extra CA certificates (PEM) for TLS checks
     bool allowPlainTransport = false; // plain RTMP/HTTP beyond loopback
 
     static AppSettings& get();

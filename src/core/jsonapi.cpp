@@ -70,19 +70,18 @@ JSONAPI::JSONAPI(const QUrl& url, const QString& method, const QVariantMap& vars
     , m_callback(std::move(cb))
     , m_onFail(std::move(onFail))
     , m_json(json)
-{
-}
+{}
 
 JSONAPI* JSONAPI::GET(const QString& method, Callback callback, const QVariantMap& variables, bool json, Failure onFail)
 {
-    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback), QStringLiteral("GET"),
-                variables, json, std::move(onFail));
+    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback),
+                QStringLiteral("GET"), variables, json, std::move(onFail));
 }
 
 JSONAPI* JSONAPI::POST(const QString& method, Callback callback, const QVariantMap& variables, bool json, Failure onFail)
 {
-    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback), QStringLiteral("POST"),
-                variables, json, std::move(onFail));
+    return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback),
+                QStringLiteral("POST"), variables, json, std::move(onFail));
 }
 
 JSONAPI* JSONAPI::load(const QString& address, Callback callback, const QString& method, const QVariantMap& variables,
@@ -107,9 +106,12 @@ void JSONAPI::send()
     const bool hasSid = m_vars.contains(QStringLiteral("sid"));
     if ((hasSid || !m_sessionHeader.isEmpty()) && !maySendSession(m_url)) {
         // The caller hears of it after this call returns, as of any failure.
-        QMetaObject::invokeMethod(this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
             finalFailure(QStringLiteral("a session id goes to ") + m_url.host() + QStringLiteral(" only over https"));
-        }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return;
     }
     QUrl url = m_url;
@@ -320,19 +322,23 @@ void JSONAPI::onFinished()
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         if (ReplyLimits::ended(reply) == ReplyLimits::TooLarge) {
-            finalFailure(QStringLiteral("the reply is larger than ") + QString::number(MAX_REPLY_BYTES) + QStringLiteral(" bytes"));
+            finalFailure(QStringLiteral("the reply is larger than ") + QString::number(MAX_REPLY_BYTES)
+                         + QStringLiteral(" bytes"));
             return;
         }
         if (m_attempt < MAX_RETRIES) {
             ++m_attempt;
-            m_retry = Timers::after(qint64(m_attempt) * 1000, [this] {
+            m_retry = Timers::after(
+                qint64(m_attempt) * 1000,
+                [this] {
                 m_retry = 0;
                 send();
-            }, this);
+                },
+                this);
             return;
         }
         finalFailure(ReplyLimits::ended(reply) == ReplyLimits::TimedOut ? QStringLiteral("no answer in time")
-                                                                         : reply->errorString());
+                                                                        : reply->errorString());
         return;
     }
     const QByteArray body = reply->readAll();
@@ -430,8 +436,8 @@ QString UploadPostHelper::getBoundary()
 
 void UploadPostHelper::reset() { g_uploadBoundary.clear(); }
 
-QByteArray UploadPostHelper::getPostData(const QString& fileName, const QByteArray& bytes, const QString& fileFieldName,
-                                         QVariantMap* parameters)
+QByteArray UploadPostHelper::getPostData(const QString& fileName, const QByteArray& bytes,
+                                         const QString& fileFieldName, QVariantMap* parameters)
 {
     QVariantMap local;
     QVariantMap& params = parameters ? *parameters : local;

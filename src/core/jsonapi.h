@@ -82,7 +82,9 @@ private:
 class Multipart
 {
 public:
-    explicit Multipart(const QString& url = {}) : m_url(url) {}
+    explicit Multipart(const QString& url = {})
+        : m_url(url)
+    {}
     QString url() const { return m_url; }
     void setUrl(const QString& url) { m_url = url; }
     void addField(const QString& name, const QString& value);

@@ -27,13 +27,13 @@ public:
     struct Services
     {
         std::function<QString()> myId;
-        std::function<QString()> layoutState;                     // the main layout's named state
+        std::function<QString()> layoutState; // the main layout's named state
         std::function<void(const QString& state)> setLayoutState;
-        std::function<void()> disconnectStream;                   // the room display leaves its broadcast
-        std::function<void()> reloadCamList;                      // the camera list loads again when shown
+        std::function<void()> disconnectStream; // the room display leaves its broadcast
+        std::function<void()> reloadCamList; // the camera list loads again when shown
         std::function<QList<BroadcastRef>(const QString& uid)> broadcastsOf; // all of a user
-        std::function<bool(const QString& uid)> isUserPublish;                // a public one in the own room
-        std::function<void()> showOwnPublicBroadcast;                        // it becomes the display's current one
+        std::function<bool(const QString& uid)> isUserPublish; // a public one in the own room
+        std::function<void()> showOwnPublicBroadcast; // it becomes the display's current one
         std::function<void(const QString& broadcastId)> needRemoveCamera;
         std::function<void()> needRemoveAllMyBroadcasts;
         std::function<void(const QString& roomId)> selectRoom;

@@ -47,8 +47,7 @@ private:
 
 RtmpLink::RtmpLink(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 RtmpLink* RtmpLink::create(QObject* client, QObject* parent)
 {

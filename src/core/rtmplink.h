@@ -31,8 +31,7 @@ public:
     virtual bool isConnected() const = 0;
     virtual QUrl url() const = 0;
     // Without a responder nothing comes back. onError gets the error information.
-    virtual void call(const QString& name, Responder onResult, const QVariantList& args = {},
-                      Responder onError = {}) = 0;
+    virtual void call(const QString& name, Responder onResult, const QVariantList& args = {}, Responder onError = {}) = 0;
     // The real connection, for media streams; none for fakes.
     virtual rtmp::Connection* connection() const { return nullptr; }
     // Which object handles each call of the server (the session's router); without one the

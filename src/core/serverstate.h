@@ -20,7 +20,7 @@ class ServerState : public QObject
     QML_ELEMENT
     QML_SINGLETON
     ZT_PROPERTY(int, delayGeneral, setDelayGeneral, 20) // seconds between messages in a general room
-    ZT_PROPERTY(int, delayPrivate, setDelayPrivate, 5)  // seconds between other messages
+    ZT_PROPERTY(int, delayPrivate, setDelayPrivate, 5) // seconds between other messages
     ZT_PROPERTY(bool, doubleCoins, setDoubleCoins, false)
     ZT_PROPERTY(bool, doubleFame, setDoubleFame, false)
     ZT_PROPERTY(QVariantMap, onlineUsers, setOnlineUsers) // user id -> true, this instance

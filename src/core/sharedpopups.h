@@ -11,8 +11,7 @@
 namespace SharedPopups {
 // The system popup with the text of a key of "base".
 void system(const QString& key);
-void systemText(const QString& text, std::function<void()> onOk = {}, const QString& bold = {},
-                const QString& okLabel = {});
+void systemText(const QString& text, std::function<void()> onOk = {}, const QString& bold = {}, const QString& okLabel = {});
 void systemMsg(const QString& text, std::function<void()> onOk = {}, const QString& okLabel = {});
 void guest();
 void noMoney(const QString& text = {});
@@ -26,6 +25,5 @@ void salePromo();
 bool systemLine(const QString& text, QObject* user = nullptr, QObject* toUser = nullptr, QObject* pet = nullptr,
                 const QVariant& options = {});
 // A system line with a link in place of "%link%".
-bool systemLineWithLink(const QString& text, const QString& linkText, std::function<void()> onClick,
-                        QObject* user = nullptr);
+bool systemLineWithLink(const QString& text, const QString& linkText, std::function<void()> onClick, QObject* user = nullptr);
 } // namespace SharedPopups

@@ -23,8 +23,9 @@ void all();
 #define ZT_STATIC_RESET_CAT2(a, b) a##b
 #define ZT_STATIC_RESET_CAT(a, b) ZT_STATIC_RESET_CAT2(a, b)
 // ZT_STATIC_RESET(fn) or ZT_STATIC_RESET(fn, StaticReset::Platform)
-#define ZT_STATIC_RESET(fn, ...)                                                                     \
-    namespace {                                                                                      \
-    [[maybe_unused]] const bool ZT_STATIC_RESET_CAT(zt_static_reset_, __LINE__) = StaticReset::add(  \
-        [] { fn(); } __VA_OPT__(, ) __VA_ARGS__);                                                    \
+#define ZT_STATIC_RESET(fn, ...)                                                                        \
+    namespace {                                                                                         \
+    [[maybe_unused]] const bool ZT_STATIC_RESET_CAT(zt_static_reset_, __LINE__) = StaticReset::add([] { \
+        fn();                                                                                           \
+    } __VA_OPT__(, ) __VA_ARGS__);                                                                      \
     }

@@ -8,8 +8,7 @@ QString ZTConfig::xid;
 
 ZTConfig::ZTConfig(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTConfig::setLaunchParams(const LaunchParams& params, QObject* host)
 {

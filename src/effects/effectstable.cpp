@@ -2,7 +2,6 @@
 
 EffectsTable::EffectsTable(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void EffectsTable::importFromFMS(const QVariantMap&) {}

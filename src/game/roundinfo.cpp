@@ -24,7 +24,9 @@ void RoundInfo::load(const QString& roomId, std::function<void()> done)
     AppContext* app = AppContext::get();
     if (!app)
         return;
-    app->call(QStringLiteral("getRoundInfo"), [done](const QVariant& reply) {
+    app->call(
+        QStringLiteral("getRoundInfo"),
+        [done](const QVariant& reply) {
         AppContext* app = AppContext::get();
         if (!app)
             return;
@@ -34,5 +36,6 @@ void RoundInfo::load(const QString& roomId, std::function<void()> done)
             old->deleteLater();
         if (done)
             done();
-    }, {roomId});
+        },
+        {roomId});
 }

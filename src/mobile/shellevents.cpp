@@ -26,7 +26,8 @@ void sendAuth(const QString& type, const QString& code)
 
 void sendOpenProfile(const QString& url, int x, int y)
 {
-    ShellBus::instance()->send(OPEN_PROFILE, {{QStringLiteral("url"), url}, {QStringLiteral("x"), x}, {QStringLiteral("y"), y}});
+    ShellBus::instance()->send(OPEN_PROFILE,
+                               {{QStringLiteral("url"), url}, {QStringLiteral("x"), x}, {QStringLiteral("y"), y}});
 }
 
 void sendCloseProfile() { ShellBus::instance()->send(CLOSE_PROFILE); }

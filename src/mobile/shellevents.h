@@ -10,17 +10,17 @@ namespace ShellEvents {
 // client -> shell
 inline const QString SHOW_APP = QStringLiteral("showApp");
 inline const QString INIT_APP = QStringLiteral("initApp");
-inline const QString PURCHASE_ITEM = QStringLiteral("purchaseItem");     // PurchaseEvent: "item"
-inline const QString AUTH_LOG_IN = QStringLiteral("logIn");              // AuthEvent: "code" "fb", "vk", "gp"
-inline const QString AUTH_LOG_OUT = QStringLiteral("logOut");            // AuthEvent: "code" empty
-inline const QString OPEN_PROFILE = QStringLiteral("openProfile");       // EventOpenProfile: "url", "x", "y"
-inline const QString CLOSE_PROFILE = QStringLiteral("closeProfile");     // EventOpenProfile
+inline const QString PURCHASE_ITEM = QStringLiteral("purchaseItem"); // PurchaseEvent: "item"
+inline const QString AUTH_LOG_IN = QStringLiteral("logIn"); // AuthEvent: "code" "fb", "vk", "gp"
+inline const QString AUTH_LOG_OUT = QStringLiteral("logOut"); // AuthEvent: "code" empty
+inline const QString OPEN_PROFILE = QStringLiteral("openProfile"); // EventOpenProfile: "url", "x", "y"
+inline const QString CLOSE_PROFILE = QStringLiteral("closeProfile"); // EventOpenProfile
 // shell -> client
 inline const QString ON_ITEMS_SUCCESS = QStringLiteral("onItemsSuccess"); // BillingItemsEvent: "items"
 inline const QString ON_ITEMS_FAILED = QStringLiteral("onItemsFailed");
-inline const QString ON_AUTH_SUCCESS = QStringLiteral("onAuthSuccess");   // AccountsEvent: "session_id", ...
+inline const QString ON_AUTH_SUCCESS = QStringLiteral("onAuthSuccess"); // AccountsEvent: "session_id", ...
 inline const QString ON_AUTH_FAILED = QStringLiteral("onAuthFailed");
-inline const QString TRACKER = QStringLiteral("tracker");                 // TrackerEvent: "tracker" (QObject*)
+inline const QString TRACKER = QStringLiteral("tracker"); // TrackerEvent: "tracker" (QObject*)
 inline const QString ON_DEACTIVATE = QStringLiteral("onDeactivate");
 
 // A store product as the shell reports it; every field text, empty by default.

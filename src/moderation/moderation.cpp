@@ -24,7 +24,9 @@ void Moderation::ban(int basePrice, ZTUser* user, int kind, bool anonymous)
     }
     const QString room = ZTChat::currentRoomId();
     if (!room.isEmpty()) {
-        app->call(QStringLiteral("ban"), [price](const QVariant& reply) {
+        app->call(
+            QStringLiteral("ban"),
+            [price](const QVariant& reply) {
             AppContext* app = AppContext::get();
             switch (reply.toInt()) {
             case 1:
@@ -32,20 +34,39 @@ void Moderation::ban(int basePrice, ZTUser* user, int kind, bool anonymous)
                     app->me->achievements()->addAchievPoints(AchievementModel::BAN_MONEY, price);
                 Statistic::trackCoinsSpent(QStringLiteral("ban"), price);
                 break;
-            case 2: SharedPopups::system(QStringLiteral("this_user_banned_already")); break;
-            case 3: SharedPopups::noMoney(); break;
-            case 4: SharedPopups::system(QStringLiteral("sorry_an_error_happened")); break;
-            case 5: SharedPopups::system(QStringLiteral("cant_ban_yourself")); break;
-            case 6: SharedPopups::system(QStringLiteral("cant_ban_admin")); break;
-            case 7: SharedPopups::system(QStringLiteral("you_are_banned_and_cant_ban")); break;
-            case 8: SharedPopups::guest(); break;
-            case 10: SharedPopups::system(QStringLiteral("ban_more_than_two_days_not_allowed")); break;
-            case 12: SharedPopups::system(QStringLiteral("member_is_not_in_chat_now")); break;
-            default: break;
+            case 2:
+                SharedPopups::system(QStringLiteral("this_user_banned_already"));
+                break;
+            case 3:
+                SharedPopups::noMoney();
+                break;
+            case 4:
+                SharedPopups::system(QStringLiteral("sorry_an_error_happened"));
+                break;
+            case 5:
+                SharedPopups::system(QStringLiteral("cant_ban_yourself"));
+                break;
+            case 6:
+                SharedPopups::system(QStringLiteral("cant_ban_admin"));
+                break;
+            case 7:
+                SharedPopups::system(QStringLiteral("you_are_banned_and_cant_ban"));
+                break;
+            case 8:
+                SharedPopups::guest();
+                break;
+            case 10:
+                SharedPopups::system(QStringLiteral("ban_more_than_two_days_not_allowed"));
+                break;
+            case 12:
+                SharedPopups::system(QStringLiteral("member_is_not_in_chat_now"));
+                break;
+            default:
+                break;
             }
-        }, {user->id(), kind, room, anonymous, me->nick(), me->id()});
+            },
+            {user->id(), kind, room, anonymous, me->nick(), me->id()});
     }
     if (ZTPopup* p = app->popuper->currentPopup())
         p->hide();
 }
-

@@ -17,6 +17,8 @@ public:
     Q_INVOKABLE void onUpdatePet(const QVariant&) {}
     Q_INVOKABLE void unAppendPet(const QVariant&, const QVariant&) {}
     Q_INVOKABLE void removePet(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onFeedPet(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onFeedPet(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
+                               const QVariant&, const QVariant&)
+    {}
     Q_INVOKABLE void petBeaten(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
 };

@@ -2,8 +2,7 @@
 
 PetExpTable::PetExpTable(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void PetExpTable::importFromFMS(const QVariantList& values)
 {

@@ -2,5 +2,4 @@
 
 PetTable::PetTable(QObject* parent)
     : QObject(parent)
-{
-}
+{}

@@ -2,7 +2,6 @@
 
 ZTPresentTable::ZTPresentTable(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTPresentTable::importFromFMS(const QVariantMap&) {}

@@ -8,8 +8,7 @@
 
 CallbackRouter::CallbackRouter(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 QStringList CallbackRouter::callNamesOf(const QObject* handler)
 {

@@ -28,8 +28,7 @@ void QNTallymere::saveMessage(const QString& text, ZTUser* to, int type)
     if (!ZTConfig::xid.isEmpty())
         vars.insert(QStringLiteral("xid"), ZTConfig::xid);
     // The log takes the sender from the session, which goes in a header.
-    JSONAPI::load(AppSettings::get().messageLogWrite, {}, QStringLiteral("POST"), vars, false, {},
-                  app->config->sessionId());
+    JSONAPI::load(AppSettings::get().messageLogWrite, {}, QStringLiteral("POST"), vars, false, {}, app->config->sessionId());
 }
 
 void FamiliarManager::init(const QString& instId)

@@ -26,7 +26,8 @@ class Statistic
 public:
     static void trackCoinsSpent(const QString&, double, const QString& = {}) {}
     static void trackEvent(const QString&, const QString&, const QString& = {},
-                           double = std::numeric_limits<double>::quiet_NaN(), const QVariant& = {}) {}
+                           double = std::numeric_limits<double>::quiet_NaN(), const QVariant& = {})
+    {}
     static void trackScreenView(const QString& = {}, const QVariant& = {}, bool = false) {}
     static void trackException(const QString&, bool, const QVariant& = {}) {}
     static void trackSocial(const QString&, const QString&, const QString& = {}, const QVariant& = {}) {}

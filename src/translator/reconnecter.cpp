@@ -3,8 +3,7 @@
 Reconnecter::Reconnecter(qint64 delayMs, GiveUp onGiveUp)
     : m_delay(delayMs)
     , m_onGiveUp(std::move(onGiveUp))
-{
-}
+{}
 
 Reconnecter::~Reconnecter() { Timers::cancel(m_timer); }
 

@@ -61,7 +61,8 @@ QVariantList ZTTranslator::connectArgs() const
     if (!app)
         return {PROTOCOL_VERSION};
     ZTConfig* c = app->config;
-    const QString mode = c->launchParams().has(QStringLiteral("mode")) ? c->launchParams().value(QStringLiteral("mode")) : c->mode();
+    const QString mode = c->launchParams().has(QStringLiteral("mode")) ? c->launchParams().value(QStringLiteral("mode"))
+                                                                       : c->mode();
     auto text = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
     return {PROTOCOL_VERSION, text(c->compUID), c->refId, mode, c->realId, c->authKey, c->sessionId()};
 }
@@ -191,7 +192,8 @@ void ZTTranslator::onStatus(const rtmp::Status& s)
         m_connected = true;
         connection->call(QStringLiteral("checkBandwidth"), {}, {});
         sendQueued();
-    } else if (code == QLatin1String("NetConnection.Connect.Closed") || code == QLatin1String("NetConnection.Connect.Failed")) {
+    } else if (code == QLatin1String("NetConnection.Connect.Closed")
+               || code == QLatin1String("NetConnection.Connect.Failed")) {
         reconnect(s.toInfo());
     } else if (code == QLatin1String("NetConnection.Connect.Rejected")) {
         if (s.info.value(QStringLiteral("application")).toString() == QLatin1String("ban"))

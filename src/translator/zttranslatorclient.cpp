@@ -45,7 +45,9 @@ QVariantMap idsOf(const QVariant& v)
 // The own city and country from the geo-location service, then told to the cloud.
 void locateOwnUser()
 {
-    JSONAPI::load(AppSettings::get().geoService, [](const QVariant& reply) {
+    JSONAPI::load(
+        AppSettings::get().geoService,
+        [](const QVariant& reply) {
         AppContext* a = app();
         if (!a)
             return;
@@ -57,7 +59,8 @@ void locateOwnUser()
         if (!city.isEmpty()) {
             const QVariantMap names = city.value(QStringLiteral("names")).toMap();
             const QString lang = PreloaderConfig::LANG();
-            a->me->setCityName(names.contains(lang) ? names.value(lang).toString() : names.value(QStringLiteral("en")).toString());
+            a->me->setCityName(names.contains(lang) ? names.value(lang).toString()
+                                                    : names.value(QStringLiteral("en")).toString());
             a->me->setCity(city.value(QStringLiteral("geoname_id")).toInt());
         }
         JSONAPI::GET(QStringLiteral("save_geoinfo"), {},
@@ -65,14 +68,14 @@ void locateOwnUser()
                       {QStringLiteral("country"), a->me->country()},
                       {QStringLiteral("inst"), a->config->instId()},
                       {QStringLiteral("sid"), a->config->sessionId()}});
-    }, QStringLiteral("GET"));
+        },
+        QStringLiteral("GET"));
 }
 } // namespace
 
 ZTTranslatorClient::ZTTranslatorClient(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTTranslatorClient::init(const QVariant& fameTable, const QVariant& version, const QVariant& presentPrices,
                               const QVariant& pageUrl, const QVariant& queenId, const QVariant& kingId,
@@ -157,19 +160,25 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
         });
         emit registeredLoggedIn();
         QPointer<ZTTranslatorClient> self(this);
-        JSONAPI::GET(QStringLiteral("get_idols"), [self, ownId, inst](const QVariant& reply) {
+        JSONAPI::GET(
+            QStringLiteral("get_idols"),
+            [self, ownId, inst](const QVariant& reply) {
             AppContext* a = app();
             if (!a)
                 return;
             a->me->setIdols(withoutKey(idsOf(reply), ownId));
-            JSONAPI::POST(QStringLiteral("get_friends"), [self, ownId](const QVariant& reply) {
+            JSONAPI::POST(
+                QStringLiteral("get_friends"),
+                [self, ownId](const QVariant& reply) {
                 if (AppContext* a = app()) {
                     a->me->setFriends_uids(withoutKey(idsOf(reply), ownId));
                     if (self)
                         emit self->friendsLoaded();
                 }
-            }, {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
-        }, {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
+                },
+                {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
+            },
+            {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
         emit idolsRequested();
     }
     emit loggedIn();

@@ -14,7 +14,9 @@ class ZTTranslatorClient : public QObject
 public:
     explicit ZTTranslatorClient(QObject* parent = nullptr);
 
-    Q_INVOKABLE void init(const QVariant& fameTable, const QVariant& version, const QVariant& presentPrices, const QVariant& pageUrl, const QVariant& queenId, const QVariant& kingId, const QVariant& moderators, const QVariant& effects, const QVariant& serverTime, const QVariant& settings);
+    Q_INVOKABLE void init(const QVariant& fameTable, const QVariant& version, const QVariant& presentPrices,
+                          const QVariant& pageUrl, const QVariant& queenId, const QVariant& kingId, const QVariant& moderators,
+                          const QVariant& effects, const QVariant& serverTime, const QVariant& settings);
     Q_INVOKABLE void logIn(const QVariant& user, const QVariant& second, const QVariant& superadmin, const QVariant& compUid);
     Q_INVOKABLE void onLogIn(const QVariant& code);
     Q_INVOKABLE void updateInitData(const QVariant& queenId, const QVariant& kingId, const QVariant& moderators);

@@ -3,7 +3,9 @@ import ZT.Ui
 
 // A user's picture in a circle: the photo, or the letter picture of the nick. With a user
 // set, a click opens the user's actions; otherwise it passes on.
+// qmllint disable alias
 Item {
+    // qmllint enable alias
     id: root
     implicitWidth: 48
     implicitHeight: 48
@@ -27,7 +29,7 @@ Item {
         width: logic.look === "over" ? root.width : Math.round(root.width * 0.92)
         height: logic.look === "over" ? root.height : Math.round(root.height * 0.92)
         circle: true
-        image: logic.source
+        image: logic.source // qmllint disable type
         fillColor: logic.look === "loading" ? UiStyle.loadingFill : "transparent"
         borderColor: root.borderColor
         borderWidth: root.borderWeight

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZT.Ui
 
@@ -42,5 +44,5 @@ ListView {
         }
     }
     // Deferred to the next frame, once the rows exist.
-    Component.onCompleted: Qt.callLater(() => list.positionViewAtIndex(list.currentIndex, ListView.Center))
+    Component.onCompleted: Qt.callLater(() => list.positionViewAtIndex(list.currentIndex, ListView.Center)) // qmllint disable type
 }

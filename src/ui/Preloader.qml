@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import ZT.Ui
@@ -13,11 +15,14 @@ Item {
     height: 30
     opacity: 0.4
 
-    SpinnerLogic { id: logic; onStage: root.Window.window !== null }
+    SpinnerLogic { id: logic }
+    // "onStage" reads as a handler where it is written as a binding; Binding sets the property.
+    Binding { target: logic; property: "onStage"; value: root.Window.window !== null }
 
     Repeater {
         model: 2
         Item {
+            required property int index
             objectName: index === 0 ? "icon" : "icon2"
             anchors.fill: parent
             rotation: logic.angle + index * 45
@@ -25,6 +30,8 @@ Item {
             Repeater {
                 model: 4
                 Rectangle {
+                    id: segment
+                    required property int index
                     x: root.width / 2 - width / 2
                     y: 1
                     width: 4
@@ -32,7 +39,7 @@ Item {
                     radius: 2
                     color: root.color
                     opacity: 1 - index * 0.12
-                    transform: Rotation { origin.x: 2; origin.y: root.height / 2 - 1; angle: index * 90 }
+                    transform: Rotation { origin.x: 2; origin.y: root.height / 2 - 1; angle: segment.index * 90 }
                 }
             }
         }

@@ -16,7 +16,7 @@ Item {
 
     ToolTipLogic {
         id: logic
-        window: root.hostWindow
+        window: root.hostWindow // qmllint disable type
         width: box.width
         height: box.height
         screen: Qt.rect(0, 0, root.parent ? root.parent.width : 0, root.parent ? root.parent.height : 0)

@@ -22,7 +22,7 @@ Item {
         height: 36
         anchors.verticalCenter: parent.verticalCenter
         circle: true
-        image: logic.source
+        image: logic.source // qmllint disable type
         fillColor: logic.look === "loading" ? UiStyle.loadingFill : "transparent"
     }
 

@@ -99,13 +99,9 @@ void BitmapShape::paint(QPainter* p)
 
 ImageSimple::ImageSimple(QQuickItem* parent)
     : BitmapShape(parent)
-{
-}
+{}
 
-ImageSimple::~ImageSimple()
-{
-    BitmapLoaderManager::unload(m_url, this);
-}
+ImageSimple::~ImageSimple() { BitmapLoaderManager::unload(m_url, this); }
 
 void ImageSimple::setUrl(const QString& url)
 {

@@ -104,10 +104,7 @@ void BitmapLoaderManager::unload(const QString& address, QObject* receiver)
 void BitmapLoaderManager::setGaeUrl(const QString& url) { instance()->m_gaeUrl = url; }
 void BitmapLoaderManager::setLocalTest(bool on) { instance()->m_localTest = on; }
 
-void BitmapLoaderManager::setNetworkAccessManager(QNetworkAccessManager* nam)
-{
-    instance()->m_customNam = nam;
-}
+void BitmapLoaderManager::setNetworkAccessManager(QNetworkAccessManager* nam) { instance()->m_customNam = nam; }
 
 QNetworkAccessManager* BitmapLoaderManager::nam()
 {
@@ -120,10 +117,7 @@ QNetworkAccessManager* BitmapLoaderManager::nam()
     return m_ownNam;
 }
 
-QImage BitmapLoaderManager::cached(const QString& address)
-{
-    return instance()->m_loadeds.getItem(keyOf(address));
-}
+QImage BitmapLoaderManager::cached(const QString& address) { return instance()->m_loadeds.getItem(keyOf(address)); }
 
 bool BitmapLoaderManager::isLoading(const QString& address)
 {
@@ -210,12 +204,15 @@ void BitmapLoaderManager::failed(Loader* l)
         return;
     }
     const QString key = l->id;
-    l->retry = Timers::after(2000 * l->loadCount, [this, key] {
+    l->retry = Timers::after(
+        2000 * l->loadCount,
+        [this, key] {
         if (Loader* cur = m_loadings.value(key)) {
             cur->retry = 0;
             start(cur);
         }
-    }, this);
+        },
+        this);
 }
 
 void BitmapLoaderManager::deliver(QList<Waiter> waiters, const QImage& image)

@@ -69,7 +69,7 @@ private:
     };
     struct Loader
     {
-        QString id;       // the key
+        QString id; // the key
         QString fetchUrl; // the address as asked, scheme kept
         int loadCount = 0;
         bool isAvatar = false;

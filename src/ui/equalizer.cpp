@@ -60,8 +60,7 @@ void Fft512::magnitudes(float* io)
 SampleRing::SampleRing(int capacityFrames)
     : m_buf(size_t(std::max(4096, capacityFrames)) * 2)
     , m_capacity(std::max(4096, capacityFrames))
-{
-}
+{}
 
 void SampleRing::push(const float* in, int frames)
 {
@@ -285,8 +284,7 @@ void BandEqualizer::stop()
     emit runningChanged();
 }
 
-QList<QRectF> BandEqualizer::barRects(const double* values, int bands, qreal maxSize, qreal minSize, qreal bandWidth,
-                                      qreal gap)
+QList<QRectF> BandEqualizer::barRects(const double* values, int bands, qreal maxSize, qreal minSize, qreal bandWidth, qreal gap)
 {
     QList<QRectF> out;
     for (int i = 0; i < bands; ++i) {

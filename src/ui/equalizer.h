@@ -172,8 +172,7 @@ public:
 
     // The bars and the baseline as drawn (the baseline last, when minSize is not 0).
     QList<QRectF> barRects() const;
-    static QList<QRectF> barRects(const double* values, int bands, qreal maxSize, qreal minSize, qreal bandWidth,
-                                  qreal gap);
+    static QList<QRectF> barRects(const double* values, int bands, qreal maxSize, qreal minSize, qreal bandWidth, qreal gap);
     void paint(QPainter* painter) override;
 
 signals:

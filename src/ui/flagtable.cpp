@@ -5,10 +5,11 @@
 const QStringList& FlagTable::keys()
 {
     static const QStringList k = QStringLiteral(
-        "af al dz ao ar am au at az by be bw br bg bf kh cm ca cf td cl zh co hr cu cy cz dk eg ee fi fr "
-        "ge de gr el gl hk hn hu in id ir iq ie il it jm jp kz ke kg lv ly lt my mx md mc mn ma nl nz no kp "
-        "pk pg py pe ph pl pt pr ro ru rw sa sg sk si za kr es sd se ch sy tw tj th tr tm ua ae gb uk en us "
-        "uy uz ve vn").split(QLatin1Char(' '));
+                                     "af al dz ao ar am au at az by be bw br bg bf kh cm ca cf td cl zh co hr cu cy cz dk eg ee fi fr "
+                                     "ge de gr el gl hk hn hu in id ir iq ie il it jm jp kz ke kg lv ly lt my mx md mc mn ma nl nz no kp "
+                                     "pk pg py pe ph pl pt pr ro ru rw sa sg sk si za kr es sd se ch sy tw tj th tr tm ua ae gb uk en us "
+                                     "uy uz ve vn")
+                                     .split(QLatin1Char(' '));
     return k;
 }
 

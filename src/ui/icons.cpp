@@ -3,9 +3,10 @@
 const QStringList& Icons::names()
 {
     static const QStringList n = [] {
-        QStringList l{QStringLiteral("question_white"), QStringLiteral("pet_chat_icon"), QStringLiteral("cat_chat_icon"),
-                      QStringLiteral("chat_moder_perm"), QStringLiteral("chat_moder_sherif"),
-                      QStringLiteral("crown_18x16"), QStringLiteral("king_18x16"), QStringLiteral("chat_admin")};
+        QStringList l{QStringLiteral("question_white"),    QStringLiteral("pet_chat_icon"),
+                      QStringLiteral("cat_chat_icon"),     QStringLiteral("chat_moder_perm"),
+                      QStringLiteral("chat_moder_sherif"), QStringLiteral("crown_18x16"),
+                      QStringLiteral("king_18x16"),        QStringLiteral("chat_admin")};
         for (int i = 0; i < 14; ++i)
             l << QStringLiteral("fame_%1").arg(i);
         return l;

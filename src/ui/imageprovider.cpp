@@ -60,7 +60,9 @@ QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, co
     const QString mode = slash > 0 ? id.left(slash) : QString();
     const QString address = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
     const bool avatar = mode == QLatin1String("avatar");
-    QMetaObject::invokeMethod(BitmapLoaderManager::instance(), [state, address, avatar, requestedSize] {
+    QMetaObject::invokeMethod(
+        BitmapLoaderManager::instance(),
+        [state, address, avatar, requestedSize] {
         // The receiver lives on the event thread and goes away with the answer.
         auto* receiver = new QObject(BitmapLoaderManager::instance());
         auto finish = [state, receiver, requestedSize](const QImage& img) {
@@ -79,7 +81,8 @@ QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, co
             return;
         }
         BitmapLoaderManager::load(address, receiver, finish, avatar);
-    }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     return response;
 }
 

@@ -4,8 +4,7 @@
 
 PlayLineLogic::PlayLineLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void PlayLineLogic::setWidth(double w)
 {

@@ -4,8 +4,7 @@
 
 TabBlackLogic::TabBlackLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void TabBlackLogic::setCurrentState(const QString& s)
 {
@@ -100,8 +99,7 @@ void ChatTabLogic::commit() { setSkin(m_state); }
 
 MoreRowLogic::MoreRowLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void MoreRowLogic::setState(const QString& s)
 {
@@ -124,8 +122,7 @@ void MoreRowLogic::dataChanged() { setState(QStringLiteral("normal")); }
 
 SpinnerLogic::SpinnerLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void SpinnerLogic::setOnStage(bool on)
 {

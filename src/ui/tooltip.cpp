@@ -9,8 +9,7 @@
 
 ToolTipLogic::ToolTipLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ToolTipLogic::~ToolTipLogic()
 {
@@ -159,10 +158,7 @@ void ToolTipLogic::hide()
     setShown(false);
 }
 
-void ToolTipLogic::follow()
-{
-    move(m_pointer.x() + m_dx, m_pointer.y() + 20 + m_dy);
-}
+void ToolTipLogic::follow() { move(m_pointer.x() + m_dx, m_pointer.y() + 20 + m_dy); }
 
 void ToolTipLogic::move(double x, double y)
 {
@@ -203,7 +199,8 @@ ToolTipLogic* ToolTipManager::tipFor(QQuickItem* target)
         return nullptr;
     delete m_tipItem;
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/ZT/Ui/ToolTip.qml")));
-    QObject* obj = component.createWithInitialProperties({{QStringLiteral("hostWindow"), QVariant::fromValue(target->window())}});
+    QObject* obj = component.createWithInitialProperties(
+        {{QStringLiteral("hostWindow"), QVariant::fromValue(target->window())}});
     auto* item = qobject_cast<QQuickItem*>(obj);
     if (!item) {
         delete obj;
@@ -226,7 +223,9 @@ void ToolTipManager::enter(QQuickItem* target, const QString& text, QPointF poin
         return;
     QPointer<QQuickItem> t = target;
     m_pointer = pointer;
-    m_timer = Timers::after(showDelay, [this, t, text] {
+    m_timer = Timers::after(
+        showDelay,
+        [this, t, text] {
         m_timer = 0;
         if (!t || t != m_target)
             return;
@@ -239,7 +238,8 @@ void ToolTipManager::enter(QQuickItem* target, const QString& text, QPointF poin
             tip->setExtendedTarget(t->metaObject()->indexOfProperty("toolTipType") >= 0);
             tip->setVisible(true);
         }
-    }, this);
+        },
+        this);
 }
 
 void ToolTipManager::leave(QQuickItem* target)

@@ -68,15 +68,9 @@ void UiContext::reset() { hooks() = Hooks{}; }
 
 namespace UserFields {
 
-QString text(const QObject* user, const char* name)
-{
-    return user ? user->property(name).toString() : QString();
-}
+QString text(const QObject* user, const char* name) { return user ? user->property(name).toString() : QString(); }
 
-bool flag(const QObject* user, const char* name)
-{
-    return user && user->property(name).toBool();
-}
+bool flag(const QObject* user, const char* name) { return user && user->property(name).toBool(); }
 
 QList<QMetaObject::Connection> watch(QObject* user, QObject* receiver, std::initializer_list<const char*> names)
 {

@@ -21,8 +21,7 @@ public:
     static void flipCamera();
 
     // The user's actions, and the popup about an anonymous user.
-    static void setUserActions(std::function<void(QObject* user)> showActions,
-                               std::function<void(QObject* user)> showAnonim);
+    static void setUserActions(std::function<void(QObject* user)> showActions, std::function<void(QObject* user)> showAnonim);
     static void showUserActions(QObject* user);
     static void showAnonim(QObject* user);
 

@@ -11,8 +11,7 @@
 
 AvatarLogic::AvatarLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 AvatarLogic::~AvatarLogic() { BitmapLoaderManager::unload(m_url, this); }
 
@@ -39,7 +38,8 @@ void AvatarLogic::setUrl(const QString& url)
     }
     if (url.isEmpty())
         return;
-    BitmapLoaderManager::load(url, this, [this, url](const QImage& img) { picture(url, img); }, true);
+    BitmapLoaderManager::load(
+        url, this, [this, url](const QImage& img) { picture(url, img); }, true);
 }
 
 void AvatarLogic::picture(const QString& forUrl, const QImage& img)
@@ -259,8 +259,7 @@ void UserNickLogic::showMenu()
 
 FriendItemLogic::FriendItemLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 QString FriendItemLogic::currentId() const { return UserFields::text(m_data, "id"); }
 
@@ -283,7 +282,9 @@ void FriendItemLogic::setData(QObject* user)
         if (avatar.isEmpty())
             return;
         m_pendingAddress = avatar;
-        BitmapLoaderManager::load(avatar, this, [this, id](const QImage& img) {
+        BitmapLoaderManager::load(
+            avatar, this,
+            [this, id](const QImage& img) {
             if (!m_data || currentId() != id)
                 return;
             m_pendingAddress.clear();
@@ -298,6 +299,7 @@ void FriendItemLogic::setData(QObject* user)
             m_source = shown;
             m_look = QStringLiteral("normal");
             emit lookChanged();
-        }, true);
+            },
+            true);
     });
 }

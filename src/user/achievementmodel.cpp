@@ -19,8 +19,8 @@ const QList<qint64> AchievementModel::receive_presentsRewards{300, 3000, 15000, 
 
 const QStringList& AchievementModel::kinds()
 {
-    static const QStringList k{SENDED_LIKES, RECEIVED_LIKES, MINUTES_TRANSLATED, BUY_MONEY,
-                               BAN_MONEY, PUNISH_MONEY, BAN_OUT, RECEIVE_PRESENTS};
+    static const QStringList k{SENDED_LIKES, RECEIVED_LIKES, MINUTES_TRANSLATED, BUY_MONEY, BAN_MONEY,
+                               PUNISH_MONEY, BAN_OUT,        RECEIVE_PRESENTS};
     return k;
 }
 

@@ -24,10 +24,10 @@ public:
     static inline const QString BAN_OUT = QStringLiteral("ban_out");
     static inline const QString RECEIVE_PRESENTS = QStringLiteral("receive_presents");
 
-    static const QList<qint64> sended_likesLimits, sended_likesRewards, received_likesLimits,
-        received_likesRewards, minutes_translatedLimits, minutes_translatedRewards, buy_moneyLimits,
-        buy_moneyRewards, ban_moneyLimits, ban_moneyRewards, punish_moneyLimits, punish_moneyRewards,
-        ban_outLimits, ban_outRewards, receive_presentsLimits, receive_presentsRewards;
+    static const QList<qint64> sended_likesLimits, sended_likesRewards, received_likesLimits, received_likesRewards,
+        minutes_translatedLimits, minutes_translatedRewards, buy_moneyLimits, buy_moneyRewards, ban_moneyLimits,
+        ban_moneyRewards, punish_moneyLimits, punish_moneyRewards, ban_outLimits, ban_outRewards,
+        receive_presentsLimits, receive_presentsRewards;
 
     static const QStringList& kinds();
     // By name: key + "Limits" or key + "Rewards"; empty for an unknown name.

@@ -15,9 +15,11 @@ class MCInfo : public QObject
     Q_PROPERTY(QDateTime lastLogin MEMBER lastLogin CONSTANT)
 public:
     MCInfo(int level, const QString& instanceId, const QDateTime& lastLogin, QObject* parent = nullptr)
-        : QObject(parent), level(level), instanceId(instanceId), lastLogin(lastLogin)
-    {
-    }
+        : QObject(parent)
+        , level(level)
+        , instanceId(instanceId)
+        , lastLogin(lastLogin)
+    {}
     int level = 0;
     QString instanceId;
     QDateTime lastLogin;

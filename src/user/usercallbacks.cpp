@@ -14,8 +14,7 @@ AppContext* app() { return AppContext::get(); }
 
 UserCallbacks::UserCallbacks(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void UserCallbacks::updateUser(const QVariant& user)
 {
@@ -128,4 +127,3 @@ void UserCallbacks::acceptOffer(const QVariant& value)
     if (AppContext* a = app())
         a->me->setAcceptOffer(value.toDouble());
 }
-

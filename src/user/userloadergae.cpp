@@ -67,11 +67,14 @@ void AMSUserLoader::onStatus(const rtmp::Status& s)
     const qint64 bound = qint64(reconnectedCount % 5 + 1) * 4000;
     const qint64 delay = qint64(QRandomGenerator::global()->bounded(double(bound)));
     Timers::cancel(m_reopenTimer);
-    m_reopenTimer = Timers::after(delay, [this] {
+    m_reopenTimer = Timers::after(
+        delay,
+        [this] {
         m_reopenTimer = 0;
         if (reconnectNeeded)
             m_link->open(m_url);
-    }, this);
+        },
+        this);
 }
 
 QString AMSUserLoader::makeKey() const
@@ -292,7 +295,8 @@ void UserLoaderGAE::batch()
     auto parts = std::make_shared<Parts>();
     parts->waiting = int((ids.size() + MAX_IDS_PER_REQUEST - 1) / MAX_IDS_PER_REQUEST);
     for (qsizetype from = 0; from < ids.size(); from += MAX_IDS_PER_REQUEST) {
-        connection()->loadUsers(ids.mid(from, MAX_IDS_PER_REQUEST), [parts, queueIds, queue, packs](const QVariantMap& users) {
+        connection()->loadUsers(ids.mid(from, MAX_IDS_PER_REQUEST),
+                                [parts, queueIds, queue, packs](const QVariantMap& users) {
             parts->users.insert(users);
             if (--parts->waiting == 0)
                 onBatchReply(parts->users, queueIds, queue, packs);
@@ -354,14 +358,18 @@ void UserLoaderGAE::loadByZID(const QString& platformId, Callback onLoad, std::f
 {
     const QString url = PreloaderConfig::ZELVARA_SITE_URL() + QStringLiteral("social/getuserid/")
                         + QString::fromUtf8(QUrl::toPercentEncoding(platformId));
-    JSONAPI::load(url, [onLoad, onError](const QVariant& reply) {
+    JSONAPI::load(
+        url,
+        [onLoad, onError](const QVariant& reply) {
         const QVariantMap m = reply.toMap();
         if (m.contains(QStringLiteral("userid"))) {
             load(m.value(QStringLiteral("userid")).toString(), onLoad);
         } else if (onError) {
             onError();
         }
-    }, QStringLiteral("GET"), {}, true, [onError] {
+        },
+        QStringLiteral("GET"), {}, true,
+        [onError] {
         if (onError)
             onError();
     });

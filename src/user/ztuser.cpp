@@ -28,9 +28,9 @@ enum class Fms { None, Always, WhenPresent, FullAlways, FullNonEmpty, Code };
 struct Field
 {
     const char* property; // field of the record
-    const char* fmsKey;   // key in a chat-server user object
+    const char* fmsKey; // key in a chat-server user object
     Fms fms;
-    const char* gaeKey;   // key in a directory record; none: the directory never sets it
+    const char* gaeKey; // key in a directory record; none: the directory never sets it
 };
 
 // In the order the chat-server import reads them. Keys that are only in the directory come last.
@@ -349,10 +349,7 @@ void ZTUser::banTick()
     }
 }
 
-bool ZTUser::superadmin() const
-{
-    return !m_id.isEmpty() && AppSettings::get().superAdminIds.contains(m_id);
-}
+bool ZTUser::superadmin() const { return !m_id.isEmpty() && AppSettings::get().superAdminIds.contains(m_id); }
 
 bool ZTUser::admin() const
 {
@@ -475,7 +472,8 @@ void ZTUser::importFromGAE(const QVariantMap& record)
     setPaidServicesExist(record.contains(QStringLiteral("ps")));
     if (record.contains(QStringLiteral("socialLinks"))) {
         QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(record.value(QStringLiteral("socialLinks")).toString().toUtf8(), &err);
+        const QJsonDocument doc = QJsonDocument::fromJson(record.value(QStringLiteral("socialLinks")).toString().toUtf8(),
+                                                          &err);
         if (err.error == QJsonParseError::NoError && doc.isObject())
             if (socialLinksReceived)
                 socialLinksReceived(m_id, doc.object().toVariantMap());
@@ -519,7 +517,9 @@ void ZTUser::loadAchievements(std::function<void()> onLoaded)
     QVariantMap vars{{QStringLiteral("uid"), m_id}};
     if (AppContext* app = AppContext::get())
         vars.insert(QStringLiteral("inst"), app->config->instId());
-    JSONAPI::POST(QStringLiteral("get_user_actions"), [self, onLoaded](const QVariant& reply) {
+    JSONAPI::POST(
+        QStringLiteral("get_user_actions"),
+        [self, onLoaded](const QVariant& reply) {
         if (!self || !reply.isValid())
             return;
         AchievementModel* old = self->m_achievements;
@@ -528,7 +528,8 @@ void ZTUser::loadAchievements(std::function<void()> onLoaded)
             old->deleteLater();
         if (onLoaded)
             onLoaded();
-    }, vars);
+        },
+        vars);
 }
 
 void ZTUser::updatePet(const QVariantMap& pet)
@@ -564,8 +565,4 @@ void ZTUser::unAppendPresent(const QString& presentId)
     }
 }
 
-void ZTUser::addGameFromFMS(const QVariant& game)
-{
-    setGame(game.isValid() && !game.isNull() ? game : QVariant());
-}
-
+void ZTUser::addGameFromFMS(const QVariant& game) { setGame(game.isValid() && !game.isNull() ? game : QVariant()); }

@@ -50,9 +50,9 @@ class ZTUser : public QObject
     ZT_PROPERTY(QString, legionId, setLegionId)
     ZT_PROPERTY(QObject*, legion, setLegion, nullptr) // the legion's record (LegionModel)
     ZT_PROPERTY(QString, studioTitle, setStudioTitle)
-    ZT_PROPERTY(QVariantMap, pets, setPets)              // pet id -> pet object
+    ZT_PROPERTY(QVariantMap, pets, setPets) // pet id -> pet object
     ZT_PROPERTY(QVariantMap, appendPresents, setAppendPresents) // present id -> present object
-    ZT_PROPERTY(QVariant, game, setGame)                  // the game object of the user's room
+    ZT_PROPERTY(QVariant, game, setGame) // the game object of the user's room
     ZT_PROPERTY(int, lock, setLock, 0)
     ZT_PROPERTY(QString, banUserId, setBanUserId)
     ZT_PROPERTY(int, cameraBanTime, setCameraBanTime, 0)

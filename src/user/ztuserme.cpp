@@ -96,7 +96,7 @@ void ZTUserMe::importFromFMS(const QVariantMap& o, bool full)
     setWagesTime(o.value(QStringLiteral("wagesTime")).toInt());
     setWagesLegionTime(o.value(QStringLiteral("wagesLegionTime")).toInt());
     setAcceptOffer(o.contains(QStringLiteral("acceptOffer")) ? o.value(QStringLiteral("acceptOffer")).toDouble()
-                                                            : std::numeric_limits<double>::quiet_NaN());
+                                                             : std::numeric_limits<double>::quiet_NaN());
     setStickersData(o.value(QStringLiteral("StickersData")).toMap());
     const QVariant effect = o.value(QStringLiteral("currentEffect"));
     if (effect.isValid() && !effect.isNull()) {
@@ -124,8 +124,9 @@ void ZTUserMe::remindProExpiry()
     isProExpireReminded = true;
     const int seconds = int((expires - double(now)) / 1000.0);
     const QString when = Str::getBase(QStringLiteral("pro_expiration_date"), {TimeUtils::getTimeStrSimple(seconds)});
-    SharedPopups::systemMsg(Str::getBase(QStringLiteral("pro_status_expires_soon"), {when}),
-                             [] { SharedPopups::aboutPro(); }, Str::getBase(QStringLiteral("prolong")));
+    SharedPopups::systemMsg(
+        Str::getBase(QStringLiteral("pro_status_expires_soon"), {when}), [] { SharedPopups::aboutPro(); },
+        Str::getBase(QStringLiteral("prolong")));
 }
 
 void ZTUserMe::startFirstPurchaseReminders()
@@ -143,7 +144,7 @@ void ZTUserMe::onReminder()
     if (firstPurchase())
         return;
     SharedPopups::systemLineWithLink(Str::getBase(QStringLiteral("first_purchase_info")) + QStringLiteral(" %link%"),
-                                      Str::getBase(QStringLiteral("buy")), [] { SharedPopups::openShop(); });
+                                     Str::getBase(QStringLiteral("buy")), [] { SharedPopups::openShop(); });
     m_reminderDelay = nextReminderDelay(m_reminderDelay);
     if (m_reminderDelay)
         m_reminder = Timers::after(m_reminderDelay, this, &ZTUserMe::onReminder);

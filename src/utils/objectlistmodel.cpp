@@ -66,10 +66,7 @@ int ObjectListModelBase::roleForProperty(const QByteArray& name) const
     return -1;
 }
 
-int ObjectListModelBase::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : size();
-}
+int ObjectListModelBase::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : size(); }
 
 QVariant ObjectListModelBase::data(const QModelIndex& index, int role) const
 {
@@ -86,10 +83,7 @@ QVariant ObjectListModelBase::data(const QModelIndex& index, int role) const
     return m_itemType->property(m_propertyIndex.at(i)).read(item);
 }
 
-QHash<int, QByteArray> ObjectListModelBase::roleNames() const
-{
-    return m_roleNames;
-}
+QHash<int, QByteArray> ObjectListModelBase::roleNames() const { return m_roleNames; }
 
 bool ObjectListModelBase::watch(QObject* item)
 {

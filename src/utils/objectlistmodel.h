@@ -55,14 +55,14 @@ class ObjectListModelBase : public QAbstractListModel
     Q_PROPERTY(int cap READ cap WRITE setCap NOTIFY capChanged)
 public:
     enum Ownership {
-        NotOwned,  // items belong to someone else (a registry); the model only lists them
+        NotOwned, // items belong to someone else (a registry); the model only lists them
         OwnsItems, // the model deletes the items it drops and those left when it is destroyed
     };
     Q_ENUM(Ownership)
 
     enum Role {
         ObjectRole = Qt::UserRole + 1, // "object": the item (QObject*)
-        ModelDataRole,                 // "modelData": the item again, for delegates written for lists of objects
+        ModelDataRole, // "modelData": the item again, for delegates written for lists of objects
         FirstPropertyRole = Qt::UserRole + 16, // "<property>": FirstPropertyRole + the property's place among T's own properties
     };
     Q_ENUM(Role)
@@ -122,9 +122,9 @@ private:
     Ownership m_ownership;
     int m_cap = 0;
     int m_lastCount = 0;
-    QList<int> m_propertyIndex;             // by role - FirstPropertyRole
+    QList<int> m_propertyIndex; // by role - FirstPropertyRole
     QHash<int, QByteArray> m_roleNames;
-    QList<QMetaMethod> m_notifySignals;     // each distinct notify signal once
+    QList<QMetaMethod> m_notifySignals; // each distinct notify signal once
     QHash<int, QList<int>> m_rolesBySignal; // signal method index -> roles it notifies
     QSet<const QObject*> m_watched;
 };
@@ -135,12 +135,10 @@ class ObjectListModel : public ObjectListModelBase
 public:
     explicit ObjectListModel(Ownership ownership = NotOwned, QObject* parent = nullptr)
         : ObjectListModelBase(&T::staticMetaObject, ownership, parent)
-    {
-    }
+    {}
     explicit ObjectListModel(QObject* parent)
         : ObjectListModel(NotOwned, parent)
-    {
-    }
+    {}
     ~ObjectListModel() override
     {
         for (T* item : std::as_const(m_items)) {

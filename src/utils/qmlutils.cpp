@@ -10,18 +10,32 @@ QString TimeUtilsQml::getFormatTime(double s) const { return TimeUtils::getForma
 QString TimeUtilsQml::getDurationLong(double s) const { return TimeUtils::getDurationLong(s); }
 QString TimeUtilsQml::getFormatDateStr(double ms) const { return TimeUtils::getFormatDateStr(qint64(ms)); }
 QString TimeUtilsQml::getDateStr(double ms) const { return TimeUtils::getDateStr(qint64(ms)); }
-QString TimeUtilsQml::getDateShort(double ms, bool withTime) const { return TimeUtils::getDateShort(qint64(ms), withTime); }
-QString TimeUtilsQml::formatDate(double ms) const { return TimeUtils::formatDate(QDateTime::fromMSecsSinceEpoch(qint64(ms))); }
+QString TimeUtilsQml::getDateShort(double ms, bool withTime) const
+{
+    return TimeUtils::getDateShort(qint64(ms), withTime);
+}
+QString TimeUtilsQml::formatDate(double ms) const
+{
+    return TimeUtils::formatDate(QDateTime::fromMSecsSinceEpoch(qint64(ms)));
+}
 
 QString WordUtilsQml::getCorrectWord(int n, const QStringList& f) const { return WordUtils::getCorrectWord(n, f); }
-QString WordUtilsQml::getFullCorrectWord(int n, const QStringList& f) const { return WordUtils::getFullCorrectWord(n, f); }
-QString WordUtilsQml::getCorrectWord_EN(int n, const QString& s, const QString& p) const { return WordUtils::getCorrectWord_EN(n, s, p); }
-QString WordUtilsQml::getFullCorrectWord_EN(int n, const QString& s, const QString& p) const { return WordUtils::getFullCorrectWord_EN(n, s, p); }
+QString WordUtilsQml::getFullCorrectWord(int n, const QStringList& f) const
+{
+    return WordUtils::getFullCorrectWord(n, f);
+}
+QString WordUtilsQml::getCorrectWord_EN(int n, const QString& s, const QString& p) const
+{
+    return WordUtils::getCorrectWord_EN(n, s, p);
+}
+QString WordUtilsQml::getFullCorrectWord_EN(int n, const QString& s, const QString& p) const
+{
+    return WordUtils::getFullCorrectWord_EN(n, s, p);
+}
 
 ZTTimer::ZTTimer(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ZTTimer::~ZTTimer() { Timers::cancel(m_id); }
 
@@ -51,7 +65,10 @@ void ZTTimer::start()
 {
     if (running())
         return;
-    m_id = m_repeat ? Timers::every(m_interval, [this] { fire(); }, this) : Timers::after(m_interval, [this] { fire(); }, this);
+    m_id = m_repeat ? Timers::every(
+               m_interval, [this] { fire(); }, this)
+                    : Timers::after(
+                        m_interval, [this] { fire(); }, this);
     emit runningChanged();
 }
 

@@ -24,10 +24,7 @@ int densityClass(double dpi)
     return 640;
 }
 
-double scaleFactorOfClass(int cls)
-{
-    return cls <= 160 ? 1.0 : cls / 160.0;
-}
+double scaleFactorOfClass(int cls) { return cls <= 160 ? 1.0 : cls / 160.0; }
 
 double scaleFactor(double dpi) { return scaleFactorOfClass(densityClass(dpi)); }
 

@@ -96,9 +96,9 @@ QString TextFilter::restrict(const QString& text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         const bool drop = (c >= 0x2500 && c <= 0x257F) || (c >= 0x0600 && c <= 0x06FF) || c == 0x202B
-                          || (c >= 0x0008 && c <= 0x000D) || c == 0x0085 || c == 0x00A0 || c == 0x1680
-                          || c == 0x180E || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
-                          || c == 0x202F || c == 0x205F || c == 0x3000;
+                          || (c >= 0x0008 && c <= 0x000D) || c == 0x0085 || c == 0x00A0 || c == 0x1680 || c == 0x180E
+                          || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
+                          || c == 0x3000;
         if (!drop)
             out.append(ch);
     }

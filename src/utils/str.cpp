@@ -136,10 +136,7 @@ void Str::setLocaleChain(const QStringList& chain)
 
 QStringList Str::localeChain() { return st().chain; }
 
-bool Str::isEN()
-{
-    return st().chain.isEmpty() || !st().chain.first().contains(QLatin1String("ru"));
-}
+bool Str::isEN() { return st().chain.isEmpty() || !st().chain.first().contains(QLatin1String("ru")); }
 
 int Str::revision() { return st().revision; }
 void Str::setChangeListener(void (*listener)()) { st().listener = listener; }

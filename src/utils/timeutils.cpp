@@ -39,7 +39,7 @@ Split split(int s) { return {s / 86400, (s % 86400) / 3600, (s % 3600) / 60, s %
 QString ru(int n, const char16_t* one, const char16_t* few, const char16_t* many)
 {
     return QString::number(n)
-        + WordUtils::getCorrectWord(n, {QString::fromUtf16(one), QString::fromUtf16(few), QString::fromUtf16(many)});
+           + WordUtils::getCorrectWord(n, {QString::fromUtf16(one), QString::fromUtf16(few), QString::fromUtf16(many)});
 }
 QString en(int n, const char* one, const char* many)
 {
@@ -66,18 +66,24 @@ QString twoUnits(int seconds, bool nominative)
         return ru(p.days, u" день ", u" дня ", u" дней ") + ru(p.hours, u" час", u" часа", u" часов");
     if (p.hours >= 1)
         return ru(p.hours, u" час ", u" часа ", u" часов ")
-            + (nominative ? ru(p.minutes, u" минута", u" минуты", u" минут") : ru(p.minutes, u" минуту", u" минуты", u" минут"));
+               + (nominative ? ru(p.minutes, u" минута", u" минуты", u" минут")
+                             : ru(p.minutes, u" минуту", u" минуты", u" минут"));
     if (p.minutes >= 1) {
         const QString m = nominative ? ru(p.minutes, u" минута ", u" минуты ", u" минут ")
                                      : ru(p.minutes, u" минуту ", u" минуты ", u" минут ");
         if (p.secs > 0)
-            return m + (nominative ? ru(p.secs, u" секунда", u" секунды", u" секунд") : ru(p.secs, u" секунду", u" секунды", u" секунд"));
+            return m
+                   + (nominative ? ru(p.secs, u" секунда", u" секунды", u" секунд")
+                                 : ru(p.secs, u" секунду", u" секунды", u" секунд"));
         return m;
     }
     return nominative ? ru(p.secs, u" секунда", u" секунды", u" секунд") : ru(p.secs, u" секунду", u" секунды", u" секунд");
 }
 
-QString three(qint64 h, qint64 m, qint64 x) { return TimeUtils::fillZero(h) + ':' + TimeUtils::fillZero(m) + ':' + TimeUtils::fillZero(x); }
+QString three(qint64 h, qint64 m, qint64 x)
+{
+    return TimeUtils::fillZero(h) + ':' + TimeUtils::fillZero(m) + ':' + TimeUtils::fillZero(x);
+}
 } // namespace
 
 void TimeUtils::setServerTime(qint64 serverMs) { Clock::setServerTime(serverMs); }
@@ -124,7 +130,8 @@ QString TimeUtils::getDurationLong(double s)
 {
     if (!std::isfinite(s))
         s = 0;
-    return three(qint64(std::trunc(s / 3600)), qint64(std::trunc(std::fmod(s, 3600) / 60)), qint64(std::trunc(std::fmod(s, 60))));
+    return three(qint64(std::trunc(s / 3600)), qint64(std::trunc(std::fmod(s, 3600) / 60)),
+                 qint64(std::trunc(std::fmod(s, 60))));
 }
 
 QString TimeUtils::fillZero(const QVariant& value, int width)
@@ -134,11 +141,12 @@ QString TimeUtils::fillZero(const QVariant& value, int width)
 
 QString TimeUtils::getFormatDateStr(qint64 ms)
 {
-    static const char* months[] = {"of_january", "of_february", "of_march", "of_april", "of_may", "of_june",
-                                   "of_july", "of_august", "of_september", "of_october", "of_november", "of_december"};
+    static const char* months[] = {"of_january",   "of_february", "of_march",    "of_april",
+                                   "of_may",       "of_june",     "of_july",     "of_august",
+                                   "of_september", "of_october",  "of_november", "of_december"};
     const QDate d = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date();
     return QString::number(d.day()) + QLatin1Char(' ') + Str::getBase(QLatin1String(months[d.month() - 1]))
-        + QLatin1Char(' ') + QString::number(d.year());
+           + QLatin1Char(' ') + QString::number(d.year());
 }
 
 QString TimeUtils::formatDate(const QDateTime& d)
@@ -165,8 +173,8 @@ QString TimeUtils::getDateShort(qint64 ms, bool withTime)
     QString out = fillZero(t.date().day()) + QLatin1Char('.') + fillZero(t.date().month());
     if (!withTime)
         return out;
-    return out + QLatin1Char('.') + QString::number(t.date().year()) + QStringLiteral(" - ") + fillZero(t.time().hour())
-        + QLatin1Char(':') + fillZero(t.time().minute());
+    return out + QLatin1Char('.') + QString::number(t.date().year()) + QStringLiteral(" - ")
+           + fillZero(t.time().hour()) + QLatin1Char(':') + fillZero(t.time().minute());
 }
 
 void TimeUtils::reset() { formattersSlot().reset(); }

@@ -5,12 +5,12 @@
 
 namespace standin {
 
-#define ZT_API_AREAS(X)                                                                                           \
-    X(Friends)                                                                                                     \
-    X(Geo)                                                                                                         \
-    X(Broadcasts)                                                                                                  \
-    X(Games)                                                                                                       \
-    X(Letters)                                                                                                     \
+#define ZT_API_AREAS(X) \
+    X(Friends)          \
+    X(Geo)              \
+    X(Broadcasts)       \
+    X(Games)            \
+    X(Letters)          \
     X(Profiles)
 
 #define ZT_DECLARE_AREA(Area) void add##Area##Methods(ApiMethods& api);
@@ -20,8 +20,8 @@ ZT_API_AREAS(ZT_DECLARE_AREA)
 ApiMethods ApiMethods::standard()
 {
     ApiMethods api;
-#define ZT_ADD_AREA(Area)                                                                                          \
-    api.setArea(QStringLiteral(#Area).toLower());                                                                   \
+#define ZT_ADD_AREA(Area)                         \
+    api.setArea(QStringLiteral(#Area).toLower()); \
     add##Area##Methods(api);
     ZT_API_AREAS(ZT_ADD_AREA)
 #undef ZT_ADD_AREA

@@ -1,4 +1,5 @@
-// Broadcast calls: announcing one's own broadcast, and ending broadcasts.
+// Broadcast calls: announcing one's own broadcast, ending broadcasts, and the room a client
+// watches (entering it, stopping its game, leaving it).
 
 #include "standin/chatservice.h"
 #include "standin/standin.h"
@@ -9,8 +10,8 @@ namespace {
 
 const QStringList& broadcastTypes()
 {
-    static const QStringList types = {"live", "youtube", "vk", "broadcast", "nesgame",
-                                      "gdeck", "radio", "slideshow", "tv_html", "tv"};
+    static const QStringList types = {"live",  "youtube", "vk",        "broadcast", "nesgame",
+                                      "gdeck", "radio",   "slideshow", "tv_html",   "tv"};
     return types;
 }
 
@@ -25,9 +26,40 @@ public:
         handle("publishBroadcast", &BroadcastCalls::publishBroadcast);
         handle("needRemoveCamera", &BroadcastCalls::needRemoveCamera);
         handle("needStopCamera", &BroadcastCalls::needStopCamera);
+        handle("enterRoom", &BroadcastCalls::enterRoom);
+        handle("stopGame", &BroadcastCalls::stopGame);
     }
 
+    void reset() override { m_watching.clear(); }
+    void clientClosed(const ChatClient& c) override { m_watching.remove(c.id); }
+
 private:
+    // Connection id -> the room it entered last.
+    QHash<QString, QString> m_watching;
+
+    // The room's owner lets the client in unless the room is locked to it. This world keeps
+    // no locks, so every room is open.
+    void enterRoom(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        const QString room = args.value(0).toString();
+        if (!World::isUserId(room)) {
+            reply.result(kNoSuchRoom);
+            return;
+        }
+        m_watching.insert(c.id, room);
+        reply.result(0);
+        push(c, "onAllowEnterRoom", {QVariantMap{}});
+    }
+
+    // A room's game is stopped by its owner or by staff, nobody else. No game runs in this
+    // world, so an accepted stop changes nothing.
+    void stopGame(ChatClient& c, const QVariantList&, const rtmp::Reply& reply)
+    {
+        const QString room = m_watching.value(c.id);
+        const bool owner = !c.userId.isEmpty() && (room.isEmpty() || room == c.userId);
+        reply.result(owner || isModerator(c.userId) ? 0 : 1);
+    }
+
     void publishBroadcast(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
         if (c.userId.isEmpty()) {
@@ -79,14 +111,17 @@ private:
         reply.result(0);
     }
 
+    // The client stops watching the room it entered: its guest cameras there end with it;
+    // its own room's broadcasts stay.
     void needStopCamera(ChatClient& c, const QVariantList&, const rtmp::Reply& reply)
     {
-        QStringList mine;
+        const QString room = m_watching.take(c.id);
+        QStringList guests;
         for (const auto& b : world().broadcasts()) {
-            if (!c.userId.isEmpty() && b.ownerId == c.userId && b.type == "live")
-                mine << b.id();
+            if (!c.userId.isEmpty() && !room.isEmpty() && b.ownerId == c.userId && b.roomId == room && room != c.userId)
+                guests << b.id();
         }
-        for (const auto& id : mine)
+        for (const auto& id : guests)
             endBroadcast(id);
         reply.result(0);
     }

@@ -12,9 +12,8 @@ namespace {
 
 QString cleanNick(const QString& in)
 {
-    static const QRegularExpression bad(
-        "[^\\x{3130}-\\x{318F}\\x{AC00}-\\x{D7AF}\\x{4E00}-\\x{9FFF}\\x{3200}-\\x{32FF}a-zA-Z"
-        "\\x{0410}-\\x{044F}\\x{0401}\\x{0451}0-9@\\-/&!?.,\";:()\\[\\]{}$#%=+<>*| ]");
+    static const QRegularExpression bad("[^\\x{3130}-\\x{318F}\\x{AC00}-\\x{D7AF}\\x{4E00}-\\x{9FFF}\\x{3200}-\\x{32FF}a-zA-Z"
+                                        "\\x{0410}-\\x{044F}\\x{0401}\\x{0451}0-9@\\-/&!?.,\";:()\\[\\]{}$#%=+<>*| ]");
     QString n = in;
     n.remove(bad);
     return n.trimmed().left(24);

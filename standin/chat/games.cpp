@@ -16,7 +16,6 @@ public:
         : ChatService(server, "games")
     {
         handle("getRoundInfo", &GameCalls::getRoundInfo);
-        handle("stopGame", &GameCalls::acknowledge);
         handle("requesNesGamepad", &GameCalls::acknowledge);
     }
 

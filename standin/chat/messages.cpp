@@ -87,11 +87,7 @@ private:
         else if (roomId.contains("GEN") && me->reputation < kPaidGeneralReputation && c.instance.size() < 10)
             price = kPaidGeneralPrice;
         const bool general = !priv && roomId.contains("GEN");
-        const int delay = w.config()
-                              .value("settings")
-                              .toObject()
-                              .value(general ? "delayGeneral" : "delayPrivate")
-                              .toInt(general ? 20 : 5);
+        const int delay = w.config().value("settings").toObject().value(general ? "delayGeneral" : "delayPrivate").toInt(general ? 20 : 5);
         const qint64 left = me->lastSend + qint64(delay) * 1000 - w.now();
         if (left > 0)
             price += 2 * ((left + 999) / 1000);

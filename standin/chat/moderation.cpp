@@ -20,8 +20,8 @@ struct BanKind
 };
 const QMap<int, BanKind>& banKinds()
 {
-    static const QMap<int, BanKind> kinds = {{1, {250, 600}},  {2, {500, 1800}},    {3, {1500, 3600}},
-                                             {4, {70, 120}},   {5, {7500, 86400}}, {6, {15000, 259200}}};
+    static const QMap<int, BanKind> kinds = {{1, {250, 600}}, {2, {500, 1800}},   {3, {1500, 3600}},
+                                             {4, {70, 120}},  {5, {7500, 86400}}, {6, {15000, 259200}}};
     return kinds;
 }
 

@@ -6,14 +6,15 @@
 
 namespace standin {
 
-#define ZT_CHAT_SERVICES(X)                                                                                       \
-    X(SessionCalls)                                                                                                \
-    X(MessageCalls)                                                                                                \
-    X(ModerationCalls)                                                                                             \
-    X(BroadcastCalls)                                                                                              \
-    X(FriendCalls)                                                                                                 \
-    X(GameCalls)                                                                                                   \
-    X(EffectCalls)
+#define ZT_CHAT_SERVICES(X) \
+    X(SessionCalls)         \
+    X(MessageCalls)         \
+    X(ModerationCalls)      \
+    X(BroadcastCalls)       \
+    X(FriendCalls)          \
+    X(GameCalls)            \
+    X(EffectCalls)          \
+    X(ChatLineCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -72,10 +72,10 @@ private:
         conn->call(
             "onBWCheck",
             [conn, started, w](const QVariant&) {
-                if (!conn)
-                    return;
-                const qint64 latency = qMax<qint64>(1, w->now() - started);
-                conn->call("onBWDone", {}, {10000, 1250, latency, latency});
+            if (!conn)
+                return;
+            const qint64 latency = qMax<qint64>(1, w->now() - started);
+            conn->call("onBWDone", {}, {10000, 1250, latency, latency});
             },
             {});
     }

@@ -87,8 +87,14 @@ QString ffmpeg(const QStringList& args, int timeoutMs)
 QMap<QString, QString> ffprobe(const QString& file, const QString& stream, const QString& entries, bool countFrames)
 {
     QProcess p;
-    QStringList args{"-v", "error", "-select_streams", stream, "-show_entries", "stream=" + entries,
-                     "-of", "default=noprint_wrappers=1"};
+    QStringList args{"-v",
+                     "error",
+                     "-select_streams",
+                     stream,
+                     "-show_entries",
+                     "stream=" + entries,
+                     "-of",
+                     "default=noprint_wrappers=1"};
     if (countFrames)
         args.prepend("-count_frames");
     p.start(QStringLiteral("ffprobe"), args << file);
@@ -105,19 +111,30 @@ QMap<QString, QString> ffprobe(const QString& file, const QString& stream, const
 QString makeFlv(const QString& path, const QString& vcodec, const QString& acodec, int w, int h, int fps,
                 double seconds, const QStringList& audioArgs)
 {
-    QStringList args{"-f", "lavfi", "-i",
-                     QStringLiteral("smptebars=size=%1x%2:rate=%3").arg(w).arg(h).arg(fps), "-f", "lavfi",
-                     "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds)};
+    QStringList args{"-f", "lavfi",
+                     "-i", QStringLiteral("smptebars=size=%1x%2:rate=%3").arg(w).arg(h).arg(fps),
+                     "-f", "lavfi",
+                     "-i", "sine=frequency=440:sample_rate=44100",
+                     "-t", QString::number(seconds)};
     args << "-c:v" << vcodec;
     if (vcodec == "libx264")
-        args << "-pix_fmt" << "yuv420p" << "-preset" << "ultrafast" << "-bf" << "0" << "-g" << "15";
+        args << "-pix_fmt"
+             << "yuv420p"
+             << "-preset"
+             << "ultrafast"
+             << "-bf"
+             << "0"
+             << "-g"
+             << "15";
     else
-        args << "-q:v" << "3";
+        args << "-q:v"
+             << "3";
     if (acodec.isEmpty())
         args << "-an";
     else
         args << "-c:a" << acodec << audioArgs;
-    args << "-f" << "flv" << path;
+    args << "-f"
+         << "flv" << path;
     return ffmpeg(args);
 }
 

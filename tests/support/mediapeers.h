@@ -38,8 +38,7 @@ bool openWithRetry(rtmp::Connection& c, const QUrl& url, int deadlineMs);
 QString ffmpeg(const QStringList& args, int timeoutMs = 60000);
 
 // ffprobe of one stream: the named entries, key=value per line.
-QMap<QString, QString> ffprobe(const QString& file, const QString& stream, const QString& entries,
-                               bool countFrames = false);
+QMap<QString, QString> ffprobe(const QString& file, const QString& stream, const QString& entries, bool countFrames = false);
 
 // An FLV file of the test source: size WxH, rate fps, seconds long, with the given codecs.
 QString makeFlv(const QString& path, const QString& vcodec, const QString& acodec, int w, int h, int fps,

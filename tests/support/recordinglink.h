@@ -20,7 +20,10 @@ public:
         Responder onResult;
         Responder onError;
     };
-    RecordingLink(QObject* client, QObject* parent) : RtmpLink(parent), client(client) {}
+    RecordingLink(QObject* client, QObject* parent)
+        : RtmpLink(parent)
+        , client(client)
+    {}
     void open(const QUrl& url, const QVariantList& args) override
     {
         opens.append({url, args});

@@ -14,16 +14,16 @@ class RowLog : public QObject
 public:
     explicit RowLog(QAbstractItemModel* model)
     {
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-            lines << QString("ins %1-%2").arg(first).arg(last);
-        });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-            lines << QString("rem %1-%2").arg(first).arg(last);
-        });
-        connect(model, &QAbstractItemModel::rowsMoved, this, [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { lines << QString("ins %1-%2").arg(first).arg(last); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) { lines << QString("rem %1-%2").arg(first).arg(last); });
+        connect(model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
             lines << QString("mov %1-%2>%3").arg(first).arg(last).arg(to);
         });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this, model](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this, model](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
             QStringList names;
             for (int r : roles)
                 names << QString::fromLatin1(model->roleNames().value(r));

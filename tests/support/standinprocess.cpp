@@ -20,15 +20,9 @@ namespace zt::test {
 
 namespace {
 
-QJsonValue jsonOf(const QVariant& v)
-{
-    return QJsonValue::fromVariant(v);
-}
+QJsonValue jsonOf(const QVariant& v) { return QJsonValue::fromVariant(v); }
 
-QJsonObject failure(const QString& why)
-{
-    return QJsonObject{{"ok", false}, {"error", why}};
-}
+QJsonObject failure(const QString& why) { return QJsonObject{{"ok", false}, {"error", why}}; }
 
 } // namespace
 
@@ -59,13 +53,9 @@ QJsonValue StandinProcess::HttpResult::json() const
 
 StandinProcess::StandinProcess(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
-StandinProcess::~StandinProcess()
-{
-    stop(3000);
-}
+StandinProcess::~StandinProcess() { stop(3000); }
 
 QString StandinProcess::executable() const
 {
@@ -73,20 +63,11 @@ QString StandinProcess::executable() const
     return env.isEmpty() ? QStringLiteral(ZT_STANDIN_EXE) : env;
 }
 
-QString StandinProcess::dataDir() const
-{
-    return m_dir ? m_dir->filePath("data") : QString();
-}
+QString StandinProcess::dataDir() const { return m_dir ? m_dir->filePath("data") : QString(); }
 
-QString StandinProcess::settingsFile() const
-{
-    return m_dir ? m_dir->filePath("client-settings.ini") : QString();
-}
+QString StandinProcess::settingsFile() const { return m_dir ? m_dir->filePath("client-settings.ini") : QString(); }
 
-QString StandinProcess::caFile() const
-{
-    return m_dir ? m_dir->filePath("data/tls/ca.pem") : QString();
-}
+QString StandinProcess::caFile() const { return m_dir ? m_dir->filePath("data/tls/ca.pem") : QString(); }
 
 bool StandinProcess::start(const QStringList& extraArgs, int timeoutMs)
 {
@@ -99,13 +80,35 @@ bool StandinProcess::start(const QStringList& extraArgs, int timeoutMs)
     }
     m_token = QString::number(QRandomGenerator::system()->generate64(), 36)
               + QString::number(QRandomGenerator::system()->generate64(), 36);
+    m_extraArgs = extraArgs;
+    return launch(extraArgs, timeoutMs);
+}
+
+bool StandinProcess::restart(int timeoutMs)
+{
+    if (!m_dir) {
+        m_error = "not started";
+        return false;
+    }
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(timeoutMs);
+    }
+    m_process.reset();
+    m_error.clear();
+    return launch(m_extraArgs + QStringList{"--ports-from", m_dir->filePath("ports.json")}, timeoutMs);
+}
+
+bool StandinProcess::launch(const QStringList& extraArgs, int timeoutMs)
+{
     const QString ready = m_dir->filePath("ready.json");
+    QFile::remove(ready); // a killed one leaves its own behind
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     endWithThisProcess(*m_process); // it shares the test's error output
-    QStringList args = {"--ready-file",  ready,           "--ports-file", m_dir->filePath("ports.json"),
-                        "--data-dir",    dataDir(),       "--control-token", m_token,
+    QStringList args = {"--ready-file",      ready,         "--ports-file",    m_dir->filePath("ports.json"),
+                        "--data-dir",        dataDir(),     "--control-token", m_token,
                         "--client-settings", settingsFile()};
     args += extraArgs;
     m_process->start(executable(), args);
@@ -113,8 +116,7 @@ bool StandinProcess::start(const QStringList& extraArgs, int timeoutMs)
         m_error = "cannot start " + executable() + ": " + m_process->errorString();
         return false;
     }
-    const bool ok = waitUntil(
-        [&] { return QFile::exists(ready) || m_process->state() == QProcess::NotRunning; }, timeoutMs);
+    const bool ok = waitUntil([&] { return QFile::exists(ready) || m_process->state() == QProcess::NotRunning; }, timeoutMs);
     if (!ok || !QFile::exists(ready)) {
         m_error = m_process->state() == QProcess::NotRunning
                       ? QString("zt-standin exited with code %1").arg(m_process->exitCode())
@@ -151,35 +153,20 @@ bool StandinProcess::stop(int timeoutMs)
     return clean;
 }
 
-bool StandinProcess::isRunning() const
-{
-    return m_process && m_process->state() == QProcess::Running;
-}
+bool StandinProcess::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
 
 quint16 StandinProcess::port(const QString& service, const QString& transport) const
 {
     return quint16(m_ports.value(service).toObject().value(transport).toInt());
 }
 
-quint16 StandinProcess::muxPort() const
-{
-    return quint16(m_ports.value("mux").toInt());
-}
+quint16 StandinProcess::muxPort() const { return quint16(m_ports.value("mux").toInt()); }
 
-quint16 StandinProcess::httpPort() const
-{
-    return quint16(m_ports.value("http").toInt());
-}
+quint16 StandinProcess::httpPort() const { return quint16(m_ports.value("http").toInt()); }
 
-quint16 StandinProcess::httpsPort() const
-{
-    return quint16(m_ports.value("https").toInt());
-}
+quint16 StandinProcess::httpsPort() const { return quint16(m_ports.value("https").toInt()); }
 
-quint16 StandinProcess::controlPort() const
-{
-    return quint16(m_ports.value("control").toInt());
-}
+quint16 StandinProcess::controlPort() const { return quint16(m_ports.value("control").toInt()); }
 
 static QString schemeOf(const QString& transport)
 {
@@ -205,8 +192,7 @@ QUrl StandinProcess::httpUrl(const QString& path) const
 }
 
 StandinProcess::HttpResult StandinProcess::request(const QByteArray& method, const QUrl& url, const QByteArray& body,
-                                                   const QList<QPair<QByteArray, QByteArray>>& headers,
-                                                   int timeoutMs)
+                                                   const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutMs)
 {
     HttpResult result;
     QNetworkAccessManager nam;
@@ -237,9 +223,8 @@ StandinProcess::HttpResult StandinProcess::httpGet(const QString& path, int time
     return request("GET", httpUrl(path), {}, {}, timeoutMs);
 }
 
-StandinProcess::HttpResult StandinProcess::httpPost(const QString& path, const QByteArray& body,
-                                                    const QByteArray& contentType, int timeoutMs,
-                                                    const QList<QPair<QByteArray, QByteArray>>& headers)
+StandinProcess::HttpResult StandinProcess::httpPost(const QString& path, const QByteArray& body, const QByteArray& contentType,
+                                                    int timeoutMs, const QList<QPair<QByteArray, QByteArray>>& headers)
 {
     auto h = headers;
     h.append({"Content-Type", contentType});
@@ -252,8 +237,7 @@ QJsonObject StandinProcess::control(const QString& verb, const QJsonObject& body
         return failure("not started");
     const QUrl url(QString("http://127.0.0.1:%1/control/%2").arg(controlPort()).arg(verb));
     const HttpResult r = request("POST", url, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                 {{"Content-Type", "application/json"}, {"X-Control-Token", m_token.toUtf8()}},
-                                 timeoutMs);
+                                 {{"Content-Type", "application/json"}, {"X-Control-Token", m_token.toUtf8()}}, timeoutMs);
     if (r.status == 0)
         return failure("no answer from the control channel");
     const QJsonObject o = QJsonDocument::fromJson(r.body).object();
@@ -296,14 +280,13 @@ QJsonArray StandinProcess::calls(const QString& service, const QString& name, qi
     return control("calls", {{"service", service}, {"name", name}, {"since", since}}).value("calls").toArray();
 }
 
-QJsonArray StandinProcess::waitForCall(const QString& service, const QString& name, int count, qint64 since,
-                                       int timeoutMs)
+QJsonArray StandinProcess::waitForCall(const QString& service, const QString& name, int count, qint64 since, int timeoutMs)
 {
     QJsonArray found;
     waitUntil(
         [&] {
-            found = calls(service, name, since);
-            return found.size() >= count;
+        found = calls(service, name, since);
+        return found.size() >= count;
         },
         timeoutMs);
     return found;
@@ -319,15 +302,15 @@ QVariant StandinProcess::waitForReply(qint64 callSeq, int timeoutMs)
     QVariant value;
     waitUntil(
         [&] {
-            for (const auto& r : replies(callSeq - 1)) {
-                if (r.toObject().value("call").toInteger() == callSeq) {
-                    value = r.toObject().value("value").toVariant();
-                    if (!value.isValid())
-                        value = QVariant::fromValue(nullptr);
-                    return true;
-                }
+        for (const auto& r : replies(callSeq - 1)) {
+            if (r.toObject().value("call").toInteger() == callSeq) {
+                value = r.toObject().value("value").toVariant();
+                if (!value.isValid())
+                    value = QVariant::fromValue(nullptr);
+                return true;
             }
-            return false;
+        }
+        return false;
         },
         timeoutMs);
     return value;
@@ -349,9 +332,6 @@ bool StandinProcess::clientBarrier(const QString& service, const QJsonObject& ta
     return !seqs.isEmpty();
 }
 
-bool StandinProcess::reset()
-{
-    return control("reset").value("ok").toBool();
-}
+bool StandinProcess::reset() { return control("reset").value("ok").toBool(); }
 
 } // namespace zt::test

@@ -38,7 +38,7 @@ inline constexpr DemoUser boris{"f8eb60e3fda8bdd16a3f9ce46f6b6c10", "demo-sessio
 inline constexpr DemoUser vera{"b788a5ae4c8e180a37c84b4cced4e8fd", "demo-session-vera", "Vera"};
 inline constexpr DemoUser egor{"dffbb58674b9dbe5fa76492a4ec47229", "demo-session-egor", "Egor"}; // 5 coins
 inline constexpr DemoUser kira{"b2fc745a3b9a937676ad3d3e8fdfb5f0", "demo-session-kira", "Кира"}; // chat-banned
-inline constexpr DemoUser lev{"2e3ee65dcbe9fd933794b84f1f336318", "demo-session-lev", "Лев"};   // banned
+inline constexpr DemoUser lev{"2e3ee65dcbe9fd933794b84f1f336318", "demo-session-lev", "Лев"}; // banned
 inline constexpr DemoUser moder{"b73ae7df89e4782e3e99b25d953d2d7f", "demo-session-moder", "Moderator"};
 } // namespace demo
 
@@ -59,11 +59,12 @@ bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 // a barrier on each: a push to them was sent before the first call's answer, so before
 // their own "ping" answer. False on time-out or when the connection is not up. `link` is
 // anything with call(name, responder, args): rtmp::Connection, RtmpLink, ZTTranslator.
-template <class Link>
+template<class Link>
 bool barrier(Link* link, int timeoutMs = 5000)
 {
     auto answered = std::make_shared<bool>(false);
-    link->call(QStringLiteral("ping"), [answered](const QVariant&) { *answered = true; }, QVariantList{});
+    link->call(
+        QStringLiteral("ping"), [answered](const QVariant&) { *answered = true; }, QVariantList{});
     return waitUntil([&] { return *answered; }, timeoutMs);
 }
 
@@ -79,6 +80,10 @@ public:
     bool start(const QStringList& extraArgs = {}, int timeoutMs = 10000);
     // SIGTERM, then waits; true when it exited by itself with code 0.
     bool stop(int timeoutMs = 5000);
+    // Kills it (when it runs) and starts it again with the same options, folder, token and
+    // ports, as after a crash: clients find it where they expect it, with the demo world
+    // as it starts.
+    bool restart(int timeoutMs = 10000);
     bool isRunning() const;
     QString errorString() const { return m_error; }
     QProcess* process() { return m_process.get(); }
@@ -116,8 +121,7 @@ public:
     bool listener(const QString& name, const QString& action, int ms = 0);
     QJsonArray calls(const QString& service = {}, const QString& name = {}, qint64 since = 0);
     // Waits until at least `count` calls match; returns the matches found by then.
-    QJsonArray waitForCall(const QString& service, const QString& name, int count = 1, qint64 since = 0,
-                           int timeoutMs = 5000);
+    QJsonArray waitForCall(const QString& service, const QString& name, int count = 1, qint64 since = 0, int timeoutMs = 5000);
     QJsonArray replies(qint64 since = 0);
     // Waits for the client's reply to the call with this seq; invalid QVariant on time-out.
     QVariant waitForReply(qint64 callSeq, int timeoutMs = 5000);
@@ -142,11 +146,13 @@ public:
                         int timeoutMs = 5000, const QList<QPair<QByteArray, QByteArray>>& headers = {});
 
 private:
+    bool launch(const QStringList& args, int timeoutMs);
     HttpResult request(const QByteArray& method, const QUrl& url, const QByteArray& body,
                        const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutMs);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
+    QStringList m_extraArgs;
     QString m_token;
     QJsonObject m_ports;
     QString m_error;

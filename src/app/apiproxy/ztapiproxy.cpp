@@ -21,8 +21,7 @@ std::function<QString()> ZTApiProxy::deviceLanguage = [] { return QLocale::syste
 
 ZTApiProxy::ZTApiProxy(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ZT* ZTApiProxy::app() const { return ZT::app(); }
 PageBridge* ZTApiProxy::page() { return PageBridge::available() ? PageBridge::instance() : nullptr; }
@@ -175,8 +174,8 @@ void ZTApiProxy::setLettersUnread(int count)
 {
     if (PageBridge* b = page())
         b->call(QStringLiteral("chrome.runtime.sendMessage"),
-                {AppSettings::get().extensionId, QVariantMap{{QStringLiteral("type"), QStringLiteral("count")},
-                                                             {QStringLiteral("data"), count}}});
+                {AppSettings::get().extensionId,
+                 QVariantMap{{QStringLiteral("type"), QStringLiteral("count")}, {QStringLiteral("data"), count}}});
 }
 
 // ---- "ap"
@@ -229,8 +228,7 @@ void ZTApiProxyAP::showPaymentDialogExt(const QString& item, const QString& toUs
 ZTApiProxyBA::ZTApiProxyBA(QObject* host, QObject* parent)
     : ZTApiProxy(parent)
     , m_host(host)
-{
-}
+{}
 
 bool ZTApiProxyBA::hostHas(QObject* host, const char* name)
 {
@@ -271,7 +269,8 @@ bool ZTApiProxyBA::callHost(QObject* host, const char* name, const QVariantList&
         };
         QVariant ret;
         const bool returns = m.returnMetaType().id() == QMetaType::QVariant;
-        const bool ok = returns ? m.invoke(host, Qt::DirectConnection, Q_RETURN_ARG(QVariant, ret), arg(0), arg(1), arg(2), arg(3))
+        const bool ok = returns ? m.invoke(host, Qt::DirectConnection, Q_RETURN_ARG(QVariant, ret), arg(0), arg(1),
+                                           arg(2), arg(3))
                                 : m.invoke(host, Qt::DirectConnection, arg(0), arg(1), arg(2), arg(3));
         if (result)
             *result = ret;
@@ -285,15 +284,15 @@ void ZTApiProxyBA::setHostFunctions()
     if (!m_host)
         return;
     m_host->setProperty("logIn", QVariant::fromValue(HostFunction{[](const QVariantList& args) {
-        if (ZT* a = ZT::app())
-            a->logInSession(args.value(0).toString());
-        return QVariant();
-    }}));
+                            if (ZT* a = ZT::app())
+                                a->logInSession(args.value(0).toString());
+                            return QVariant();
+                        }}));
     m_host->setProperty("logOut", QVariant::fromValue(HostFunction{[](const QVariantList&) {
-        if (ZT* a = ZT::app())
-            a->logOut();
-        return QVariant();
-    }}));
+                            if (ZT* a = ZT::app())
+                                a->logOut();
+                            return QVariant();
+                        }}));
 }
 
 void ZTApiProxyBA::init() { callHost(m_host, "initApp", {}); }
@@ -406,7 +405,9 @@ void ZTApiProxyGG::showPaymentDialogExt(int sum, const QString& userId, int type
     vars.insert(QStringLiteral("sid"), a->config->sessionId());
     // The merchant password stays with the platform site, which signs the form.
     QPointer<ZTApiProxyGG> self(this);
-    JSONAPI::load(AppSettings::get().platformSite + QStringLiteral("pay/sign"), [self, fields](const QVariant& reply) {
+    JSONAPI::load(
+        AppSettings::get().platformSite + QStringLiteral("pay/sign"),
+        [self, fields](const QVariant& reply) {
         if (!self)
             return;
         const QVariantMap r = reply.toMap();
@@ -423,7 +424,9 @@ void ZTApiProxyGG::showPaymentDialogExt(int sum, const QString& userId, int type
         action.setPath(action.path() + (action.path().endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
                        + QStringLiteral("Index.aspx"));
         emit self->paymentFormReady(action, form);
-    }, QStringLiteral("POST"), vars, true, [self] {
+        },
+        QStringLiteral("POST"), vars, true,
+        [self] {
         if (self)
             emit self->paymentFormFailed(QStringLiteral("the platform site cannot be reached"));
     });

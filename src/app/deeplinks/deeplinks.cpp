@@ -101,7 +101,8 @@ void DeepLinks::parseURL()
         if (id == myId())
             openPopup(QStringLiteral("PopUpMeUserInfo"));
         else
-            openPopup(QStringLiteral("PopUpUserActions"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(PoolUsers::getUserById(id))}});
+            openPopup(QStringLiteral("PopUpUserActions"),
+                      {{QStringLiteral("user"), QVariant::fromValue<QObject*>(PoolUsers::getUserById(id))}});
     } else if (pairs.contains(QStringLiteral("search"))) {
         openPopup(QStringLiteral("PopUpSearch"));
     } else if (pairs.contains(QStringLiteral("mail"))) {
@@ -173,7 +174,9 @@ void DeepLinks::getLog(const QString& id, const QString& type, LogHandler handle
     ZT* a = ZT::app();
     if (!a)
         return;
-    a->connector->call(QStringLiteral("getLogSig"), [handler, cursor](const QVariant& sig) {
+    a->connector->call(
+        QStringLiteral("getLogSig"),
+        [handler, cursor](const QVariant& sig) {
         const auto fail = [handler](const QString& error) {
             ZT::setLastError(QStringLiteral("ZT.getLog: ") + error);
             if (handler)
@@ -197,7 +200,9 @@ void DeepLinks::getLog(const QString& id, const QString& type, LogHandler handle
             form.insert(QString::fromLatin1(k), s.value(QString::fromLatin1(k)).toString());
         if (!cursor.isEmpty())
             form.insert(QStringLiteral("cursor"), cursor);
-        JSONAPI::load(AppSettings::get().messageLogRead, [handler, history, fail](const QVariant& body) {
+        JSONAPI::load(
+            AppSettings::get().messageLogRead,
+            [handler, history, fail](const QVariant& body) {
             const QByteArray raw = body.toString().toUtf8();
             if (raw.trimmed().isEmpty()) {
                 if (handler)
@@ -216,8 +221,10 @@ void DeepLinks::getLog(const QString& id, const QString& type, LogHandler handle
                 lines.append(v.toString());
             if (handler)
                 handler(lines, o.value(QStringLiteral("next_cursor")).toString(), {});
-        }, QStringLiteral("POST"), form, false, [fail] { fail(QStringLiteral("the log page could not be loaded")); });
-    }, {id, type});
+            },
+            QStringLiteral("POST"), form, false, [fail] { fail(QStringLiteral("the log page could not be loaded")); });
+        },
+        {id, type});
 }
 
 void DeepLinks::reset()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZT.Utils
 import ZT.Ui.Buts
@@ -18,7 +20,8 @@ ZTPopup {
         model: root.popup ? root.popup.langs : []
         delegate: Item {
             id: row
-            objectName: "langRow_" + modelData.id
+            required property var modelData
+            objectName: "langRow_" + row.modelData.id
             width: ListView.view.width
             height: 36
             z: but.hovered ? 1000 : 0
@@ -26,8 +29,8 @@ ZTPopup {
                 id: but
                 anchors.fill: parent
                 type: "default"
-                label: modelData.title
-                onClicked: root.popup.choose(modelData.id)
+                label: row.modelData.title
+                onClicked: root.popup.choose(row.modelData.id)
             }
         }
     }

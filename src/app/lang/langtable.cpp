@@ -38,10 +38,10 @@ const QList<LangTable::Row>& LangTable::langs()
 const QList<LangTable::Row>& LangTable::chats()
 {
     static const QList<Row> rows = {
-        {en_US, QStringLiteral("English")}, {ru_RU, QStringLiteral("Русский")},  {es_ES, QStringLiteral("Español")},
+        {en_US, QStringLiteral("English")},   {ru_RU, QStringLiteral("Русский")}, {es_ES, QStringLiteral("Español")},
         {pt_PT, QStringLiteral("Português")}, {de_DE, QStringLiteral("Deutsch")}, {it_IT, QStringLiteral("Italiano")},
-        {fr_FR, QStringLiteral("Français")}, {tr_TR, QStringLiteral("Türkçe")},  {ar_AE, QStringLiteral("العربية")},
-        {ko_KR, QStringLiteral("한국어")},    {ja_JP, QStringLiteral("日本語")},   {th_TH, QStringLiteral("ภาษาไทย")},
+        {fr_FR, QStringLiteral("Français")},  {tr_TR, QStringLiteral("Türkçe")},  {ar_AE, QStringLiteral("العربية")},
+        {ko_KR, QStringLiteral("한국어")},    {ja_JP, QStringLiteral("日本語")},  {th_TH, QStringLiteral("ภาษาไทย")},
         {zh_CN, QStringLiteral("中文")},      {id_ID, QStringLiteral("Bahasa")},
     };
     return rows;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZT.Utils
 import ZT.Layout
@@ -18,6 +20,7 @@ Item {
     Repeater {
         model: 40
         Rectangle {
+            required property int index
             x: (index * 137) % Math.max(1, root.width)
             y: (index * 89) % Math.max(1, root.height)
             width: 2 + index % 3; height: width; radius: width / 2

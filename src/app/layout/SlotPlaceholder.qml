@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZT.Layout.Popup
 
@@ -21,6 +23,8 @@ Rectangle {
         Repeater {
             model: 12
             Rectangle {
+                id: cell
+                required property int index
                 width: 160; height: 132
                 radius: 4
                 color: "#ffffff"
@@ -29,14 +33,14 @@ Rectangle {
                     x: 4; y: 4; width: parent.width - 8; height: 92
                     radius: 3
                     gradient: Gradient {
-                        GradientStop { position: 0; color: ["#5b6b8c", "#7a5c8c", "#4c8c7a", "#8c6b4c"][index % 4] }
+                        GradientStop { position: 0; color: ["#5b6b8c", "#7a5c8c", "#4c8c7a", "#8c6b4c"][cell.index % 4] }
                         GradientStop { position: 1; color: "#1d1f24" }
                     }
                     CatFace {
                         anchors.centerIn: parent
                         width: 54; height: 48
-                        fur: ["#f0a34a", "#9aa3ad", "#e8d5b5", "#8d6e63"][index % 4]
-                        mood: index % 5 === 3 ? "sleepy" : "happy"
+                        fur: ["#f0a34a", "#9aa3ad", "#e8d5b5", "#8d6e63"][cell.index % 4]
+                        mood: cell.index % 5 === 3 ? "sleepy" : "happy"
                     }
                     Rectangle {
                         x: 6; y: 6; width: 34; height: 16; radius: 3
@@ -44,7 +48,7 @@ Rectangle {
                         Text { anchors.centerIn: parent; text: "LIVE"; color: "white"; font.family: "Roboto"; font.bold: true; font.pixelSize: 9 }
                     }
                 }
-                Rectangle { x: 8; y: 104; width: 90 - (index % 3) * 14; height: 8; radius: 4; color: "#c9ccd3" }
+                Rectangle { x: 8; y: 104; width: 90 - (cell.index % 3) * 14; height: 8; radius: 4; color: "#c9ccd3" }
                 Rectangle { x: 8; y: 117; width: 56; height: 6; radius: 3; color: "#e2e4e8" }
             }
         }
@@ -81,12 +85,14 @@ Rectangle {
         Repeater {
             model: 9
             Row {
+                id: line
+                required property int index
                 spacing: 8
-                Rectangle { width: 28; height: 28; radius: 14; color: ["#f0a34a", "#5bc0de", "#aa66cc", "#5cb85c"][index % 4] }
+                Rectangle { width: 28; height: 28; radius: 14; color: ["#f0a34a", "#5bc0de", "#aa66cc", "#5cb85c"][line.index % 4] }
                 Column {
                     spacing: 5
-                    Rectangle { width: 60 + (index * 17) % 40; height: 8; radius: 4; color: ["#428bca", "#d9534f", "#5cb85c"][index % 3] }
-                    Rectangle { width: 110 + (index * 37) % 120; height: 8; radius: 4; color: "#dfe2e7" }
+                    Rectangle { width: 60 + (line.index * 17) % 40; height: 8; radius: 4; color: ["#428bca", "#d9534f", "#5cb85c"][line.index % 3] }
+                    Rectangle { width: 110 + (line.index * 37) % 120; height: 8; radius: 4; color: "#dfe2e7" }
                 }
             }
         }
@@ -109,12 +115,14 @@ Rectangle {
         Repeater {
             model: 14
             Row {
+                id: userRow
+                required property int index
                 spacing: 8
-                Rectangle { width: 32; height: 32; radius: 16; color: ["#9aa3ad", "#f0a34a", "#8d6e63", "#5bc0de"][index % 4] }
+                Rectangle { width: 32; height: 32; radius: 16; color: ["#9aa3ad", "#f0a34a", "#8d6e63", "#5bc0de"][userRow.index % 4] }
                 Rectangle {
                     visible: root.layoutState === "normal"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 70 + (index * 23) % 60; height: 8; radius: 4; color: "#c9ccd3"
+                    width: 70 + (userRow.index * 23) % 60; height: 8; radius: 4; color: "#c9ccd3"
                 }
             }
         }

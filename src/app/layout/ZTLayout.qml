@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZT.App
 import ZT.Utils
@@ -49,29 +51,31 @@ Item {
                     { st: "news", key: "layout_tab_news", icon: "\ue840" }
                 ]
                 Rectangle {
-                    objectName: "tab_" + modelData.st
-                    readonly property bool selected: bar.barState === modelData.st
+                    id: tab
+                    required property var modelData
+                    objectName: "tab_" + tab.modelData.st
+                    readonly property bool selected: bar.barState === tab.modelData.st
                     height: bar.height
                     width: tabRow.implicitWidth + 24
                     color: selected ? "#34373f" : tabArea.containsMouse ? "#2a2c33" : "transparent"
-                    Rectangle { visible: parent.selected; anchors.bottom: parent.bottom; width: parent.width; height: 3; color: "#428bca" }
+                    Rectangle { visible: tab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 3; color: "#428bca" }
                     Row {
                         id: tabRow
                         anchors.centerIn: parent
                         spacing: 6
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.icon
+                            text: tab.modelData.icon
                             font.family: "Fontello"; font.pixelSize: 15
-                            color: parent.parent.selected ? "#ffffff" : "#9a9ea8"
+                            color: tab.selected ? "#ffffff" : "#9a9ea8"
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: root.width >= 1000 // with the bar's tabs on the right
-                            text: (Str.revision, Str.getBase(modelData.key))
+                            text: (Str.revision, Str.getBase(tab.modelData.key))
                             textFormat: Text.PlainText
                             font.family: "Roboto"; font.weight: Font.Medium; font.pixelSize: 13
-                            color: parent.parent.selected ? "#ffffff" : "#b5b9c2"
+                            color: tab.selected ? "#ffffff" : "#b5b9c2"
                         }
                     }
                     MouseArea {
@@ -79,7 +83,7 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.model.currentState = modelData.st
+                        onClicked: root.model.currentState = tab.modelData.st
                     }
                 }
             }

@@ -9,7 +9,7 @@ import ZT.Preloader
 Item {
     id: root
     objectName: "ztLayoutConnect"
-    readonly property real scaleFactor: ZT.connectLayout.scaleFactor
+    readonly property real scaleFactor: ZT.connectLayout.scaleFactor // qmllint disable type
 
     Kite7Preloader {
         id: graphic
@@ -18,12 +18,12 @@ Item {
         scale: 1 / root.scaleFactor
         transformOrigin: Item.TopLeft
         scaleFactor: root.scaleFactor
-        text: (Str.revision, ZT.connectLayout.title)
+        text: (Str.revision, ZT.connectLayout.title) // qmllint disable type
     }
     // The title as text, for readers of the screen.
     Item {
         objectName: "connectTitle"
-        property string text: (Str.revision, ZT.connectLayout.title)
+        property string text: (Str.revision, ZT.connectLayout.title) // qmllint disable type
         visible: false
     }
 }

@@ -34,6 +34,9 @@ class ZTLayout : public QObject
     Q_PROPERTY(QString barState READ barState NOTIFY currentStateChanged)
     Q_PROPERTY(QObject* timetable READ timetableObject NOTIFY pagesChanged)
     Q_PROPERTY(QObject* pageUserNews READ pageUserNewsObject NOTIFY pagesChanged)
+    // The room video area and the camera list, for their views.
+    Q_PROPERTY(ZTDisplayStream* stream READ streamArea CONSTANT)
+    Q_PROPERTY(ZTDisplaySelectCam* general READ camList CONSTANT)
 public:
     static inline const QString& AFISHA = LayoutStates::AFISHA;
     static inline const QString& MY = LayoutStates::MY;
@@ -74,6 +77,8 @@ public:
     ZTDisplaySelectCam* const general;
     ZTDisplayStream* const stream;
     BoxChatUsers* const OnlineUsersList;
+    ZTDisplayStream* streamArea() const { return stream; }
+    ZTDisplaySelectCam* camList() const { return general; }
     PageTimeTable* timetable() const { return m_timetable; }
     PageUserNews* pageUserNews() const { return m_pageUserNews; }
     PageMyControlPanel* controlPanel() const { return m_controlPanel; }

@@ -4,8 +4,7 @@
 
 ZTLayoutConnect::ZTLayoutConnect(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTLayoutConnect::setTitleKey(const QString& key)
 {

@@ -70,7 +70,9 @@ void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<Z
             setItems(popup, {});
     };
     // The body as text: the order of an object's keys is the answer's order.
-    JSONAPI::GET(method, [popup, retitle, failed](const QVariant& text) {
+    JSONAPI::GET(
+        method,
+        [popup, retitle, failed](const QVariant& text) {
         if (!popup)
             return;
         const QByteArray body = text.toString().toUtf8();
@@ -102,11 +104,15 @@ void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<Z
             UserLoaderGAE::loadUsers(order, whenLoaded);
         else
             UserLoaderGAE::loadUsers(reply.toMap(), whenLoaded);
-    }, params, false, failed);
+        },
+        params, false, failed);
 }
 } // namespace
 
-void PopUpNavigator::registerTarget(const QString& className, Target target) { registry().insert(className, std::move(target)); }
+void PopUpNavigator::registerTarget(const QString& className, Target target)
+{
+    registry().insert(className, std::move(target));
+}
 bool PopUpNavigator::hasTarget(const QString& className) { return registry().contains(className); }
 QStringList PopUpNavigator::targets() { return registry().keys(); }
 
@@ -213,10 +219,12 @@ void PopUpNavigator::showIdols(const QString& userId)
     ZT* a = ZT::app();
     if (!a)
         return;
-    QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"), {{QStringLiteral("title"), Str::getBase(QStringLiteral("subscriptions"))}});
+    QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"),
+                               {{QStringLiteral("title"), Str::getBase(QStringLiteral("subscriptions"))}});
     if (!p)
         return;
-    fillUsersPopup(QStringLiteral("get_idols"), {{QStringLiteral("uid"), userId}, {QStringLiteral("inst"), a->config->instId()}}, p, true);
+    fillUsersPopup(QStringLiteral("get_idols"),
+                   {{QStringLiteral("uid"), userId}, {QStringLiteral("inst"), a->config->instId()}}, p, true);
 }
 
 void PopUpNavigator::showFans(ZTUser* user)
@@ -224,11 +232,13 @@ void PopUpNavigator::showFans(ZTUser* user)
     ZT* a = ZT::app();
     if (!a || !user)
         return;
-    const QString title = Str::getBase(QStringLiteral("fans")) + QStringLiteral(" (") + QString::number(user->fans()) + QLatin1Char(')');
+    const QString title = Str::getBase(QStringLiteral("fans")) + QStringLiteral(" (") + QString::number(user->fans())
+                          + QLatin1Char(')');
     QPointer<ZTPopup> p = open(QStringLiteral("PopUpUsersInRoom"), {{QStringLiteral("title"), title}});
     if (!p)
         return;
-    fillUsersPopup(QStringLiteral("get_fans"), {{QStringLiteral("uid"), user->id()}, {QStringLiteral("inst"), a->config->instId()}}, p, false);
+    fillUsersPopup(QStringLiteral("get_fans"),
+                   {{QStringLiteral("uid"), user->id()}, {QStringLiteral("inst"), a->config->instId()}}, p, false);
 }
 
 void PopUpNavigator::showInviteUsers()
@@ -252,7 +262,9 @@ void PopUpNavigator::showLettersUnread()
     ZT* a = ZT::app();
     if (!a)
         return;
-    JSONAPI::GET(QStringLiteral("get_letters_unread"), [](const QVariant& text) {
+    JSONAPI::GET(
+        QStringLiteral("get_letters_unread"),
+        [](const QVariant& text) {
         ZT* a = ZT::app();
         if (!a)
             return;
@@ -293,7 +305,8 @@ void PopUpNavigator::showLettersUnread()
             l->setParent(p);
         setItems(p, letters);
         show(p);
-    }, {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}}, false);
+        },
+        {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}}, false);
 }
 
 void PopUpNavigator::reset() { setOwnProfilePage = nullptr; }

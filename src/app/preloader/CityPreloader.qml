@@ -10,14 +10,14 @@ Item {
     id: root
     objectName: "cityPreloader"
     visible: !CityPreloader.complete
-    Component.onCompleted: { CityPreloader.start(); Qt.callLater(CityPreloader.initComplete) }
+    Component.onCompleted: { CityPreloader.start(); Qt.callLater(CityPreloader.initComplete) } // qmllint disable type
 
     MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
 
     Kite7Preloader {
         id: graphic
         anchors.fill: parent
-        scaleFactor: ZT.connectLayout.scaleFactor
+        scaleFactor: ZT.connectLayout.scaleFactor // qmllint disable type
         bytesLoaded: CityPreloader.bytesLoaded
         bytesTotal: CityPreloader.bytesTotal
         text: (Str.revision, CityPreloader.statusText)

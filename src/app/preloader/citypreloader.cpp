@@ -188,8 +188,7 @@ int Kite7PreloaderLogic::clipNumber()
 
 Kite7PreloaderLogic::Kite7PreloaderLogic(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 double Kite7PreloaderLogic::clipScale() const { return 150 * m_scale / std::max(CLIP_W, CLIP_H); }
 double Kite7PreloaderLogic::clipX() const

@@ -30,13 +30,15 @@ JSONSimpleResourceLoader::JSONSimpleResourceLoader(const QString& fileSetId, QOb
     , m_fileSet(fileSetId)
     , m_base(AppSettings::get().localeBase)
     , m_net(new QNetworkAccessManager(this))
-{
-}
+{}
 
 JSONSimpleResourceLoader::~JSONSimpleResourceLoader() = default;
 
 bool JSONSimpleResourceLoader::hasCoreBundle(const QString& lang) { return coreBundles().contains(lang); }
-bool JSONSimpleResourceLoader::hasApplicationBundle(const QString& lang) { return applicationBundles().contains(lang); }
+bool JSONSimpleResourceLoader::hasApplicationBundle(const QString& lang)
+{
+    return applicationBundles().contains(lang);
+}
 
 void JSONSimpleResourceLoader::resetBundles()
 {

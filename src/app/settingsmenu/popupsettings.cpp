@@ -159,9 +159,9 @@ void PopupSelectSocial::openLink(const QString& url)
 
 void SettingsMenu::install()
 {
-    PopUpNavigator::registerTarget(QStringLiteral("PopupSettings"), {[](const QVariantMap&) -> ZTPopup* {
-        return ZT::app() ? new PopupSettings(ZT::app()->popuper) : nullptr;
-    }, {}});
+    PopUpNavigator::registerTarget(
+        QStringLiteral("PopupSettings"),
+        {[](const QVariantMap&) -> ZTPopup* { return ZT::app() ? new PopupSettings(ZT::app()->popuper) : nullptr; }, {}});
     ZTApiProxyGP::showSocialLogin = [] {
         if (ZT* a = ZT::app())
             a->popuper->show(new PopupSelectSocial(a->popuper));

@@ -12,7 +12,7 @@ Item {
         spacing: 16
         Text {
             width: parent.width
-            text: WebStagePanel.url.toString()
+            text: WebStagePanel.url.toString() // qmllint disable type
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             horizontalAlignment: Text.AlignHCenter

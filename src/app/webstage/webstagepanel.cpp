@@ -109,11 +109,16 @@ QString WebStagePanel::escape(const QString& text)
 QString WebStagePanel::cameraPermissionText(int code)
 {
     switch (code) {
-    case -1: return QStringLiteral("unknown");
-    case 0: return QStringLiteral("allow");
-    case 1: return QStringLiteral("denied");
-    case 2: return QStringLiteral("undecided");
-    default: return QStringLiteral("??");
+    case -1:
+        return QStringLiteral("unknown");
+    case 0:
+        return QStringLiteral("allow");
+    case 1:
+        return QStringLiteral("denied");
+    case 2:
+        return QStringLiteral("undecided");
+    default:
+        return QStringLiteral("??");
     }
 }
 
@@ -154,7 +159,10 @@ void WebStagePanel::goToUrlPage(const QString& address)
     openPage(address, {}, true);
 }
 
-void WebStagePanel::goPenaltyPage() { openPage(AppSettings::get().platformSite + QStringLiteral("mainpage/auth"), {}, true); }
+void WebStagePanel::goPenaltyPage()
+{
+    openPage(AppSettings::get().platformSite + QStringLiteral("mainpage/auth"), {}, true);
+}
 
 void WebStagePanel::OpenSettings()
 {
@@ -279,10 +287,12 @@ QVariantMap WebStagePanel::supportInfo()
         size = s->size();
     r.insert(QStringLiteral("stageSize"), QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()));
     r.insert(QStringLiteral("lastError"), ZT::lastError());
-    r.insert(QStringLiteral("cameraPermission"), cameraPermissionText(hooks().cameraPermission ? hooks().cameraPermission() : -1));
+    r.insert(QStringLiteral("cameraPermission"),
+             cameraPermissionText(hooks().cameraPermission ? hooks().cameraPermission() : -1));
     r.insert(QStringLiteral("cameraNum"), hooks().cameraCount ? hooks().cameraCount() : 0);
     QObject* cam = ZTPublisher::currentCamera;
-    r.insert(QStringLiteral("currentCamMuted"), cam ? QVariant(cam->property("muted").toBool()) : QVariant::fromValue(nullptr));
+    r.insert(QStringLiteral("currentCamMuted"),
+             cam ? QVariant(cam->property("muted").toBool()) : QVariant::fromValue(nullptr));
     return r;
 }
 
@@ -336,7 +346,9 @@ void WebStagePanel::addFriendship(ZTUser* user)
     if (!a || !user)
         return;
     const QPointer<ZTUser> u(user);
-    JSONAPI::POST(QStringLiteral("add_friendship"), [u](const QVariant& reply) {
+    JSONAPI::POST(
+        QStringLiteral("add_friendship"),
+        [u](const QVariant& reply) {
         ZT* a = ZT::app();
         if (!a)
             return;
@@ -348,8 +360,11 @@ void WebStagePanel::addFriendship(ZTUser* user)
         } else {
             a->showSystemPopUp(Str::getBase(QStringLiteral("error")));
         }
-    }, {{QStringLiteral("friend_id"), user->zelvara_id()}, {QStringLiteral("friend_md5id"), user->id()},
-        {QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}});
+        },
+        {{QStringLiteral("friend_id"), user->zelvara_id()},
+         {QStringLiteral("friend_md5id"), user->id()},
+         {QStringLiteral("sid"), a->config->sessionId()},
+         {QStringLiteral("inst"), a->config->instId()}});
 }
 
 void WebStagePanel::removeFriend(ZTUser* user)
@@ -358,7 +373,9 @@ void WebStagePanel::removeFriend(ZTUser* user)
     if (!a || !user)
         return;
     const QPointer<ZTUser> u(user);
-    JSONAPI::POST(QStringLiteral("remove_friendship"), [u](const QVariant& reply) {
+    JSONAPI::POST(
+        QStringLiteral("remove_friendship"),
+        [u](const QVariant& reply) {
         ZT* a = ZT::app();
         if (!a)
             return;
@@ -370,8 +387,11 @@ void WebStagePanel::removeFriend(ZTUser* user)
         } else {
             a->showSystemPopUp(Str::getBase(QStringLiteral("error")));
         }
-    }, {{QStringLiteral("friend_id"), user->zelvara_id()}, {QStringLiteral("friend_md5id"), user->id()},
-        {QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}});
+        },
+        {{QStringLiteral("friend_id"), user->zelvara_id()},
+         {QStringLiteral("friend_md5id"), user->id()},
+         {QStringLiteral("sid"), a->config->sessionId()},
+         {QStringLiteral("inst"), a->config->instId()}});
 }
 
 void WebStagePanel::askFriendship(ZTUser* user)
@@ -380,12 +400,15 @@ void WebStagePanel::askFriendship(ZTUser* user)
     if (!a || !user)
         return;
     // The line says the request went out only once the server took it.
-    a->connector->call(QStringLiteral("askFriendship"), [](const QVariant& reply) {
+    a->connector->call(
+        QStringLiteral("askFriendship"),
+        [](const QVariant& reply) {
         ZT* a = ZT::app();
         if (!a || (reply.typeId() == QMetaType::Bool && !reply.toBool()))
             return;
         SharedPopups::systemLine(Str::getBase(QStringLiteral("friend_request_added")));
-    }, {user->id(), a->me->nick()});
+        },
+        {user->id(), a->me->nick()});
 }
 
 void WebStagePanel::reset()

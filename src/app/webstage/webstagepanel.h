@@ -29,8 +29,8 @@ public:
 
     // Static fields.
     static QString oldState;
-    static QString tokenUrl;  // empty: not known; "!": used
-    static bool tokenKnown;   // tokenUrl holds a value (the address or "!")
+    static QString tokenUrl; // empty: not known; "!": used
+    static bool tokenKnown; // tokenUrl holds a value (the address or "!")
     static QPointer<QNetworkReply> tokenLoader;
     static int tries;
     static bool isBirthDayAlertShowed;
@@ -69,7 +69,7 @@ public:
     {
         std::function<void(const QString& userId, const QString& roomId)> banLine;
         std::function<void(ZTUser* friendUser, bool today)> birthDayLine; // false when there is no room
-        std::function<int()> cameraPermission;                            // DisplayBoxLive's code
+        std::function<int()> cameraPermission; // DisplayBoxLive's code
         std::function<int()> cameraCount;
         std::function<QDate()> today;
     };

@@ -57,7 +57,8 @@ void install(ZT* app, QObject* host)
         delete relay;
 
     QPointer<QObject> hosting(host);
-    ZT::setBridgeFactory([hosting](const QString& mode, ZT* a) -> QObject* { return ZTApiProxy::make(mode, a, hosting); });
+    ZT::setBridgeFactory(
+        [hosting](const QString& mode, ZT* a) -> QObject* { return ZTApiProxy::make(mode, a, hosting); });
 
     QPointer<ZT> self(app);
     auto api = [self]() -> ZTApiProxy* { return ZTApiProxy::of(self); };
@@ -95,9 +96,8 @@ void install(ZT* app, QObject* host)
     UiContext::setPopupOpener([](const QString& cls) { PopUpNavigator::open(cls); });
     UiContext::setUserActions([](QObject* u) { PopUpNavigator::showChatUserActions(qobject_cast<ZTUser*>(u)); },
                               [](QObject* u) {
-                                  PopUpNavigator::open(QStringLiteral("PopUpShowAnonim"),
-                                                       {{QStringLiteral("user"), QVariant::fromValue(u)}});
-                              });
+        PopUpNavigator::open(QStringLiteral("PopUpShowAnonim"), {{QStringLiteral("user"), QVariant::fromValue(u)}});
+    });
     SettingsMenu::install();
 }
 

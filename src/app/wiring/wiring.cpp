@@ -4,6 +4,7 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
+#include "app/layout/ztmenushower.h"
 #include "app/navigator/popupnavigator.h"
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
@@ -17,9 +18,19 @@
 #include "game/gamecallbacks.h"
 #include "game/roundinfo.h"
 #include "layout/chat/chatcallbacks.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "layout/chat/panel/ztchatpanel.h"
+#include "layout/chat/smilestable.h"
+#include "layout/chat/stickerstable.h"
 #include "layout/chat/chatsender.h"
 #include "layout/chat/ztchat.h"
+#include "app/appstatesettings.h"
+#include "layout/display/broadcast.h"
 #include "layout/display/broadcastcallbacks.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/displaycalls.h"
+#include "layout/display/displayhooks.h"
 #include "layout/display/views/displayviews.h"
 #include "layout/display/ztpublisher.h"
 #include "layout/legions/legioncallbacks.h"
@@ -44,7 +55,9 @@
 #include "translator/zttranslator.h"
 #include "translator/zttranslatorclient.h"
 #include "ui/bitmaploadermanager.h"
+#include "ui/smarttext.h"
 #include "ui/uicontext.h"
+#include "utils/functionutils.h"
 #include "user/usercallbacks.h"
 #include "user/userloadergae.h"
 #include "user/ztuserme.h"
@@ -68,16 +81,68 @@ void registerCallbacks(ZT* app)
 {
     CallbackRouter* router = app->connector->router();
     const QList<QObject*> handlers = {
-        app->connector->client(), new UserCallbacks(app),      new ChatCallbacks(app),    new BroadcastCallbacks(app),
-        new PresentCallbacks(app), new EffectCallbacks(app),   new PetCallbacks(app),     new LegionCallbacks(app),
-        new GameCallbacks(app),    new NetplayCallbacks(app),  new ModerationCallbacks(app), new OrderCallbacks(app),
-        new LetterCallbacks(app),  new ProfileCallbacks(app),  new PaymentCallbacks(app),
+        app->connector->client(),    new UserCallbacks(app),       new ChatCallbacks(app),
+        new BroadcastCallbacks(app), new PresentCallbacks(app),    new EffectCallbacks(app),
+        new PetCallbacks(app),       new LegionCallbacks(app),     new GameCallbacks(app),
+        new NetplayCallbacks(app),   new ModerationCallbacks(app), new OrderCallbacks(app),
+        new LetterCallbacks(app),    new ProfileCallbacks(app),    new PaymentCallbacks(app),
     };
     for (QObject* h : handlers) {
         QString error;
         if (!router->add(h, &error))
             qFatal("%s", qPrintable(error));
     }
+}
+
+QVariant object(QObject* o) { return QVariant::fromValue(o); }
+
+// The chat's text engine, lines, rooms and registry: the tables they read, the popups their
+// links open and the tab bar a selected room sets.
+void installChatHooks()
+{
+    SmartText::Services& text = SmartText::services();
+    text.smilePicture = [](const QString& code) {
+        ZT* a = ZT::app();
+        return a && a->smilesTable ? a->smilesTable->pictureOf(code) : QString();
+    };
+    text.stickerPicture = &StickersTable::getStickerClass;
+    text.openWatch = [](QObject* b) {
+        PopUpNavigator::open(QStringLiteral("PopUpWatchAccept"), {{"broadcast", object(b)}});
+    };
+    text.openShow = &PopUpNavigator::showTVShowAbout;
+    text.openGift = [](QObject* u) { PopUpNavigator::open(QStringLiteral("PopUpPresent"), {{"user", object(u)}}); };
+    text.showPet = [](QObject* pet) { ZTMenuShower::instance()->showPet(pet); };
+
+    MessageRender::Services& lines = MessageRender::services();
+    lines.openUnban = [](ZTUser* u) { PopUpNavigator::open(QStringLiteral("PopUpUnban"), {{"user", object(u)}}); };
+    lines.openClearEffect = [] { PopUpNavigator::open(QStringLiteral("PopUpClearEffect")); };
+    lines.roomOwner = [] { return qobject_cast<ZTUser*>(ZTDisplayStream::ownerUser.data()); };
+
+    ChatRoom::services().openPopup = [](const QString& cls, const QVariantMap& fields) {
+        PopUpNavigator::open(cls, fields);
+    };
+    ChatRoom::services().showTVService = &PopUpNavigator::showTVService;
+
+    ZTChat::hooks().setTabBarState = [](const QString& state) {
+        if (ZT* a = ZT::app())
+            a->ztlayout->bar->setCurrentState(state);
+    };
+    ZTChat::hooks().editMessage = [](ZTChatMessage* m) {
+        PopUpNavigator::open(QStringLiteral("PopupEditMessage"), {{"message", object(m)}});
+    };
+
+    ZTChatPanel::scaleFactor = [] {
+        ZT* a = ZT::app();
+        return a ? a->ScaleFactor() : 1.0;
+    };
+
+    WebStagePanel::hooks().banLine = [](const QString& userId, const QString& roomId) {
+        ZTChat::onBanUser({}, userId, qQNaN(), roomId);
+    };
+    WebStagePanel::hooks().birthDayLine = [](ZTUser* friendUser, bool today) {
+        if (ChatRoom* room = ZTChat::currentRoom())
+            room->addBirthDayMessage(friendUser, today);
+    };
 }
 
 void installHooks(ZT* app)
@@ -98,6 +163,8 @@ void installHooks(ZT* app)
     // System lines of every subsystem land in the current chat room.
     hooks.addSystemMessage = &ChatSender::addSystemLine;
     hooks.addSystemLink = &ChatSender::addSystemLink;
+
+    installChatHooks();
 
     ChatSender::writeLetter = [](ZTUser* to, const QString& text) {
         ZT* a = ZT::app();
@@ -149,6 +216,53 @@ void installHooks(ZT* app)
             a->ztlayout->stream->disconnect();
     };
     nav.reloadCamList = [] { ZTDisplaySelectCam::lastRealodTime = 0; };
+    nav.broadcastsOf = [](const QString& uid) {
+        QList<RoomNavigator::BroadcastRef> refs;
+        for (Broadcast* b : Broadcasts::getAllBroadcastsByUid(uid))
+            refs.append({b->id(), b->roomId()});
+        return refs;
+    };
+    nav.isUserPublish = &Broadcasts::isUserPublish;
+    nav.showOwnPublicBroadcast = [] {
+        ZT* a = ZT::app();
+        if (a && a->me)
+            ZTDisplayStream::currentBroadcast = Broadcasts::getPublicBroadcastByUid(a->me->id());
+    };
+    nav.needRemoveCamera = [](const QString& id) { DisplayCalls::needRemoveCamera(Broadcasts::getBroadcast(id)); };
+    nav.needRemoveAllMyBroadcasts = &DisplayCalls::needRemoveAllMyBroadcasts;
+
+    DisplayHooks& display = DisplayHooks::get();
+    display.playPublicSound = [] { playIfEnabled(&ZT::soundPublicMessage); };
+    display.isRecordAllow = &AppStateSettings::isRecordAllow;
+    display.ownBroadcastStarted = [](Broadcast*) {
+        PopUpBroadcatStats::newFame = 0;
+        PopUpBroadcatStats::newMoney = 0;
+        PopUpBroadcatStats::newLikes = 0;
+        PopUpBroadcatStats::newFans.clear();
+    };
+    display.showBroadcastStats = [](Broadcast* b) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        auto* popup = new PopUpBroadcatStats(a->popuper);
+        popup->broadcast = b;
+        PopUpNavigator::show(popup);
+    };
+    display.newRound = [](int roundNum) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        delete a->currentRound;
+        a->currentRound = new RoundInfo({{QStringLiteral("RoundNum"), roundNum}}, a);
+    };
+    display.videoFullScreenChanged = [](bool on) {
+        ZT* a = ZT::app();
+        if (!a || a->isVideoFullScreen == on)
+            return;
+        a->isVideoFullScreen = on;
+        emit a->flagsChanged();
+    };
+    ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 
@@ -168,14 +282,14 @@ void connectSession(ZT* app)
     ZTTranslatorClient* session = app->connector->client();
     QObject::connect(session, &ZTTranslatorClient::tablesReceived, app,
                      [](const QVariantList& fame, const QVariantMap& presentPrices, const QVariantMap& effects) {
-                         ZT* a = ZT::app();
-                         if (!a)
-                             return;
-                         if (a->presentTable)
-                             a->presentTable->importFromFMS(presentPrices);
-                         a->petExpTable->importFromFMS(fame);
-                         a->effectsTable->importFromFMS(effects);
-                     });
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        if (a->presentTable)
+            a->presentTable->importFromFMS(presentPrices);
+        a->petExpTable->importFromFMS(fame);
+        a->effectsTable->importFromFMS(effects);
+    });
     QObject::connect(session, &ZTTranslatorClient::ownRecordFilled, app, [] { DeepLinks::InitBrowserManager(); });
     QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] { WebStagePanel::Initialize(); });
     QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] { PopUpNavigator::showLettersUnread(); });
@@ -195,6 +309,30 @@ void connectSession(ZT* app)
         ZT* a = ZT::app();
         if (a && a->me->banTime() != 0)
             ZTChat::selectRoom(ZTChat::currentRoomId());
+        // The own broadcast on show is announced again (a reconnected session).
+        Broadcast* shown = ZTDisplayStream::currentBroadcast;
+        if (a && shown && shown->user() && !a->me->id().isEmpty() && shown->user()->id() == a->me->id())
+            DisplayCalls::publishBroadcast(shown);
+    });
+    // init: the registry is emptied and refilled; the room on show keeps its boxes, now on the
+    // fresh records.
+    QObject::connect(session, &ZTTranslatorClient::settingsReceived, app, [](const QVariantMap& settings) {
+        Broadcasts::refillFromSettings(settings, [] {
+            if (Broadcast* shown = ZTDisplayStream::currentBroadcast) {
+                if (Broadcast* fresh = Broadcasts::getBroadcast(shown->id()))
+                    ZTDisplayStream::currentBroadcast = fresh;
+            } else if (ZTUser* owner = ZTDisplayStream::ownerUser; owner && !ZTDisplayStream::isLock) {
+                // A room entered before the list was in gets its broadcast as entering would.
+                ZTDisplayStream::currentBroadcast = Broadcasts::getAnyBroadcastByUid(owner->id());
+            }
+            if (ZT* a = ZT::app())
+                a->ztlayout->stream->updateOwnerDisplayBox();
+        });
+    });
+    // The room video area follows the current room.
+    QObject::connect(RoomNavigator::instance(), &RoomNavigator::idsChanged, app, [] {
+        if (ZT* a = ZT::app())
+            a->ztlayout->stream->setRoomId(RoomNavigator::currentRoomId());
     });
     QObject::connect(session, &ZTTranslatorClient::friendsLoaded, app, [] { WebStagePanel::updateFriendLists(); });
     QObject::connect(session, &ZTTranslatorClient::penaltyPageRequested, app, [] { WebStagePanel::goPenaltyPage(); });
@@ -203,6 +341,15 @@ void connectSession(ZT* app)
 
     auto* users = app->connector->router()->handlerOf(QStringLiteral("setStars"));
     if (auto* u = qobject_cast<UserCallbacks*>(users)) {
+        // The owners of the room's boxes follow their presence.
+        QObject::connect(u, &UserCallbacks::onlineChanged, app, [](const QString& id, bool online) {
+            ZT* a = ZT::app();
+            if (!a)
+                return;
+            for (DisplayBox* box : a->ztlayout->stream->boxes()->boxes())
+                if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
+                    b->user()->setOnline(online);
+        });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();
             if (!a)
@@ -229,6 +376,9 @@ void install(ZT* app)
     BitmapLoaderManager::setGaeUrl(PreloaderConfig::GAE_URL);
 
     QObject::connect(ZTChat::notifier(), &ZTChat::privateSound, app, [] { playIfEnabled(&ZT::soundPrivateMessage); });
+    // Nick runs follow presence, once per frame however many users came and went.
+    QObject::connect(ServerState::instance(), &ServerState::onlineUsersChanged, app,
+                     [] { FunctionUtils::callLater(&ZTChat::refreshPresence); });
     QObject::connect(ZTChat::notifier(), &ZTChat::publicSound, app, [] { playIfEnabled(&ZT::soundPublicMessage); });
 }
 

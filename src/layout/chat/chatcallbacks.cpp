@@ -36,8 +36,7 @@ ZTUser* party(const QVariantMap& m, const char* key, const QMap<QString, ZTUser*
 
 ChatCallbacks::ChatCallbacks(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ChatCallbacks::addMessage(const QVariant& roomIdV, const QVariant& messageV)
 {
@@ -47,7 +46,8 @@ void ChatCallbacks::addMessage(const QVariant& roomIdV, const QVariant& messageV
     const QString roomId = roomIdV.toString();
     const QVariantMap m = messageV.toMap();
     const QString own = a->me->id();
-    if (!own.isEmpty() && m.value(QStringLiteral("fromId")).toString() == own && m.value(QStringLiteral("msgType")).toInt() == 0)
+    if (!own.isEmpty() && m.value(QStringLiteral("fromId")).toString() == own
+        && m.value(QStringLiteral("msgType")).toInt() == 0)
         return; // the echo of the own message is already shown
     UserLoaderGAE::loadUsers(partiesOf(m), [roomId, m](const QMap<QString, ZTUser*>& users) {
         AppContext* a = app();
@@ -157,9 +157,15 @@ void ChatCallbacks::addChatRoom(const QVariant& room, const QVariant& userIds)
 
 void ChatCallbacks::removeChatRoom(const QVariant& roomId) { ZTChat::removeRoom(roomId.toString()); }
 
-void ChatCallbacks::setDelayGeneral(const QVariant& seconds) { ServerState::instance()->setDelayGeneral(seconds.toInt()); }
+void ChatCallbacks::setDelayGeneral(const QVariant& seconds)
+{
+    ServerState::instance()->setDelayGeneral(seconds.toInt());
+}
 
-void ChatCallbacks::setDelayPrivate(const QVariant& seconds) { ServerState::instance()->setDelayPrivate(seconds.toInt()); }
+void ChatCallbacks::setDelayPrivate(const QVariant& seconds)
+{
+    ServerState::instance()->setDelayPrivate(seconds.toInt());
+}
 
 void ChatCallbacks::setStickers(const QVariant& data)
 {
@@ -169,6 +175,7 @@ void ChatCallbacks::setStickers(const QVariant& data)
 
 void ChatCallbacks::ShowNoStickers(const QVariant&)
 {
-    SharedPopups::systemText(Str::getBase(QStringLiteral("no_sticker2")), [] { SharedPopups::openShop(); },
-                              Str::getBase(QStringLiteral("no_stickers")), Str::getBase(QStringLiteral("buy")));
+    SharedPopups::systemText(
+        Str::getBase(QStringLiteral("no_sticker2")), [] { SharedPopups::openShop(); },
+        Str::getBase(QStringLiteral("no_stickers")), Str::getBase(QStringLiteral("buy")));
 }

@@ -2,7 +2,6 @@
 
 ChatReplacer::ChatReplacer(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 QString ChatReplacer::replace(const QString& text) const { return text; }

@@ -2,50 +2,89 @@
 
 #include "core/appcontext.h"
 #include "core/serverstate.h"
+#include "core/staticreset.h"
 #include "layout/chat/ztchat.h"
-#include "layout/chat/ztchatmessage.h"
-#include "user/userloadergae.h"
 #include "platform/clock/clock.h"
+#include "ui/linkmodel.h"
+#include "user/poolusers.h"
+#include "user/userloadergae.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
 #include <QHash>
 
 namespace {
-// Rooms announced again within 300 s keep their object.
+
 struct BufferSlot
 {
     qint64 time;
-    ChatRoom* room;
+    QPointer<ChatRoom> room;
 };
 QHash<QString, BufferSlot>& roomBuffer()
 {
     static QHash<QString, BufferSlot> b;
     return b;
 }
+TimerId g_sweepTimer = 0;
 
-ChatRoom::ViewHooks& viewHooks()
+ChatRoom::Services defaultServices() { return {}; }
+
+QVariant asValue(QObject* o) { return o ? QVariant::fromValue(o) : QVariant(); }
+
+
+// The owner of a broadcast record: its "owner" object, or the pooled user of its owner id.
+ZTUser* ownerOf(QObject* broadcast)
 {
-    static ChatRoom::ViewHooks h;
-    return h;
+    if (!broadcast)
+        return nullptr;
+    if (auto* u = qobject_cast<ZTUser*>(broadcast->property("owner").value<QObject*>()))
+        return u;
+    const QString id = broadcast->property("ownerId").toString();
+    return id.isEmpty() ? nullptr : PoolUsers::getUserById(id);
 }
+
+void openPopup(const QString& popupClass, const QVariantMap& fields)
+{
+    if (ChatRoom::services().openPopup)
+        ChatRoom::services().openPopup(popupClass, fields);
+}
+
 } // namespace
 
-void ChatRoom::setViewHooks(ViewHooks hooks) { viewHooks() = std::move(hooks); }
+ChatRoom::Services& ChatRoom::services()
+{
+    static Services s = defaultServices();
+    return s;
+}
+
+void ChatRoom::resetServices() { services() = defaultServices(); }
+
+ZT_STATIC_RESET(ChatRoom::resetServices)
 
 ChatRoom::ChatRoom(const QString& id, const QString& title, QObject* parent)
     : QObject(parent)
     , m_id(id)
     , m_title(title)
-    , m_messages(new ObjectListModel<ZTChatMessage>(ObjectListModelBase::OwnsItems, this))
+    , m_lines(new ObjectListModel<MessageRender>(ObjectListModelBase::OwnsItems, this))
     , m_userList(new ObjectListModel<ZTUser>(ObjectListModelBase::NotOwned, this))
-{
-}
+{}
+
+ChatRoom::~ChatRoom() = default;
 
 ChatRoom* ChatRoom::empty()
 {
-    static ChatRoom* e = new ChatRoom(QStringLiteral("empty"), QStringLiteral("Empty"));
+    static QPointer<ChatRoom> e;
+    if (!e)
+        e = new ChatRoom(ZTChatRoomId::EMPTY, QStringLiteral("Empty"));
     return e;
+}
+
+void ChatRoom::setTitle(const QString& title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit titleChanged();
 }
 
 void ChatRoom::setCount(int n)
@@ -56,6 +95,16 @@ void ChatRoom::setCount(int n)
     emit countChanged();
 }
 
+void ChatRoom::setScrolledBack(bool on)
+{
+    if (m_scrolledBack == on)
+        return;
+    m_scrolledBack = on;
+    emit scrolledBackChanged();
+}
+
+bool ChatRoom::isCurrent() const { return ZTChat::currentRoomId() == m_id; }
+
 void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds)
 {
     const QVariantList history = room.value(QStringLiteral("history")).toList();
@@ -63,29 +112,25 @@ void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds
     for (const QVariant& h : history) {
         const QVariantMap m = h.toMap();
         for (const char* k : {"fromId", "toId"}) {
-            const QString id = m.value(QLatin1String(k)).toString();
             if (m.contains(QLatin1String(k)))
-                ids.append(id);
+                ids.append(m.value(QLatin1String(k)).toString());
         }
     }
+    ids.removeAll(QString());
     ids.removeDuplicates();
     UserLoaderGAE::loadUsers(ids, [room, history, userIds](const QMap<QString, ZTUser*>& users) {
         const QString id = room.value(QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            return;
+        auto party = [&users](const QVariantMap& m, const char* key) -> ZTUser* {
+            return m.contains(QLatin1String(key)) ? users.value(m.value(QLatin1String(key)).toString()) : nullptr;
+        };
         QList<ZTChatMessage*> messages;
         for (const QVariant& h : history) {
             const QVariantMap m = h.toMap();
-            ZTUser* from = m.contains(QStringLiteral("fromId")) ? users.value(m.value(QStringLiteral("fromId")).toString()) : nullptr;
-            ZTUser* to = m.contains(QStringLiteral("toId")) ? users.value(m.value(QStringLiteral("toId")).toString()) : nullptr;
-            messages.append(ZTChatMessage::createFromFMS(m, from, to));
+            messages.append(ZTChatMessage::createFromFMS(m, party(m, "fromId"), party(m, "toId")));
         }
-        ChatRoom* r = nullptr;
-        auto it = roomBuffer().find(id);
-        if (it != roomBuffer().end() && Clock::elapsed() - it->time <= 300000) {
-            r = it->room;
-        } else {
-            r = new ChatRoom(id, room.value(QStringLiteral("title")).toString(), ZTChat::notifier());
-            roomBuffer().insert(id, {Clock::elapsed(), r});
-        }
+        ChatRoom* r = ChatRoomBuffer::getRoom(id, room.value(QStringLiteral("title")).toString());
         r->setCount(id.contains(QLatin1String("GEN")) ? room.value(QStringLiteral("clientsCount")).toInt() : 1);
         r->setMessages(messages);
         QMap<QString, ZTUser*> present;
@@ -96,81 +141,130 @@ void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds
     });
 }
 
-bool ChatRoom::adopt(ZTChatMessage* m)
+MessageRender* ChatRoom::getMessageRender(ZTChatMessage* m)
 {
-    if ((m->type == ZTChatMessage::NORMAL || m->type == ZTChatMessage::BIG) && m->text.isEmpty()) {
-        m->deleteLater();
-        return false;
-    }
-    m->roomid = m_id;
-    m->setParent(this);
-    return true;
-}
-
-ZTChatMessage* ChatRoom::addMessage(ZTChatMessage* m)
-{
-    if (!m || !adopt(m))
+    if (!m)
         return nullptr;
-    m_messages->append(m);
-    trim();
-    return m;
-}
-
-void ChatRoom::trim()
-{
-    const ViewHooks& view = viewHooks();
-    if (m_messages->count() <= 2 * CAP || (view.isScrolled && view.isScrolled()))
-        return;
-    m_messages->trimFront(m_messages->count() - CAP);
-    if (ZTChat::currentRoomId() == m_id && view.setHistoryLength)
-        view.setHistoryLength(CAP);
-}
-
-void ChatRoom::onShow()
-{
-    m_messages->trimFront(m_messages->count() - CAP);
-}
-
-void ChatRoom::setMessages(const QList<ZTChatMessage*>& list)
-{
-    QList<ZTChatMessage*> lines;
-    for (ZTChatMessage* m : list) {
-        if (m && adopt(m))
-            lines.append(m);
+    const bool normal = m->type == ZTChatMessage::NORMAL || m->type == ZTChatMessage::BIG;
+    if (normal && m->text.isEmpty()) {
+        delete m;
+        return nullptr;
     }
-    m_messages->assign(lines);
+    MessageRender* line = normal ? MessageRender::getNormal() : MessageRender::getSystem();
+    line->addMessage(m);
+    return line;
 }
 
-ZTChatMessage* ChatRoom::findMessage(const QString& id) const
+QList<ZTChatMessage*> ChatRoom::messages() const
 {
-    for (ZTChatMessage* m : messages()) {
-        if (m->messageId() == id)
-            return m;
+    QList<ZTChatMessage*> out;
+    for (MessageRender* line : lines()) {
+        if (line->message())
+            out.append(line->message());
+    }
+    return out;
+}
+
+MessageRender* ChatRoom::findLine(const QString& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (MessageRender* line : lines()) {
+        if (line->message() && line->messageId() == id)
+            return line;
     }
     return nullptr;
 }
 
-void ChatRoom::takeBack(ZTChatMessage* message)
+ZTChatMessage* ChatRoom::findMessage(const QString& id) const
 {
-    m_messages->removeOne(message);
+    MessageRender* line = findLine(id);
+    return line ? line->message() : nullptr;
 }
+
+MessageRender* ChatRoom::addMessage(ZTChatMessage* m)
+{
+    if (!m)
+        return nullptr;
+    m_lastTime = m->time;
+    m->roomid = m_id;
+    MessageRender* line = getMessageRender(m);
+    if (!line)
+        return nullptr;
+    appendLine(line);
+    return line;
+}
+
+void ChatRoom::appendLine(MessageRender* line)
+{
+    if (!line)
+        return;
+    line->setParent(this);
+    if (ZTChatMessage* m = line->message())
+        m->roomid = m_id;
+    m_lines->append(line);
+    trim();
+}
+
+void ChatRoom::trim()
+{
+    if (m_lines->count() <= 2 * CAP || m_scrolledBack)
+        return;
+    m_lines->trimFront(m_lines->count() - CAP);
+    if (isCurrent())
+        emit historyCut(CAP);
+}
+
+void ChatRoom::onShow() { m_lines->trimFront(m_lines->count() - CAP); }
+
+void ChatRoom::setMessages(const QList<ZTChatMessage*>& list)
+{
+    QList<MessageRender*> rows;
+    for (ZTChatMessage* m : list) {
+        if (!m)
+            continue;
+        m->roomid = m_id;
+        if (MessageRender* line = getMessageRender(m)) {
+            line->setParent(this);
+            rows.append(line);
+        }
+    }
+    m_lines->assign(rows);
+}
+
+void ChatRoom::takeBack(MessageRender* line) { m_lines->removeOne(line); }
 
 void ChatRoom::editMessage(const QString& id, const QString& text)
 {
-    if (ZTChatMessage* m = findMessage(id))
-        m->setText(ZTChatMessage::restrict(text));
+    MessageRender* old = findLine(id);
+    if (!old)
+        return;
+    const int row = m_lines->indexOf(old);
+    ZTChatMessage* m = old->takeMessage();
+    m->setText(ZTChatMessage::restrict(text));
+    MessageRender* line = getMessageRender(m);
+    if (!line) {
+        // An edit to an empty text leaves no line to show.
+        m_lines->removeAt(row);
+        return;
+    }
+    line->setParent(this);
+    m_lines->replace(row, line);
 }
 
 void ChatRoom::removeMessage(const QString& id, ZTUser*)
 {
-    const int row = m_messages->indexOf(findMessage(id));
-    if (row < 0)
+    MessageRender* old = findLine(id);
+    if (!old)
         return;
-    auto* line = new ZTChatMessage(nullptr, QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")), this);
-    line->type = ZTChatMessage::MSG_SYSTEM;
-    line->roomid = m_id;
-    m_messages->removeAt(row);
-    m_messages->insert(row, line);
+    // A system record of its own, so the row reads like any other line of the room.
+    auto* notice = new ZTChatMessage(nullptr,
+                                     QStringLiteral("\u2013 ") + Str::getBase(QStringLiteral("message_is_removed")));
+    notice->type = ZTChatMessage::MSG_SYSTEM;
+    notice->roomid = m_id;
+    MessageRender* line = getMessageRender(notice);
+    line->setParent(this);
+    m_lines->replace(m_lines->indexOf(old), line);
 }
 
 QMap<QString, ZTUser*> ChatRoom::users() const
@@ -191,25 +285,39 @@ void ChatRoom::addUsers(const QMap<QString, ZTUser*>& users)
     }
 }
 
+bool ChatRoom::isStaffHidden(const ZTUser* user) const
+{
+    return m_id.size() >= USER_ROOM_ID_MIN && (user->admin() || ServerState::instance()->isModerator(user->id()));
+}
+
 void ChatRoom::addUser(ZTUser* user)
 {
     AppContext* app = AppContext::get();
-    if (!user || (app && user == app->me))
+    if (!user || (app && (user == app->me || (!user->id().isEmpty() && user->id() == app->me->id()))))
         return;
-    if (m_id.size() > 20 && app && (user->admin() || ServerState::instance()->moderators().contains(user->id()))) {
-        if (ZTUser* listed = m_usersById.value(user->id()))
+    const QString id = user->id();
+    if (isStaffHidden(user)) {
+        if (ZTUser* listed = m_usersById.value(id)) {
             m_userList->removeOne(listed);
-        m_usersById.insert(user->id(), nullptr); // staff stay unlisted in a user's room
+            setCount(m_count - 1);
+        }
+        m_usersById.insert(id, nullptr); // staff stay unlisted in a user's room
         return;
     }
-    ZTUser* listed = m_usersById.value(user->id());
-    m_usersById.insert(user->id(), user);
+    // A user announced again is stored once and counted once.
+    const bool known = m_usersById.value(id) != nullptr;
+    ZTUser* listed = m_usersById.value(id);
+    m_usersById.insert(id, user);
     if (listed != user) {
         const int row = m_userList->indexOf(listed);
         if (row < 0 || !m_userList->replace(row, user))
             m_userList->append(user);
     }
-    setCount(m_count + 1);
+    if (!known) {
+        setCount(m_count + 1);
+        if (isCurrent())
+            emit ZTChat::notifier()->currentRoomUserIn(user);
+    }
 }
 
 void ChatRoom::removeUser(const QString& id)
@@ -220,34 +328,234 @@ void ChatRoom::removeUser(const QString& id)
     m_usersById.remove(id);
     m_userList->removeOne(user);
     setCount(m_count - 1);
+    if (isCurrent())
+        emit ZTChat::notifier()->currentRoomUserOut(id);
 }
 
 void ChatRoom::clear()
 {
-    m_messages->clear();
+    m_lines->clear();
     m_usersById.clear();
     m_userList->clear();
 }
 
-QList<ZTChatMessage*> ChatRoom::takeMessages()
+QList<MessageRender*> ChatRoom::takeLines() { return m_lines->takeAll(); }
+
+void ChatRoom::showTVServices(const QList<QObject*>& serviceList, ZTUser* seller)
 {
-    return m_messages->takeAll();
+    for (MessageRender* line : lines()) {
+        if (line->kind() == MessageRender::SERVICES_PACK)
+            return;
+    }
+    addSmartText(Str::getBase(QStringLiteral("chat_services_list")), {{QStringLiteral("user"), asValue(seller)}});
+    appendLine(MessageRender::servicesPack(new TVServicesPack(seller, serviceList)));
 }
 
-void ChatRoom::addSmartText(const QString& text, const QVariantMap& values)
+void ChatRoom::addSubCamMessage(QObject* broadcast)
 {
-    AppContext* app = AppContext::get();
-    auto* m = new ZTChatMessage(app ? app->me : nullptr, text);
-    m->type = ZTChatMessage::MSG_SYSTEM;
-    m->options = values;
-    addMessage(m);
+    if (broadcast)
+        appendLine(MessageRender::joinRequest(broadcast));
 }
 
-void ChatRoom::resetBuffer()
+MessageRender* ChatRoom::appendNotice(MessageRender* line)
+{
+    appendLine(line);
+    return line;
+}
+
+MessageRender* ChatRoom::addSmartText(const QString& text, const QVariantMap& values)
+{
+    MessageRender* line = MessageRender::getSystem();
+    line->addSmartText(text, values);
+    return appendNotice(line);
+}
+
+MessageRender* ChatRoom::addTipMessage(const QVariantMap& tip)
+{
+    MessageRender* line = MessageRender::getSystem();
+    line->addNick(ZTUser::createFromFMS(tip.value(QStringLiteral("donater"))));
+    line->addText(QStringLiteral(" ") + Str::getBase(QStringLiteral("received_tips_from_p")));
+    return appendNotice(line);
+}
+
+MessageRender* ChatRoom::addBeginShowMessage(QObject* show)
+{
+    if (!show)
+        return nullptr;
+    MessageRender* line = MessageRender::getSystem();
+    auto* owner = qobject_cast<ZTUser*>(show->property("owner").value<QObject*>());
+    line->addNicksAt({owner}, Str::getBase(QStringLiteral("user_begins_to_tv_shows_p"), {show->property("title")})
+                                  + QStringLiteral(" "));
+    line->addWatchShowLink(show);
+    return appendNotice(line);
+}
+
+MessageRender* ChatRoom::addBirthDayMessage(ZTUser* user, bool today)
+{
+    if (!user)
+        return nullptr;
+    MessageRender* line = MessageRender::getSystem();
+    line->addNicksAt({user}, (today ? Str::getBase(QStringLiteral("friend_birthday_today"))
+                                    : Str::getBase(QStringLiteral("friend_birthday_tomorrow")))
+                                 + QStringLiteral(" "));
+    line->addGiftLink(user);
+    return appendNotice(line);
+}
+
+// A notice from a template naming a user and a link of its own.
+MessageRender* ChatRoom::addUserAndLink(const QString& text, ZTUser* user, const QString& linkText,
+                                        std::function<void()> onClick, const QString& icon)
+{
+    MessageRender* line = MessageRender::getSystem();
+    auto* link = new LinkModel(linkText, std::move(onClick), icon, line);
+    line->addSmartText(text, {{QStringLiteral("user"), asValue(user)}, {QStringLiteral("link"), asValue(link)}});
+    return appendNotice(line);
+}
+
+MessageRender* ChatRoom::addedTVOrder(QObject* service, ZTUser* buyer)
+{
+    if (!service)
+        return nullptr;
+    QPointer<QObject> s(service);
+    return addUserAndLink(Str::getBase(QStringLiteral("user_ordered")), buyer, service->property("title").toString(), [s] {
+        if (s && services().showTVService)
+            services().showTVService(s);
+    });
+}
+
+MessageRender* ChatRoom::cancelTVOrder(QObject* service, ZTUser* user)
+{
+    if (!service)
+        return nullptr;
+    QPointer<QObject> s(service);
+    return addUserAndLink(Str::getBase(QStringLiteral("user_canceled_order")), user, service->property("title").toString(),
+                          [s] {
+        if (s)
+            openPopup(QStringLiteral("PopUpTVOrderSend"), {{QStringLiteral("tvservice"), QVariant::fromValue(s.data())}});
+    });
+}
+
+MessageRender* ChatRoom::onReceivedLetter(QObject* letter)
+{
+    if (!letter)
+        return nullptr;
+    QPointer<QObject> l(letter);
+    auto* sender = qobject_cast<ZTUser*>(letter->property("fromUser").value<QObject*>());
+    return addUserAndLink(
+        Str::getBase(QStringLiteral("new_message_from")), sender, Str::getBase(QStringLiteral("to_read")),
+        [l] {
+        if (l)
+            openPopup(QStringLiteral("PopUpLetterView"), {{QStringLiteral("letter"), QVariant::fromValue(l.data())}});
+        },
+        SmartText::ICON_LETTER);
+}
+
+// A broadcast's start: a template naming its owner, then its watch link.
+MessageRender* ChatRoom::addStartLine(QObject* broadcast, const QString& gameText, const QString& otherText)
+{
+    if (!broadcast)
+        return nullptr;
+    const bool game = broadcast->property("type").toString() == QLatin1String("nesgame");
+    MessageRender* line = MessageRender::getSystem();
+    line->addSmartText(game ? gameText : otherText, {{QStringLiteral("user"), asValue(ownerOf(broadcast))}});
+    line->addWatchLink(broadcast);
+    return appendNotice(line);
+}
+
+MessageRender* ChatRoom::idolStartPublish(QObject* broadcast)
+{
+    return addStartLine(broadcast, Str::getBase(QStringLiteral("your_favorite_game_start")) + QStringLiteral(" "),
+                        Str::getBase(QStringLiteral("your_favorite_translation_start")) + QStringLiteral(" "));
+}
+
+MessageRender* ChatRoom::friendStartPublish(QObject* broadcast)
+{
+    return addStartLine(broadcast, Str::getBase(QStringLiteral("your_friend_publish_game")),
+                        Str::getBase(QStringLiteral("your_friend_streaming")));
+}
+
+MessageRender* ChatRoom::addFan(ZTUser* user)
+{
+    return addSmartText(Str::getBase(QStringLiteral("user_is_your_fan")), {{QStringLiteral("user"), asValue(user)}});
+}
+
+void ChatRoom::resetBuffer() { ChatRoomBuffer::reset(); }
+
+// --- the paid-services pack -------------------------------------------------------------------
+
+TVServicesPack::TVServicesPack(ZTUser* seller, QList<QObject*> services, QObject* parent)
+    : QObject(parent)
+    , m_seller(seller)
+{
+    for (QObject* s : services)
+        m_services.append(s);
+}
+
+QObject* TVServicesPack::seller() const { return m_seller.data(); }
+
+QList<QObject*> TVServicesPack::services() const
+{
+    QList<QObject*> out;
+    for (const auto& s : m_services) {
+        if (s)
+            out.append(s.data());
+    }
+    return out;
+}
+
+// --- the room buffer ----------------------------------------------------------------------------
+
+ChatRoom* ChatRoomBuffer::getRoom(const QString& id, const QString& title)
+{
+    auto& buffer = roomBuffer();
+    auto it = buffer.find(id);
+    if (it != buffer.end() && it->room) {
+        it->room->setTitle(title);
+        return it->room;
+    }
+    auto* room = new ChatRoom(id, title, ZTChat::notifier());
+    buffer.insert(id, {Clock::elapsed(), room});
+    if (!Timers::isActive(g_sweepTimer))
+        g_sweepTimer = Timers::every(SWEEP_MS, &ChatRoomBuffer::sweep);
+    return room;
+}
+
+bool ChatRoomBuffer::holds(const ChatRoom* room)
 {
     for (const BufferSlot& s : std::as_const(roomBuffer())) {
-        if (s.room != empty())
-            s.room->deleteLater();
+        if (s.room == room)
+            return true;
+    }
+    return false;
+}
+
+int ChatRoomBuffer::size() { return int(roomBuffer().size()); }
+
+void ChatRoomBuffer::sweep()
+{
+    const qint64 now = Clock::elapsed();
+    auto& buffer = roomBuffer();
+    for (auto it = buffer.begin(); it != buffer.end();) {
+        if (now - it->time > KEEP_MS || !it->room) {
+            QPointer<ChatRoom> room = it->room;
+            it = buffer.erase(it);
+            // A room nobody holds any more goes with its slot.
+            if (room && !ZTChat::rooms().values().contains(room.data()) && room != ZTChat::currentRoom())
+                room->deleteLater();
+        } else {
+            ++it;
+        }
+    }
+    if (buffer.isEmpty())
+        Timers::cancel(g_sweepTimer);
+}
+
+void ChatRoomBuffer::reset()
+{
+    for (const BufferSlot& s : std::as_const(roomBuffer())) {
+        if (s.room && s.room != ChatRoom::empty() && s.room->parent() == ZTChat::notifier())
+            delete s.room.data();
     }
     roomBuffer().clear();
+    Timers::cancel(g_sweepTimer);
 }

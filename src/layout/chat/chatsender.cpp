@@ -6,7 +6,8 @@
 #include "core/staticreset.h"
 #include "layout/chat/chatreplacer.h"
 #include "layout/chat/chatroom.h"
-#include "layout/chat/linkmodel.h"
+#include "layout/chat/messagerender.h"
+#include "ui/linkmodel.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
 #include "translator/qntallymere.h"
@@ -84,27 +85,26 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
     ++g_lastKey;
     // The echo shows at once; it is made before the call so that no reply can overtake it.
     ZTChatMessage* echo = ZTChatMessage::createFromFMS(msg, me, to);
-    echo->time = double(TimeUtils::serverTime());
-    QPointer<ZTChatMessage> shown = ZTChat::addMessage(echo, roomId);
+    echo->time = ZTChatMessage::stampTime(TimeUtils::serverTime());
+    QPointer<MessageRender> shown = ZTChat::addMessage(echo, roomId);
     emit ZTChat::notifier()->resetInputRequested();
     ZTChat::setInputDraft({});
 
     QPointer<ZTUser> addressee(to);
-    auto takeBack = [shown] {
-        if (!shown)
-            return;
-        if (auto* room = qobject_cast<ChatRoom*>(shown->parent()))
-            room->takeBack(shown);
-    };
-    app->call(QStringLiteral("sendMessage"), [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
+    auto takeBack = [shown] { ZTChat::takeBack(shown); };
+    app->call(
+        QStringLiteral("sendMessage"),
+        [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
         if (!AppContext::get())
             return;
         if (reply.typeId() == QMetaType::QVariantMap) {
             const QVariantMap r = reply.toMap();
             if (!r.contains(QStringLiteral("key")))
                 return;
-            if (shown)
-                shown->setTime(r.value(QStringLiteral("time")).toDouble());
+            bool timed = false;
+            const double time = r.value(QStringLiteral("time")).toDouble(&timed);
+            if (shown && shown->message() && timed)
+                shown->message()->setTime(time);
             const ServerState* state = ServerState::instance();
             const bool general = ZTChat::currentRoomId().contains(QLatin1String("GEN"));
             ZTChat::buffer()->setRestTime(general ? state->delayGeneral() : state->delayPrivate());
@@ -135,10 +135,13 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
             const QString nick = addressee ? addressee->nick() : QString();
             const QString line = Str::getBase(QStringLiteral("message_could_not_be_delivered_user_not_online"), {nick})
                                  + QStringLiteral(" %link%");
-            addSystemLink(line, Str::getBase(QStringLiteral("send_a_letter")), [addressee, replaced] {
+            addSystemLink(
+                line, Str::getBase(QStringLiteral("send_a_letter")),
+                [addressee, replaced] {
                 if (writeLetter && addressee)
                     writeLetter(addressee, replaced);
-            }, nullptr);
+                },
+                nullptr);
             break;
         }
         default:
@@ -147,7 +150,9 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
             addSystemLine(Str::getBase(QStringLiteral("message_not_sent")), nullptr, nullptr, nullptr, {});
             break;
         }
-    }, {roomId, msg, g_lastKey}, [takeBack, text](const QVariant&) {
+        },
+        {roomId, msg, g_lastKey},
+        [takeBack, text](const QVariant&) {
         // Not sent (no connection): the line goes and what was typed is back in the input.
         takeBack();
         if (ZTChat::inputDraft().isEmpty())

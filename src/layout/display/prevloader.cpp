@@ -3,7 +3,6 @@
 PrevLoader::PrevLoader(bool emblems, QObject* parent)
     : QObject(parent)
     , m_emblems(emblems)
-{
-}
+{}
 
 void PrevLoader::updateCahe(const QString&, const QByteArray&) {}

@@ -14,8 +14,8 @@ public:
 
     static QObject* currentCamera;
 
-    void publish(Broadcast* broadcast, std::function<void()> onStart = {});
-    void unpublish(Broadcast* broadcast);
+    virtual void publish(Broadcast* broadcast, std::function<void()> onStart = {});
+    virtual void unpublish(Broadcast* broadcast);
     void unpublishAll();
     void updateCamAndMic(bool flip = false);
     static void updateQuality();

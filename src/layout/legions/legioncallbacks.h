@@ -26,7 +26,8 @@ public:
     Q_INVOKABLE void clearStats() {}
     Q_INVOKABLE void onAddQueenStake(const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
     Q_INVOKABLE void onRemoveQueenCandidate(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onQueenWin(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
+    Q_INVOKABLE void onQueenWin(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&)
+    {}
     Q_INVOKABLE void weeklyTopResults(const QVariant&) {}
     Q_INVOKABLE void achieveReward(const QVariant&, const QVariant&, const QVariant&) {}
 };

@@ -13,17 +13,43 @@ namespace amf {
 namespace {
 
 enum : quint8 {
-    A0Number = 0x00, A0Boolean = 0x01, A0String = 0x02, A0Object = 0x03, A0Null = 0x05,
-    A0Undefined = 0x06, A0Reference = 0x07, A0EcmaArray = 0x08, A0ObjectEnd = 0x09,
-    A0StrictArray = 0x0A, A0Date = 0x0B, A0LongString = 0x0C, A0Unsupported = 0x0D,
-    A0XmlDocument = 0x0F, A0TypedObject = 0x10, A0SwitchToAmf3 = 0x11,
+    A0Number = 0x00,
+    A0Boolean = 0x01,
+    A0String = 0x02,
+    A0Object = 0x03,
+    A0Null = 0x05,
+    A0Undefined = 0x06,
+    A0Reference = 0x07,
+    A0EcmaArray = 0x08,
+    A0ObjectEnd = 0x09,
+    A0StrictArray = 0x0A,
+    A0Date = 0x0B,
+    A0LongString = 0x0C,
+    A0Unsupported = 0x0D,
+    A0XmlDocument = 0x0F,
+    A0TypedObject = 0x10,
+    A0SwitchToAmf3 = 0x11,
 };
 
 enum : quint8 {
-    A3Undefined = 0x00, A3Null = 0x01, A3False = 0x02, A3True = 0x03, A3Integer = 0x04,
-    A3Double = 0x05, A3String = 0x06, A3XmlDocument = 0x07, A3Date = 0x08, A3Array = 0x09,
-    A3Object = 0x0A, A3Xml = 0x0B, A3ByteArray = 0x0C, A3VectorInt = 0x0D, A3VectorUint = 0x0E,
-    A3VectorDouble = 0x0F, A3VectorObject = 0x10, A3Dictionary = 0x11,
+    A3Undefined = 0x00,
+    A3Null = 0x01,
+    A3False = 0x02,
+    A3True = 0x03,
+    A3Integer = 0x04,
+    A3Double = 0x05,
+    A3String = 0x06,
+    A3XmlDocument = 0x07,
+    A3Date = 0x08,
+    A3Array = 0x09,
+    A3Object = 0x0A,
+    A3Xml = 0x0B,
+    A3ByteArray = 0x0C,
+    A3VectorInt = 0x0D,
+    A3VectorUint = 0x0E,
+    A3VectorDouble = 0x0F,
+    A3VectorObject = 0x10,
+    A3Dictionary = 0x11,
 };
 
 constexpr double kMaxExactInteger = 9007199254740992.0; // 2^53
@@ -39,10 +65,7 @@ QDateTime dateFromMs(double ms)
     return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
 }
 
-double msFromDate(const QDateTime& dt)
-{
-    return dt.isValid() ? double(dt.toMSecsSinceEpoch()) : std::nan("");
-}
+double msFromDate(const QDateTime& dt) { return dt.isValid() ? double(dt.toMSecsSinceEpoch()) : std::nan(""); }
 
 // AMF3 traits: the class name (empty for anonymous objects), the sealed member names in wire
 // order, and whether dynamic members follow them.
@@ -114,7 +137,9 @@ struct Reader::State
     {
         State* s;
         bool ok;
-        explicit DepthGuard(State* st) : s(st), ok(++st->depth <= st->limits.maxDepth)
+        explicit DepthGuard(State* st)
+            : s(st)
+            , ok(++st->depth <= st->limits.maxDepth)
         {
             s->deepest = std::max(s->deepest, s->depth);
             if (!ok)
@@ -728,7 +753,8 @@ struct Reader::State
     }
 };
 
-Reader::Reader(QByteArrayView data, Limits limits) : d(new State)
+Reader::Reader(QByteArrayView data, Limits limits)
+    : d(new State)
 {
     d->begin = d->p = reinterpret_cast<const uchar*>(data.data());
     d->end = d->begin + data.size();
@@ -872,9 +898,12 @@ struct Writer::State
         if (c < e)
             forEachUtf8(QStringView(c, e), [&w](int n, char32_t a, char32_t b, char32_t c, char32_t d) {
                 w[0] = char(a);
-                if (n > 1) w[1] = char(b);
-                if (n > 2) w[2] = char(c);
-                if (n > 3) w[3] = char(d);
+                if (n > 1)
+                    w[1] = char(b);
+                if (n > 2)
+                    w[2] = char(c);
+                if (n > 3)
+                    w[3] = char(d);
                 w += n;
             });
         const qsizetype len = w - start;
@@ -946,10 +975,19 @@ struct Writer::State
             u8(A0Boolean);
             u8(v.toBool() ? 1 : 0);
             return;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
-        case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Double:
+        case QMetaType::Float:
             u8(A0Number);
             f64(v.toDouble());
             return;
@@ -1224,11 +1262,18 @@ struct Writer::State
         case QMetaType::Bool:
             u8(v.toBool() ? A3True : A3False);
             return;
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Long: case QMetaType::Short:
-        case QMetaType::Char: case QMetaType::SChar:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
             integer3(v.toLongLong());
             return;
-        case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::ULong: case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+        case QMetaType::UShort:
         case QMetaType::UChar: {
             const qulonglong u = v.toULongLong();
             if (u <= qulonglong(kAmf3IntMax)) {
@@ -1239,7 +1284,8 @@ struct Writer::State
             }
             return;
         }
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Double:
+        case QMetaType::Float:
             u8(A3Double);
             f64(v.toDouble());
             return;
@@ -1307,7 +1353,9 @@ struct Writer::State
     }
 };
 
-Writer::Writer() : d(new State) {}
+Writer::Writer()
+    : d(new State)
+{}
 Writer::~Writer() = default;
 
 void Writer::write(const QVariant& v, Version ver)
@@ -1390,7 +1438,8 @@ QDebug operator<<(QDebug dbg, const Vector& v)
 {
     QDebugStateSaver s(dbg);
     static const char* kinds[] = {"int", "uint", "double", "object"};
-    return dbg.nospace() << "amf::Vector(" << kinds[v.kind] << (v.fixed ? " fixed, " : ", ") << v.typeName << ", " << v.items << ')';
+    return dbg.nospace() << "amf::Vector(" << kinds[v.kind] << (v.fixed ? " fixed, " : ", ") << v.typeName << ", "
+                         << v.items << ')';
 }
 QDebug operator<<(QDebug dbg, const Dictionary& d)
 {

@@ -45,9 +45,8 @@ HostChannel::HostChannel(QObject* parent)
         m_authenticated = false;
         emit disconnected();
     });
-    connect(&m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
-        m_error = m_socket.errorString();
-    });
+    connect(&m_socket, &QLocalSocket::errorOccurred, this,
+            [this](QLocalSocket::LocalSocketError) { m_error = m_socket.errorString(); });
 }
 
 HostChannel::~HostChannel() { m_socket.abort(); }
@@ -181,7 +180,8 @@ void HostChannel::handle(const QJsonObject& msg)
             return;
         }
         m_authenticated = true;
-        send({{"t", "auth"}, {"mac", QString::fromLatin1(mac(m_token, "client:" + msg.value("nonce").toString().toLatin1()))}});
+        send({{"t", "auth"},
+              {"mac", QString::fromLatin1(mac(m_token, "client:" + msg.value("nonce").toString().toLatin1()))}});
         const QList<QJsonObject> pending = std::exchange(m_pending, {});
         for (const QJsonObject& m : pending)
             send(m);

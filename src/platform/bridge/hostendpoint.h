@@ -34,8 +34,7 @@ public:
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     // Calls a client callback; `onReply` gets its result.
-    void callback(const QString& name, const QVariant& argument = {},
-                  std::function<void(const QVariant&)> onReply = {});
+    void callback(const QString& name, const QVariant& argument = {}, std::function<void(const QVariant&)> onReply = {});
     void sendFragment(const QString& fragment);
     // Sends a raw line, as a peer without the token might (tests).
     void sendRaw(const QByteArray& line);

@@ -6,8 +6,7 @@ QPointer<PageBridge> g_bridge;
 
 PageBridge::PageBridge(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 PageBridge::~PageBridge()
 {

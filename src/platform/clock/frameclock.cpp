@@ -2,8 +2,7 @@
 
 FrameClock::FrameClock(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 FrameClock* FrameClock::instance()
 {
@@ -15,7 +14,8 @@ void FrameClock::start(int fps)
 {
     stop();
     m_fps = qBound(1, fps, 240);
-    m_timer = Timers::every(1000 / m_fps, [this] { tick(); }, this);
+    m_timer = Timers::every(
+        1000 / m_fps, [this] { tick(); }, this);
 }
 
 void FrameClock::stop() { Timers::cancel(m_timer); }

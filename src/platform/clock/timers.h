@@ -24,12 +24,14 @@ public:
     template<typename T>
     static TimerId after(qint64 ms, T* obj, void (T::*method)())
     {
-        return after(ms, [obj, method] { (obj->*method)(); }, obj);
+        return after(
+            ms, [obj, method] { (obj->*method)(); }, obj);
     }
     template<typename T>
     static TimerId every(qint64 ms, T* obj, void (T::*method)())
     {
-        return every(ms, [obj, method] { (obj->*method)(); }, obj);
+        return every(
+            ms, [obj, method] { (obj->*method)(); }, obj);
     }
 
     // Cancels the timer (nothing when it already fired or was cancelled) and clears the handle.

@@ -25,9 +25,12 @@ const QString kSyntheticCameraId = QStringLiteral("synthetic");
 QString positionName(QCameraDevice::Position p)
 {
     switch (p) {
-    case QCameraDevice::FrontFace: return QStringLiteral("front");
-    case QCameraDevice::BackFace: return QStringLiteral("back");
-    default: return QStringLiteral("unspecified");
+    case QCameraDevice::FrontFace:
+        return QStringLiteral("front");
+    case QCameraDevice::BackFace:
+        return QStringLiteral("back");
+    default:
+        return QStringLiteral("unspecified");
     }
 }
 
@@ -70,7 +73,13 @@ void endWorker(QThread*& thread, QTimer*& timer)
 {
     if (!thread)
         return;
-    QMetaObject::invokeMethod(timer, [timer] { timer->stop(); delete timer; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        timer,
+        [timer] {
+        timer->stop();
+        delete timer;
+        },
+        Qt::BlockingQueuedConnection);
     timer = nullptr;
     thread->quit();
     thread->wait();
@@ -93,10 +102,7 @@ void VideoCapture::setMotionLevel(int level, int timeoutMs)
     m_gate.setThreshold(level, timeoutMs);
 }
 
-int VideoCapture::motionLevel() const
-{
-    return m_gate.threshold();
-}
+int VideoCapture::motionLevel() const { return m_gate.threshold(); }
 
 void VideoCapture::deliver(const QImage& frame, qint64 timestampMs)
 {
@@ -146,16 +152,14 @@ void VideoCapture::setActive(bool active, bool muted, const QString& error)
 
 // ---------------------------------------------------------------- SyntheticCamera
 
-SyntheticCamera::SyntheticCamera(QObject* parent) : VideoCapture(parent)
+SyntheticCamera::SyntheticCamera(QObject* parent)
+    : VideoCapture(parent)
 {
     m_info = syntheticInfo();
     m_size = QSize(320, 240);
 }
 
-SyntheticCamera::~SyntheticCamera()
-{
-    endWorker(m_thread, m_timer);
-}
+SyntheticCamera::~SyntheticCamera() { endWorker(m_thread, m_timer); }
 
 QList<QRgb> SyntheticCamera::barColors()
 {
@@ -227,15 +231,13 @@ void SyntheticCamera::stop()
 
 // ---------------------------------------------------------------- Camera
 
-Camera::Camera(const CameraInfo& info, QObject* parent) : VideoCapture(parent)
+Camera::Camera(const CameraInfo& info, QObject* parent)
+    : VideoCapture(parent)
 {
     m_info = info;
 }
 
-Camera::~Camera()
-{
-    stop();
-}
+Camera::~Camera() { stop(); }
 
 void Camera::setMode(int width, int height, qreal fps)
 {
@@ -250,7 +252,8 @@ void Camera::applyFormat()
     QCameraFormat best;
     qint64 bestScore = std::numeric_limits<qint64>::max();
     for (const auto& f : m_camera->cameraDevice().videoFormats()) {
-        const qint64 ds = std::abs(qint64(f.resolution().width()) * f.resolution().height() - qint64(m_size.width()) * m_size.height());
+        const qint64 ds = std::abs(qint64(f.resolution().width()) * f.resolution().height()
+                                   - qint64(m_size.width()) * m_size.height());
         const qint64 df = qint64(std::abs(std::clamp<qreal>(m_fps, f.minFrameRate(), f.maxFrameRate()) - m_fps) * 1000);
         const qint64 score = ds * 1000 + df;
         if (score < bestScore) {
@@ -283,7 +286,9 @@ void Camera::start()
     QElapsedTimer* clock = new QElapsedTimer;
     clock->start();
     // The sink may call from the backend's thread; converting there keeps the event thread free.
-    connect(m_sink, &QVideoSink::videoFrameChanged, m_sink, [this, clock](const QVideoFrame& frame) {
+    connect(
+        m_sink, &QVideoSink::videoFrameChanged, m_sink,
+        [this, clock](const QVideoFrame& frame) {
         QImage img = frame.toImage();
         if (img.isNull())
             return;
@@ -292,11 +297,11 @@ void Camera::start()
         if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
             img = img.convertToFormat(QImage::Format_RGB32);
         deliver(img, clock->elapsed());
-    }, Qt::DirectConnection);
+        },
+        Qt::DirectConnection);
     connect(m_sink, &QObject::destroyed, [clock] { delete clock; });
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-        setActive(false, true, text);
-    });
+    connect(m_camera, &QCamera::errorOccurred, this,
+            [this](QCamera::Error, const QString& text) { setActive(false, true, text); });
     connect(m_camera, &QCamera::activeChanged, this, [this](bool on) { setActive(on, !on && isMuted()); });
     m_camera->start();
 }
@@ -361,15 +366,13 @@ void AudioCapture::setActive(bool active, bool muted, const QString& error)
 
 // ---------------------------------------------------------------- SyntheticMicrophone
 
-SyntheticMicrophone::SyntheticMicrophone(QObject* parent) : AudioCapture(parent)
+SyntheticMicrophone::SyntheticMicrophone(QObject* parent)
+    : AudioCapture(parent)
 {
     m_info = {QStringLiteral("synthetic"), QStringLiteral("Test tone"), true};
 }
 
-SyntheticMicrophone::~SyntheticMicrophone()
-{
-    endWorker(m_thread, m_timer);
-}
+SyntheticMicrophone::~SyntheticMicrophone() { endWorker(m_thread, m_timer); }
 
 void SyntheticMicrophone::start()
 {
@@ -413,15 +416,13 @@ void SyntheticMicrophone::stop()
 
 // ---------------------------------------------------------------- Microphone
 
-Microphone::Microphone(const MicrophoneInfo& info, QObject* parent) : AudioCapture(parent)
+Microphone::Microphone(const MicrophoneInfo& info, QObject* parent)
+    : AudioCapture(parent)
 {
     m_info = info;
 }
 
-Microphone::~Microphone()
-{
-    stop();
-}
+Microphone::~Microphone() { stop(); }
 
 void Microphone::start()
 {
@@ -482,10 +483,7 @@ void Microphone::stop()
 
 // ---------------------------------------------------------------- CaptureDevices
 
-void CaptureDevices::setPreferSynthetic(bool on)
-{
-    g_preferSynthetic = on;
-}
+void CaptureDevices::setPreferSynthetic(bool on) { g_preferSynthetic = on; }
 
 bool CaptureDevices::preferSynthetic()
 {

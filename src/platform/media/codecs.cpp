@@ -31,9 +31,10 @@ QString avErrorText(int err)
 // ---------------------------------------------------------------- Resampler
 
 Resampler::Resampler(int outRate, int outChannels, AVSampleFormat outFormat)
-    : m_outRate(outRate), m_outChannels(outChannels), m_outFormat(outFormat)
-{
-}
+    : m_outRate(outRate)
+    , m_outChannels(outChannels)
+    , m_outFormat(outFormat)
+{}
 
 Resampler::~Resampler()
 {
@@ -53,7 +54,9 @@ bool Resampler::convert(const uint8_t* const* in, int samples, int inRate, const
         swr_free(&m_swr);
         AVChannelLayout outLayout;
         av_channel_layout_default(&outLayout, outChannels);
-        if (swr_alloc_set_opts2(&m_swr, &outLayout, m_outFormat, m_outRate, const_cast<AVChannelLayout*>(&inLayout), inFormat, inRate, 0, nullptr) < 0
+        if (swr_alloc_set_opts2(&m_swr, &outLayout, m_outFormat, m_outRate, const_cast<AVChannelLayout*>(&inLayout),
+                                inFormat, inRate, 0, nullptr)
+                < 0
             || swr_init(m_swr) < 0) {
             swr_free(&m_swr);
             return false;
@@ -95,10 +98,7 @@ bool Resampler::convert(const AVFrame* frame, QByteArray& out)
 
 // ---------------------------------------------------------------- FrameConverter
 
-FrameConverter::~FrameConverter()
-{
-    sws_freeContext(m_sws);
-}
+FrameConverter::~FrameConverter() { sws_freeContext(m_sws); }
 
 QImage FrameConverter::convert(const AVFrame* frame)
 {
@@ -183,7 +183,9 @@ bool openDecoder(AVCodecContext* ctx, AVRational timeBase, QString& error)
 
 // ---------------------------------------------------------------- DecoderCore
 
-DecoderCore::DecoderCore() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc())
+DecoderCore::DecoderCore()
+    : m_frame(av_frame_alloc())
+    , m_packet(av_packet_alloc())
 {
     quietFfmpegLog();
 }
@@ -195,15 +197,9 @@ DecoderCore::~DecoderCore()
     av_packet_free(&m_packet);
 }
 
-void DecoderCore::close()
-{
-    avcodec_free_context(&m_ctx);
-}
+void DecoderCore::close() { avcodec_free_context(&m_ctx); }
 
-QString DecoderCore::codecName() const
-{
-    return m_ctx ? QString::fromLatin1(m_ctx->codec->name) : QString();
-}
+QString DecoderCore::codecName() const { return m_ctx ? QString::fromLatin1(m_ctx->codec->name) : QString(); }
 
 // ---------------------------------------------------------------- VideoDecoder
 
@@ -256,9 +252,15 @@ bool VideoDecoder::decodeFlv(const QByteArray& body, qint64 timestampMs, QList<D
     QByteArray extra;
     qint64 pts = timestampMs;
     switch (codec) {
-    case flv::SorensonH263: id = AV_CODEC_ID_FLV1; break;
-    case flv::ScreenVideo: id = AV_CODEC_ID_FLASHSV; break;
-    case flv::ScreenVideo2: id = AV_CODEC_ID_FLASHSV2; break;
+    case flv::SorensonH263:
+        id = AV_CODEC_ID_FLV1;
+        break;
+    case flv::ScreenVideo:
+        id = AV_CODEC_ID_FLASHSV;
+        break;
+    case flv::ScreenVideo2:
+        id = AV_CODEC_ID_FLASHSV2;
+        break;
     case flv::VP6:
     case flv::VP6Alpha:
         id = codec == flv::VP6 ? AV_CODEC_ID_VP6F : AV_CODEC_ID_VP6A;
@@ -331,8 +333,7 @@ bool VideoDecoder::send(const AVPacket* packet, QList<DecodedVideo>& out)
         return false;
     }
     while ((err = avcodec_receive_frame(m_ctx, m_frame)) >= 0) {
-        if (m_frame->width > kMaxFrameSide || m_frame->height > kMaxFrameSide || m_frame->width <= 0
-            || m_frame->height <= 0) {
+        if (m_frame->width > kMaxFrameSide || m_frame->height > kMaxFrameSide || m_frame->width <= 0 || m_frame->height <= 0) {
             m_error = QStringLiteral("picture too large: %1x%2").arg(m_frame->width).arg(m_frame->height);
             av_frame_unref(m_frame);
             return false;
@@ -403,16 +404,45 @@ bool AudioDecoder::decodeFlv(const QByteArray& body, qint64 timestampMs, QList<D
     m_timeBase = AVRational{1, 1000};
     switch (format) {
     case flv::PcmPlatform:
-    case flv::PcmLE: id = wide ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_PCM_U8; break;
-    case flv::Adpcm: id = AV_CODEC_ID_ADPCM_SWF; break;
-    case flv::Mp3: id = AV_CODEC_ID_MP3; break;
-    case flv::Mp38k: id = AV_CODEC_ID_MP3; rate = 8000; break;
-    case flv::Nellymoser16k: id = AV_CODEC_ID_NELLYMOSER; rate = 16000; channels = 1; break;
-    case flv::Nellymoser8k: id = AV_CODEC_ID_NELLYMOSER; rate = 8000; channels = 1; break;
-    case flv::Nellymoser: id = AV_CODEC_ID_NELLYMOSER; break;
-    case flv::G711A: id = AV_CODEC_ID_PCM_ALAW; rate = 8000; break;
-    case flv::G711Mu: id = AV_CODEC_ID_PCM_MULAW; rate = 8000; break;
-    case flv::Speex: id = AV_CODEC_ID_SPEEX; rate = 16000; channels = 1; break;
+    case flv::PcmLE:
+        id = wide ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_PCM_U8;
+        break;
+    case flv::Adpcm:
+        id = AV_CODEC_ID_ADPCM_SWF;
+        break;
+    case flv::Mp3:
+        id = AV_CODEC_ID_MP3;
+        break;
+    case flv::Mp38k:
+        id = AV_CODEC_ID_MP3;
+        rate = 8000;
+        break;
+    case flv::Nellymoser16k:
+        id = AV_CODEC_ID_NELLYMOSER;
+        rate = 16000;
+        channels = 1;
+        break;
+    case flv::Nellymoser8k:
+        id = AV_CODEC_ID_NELLYMOSER;
+        rate = 8000;
+        channels = 1;
+        break;
+    case flv::Nellymoser:
+        id = AV_CODEC_ID_NELLYMOSER;
+        break;
+    case flv::G711A:
+        id = AV_CODEC_ID_PCM_ALAW;
+        rate = 8000;
+        break;
+    case flv::G711Mu:
+        id = AV_CODEC_ID_PCM_MULAW;
+        rate = 8000;
+        break;
+    case flv::Speex:
+        id = AV_CODEC_ID_SPEEX;
+        rate = 16000;
+        channels = 1;
+        break;
     case flv::Aac: {
         id = AV_CODEC_ID_AAC;
         if (body.size() < 2)
@@ -460,8 +490,8 @@ bool AudioDecoder::send(const AVPacket* packet, QList<DecodedAudio>& out)
     }
     while ((err = avcodec_receive_frame(m_ctx, m_frame)) >= 0) {
         QByteArray bytes;
-        if (m_frame->sample_rate > 0 && m_frame->ch_layout.nb_channels > 0
-            && m_frame->ch_layout.nb_channels <= 8 && m_resampler.convert(m_frame, bytes)) {
+        if (m_frame->sample_rate > 0 && m_frame->ch_layout.nb_channels > 0 && m_frame->ch_layout.nb_channels <= 8
+            && m_resampler.convert(m_frame, bytes)) {
             DecodedAudio a;
             a.pts = toMs(m_frame->best_effort_timestamp, m_timeBase);
             a.samples.resize(bytes.size() / sizeof(float));

@@ -37,7 +37,7 @@ struct DecodedVideo
 struct DecodedAudio
 {
     std::vector<float> samples; // interleaved stereo at kMixRate
-    qint64 pts = 0;             // ms of the first sample
+    qint64 pts = 0; // ms of the first sample
 };
 
 // Any sample layout and rate in, one fixed layout and rate out.

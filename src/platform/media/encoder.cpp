@@ -113,7 +113,11 @@ QByteArray decoderConfiguration(const QByteArray& extradata)
 class EncodeWorker : public QObject
 {
 public:
-    explicit EncodeWorker(StreamEncoder* owner) : m_owner(owner) { quietFfmpegLog(); }
+    explicit EncodeWorker(StreamEncoder* owner)
+        : m_owner(owner)
+    {
+        quietFfmpegLog();
+    }
     ~EncodeWorker() override { closeAll(); }
 
     // Worker thread from here on.
@@ -368,7 +372,8 @@ private:
     {
         closeAudio();
         const bool speex = m_audioChoice == StreamEncoder::Speex;
-        const AVCodec* codec = speex ? avcodec_find_encoder_by_name("libspeex") : avcodec_find_encoder(AV_CODEC_ID_NELLYMOSER);
+        const AVCodec* codec = speex ? avcodec_find_encoder_by_name("libspeex")
+                                     : avcodec_find_encoder(AV_CODEC_ID_NELLYMOSER);
         if (!codec) {
             fail(speex ? QStringLiteral("no Speex encoder") : QStringLiteral("no Nellymoser encoder"));
             return false;
@@ -484,7 +489,8 @@ public:
 
 // ---------------------------------------------------------------- StreamEncoder
 
-StreamEncoder::StreamEncoder(QObject* parent) : QObject(parent)
+StreamEncoder::StreamEncoder(QObject* parent)
+    : QObject(parent)
 {
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("zt-encode"));
@@ -498,7 +504,13 @@ StreamEncoder::~StreamEncoder()
     setCamera(nullptr);
     setMicrophone(nullptr);
     m_generation.fetch_add(1);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->closeAll(); w->freePacket(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [w = m_worker] {
+        w->closeAll();
+        w->freePacket();
+        },
+        Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_worker;
@@ -515,7 +527,8 @@ void StreamEncoder::setVideoSettings(const VideoEncoderSettings& settings)
     m_settings = settings;
     if (m_running) {
         const quint64 gen = m_generation.load();
-        QMetaObject::invokeMethod(m_worker, [w = m_worker, settings, a = m_audioCodec, gen] { w->configure(settings, a, gen); });
+        QMetaObject::invokeMethod(m_worker,
+                                  [w = m_worker, settings, a = m_audioCodec, gen] { w->configure(settings, a, gen); });
     }
 }
 
@@ -534,8 +547,9 @@ void StreamEncoder::setCamera(VideoCapture* camera)
     m_camera = camera;
     m_videoOffset.store(LLONG_MIN);
     if (camera)
-        m_cameraConn = connect(camera, &VideoCapture::frameCaptured, this,
-                               [this](const QImage& f, qint64 ts) { encodeVideo(f, ts); }, Qt::DirectConnection);
+        m_cameraConn = connect(
+            camera, &VideoCapture::frameCaptured, this, [this](const QImage& f, qint64 ts) { encodeVideo(f, ts); },
+            Qt::DirectConnection);
 }
 
 void StreamEncoder::setMicrophone(AudioCapture* microphone)
@@ -544,9 +558,9 @@ void StreamEncoder::setMicrophone(AudioCapture* microphone)
     m_microphone = microphone;
     m_audioOffset.store(LLONG_MIN);
     if (microphone)
-        m_micConn = connect(microphone, &AudioCapture::samplesCaptured, this,
-                            [this](const QByteArray& s, int rate, qint64 ts) { encodeAudio(s, rate, ts); },
-                            Qt::DirectConnection);
+        m_micConn = connect(
+            microphone, &AudioCapture::samplesCaptured, this,
+            [this](const QByteArray& s, int rate, qint64 ts) { encodeAudio(s, rate, ts); }, Qt::DirectConnection);
 }
 
 void StreamEncoder::start()

@@ -24,8 +24,8 @@ struct VideoEncoderSettings
     int width = 320;
     int height = 240;
     qreal fps = 15;
-    int bandwidth = 0;        // bytes per second; 0: as much as the quality needs
-    int quality = 0;          // 0..100; 0: whatever the bandwidth allows
+    int bandwidth = 0; // bytes per second; 0: as much as the quality needs
+    int quality = 0; // 0..100; 0: whatever the bandwidth allows
     int keyframeInterval = 48; // frames
     bool operator==(const VideoEncoderSettings&) const = default;
 };

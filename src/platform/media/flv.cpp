@@ -5,7 +5,8 @@
 
 namespace media {
 
-FlvReader::FlvReader(QByteArray data) : m_data(std::move(data))
+FlvReader::FlvReader(QByteArray data)
+    : m_data(std::move(data))
 {
     if (m_data.size() < 13 || !m_data.startsWith("FLV")) {
         m_error = QStringLiteral("not an FLV file");
@@ -73,8 +74,13 @@ QByteArray FlvWriter::tag(const FlvTag& tag)
     QByteArray out(11, '\0');
     auto* p = reinterpret_cast<uchar*>(out.data());
     p[0] = tag.type;
-    p[1] = size >> 16; p[2] = size >> 8; p[3] = size;
-    p[4] = tag.timestamp >> 16; p[5] = tag.timestamp >> 8; p[6] = tag.timestamp; p[7] = tag.timestamp >> 24;
+    p[1] = size >> 16;
+    p[2] = size >> 8;
+    p[3] = size;
+    p[4] = tag.timestamp >> 16;
+    p[5] = tag.timestamp >> 8;
+    p[6] = tag.timestamp;
+    p[7] = tag.timestamp >> 24;
     out.append(tag.body.left(size));
     char prev[4];
     qToBigEndian<quint32>(11 + size, prev);
@@ -112,10 +118,7 @@ bool isSequenceHeader(const FlvTag& tag)
         return audioCodec(tag.body) == Aac && tag.body[1] == 0;
     return false;
 }
-bool isKeyFrame(const FlvTag& tag)
-{
-    return tag.type == FlvTag::Video && frameType(tag.body) == KeyFrame;
-}
+bool isKeyFrame(const FlvTag& tag) { return tag.type == FlvTag::Video && frameType(tag.body) == KeyFrame; }
 } // namespace flv
 
 } // namespace media

@@ -51,8 +51,18 @@ namespace flv {
 enum VideoCodec { SorensonH263 = 2, ScreenVideo = 3, VP6 = 4, VP6Alpha = 5, ScreenVideo2 = 6, AVC = 7 };
 enum FrameType { KeyFrame = 1, InterFrame = 2, DisposableFrame = 3, GeneratedKeyFrame = 4, CommandFrame = 5 };
 enum AudioCodec {
-    PcmPlatform = 0, Adpcm = 1, Mp3 = 2, PcmLE = 3, Nellymoser16k = 4, Nellymoser8k = 5,
-    Nellymoser = 6, G711A = 7, G711Mu = 8, Aac = 10, Speex = 11, Mp38k = 14
+    PcmPlatform = 0,
+    Adpcm = 1,
+    Mp3 = 2,
+    PcmLE = 3,
+    Nellymoser16k = 4,
+    Nellymoser8k = 5,
+    Nellymoser = 6,
+    G711A = 7,
+    G711Mu = 8,
+    Aac = 10,
+    Speex = 11,
+    Mp38k = 14
 };
 inline int videoCodec(const QByteArray& body) { return body.isEmpty() ? -1 : quint8(body[0]) & 0x0f; }
 inline int frameType(const QByteArray& body) { return body.isEmpty() ? -1 : quint8(body[0]) >> 4; }

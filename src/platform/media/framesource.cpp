@@ -2,7 +2,9 @@
 
 namespace media {
 
-VideoFrameSource::VideoFrameSource(QObject* parent) : QObject(parent) {}
+VideoFrameSource::VideoFrameSource(QObject* parent)
+    : QObject(parent)
+{}
 
 void VideoFrameSource::presentFrame(const QImage& frame)
 {

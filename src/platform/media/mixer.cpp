@@ -25,18 +25,14 @@ bool g_forceSilent = false;
 
 // ---------------------------------------------------------------- MixerChannel
 
-MixerChannel::MixerChannel(QString name) : m_name(std::move(name)) {}
+MixerChannel::MixerChannel(QString name)
+    : m_name(std::move(name))
+{}
 MixerChannel::~MixerChannel() = default;
 
-void MixerChannel::setVolume(float volume)
-{
-    m_volume.store(std::clamp(volume, 0.0f, 1.0f));
-}
+void MixerChannel::setVolume(float volume) { m_volume.store(std::clamp(volume, 0.0f, 1.0f)); }
 
-void MixerChannel::setMuted(bool muted)
-{
-    m_muted.store(muted);
-}
+void MixerChannel::setMuted(bool muted) { m_muted.store(muted); }
 
 void MixerChannel::push(const float* samples, size_t frames, qint64 ptsMs)
 {
@@ -133,7 +129,11 @@ int MixerChannel::mixInto(float* out, int frames, float master)
 class PullDevice : public QIODevice
 {
 public:
-    PullDevice(MediaMixer* mixer, bool int16, QObject* parent) : QIODevice(parent), m_mixer(mixer), m_int16(int16) {}
+    PullDevice(MediaMixer* mixer, bool int16, QObject* parent)
+        : QIODevice(parent)
+        , m_mixer(mixer)
+        , m_int16(int16)
+    {}
     std::function<void()> onRead;
 
 protected:
@@ -167,7 +167,10 @@ private:
 class MixerEngine : public QObject
 {
 public:
-    MixerEngine(MediaMixer* mixer, const QAudioDevice& device) : m_mixer(mixer), m_device(device) {}
+    MixerEngine(MediaMixer* mixer, const QAudioDevice& device)
+        : m_mixer(mixer)
+        , m_device(device)
+    {}
 
     void start()
     {
@@ -283,10 +286,7 @@ MediaMixer* MediaMixer::create(QQmlEngine*, QJSEngine*)
     return m;
 }
 
-void MediaMixer::setForceSilent(bool on)
-{
-    g_forceSilent = on;
-}
+void MediaMixer::setForceSilent(bool on) { g_forceSilent = on; }
 
 void MediaMixer::shutdown()
 {
@@ -294,7 +294,8 @@ void MediaMixer::shutdown()
     g_mixer = nullptr;
 }
 
-MediaMixer::MediaMixer(bool forceSilent) : m_tapRing(size_t(kTapRingFrames) * 2, 0.0f)
+MediaMixer::MediaMixer(bool forceSilent)
+    : m_tapRing(size_t(kTapRingFrames) * 2, 0.0f)
 {
     QAudioDevice device;
     if (forceSilent) {
@@ -318,7 +319,13 @@ MediaMixer::MediaMixer(bool forceSilent) : m_tapRing(size_t(kTapRingFrames) * 2,
 
 MediaMixer::~MediaMixer()
 {
-    QMetaObject::invokeMethod(m_engine, [e = m_engine] { e->stop(); delete e; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_engine,
+        [e = m_engine] {
+        e->stop();
+        delete e;
+        },
+        Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

@@ -129,7 +129,7 @@ private:
     std::atomic<qint64> m_mixed{0};
     mutable std::mutex m_tapLock;
     std::vector<float> m_tapRing; // 8192 frames
-    qint64 m_tapPos = 0;          // frames written
+    qint64 m_tapPos = 0; // frames written
     QVector<float> m_block;
     bool m_silent = true;
     QString m_message;

@@ -8,11 +8,12 @@ namespace media {
 
 namespace {
 constexpr qint64 kAudioStallMs = 300; // past this with no sound heard, wall time drives
-constexpr qint64 kJumpMs = 5000;      // a timestamp this far off the clock starts a new timeline
+constexpr qint64 kJumpMs = 5000; // a timestamp this far off the clock starts a new timeline
 constexpr size_t kMaxQueued = 240;
 } // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent) : VideoFrameSource(parent)
+MediaPlayer::MediaPlayer(QObject* parent)
+    : VideoFrameSource(parent)
 {
     MediaMixer::instance(); // made on the event thread before any worker needs it
     m_ticker.setTimerType(Qt::PreciseTimer);
@@ -53,10 +54,7 @@ void MediaPlayer::setMuted(bool m)
     emit volumeChanged();
 }
 
-std::shared_ptr<MixerChannel> MediaPlayer::audioChannel()
-{
-    return m_channel;
-}
+std::shared_ptr<MixerChannel> MediaPlayer::audioChannel() { return m_channel; }
 
 void MediaPlayer::setState(State s, const QString& error)
 {
@@ -80,6 +78,7 @@ void MediaPlayer::resetPlayback()
     m_sharedClock.store(-1);
     m_lastAudioClock = -1;
     m_shownAny = false;
+    m_lag.reset();
     m_shownPts = -1;
     m_lastPts = -1;
     m_decoded = 0;
@@ -87,10 +86,32 @@ void MediaPlayer::resetPlayback()
     emit statsChanged();
 }
 
+qint64 LiveLag::arrived(qint64 leadMs)
+{
+    m_least = m_count == 0 ? leadMs : std::min(m_least, leadMs);
+    if (++m_count < WINDOW)
+        return 0;
+    const qint64 gain = m_least > MARGIN_MS ? m_least - MARGIN_MS : 0;
+    reset();
+    return gain;
+}
+
+void LiveLag::reset()
+{
+    m_count = 0;
+    m_least = 0;
+}
+
 void MediaPlayer::acceptVideo(QList<DecodedVideo> frames, qint64 decodedTotal)
 {
     m_decoded = decodedTotal;
+    const bool audioLive = m_lastAudioClock >= 0 && m_audioStill.isValid() && m_audioStill.elapsed() < kAudioStallMs;
     for (auto& f : frames) {
+        // A live stream without sound plays as early as its pictures come.
+        if (m_live && !audioLive && m_wallRunning && m_shownAny) {
+            if (const qint64 gain = m_lag.arrived(f.pts - (m_wallBase + m_wall.elapsed())))
+                m_wallBase += gain;
+        }
         m_lastPts = std::max(m_lastPts, f.pts);
         // Pictures arrive in presentation order from the decoder; keep that order.
         m_queue.push_back(std::move(f));
@@ -128,10 +149,7 @@ qreal MediaPlayer::bufferLength() const
     return qreal(std::max(video, m_channel->bufferedMs())) / 1000.0;
 }
 
-qint64 MediaPlayer::videoAheadMs() const
-{
-    return m_queue.empty() ? 0 : m_queue.back().pts - time();
-}
+qint64 MediaPlayer::videoAheadMs() const { return m_queue.empty() ? 0 : m_queue.back().pts - time(); }
 
 void MediaPlayer::tick()
 {
@@ -148,6 +166,7 @@ void MediaPlayer::tick()
         m_wallBase = front;
         m_wall.start();
         m_wallRunning = true;
+        m_lag.reset();
         clock = front;
     }
     if (m_live && !audioLive && m_queue.back().pts - clock > qint64(m_bufferTime * 1000) + 1000) {

@@ -13,6 +13,26 @@ namespace media {
 
 class MixerChannel;
 
+// Keeps a live picture stream without sound at its least delay: the clock starts at the first
+// picture shown, so when that one came late every later picture waits as long. Over each
+// window of pictures the smallest lead a picture had on the clock when it arrived is time the
+// clock can gain at once, keeping a small margin for the jitter of arrivals.
+class LiveLag
+{
+public:
+    static constexpr int WINDOW = 30; // pictures
+    static constexpr qint64 MARGIN_MS = 10;
+
+    // A picture arrived leadMs before it is due (negative: after). The ms to move the clock
+    // forward now: 0 except at the end of a window whose every picture came early.
+    qint64 arrived(qint64 leadMs);
+    void reset();
+
+private:
+    int m_count = 0;
+    qint64 m_least = 0;
+};
+
 // Shows decoded pictures on time and plays decoded sound through the mixer. Audio is the clock:
 // a picture is shown when its timestamp is due against the sound being heard; without sound,
 // against wall time. The first picture is shown as soon as it is decoded.
@@ -99,6 +119,7 @@ private:
     bool m_wallRunning = false;
     qint64 m_lastAudioClock = -1;
     QElapsedTimer m_audioStill;
+    LiveLag m_lag;
     qint64 m_shownPts = -1;
     qint64 m_lastPts = -1;
     bool m_shownAny = false;

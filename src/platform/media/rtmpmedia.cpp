@@ -6,7 +6,9 @@
 
 namespace media {
 
-RtmpMediaLink::RtmpMediaLink(rtmp::Stream* stream) : QObject(stream) {}
+RtmpMediaLink::RtmpMediaLink(rtmp::Stream* stream)
+    : QObject(stream)
+{}
 
 RtmpMediaLink* RtmpMediaLink::bindPlayer(rtmp::Stream* stream, StreamPlayer* player)
 {

@@ -16,9 +16,9 @@ class StreamDecodeWorker : public QObject
 {
 public:
     StreamDecodeWorker(StreamPlayer* player, std::shared_ptr<MixerChannel> channel)
-        : m_player(player), m_channel(std::move(channel))
-    {
-    }
+        : m_player(player)
+        , m_channel(std::move(channel))
+    {}
 
     std::atomic<int> pendingVideo{0};
     std::atomic<quint64> generation{0};
@@ -101,7 +101,8 @@ private:
     QString m_audioCodecSeen;
 };
 
-StreamPlayer::StreamPlayer(QObject* parent) : MediaPlayer(parent)
+StreamPlayer::StreamPlayer(QObject* parent)
+    : MediaPlayer(parent)
 {
     m_live = true;
     m_thread = new QThread(this);
@@ -119,10 +120,7 @@ StreamPlayer::~StreamPlayer()
     delete m_worker;
 }
 
-void StreamPlayer::setDecoderThreads(int n)
-{
-    m_decoderThreads = std::max(1, n);
-}
+void StreamPlayer::setDecoderThreads(int n) { m_decoderThreads = std::max(1, n); }
 
 void StreamPlayer::start()
 {
@@ -148,7 +146,8 @@ void StreamPlayer::pushAudio(quint32 timestamp, const QByteArray& body)
 {
     if (state() != Playing)
         return;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, g = m_generation, timestamp, body] { w->audio(g, timestamp, body); });
+    QMetaObject::invokeMethod(m_worker,
+                              [w = m_worker, g = m_generation, timestamp, body] { w->audio(g, timestamp, body); });
 }
 
 void StreamPlayer::pushVideo(quint32 timestamp, const QByteArray& body)
@@ -156,7 +155,8 @@ void StreamPlayer::pushVideo(quint32 timestamp, const QByteArray& body)
     if (state() != Playing)
         return;
     m_worker->pendingVideo.fetch_add(1);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, g = m_generation, timestamp, body] { w->video(g, timestamp, body); });
+    QMetaObject::invokeMethod(m_worker,
+                              [w = m_worker, g = m_generation, timestamp, body] { w->video(g, timestamp, body); });
 }
 
 void StreamPlayer::pushTag(const FlvTag& tag)

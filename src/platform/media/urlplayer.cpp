@@ -47,17 +47,15 @@ constexpr qint64 kReadAheadMs = 1500;
 
 } // namespace
 
-UrlPlayer::UrlPlayer(QObject* parent) : MediaPlayer(parent)
+UrlPlayer::UrlPlayer(QObject* parent)
+    : MediaPlayer(parent)
 {
     m_live = false;
     m_endCheck.setInterval(50);
     connect(&m_endCheck, &QTimer::timeout, this, &UrlPlayer::checkEnded);
 }
 
-UrlPlayer::~UrlPlayer()
-{
-    finishWorker();
-}
+UrlPlayer::~UrlPlayer() { finishWorker(); }
 
 void UrlPlayer::setReadTimeout(int ms)
 {

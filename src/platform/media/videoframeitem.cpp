@@ -6,7 +6,8 @@
 
 namespace media {
 
-VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent)
+VideoFrameItem::VideoFrameItem(QQuickItem* parent)
+    : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }

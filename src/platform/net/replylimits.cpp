@@ -24,10 +24,13 @@ void apply(QNetworkReply* reply, long long timeoutMs, long long maxBytes)
     if (!reply)
         return;
     QPointer<QNetworkReply> guard(reply);
-    auto timer = std::make_shared<TimerId>(Timers::after(timeoutMs, [guard] {
+    auto timer = std::make_shared<TimerId>(Timers::after(
+        timeoutMs,
+        [guard] {
         if (guard)
             end(guard, TimedOut);
-    }, reply));
+        },
+        reply));
     QObject::connect(reply, &QNetworkReply::finished, reply, [timer] { Timers::cancel(*timer); });
     // The announced length is refused as soon as the head is in, before any of the body.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
@@ -42,9 +45,6 @@ void apply(QNetworkReply* reply, long long timeoutMs, long long maxBytes)
     });
 }
 
-Ended ended(const QNetworkReply* reply)
-{
-    return reply ? Ended(reply->property(kEnded).toInt()) : Within;
-}
+Ended ended(const QNetworkReply* reply) { return reply ? Ended(reply->property(kEnded).toInt()) : Within; }
 
 } // namespace ReplyLimits

@@ -13,7 +13,7 @@ class QNetworkReply;
 
 namespace ReplyLimits {
 enum Ended {
-    Within,   // the reply ended by itself (well or badly)
+    Within, // the reply ended by itself (well or badly)
     TimedOut, // the transfer took longer than its time
     TooLarge, // the reply was, or announced to be, above its cap
 };

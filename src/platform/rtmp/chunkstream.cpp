@@ -4,11 +4,34 @@ namespace rtmp {
 
 namespace {
 inline quint32 be24(const uchar* p) { return (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2]; }
-inline quint32 be32(const uchar* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-inline quint32 le32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
-inline void putBE24(QByteArray& o, quint32 v) { o.append(char(v >> 16)); o.append(char(v >> 8)); o.append(char(v)); }
-inline void putBE32(QByteArray& o, quint32 v) { o.append(char(v >> 24)); o.append(char(v >> 16)); o.append(char(v >> 8)); o.append(char(v)); }
-inline void putLE32(QByteArray& o, quint32 v) { o.append(char(v)); o.append(char(v >> 8)); o.append(char(v >> 16)); o.append(char(v >> 24)); }
+inline quint32 be32(const uchar* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+}
+inline quint32 le32(const uchar* p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+inline void putBE24(QByteArray& o, quint32 v)
+{
+    o.append(char(v >> 16));
+    o.append(char(v >> 8));
+    o.append(char(v));
+}
+inline void putBE32(QByteArray& o, quint32 v)
+{
+    o.append(char(v >> 24));
+    o.append(char(v >> 16));
+    o.append(char(v >> 8));
+    o.append(char(v));
+}
+inline void putLE32(QByteArray& o, quint32 v)
+{
+    o.append(char(v));
+    o.append(char(v >> 8));
+    o.append(char(v >> 16));
+    o.append(char(v >> 24));
+}
 } // namespace
 
 quint32 readBE32(const char* p) { return be32(reinterpret_cast<const uchar*>(p)); }

@@ -61,7 +61,9 @@ class ChunkParser
 {
 public:
     using Limits = ChunkLimits;
-    explicit ChunkParser(Limits limits = {}) : m_limits(limits) {}
+    explicit ChunkParser(Limits limits = {})
+        : m_limits(limits)
+    {}
 
     // Parses what it can; complete messages are appended to out. Set Chunk Size and Abort take
     // effect here (and are delivered too). After an error, feed() does nothing and returns false.
@@ -80,7 +82,7 @@ private:
         quint32 streamId = 0;
         quint8 type = 0;
         bool extended = false;
-        bool started = false;  // a header has been seen
+        bool started = false; // a header has been seen
         QByteArray partial;
         bool inMessage = false;
     };
@@ -89,7 +91,7 @@ private:
     int parseChunk(QList<Message>& out);
 
     Limits m_limits;
-    QByteArray m_buf;   // unparsed input kept between feeds
+    QByteArray m_buf; // unparsed input kept between feeds
     qsizetype m_pos = 0;
     const char* m_src = nullptr; // what parseChunk reads during feed: m_buf or the input
     qsizetype m_srcLen = 0;

@@ -26,7 +26,7 @@ struct Connection::Private
     enum State { Idle, Opening, Connecting, Connected };
     Connection* q = nullptr;
     Options options;
-    amf::Version enc = amf::Version::Amf0;      // asked for
+    amf::Version enc = amf::Version::Amf0; // asked for
     amf::Version activeEnc = amf::Version::Amf0; // agreed with the server
     QPointer<QObject> client;
     Resolver resolver;
@@ -91,7 +91,9 @@ struct Stream::Private
     }
 };
 
-Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+Connection::Connection(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
 {
     d->q = this;
     d->connectTimer.setSingleShot(true);
@@ -101,10 +103,7 @@ Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Pr
     });
 }
 
-Connection::~Connection()
-{
-    d->teardown();
-}
+Connection::~Connection() { d->teardown(); }
 
 void Connection::setOptions(const Options& options) { d->options = options; }
 Options Connection::options() const { return d->options; }
@@ -163,8 +162,8 @@ void Connection::Private::fail(const QString& reason, bool network)
         emit q->transportError(reason);
     if (!guard)
         return;
-    emit q->status(Status::make(QString::fromLatin1(was == Connected ? "status" : "error"), was == Connected ? kClosed : kFailed,
-                                reason));
+    emit q->status(Status::make(QString::fromLatin1(was == Connected ? "status" : "error"),
+                                was == Connected ? kClosed : kFailed, reason));
 }
 
 void Connection::open(const QUrl& url, const QVariantList& connectArgs)
@@ -186,7 +185,8 @@ void Connection::open(const QUrl& url, const QVariantList& connectArgs)
     }
     Transport* t = nullptr;
     if (ep.isTunnel())
-        t = new TunnelClientTransport(ep.host, ep.port, ep.isTls(), ssl, qMax(d->options.connectTimeoutMs, d->options.idleTimeoutMs));
+        t = new TunnelClientTransport(ep.host, ep.port, ep.isTls(), ssl,
+                                      qMax(d->options.connectTimeoutMs, d->options.idleTimeoutMs));
     else
         t = new SocketTransport(ep.host, ep.port, ep.isTls(), ssl);
 
@@ -210,22 +210,20 @@ void Connection::open(const QUrl& url, const QVariantList& connectArgs)
     connect(s, &Session::established, this, [this] { d->onEstablished(); });
     connect(s, &Session::ended, this, [this](const QString& reason, bool network) { d->fail(reason, network); });
     connect(s, &Session::command, this,
-            [this](quint32 sid, const QString& name, double tid, const QVariant& obj, const QVariantList& args, amf::Version enc) {
-                d->onCommand(sid, name, tid, obj, args, enc);
-            });
-    connect(s, &Session::dataMessage, this,
-            [this](quint32 sid, quint32, const QString& handler, const QVariantList& args) {
-                QPointer<Stream> st = d->streams.value(sid);
-                if (!st)
-                    return;
-                if (st->d->client) {
-                    QString err;
-                    if (!invokeByName(st->d->client, handler, args, nullptr, &err))
-                        d->lastError = err;
-                }
-                if (st)
-                    emit st->data(handler, args);
-            });
+            [this](quint32 sid, const QString& name, double tid, const QVariant& obj, const QVariantList& args,
+                   amf::Version enc) { d->onCommand(sid, name, tid, obj, args, enc); });
+    connect(s, &Session::dataMessage, this, [this](quint32 sid, quint32, const QString& handler, const QVariantList& args) {
+        QPointer<Stream> st = d->streams.value(sid);
+        if (!st)
+            return;
+        if (st->d->client) {
+            QString err;
+            if (!invokeByName(st->d->client, handler, args, nullptr, &err))
+                d->lastError = err;
+        }
+        if (st)
+            emit st->data(handler, args);
+    });
     connect(s, &Session::media, this, [this](quint8 type, quint32 sid, quint32 ts, const QByteArray& body) {
         Stream* st = d->streams.value(sid);
         if (!st)
@@ -373,41 +371,46 @@ Stream* Connection::createStream(std::function<void(Stream*)> onReady)
     call(
         QStringLiteral("createStream"),
         [this, ps, onReady](const QVariant& v) {
-            const double id = v.toDouble();
-            if (!ps || ps->d->closed) {
-                // Closed before the server answered: release the server's stream too.
-                if (id >= 1 && d->session)
-                    d->session->sendCommand(0, QStringLiteral("deleteStream"), 0, QVariant(), {id}, d->activeEnc);
-                return;
-            }
-            if (id < 1 || id > 0xffffffffu) {
-                emit ps->status(Status::make(QStringLiteral("error"), QStringLiteral("NetStream.Failed"),
-                                             QStringLiteral("the server gave no stream id")));
-                return;
-            }
-            ps->d->id = quint32(id);
-            d->streams.insert(ps->d->id, ps);
-            const auto queue = std::exchange(ps->d->queue, {});
-            for (const auto& f : queue)
-                if (ps && !ps->d->closed)
-                    f();
-            if (!ps)
-                return;
-            emit ps->ready();
-            if (ps && onReady)
-                onReady(ps);
+        const double id = v.toDouble();
+        if (!ps || ps->d->closed) {
+            // Closed before the server answered: release the server's stream too.
+            if (id >= 1 && d->session)
+                d->session->sendCommand(0, QStringLiteral("deleteStream"), 0, QVariant(), {id}, d->activeEnc);
+            return;
+        }
+        if (id < 1 || id > 0xffffffffu) {
+            emit ps->status(Status::make(QStringLiteral("error"), QStringLiteral("NetStream.Failed"),
+                                         QStringLiteral("the server gave no stream id")));
+            return;
+        }
+        ps->d->id = quint32(id);
+        d->streams.insert(ps->d->id, ps);
+        const auto queue = std::exchange(ps->d->queue, {});
+        for (const auto& f : queue)
+            if (ps && !ps->d->closed)
+                f();
+        if (!ps)
+            return;
+        emit ps->ready();
+        if (ps && onReady)
+            onReady(ps);
         },
         {},
         [ps](const QVariant& info) {
-            if (ps)
-                emit ps->status(Status::fromInfo(info.toMap()).code.isEmpty()
-                                    ? Status::make(QStringLiteral("error"), QStringLiteral("NetStream.Failed"))
-                                    : Status::fromInfo(info.toMap()));
-        });
+        if (ps)
+            emit ps->status(Status::fromInfo(info.toMap()).code.isEmpty()
+                                ? Status::make(QStringLiteral("error"), QStringLiteral("NetStream.Failed"))
+                                : Status::fromInfo(info.toMap()));
+    });
     return s;
 }
 
-Stream::Stream(Connection* c) : QObject(c), d(std::make_unique<Private>()) { d->c = c; }
+Stream::Stream(Connection* c)
+    : QObject(c)
+    , d(std::make_unique<Private>())
+{
+    d->c = c;
+}
 Stream::~Stream() = default;
 Connection* Stream::connection() const { return d->c; }
 quint32 Stream::id() const { return d->id; }

@@ -59,9 +59,9 @@ public:
 
     void setOptions(const Options& options); // applies to the next open()
     Options options() const;
-    void setObjectEncoding(amf::Version v);  // AMF0 (default) or AMF3, for the next open()
+    void setObjectEncoding(amf::Version v); // AMF0 (default) or AMF3, for the next open()
     amf::Version objectEncoding() const;
-    void setClient(QObject* client);         // not owned
+    void setClient(QObject* client); // not owned
     QObject* client() const;
     // Where a call from the server goes when several objects share the work: the object that
     // handles a call name, null for a name nobody handles. Takes precedence over client().
@@ -81,8 +81,7 @@ public:
     // A remote call. With onResult the call waits for "_result" (onResult gets its value) or
     // "_error" (onError gets the information object). Without responders, transaction id 0 and
     // no reply is expected. Ignored while not connected (recorded in lastError()).
-    void call(const QString& name, Responder onResult, const QVariantList& args = {},
-              Responder onError = {});
+    void call(const QString& name, Responder onResult, const QVariantList& args = {}, Responder onError = {});
 
     // A new stream owned by this connection (deleted later when the connection ends, without a
     // status of its own, or by Stream::close()). Usable at once: play, publish, send, pause and
@@ -111,7 +110,7 @@ public:
     ~Stream() override;
 
     Connection* connection() const;
-    quint32 id() const;        // 0 until the server has answered createStream
+    quint32 id() const; // 0 until the server has answered createStream
     bool isReady() const;
 
     void setClient(QObject* client); // data handlers by name ("onMetaData", netplay handlers)

@@ -12,10 +12,10 @@ namespace rtmp {
 // status event, never in a hang.
 struct Options
 {
-    int connectTimeoutMs = 10000;   // TCP, TLS and the tunnel's open request
+    int connectTimeoutMs = 10000; // TCP, TLS and the tunnel's open request
     int handshakeTimeoutMs = 10000; // handshake plus the reply to "connect"
-    int idleTimeoutMs = 60000;      // silence from the peer: a ping after half, closed after all
-    int messageTimeoutMs = 60000;   // a message begun and not completed within this
+    int idleTimeoutMs = 60000; // silence from the peer: a ping after half, closed after all
+    int messageTimeoutMs = 60000; // a message begun and not completed within this
     // Plain TCP or HTTP to a host that is not a loopback address is upgraded to TLS (HTTPS for
     // the tunnel) unless this is set.
     bool allowPlain = false;
@@ -23,7 +23,7 @@ struct Options
     // replaces the whole configuration when it is not null.
     QString caFile;
     QSslConfiguration sslConfiguration;
-    int chunkSize = 4096;                   // outgoing chunk size, 128..65536
+    int chunkSize = 4096; // outgoing chunk size, 128..65536
     qint32 maxMessageSize = 16 * 1024 * 1024; // incoming; the wire format cannot exceed 16 MB
     amf::Limits amfLimits;
 };
@@ -37,8 +37,8 @@ struct Endpoint
     Transport transport = Tcp;
     QString host;
     quint16 port = 1935;
-    QString app;     // the path without its leading "/", e.g. "kite7/s2"
-    QString tcUrl;   // the URL as the connect command names it
+    QString app; // the path without its leading "/", e.g. "kite7/s2"
+    QString tcUrl; // the URL as the connect command names it
 
     bool isTls() const { return transport == Tls || transport == TunnelTls; }
     bool isTunnel() const { return transport == Tunnel || transport == TunnelTls; }

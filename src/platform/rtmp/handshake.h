@@ -33,7 +33,9 @@ quint32 readVersion(QByteArrayView packet); // bytes 4..7 of C1/S1
 class Client
 {
 public:
-    explicit Client(bool digest = true) : m_digest(digest) {}
+    explicit Client(bool digest = true)
+        : m_digest(digest)
+    {}
     QByteArray start(); // C0 and C1
     enum Result { NeedMore, Done, Error };
     Result feed(QByteArray& in, QByteArray& out);

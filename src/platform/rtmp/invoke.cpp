@@ -64,9 +64,10 @@ bool invokeByName(QObject* target, const QString& name, const QVariantList& args
         for (const QMetaMethod& m : candidates) {
             const int n = m.parameterCount();
             const bool list = n == 1 && m.parameterMetaType(0).id() == QMetaType::QVariantList;
-            const bool fits = pass == 0 ? (n == args.size() && !(list && args.size() == 1 && args[0].typeId() != QMetaType::QVariantList))
-                            : pass == 1 ? list
-                                        : n > args.size();
+            const bool fits = pass == 0   ? (n == args.size()
+                                           && !(list && args.size() == 1 && args[0].typeId() != QMetaType::QVariantList))
+                              : pass == 1 ? list
+                                          : n > args.size();
             if (fits && prepare(m, args, store, pass == 1)) {
                 chosen = &m;
                 break;

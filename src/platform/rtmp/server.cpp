@@ -114,7 +114,9 @@ struct ServerStream::Private
     }
 };
 
-ServerStream::ServerStream(ServerConnection* c, quint32 id) : QObject(c), d(std::make_unique<Private>())
+ServerStream::ServerStream(ServerConnection* c, quint32 id)
+    : QObject(c)
+    , d(std::make_unique<Private>())
 {
     d->c = c;
     d->id = id;
@@ -138,7 +140,8 @@ void ServerStream::accept()
         if (d->c->d->session)
             d->c->d->session->sendUserControl(StreamBegin, d->id);
         if (d->reset)
-            d->sendStatus(kStatus, QStringLiteral("NetStream.Play.Reset"), QStringLiteral("Playing and resetting ") + d->name + '.');
+            d->sendStatus(kStatus, QStringLiteral("NetStream.Play.Reset"),
+                          QStringLiteral("Playing and resetting ") + d->name + '.');
         d->sendStatus(kStatus, QStringLiteral("NetStream.Play.Start"), QStringLiteral("Started playing ") + d->name + '.');
         send(QStringLiteral("|RtmpSampleAccess"), {true, true});
     }
@@ -164,10 +167,7 @@ void ServerStream::sendVideo(quint32 timestamp, const QByteArray& body)
         d->c->d->session->sendMedia(VideoMessage, d->id, timestamp, body);
 }
 
-qint64 ServerStream::backlog() const
-{
-    return d->c->d->session ? d->c->d->session->pendingBytes() : 0;
-}
+qint64 ServerStream::backlog() const { return d->c->d->session ? d->c->d->session->pendingBytes() : 0; }
 
 void ServerStream::send(const QString& handler, const QVariantList& args)
 {
@@ -186,7 +186,8 @@ void ServerStream::stopPlaying(const QString& description)
         return;
     if (d->c->d->session)
         d->c->d->session->sendUserControl(StreamEof, d->id);
-    d->sendStatus(kStatus, QStringLiteral("NetStream.Play.Stop"), description.isEmpty() ? QStringLiteral("Stopped playing ") + d->name + '.' : description);
+    d->sendStatus(kStatus, QStringLiteral("NetStream.Play.Stop"),
+                  description.isEmpty() ? QStringLiteral("Stopped playing ") + d->name + '.' : description);
     d->mode = Mode::Idle;
     emit finished();
 }
@@ -207,12 +208,14 @@ struct Server::Private
     bool listen(SocketServer*& slot, const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> ssl);
 };
 
-Server::Server(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) { d->q = this; }
-
-Server::~Server()
+Server::Server(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
 {
-    close();
+    d->q = this;
 }
+
+Server::~Server() { close(); }
 
 void Server::setOptions(const ServerOptions& options) { d->options = options; }
 ServerOptions Server::options() const { return d->options; }
@@ -230,7 +233,8 @@ QList<ServerConnection*> Server::connections() const
     return r;
 }
 
-bool Server::Private::listen(SocketServer*& slot, const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> ssl)
+bool Server::Private::listen(SocketServer*& slot, const QHostAddress& address, quint16 port,
+                             std::optional<QSslConfiguration> ssl)
 {
     delete slot;
     slot = new SocketServer(std::move(ssl), q);
@@ -248,7 +252,10 @@ bool Server::Private::listen(SocketServer*& slot, const QHostAddress& address, q
     return true;
 }
 
-bool Server::listenTcp(const QHostAddress& address, quint16 port) { return d->listen(d->tcp, address, port, std::nullopt); }
+bool Server::listenTcp(const QHostAddress& address, quint16 port)
+{
+    return d->listen(d->tcp, address, port, std::nullopt);
+}
 
 bool Server::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& ssl)
 {
@@ -305,10 +312,10 @@ void Server::Private::adopt(Transport* t)
     Session* s = c->d->session;
     QObject::connect(s, &Session::ended, c, [c](const QString&, bool) { c->d->end(); });
     QObject::connect(s, &Session::command, c,
-                     [c](quint32 sid, const QString& name, double tid, const QVariant& obj, const QVariantList& args, amf::Version) {
-                         c->d->onCommand(sid, name, tid, obj, args);
-                     });
-    QObject::connect(s, &Session::dataMessage, c, [c](quint32 sid, quint32, const QString& handler, const QVariantList& args) {
+                     [c](quint32 sid, const QString& name, double tid, const QVariant& obj, const QVariantList& args,
+                         amf::Version) { c->d->onCommand(sid, name, tid, obj, args); });
+    QObject::connect(s, &Session::dataMessage, c,
+                     [c](quint32 sid, quint32, const QString& handler, const QVariantList& args) {
         ServerStream* st = c->d->streams.value(sid);
         if (!st || st->mode() != ServerStream::Mode::Publishing)
             return;
@@ -334,7 +341,12 @@ void Server::Private::adopt(Transport* t)
 
 // ---------------------------------------------------------------------------------------------
 
-ServerConnection::ServerConnection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) { d->q = this; }
+ServerConnection::ServerConnection(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
 ServerConnection::~ServerConnection() = default;
 QString ServerConnection::app() const { return d->app; }
 QString ServerConnection::instance() const { return d->instance; }
@@ -362,7 +374,9 @@ void ServerConnection::accept(const QVariantMap& info)
     props.insert(QStringLiteral("fmsVer"), QStringLiteral("FMS/3,5,7,7009"));
     props.insert(QStringLiteral("capabilities"), 31);
     props.insert(QStringLiteral("mode"), 1);
-    QVariantMap m = Status::make(kStatus, QStringLiteral("NetConnection.Connect.Success"), QStringLiteral("Connection succeeded.")).toInfo();
+    QVariantMap m = Status::make(kStatus, QStringLiteral("NetConnection.Connect.Success"),
+                                 QStringLiteral("Connection succeeded."))
+                        .toInfo();
     m.insert(QStringLiteral("objectEncoding"), d->enc == amf::Version::Amf3 ? 3 : 0);
     for (auto it = info.begin(); it != info.end(); ++it)
         m.insert(it.key(), it.value());
@@ -373,7 +387,9 @@ void ServerConnection::reject(const QVariantMap& info)
 {
     if (d->state != Private::Deciding || !d->session)
         return;
-    QVariantMap m = Status::make(kError, QStringLiteral("NetConnection.Connect.Rejected"), QStringLiteral("Connection rejected.")).toInfo();
+    QVariantMap m = Status::make(kError, QStringLiteral("NetConnection.Connect.Rejected"),
+                                 QStringLiteral("Connection rejected."))
+                        .toInfo();
     for (auto it = info.begin(); it != info.end(); ++it)
         m.insert(it.key(), it.value());
     d->session->sendCommand(0, QStringLiteral("_error"), d->connectTid, QVariant(), {m}, amf::Version::Amf0);
@@ -483,7 +499,8 @@ void ServerConnection::Private::onCommand(quint32 sid, const QString& name, doub
         ServerStream::Private* sd = st->d.get();
         if (name == QLatin1String("publish")) {
             if (sd->mode != ServerStream::Mode::Idle)
-                return sd->sendStatus(kError, QStringLiteral("NetStream.Publish.BadName"), QStringLiteral("The stream is busy."));
+                return sd->sendStatus(kError, QStringLiteral("NetStream.Publish.BadName"),
+                                      QStringLiteral("The stream is busy."));
             sd->name = args.value(0).toString();
             sd->type = args.value(1).toString();
             if (sd->type.isEmpty())
@@ -517,7 +534,9 @@ void ServerConnection::Private::onCommand(quint32 sid, const QString& name, doub
 
     if (name == QLatin1String("createStream")) {
         if (streams.size() >= options.maxStreamsPerConnection) {
-            QVariantMap info = Status::make(kError, QStringLiteral("NetConnection.Call.Failed"), QStringLiteral("Too many streams.")).toInfo();
+            QVariantMap info = Status::make(kError, QStringLiteral("NetConnection.Call.Failed"),
+                                            QStringLiteral("Too many streams."))
+                                   .toInfo();
             return send(0, QStringLiteral("_error"), tid, {info});
         }
         while (streams.contains(nextStreamId) || nextStreamId == 0)
@@ -538,8 +557,8 @@ void ServerConnection::Private::onCommand(quint32 sid, const QString& name, doub
         }
         return;
     }
-    static const QSet<QString> builtIns = {QStringLiteral("releaseStream"), QStringLiteral("FCPublish"),
-                                           QStringLiteral("FCUnpublish"), QStringLiteral("FCSubscribe"),
+    static const QSet<QString> builtIns = {QStringLiteral("releaseStream"),   QStringLiteral("FCPublish"),
+                                           QStringLiteral("FCUnpublish"),     QStringLiteral("FCSubscribe"),
                                            QStringLiteral("getStreamLength"), QStringLiteral("_checkbw")};
     if (builtIns.contains(name)) {
         if (tid != 0)
@@ -553,7 +572,9 @@ void ServerConnection::Private::onCommand(quint32 sid, const QString& name, doub
     if (q->isSignalConnected(QMetaMethod::fromSignal(&ServerConnection::callReceived)))
         emit q->callReceived(name, args, r);
     else
-        r.error(Status::make(kError, QStringLiteral("NetConnection.Call.Failed"), QStringLiteral("Method not found (%1).").arg(name)).toInfo());
+        r.error(Status::make(kError, QStringLiteral("NetConnection.Call.Failed"),
+                             QStringLiteral("Method not found (%1).").arg(name))
+                    .toInfo());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,7 +636,12 @@ struct Relay::Private
     }
 };
 
-Relay::Relay(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) { d->q = this; }
+Relay::Relay(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
 Relay::~Relay() = default;
 
 void Relay::attach(ServerConnection* connection)
@@ -656,7 +682,8 @@ void Relay::addPublisher(ServerStream* s)
     e.avc.clear();
     e.aac.clear();
     d->each(e, [&](ServerStream* p) {
-        p->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Play.PublishNotify"), k + QStringLiteral(" is now published.")));
+        p->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Play.PublishNotify"),
+                                   k + QStringLiteral(" is now published.")));
     });
     QPointer<ServerStream> ps(s);
     auto links = std::make_shared<QList<QMetaObject::Connection>>();
@@ -736,10 +763,12 @@ void Relay::addPlayer(ServerStream* s)
         Private::Entry& e = d->entries[k];
         if (paused) {
             e.paused.insert(ps);
-            ps->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Pause.Notify"), QStringLiteral("Paused.")));
+            ps->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Pause.Notify"),
+                                        QStringLiteral("Paused.")));
         } else {
             e.paused.remove(ps);
-            ps->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Unpause.Notify"), QStringLiteral("Unpaused.")));
+            ps->sendStatus(Status::make(QStringLiteral("status"), QStringLiteral("NetStream.Unpause.Notify"),
+                                        QStringLiteral("Unpaused.")));
             if (e.publisher)
                 d->primePlayer(e, ps);
         }

@@ -66,7 +66,7 @@ private:
 struct ServerOptions
 {
     int handshakeTimeoutMs = 10000; // handshake, connect command and the accept/reject answer
-    int idleTimeoutMs = 60000;      // ping after half of it, close after all of it
+    int idleTimeoutMs = 60000; // ping after half of it, close after all of it
     int messageTimeoutMs = 60000;
     int chunkSize = 4096;
     qint32 maxMessageSize = 16 * 1024 * 1024;
@@ -88,8 +88,7 @@ public:
     bool listenTcp(const QHostAddress& address, quint16 port = 0);
     bool listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& ssl);
     // The RTMPT exchange; over HTTPS when ssl is given.
-    bool listenTunnel(const QHostAddress& address, quint16 port,
-                      const std::optional<QSslConfiguration>& ssl = std::nullopt);
+    bool listenTunnel(const QHostAddress& address, quint16 port, const std::optional<QSslConfiguration>& ssl = std::nullopt);
     quint16 tcpPort() const;
     quint16 tlsPort() const;
     quint16 tunnelPort() const;
@@ -113,11 +112,11 @@ class ServerConnection : public QObject
 public:
     ~ServerConnection() override;
 
-    QString app() const;         // first path segment of the connect's app, e.g. "kite7"
-    QString instance() const;    // the rest, or "_definst_" when there is none
+    QString app() const; // first path segment of the connect's app, e.g. "kite7"
+    QString instance() const; // the rest, or "_definst_" when there is none
     QString tcUrl() const;
     QVariantMap commandObject() const; // the connect command object
-    QVariantList connectArgs() const;  // the arguments after it, in order
+    QVariantList connectArgs() const; // the arguments after it, in order
     amf::Version objectEncoding() const;
     QHostAddress peerAddress() const;
     bool isTunnel() const;
@@ -131,8 +130,7 @@ public:
 
     // Calls a method of the client. With onResult, its "_result" value or its "_error"
     // information object (onError) comes back; without, nothing is expected.
-    void call(const QString& name, Responder onResult, const QVariantList& args = {},
-              Responder onError = {});
+    void call(const QString& name, Responder onResult, const QVariantList& args = {}, Responder onError = {});
     void close();
     QList<ServerStream*> streams() const;
     void setUserData(const QVariant& v) { m_userData = v; }
@@ -165,7 +163,7 @@ public:
     ServerConnection* connection() const;
     quint32 id() const;
     Mode mode() const;
-    QString name() const;        // the published or played name
+    QString name() const; // the published or played name
     QString publishType() const; // "live", "record" or "append"
     double playStart() const;
     double playLength() const;
@@ -222,7 +220,7 @@ public:
     ~Relay() override;
     void attach(ServerConnection* connection);
     void addPublisher(ServerStream* stream); // accepts a pending publish request
-    void addPlayer(ServerStream* stream);    // accepts a pending play request
+    void addPlayer(ServerStream* stream); // accepts a pending play request
     bool isPublished(const QString& name) const;
     QStringList publishedNames() const;
 

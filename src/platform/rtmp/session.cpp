@@ -19,8 +19,11 @@ quint32 csidFor(quint32 streamId, quint8 type)
 } // namespace
 
 Session::Session(Role role, Transport* transport, const SessionConfig& config, QObject* parent)
-    : QObject(parent), m_role(role), m_transport(transport), m_config(config),
-      m_parser(ChunkLimits{config.maxMessageSize, qMax<qint64>(qint64(config.maxMessageSize) * 4, 1 << 20), 1024})
+    : QObject(parent)
+    , m_role(role)
+    , m_transport(transport)
+    , m_config(config)
+    , m_parser(ChunkLimits{config.maxMessageSize, qMax<qint64>(qint64(config.maxMessageSize) * 4, 1 << 20), 1024})
 {
     transport->setParent(this);
     m_config.chunkSize = qBound(128, m_config.chunkSize, kMaxChunkSize);
@@ -30,13 +33,15 @@ Session::Session(Role role, Transport* transport, const SessionConfig& config, Q
     connect(transport, &Transport::sent, this, [this] { pump(); });
 
     m_handshakeTimer.setSingleShot(true);
-    connect(&m_handshakeTimer, &QTimer::timeout, this,
-            [this] { fail(QStringLiteral("no RTMP handshake and connect within %1 ms").arg(m_config.handshakeTimeoutMs), true); });
+    connect(&m_handshakeTimer, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("no RTMP handshake and connect within %1 ms").arg(m_config.handshakeTimeoutMs), true);
+    });
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Session::onIdleTick);
     m_messageTimer.setSingleShot(true);
-    connect(&m_messageTimer, &QTimer::timeout, this,
-            [this] { fail(QStringLiteral("a message stayed incomplete for %1 ms").arg(m_config.messageTimeoutMs), true); });
+    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("a message stayed incomplete for %1 ms").arg(m_config.messageTimeoutMs), true);
+    });
     if (role == ServerRole) {
         m_handshakeTimer.start(m_config.handshakeTimeoutMs);
         m_idleTimer.start(qMax(1, m_config.idleTimeoutMs / 2));
@@ -311,10 +316,7 @@ void Session::pump(bool all)
     m_pumping = false;
 }
 
-qint64 Session::pendingBytes() const
-{
-    return m_queuedBytes + (m_transport ? m_transport->pendingBytes() : 0);
-}
+qint64 Session::pendingBytes() const { return m_queuedBytes + (m_transport ? m_transport->pendingBytes() : 0); }
 
 void Session::sendControl(quint8 type, quint32 value) { sendMessage(controlMessage(type, value)); }
 void Session::sendUserControl(quint16 event, quint32 value) { sendMessage(userControlMessage(event, value)); }
@@ -365,8 +367,7 @@ bool Session::sendCommand(quint32 streamId, const QString& name, double tid, con
     return encoded(w, name);
 }
 
-bool Session::sendData(quint32 streamId, const QString& handler, const QVariantList& args, amf::Version enc,
-                       quint32 timestamp)
+bool Session::sendData(quint32 streamId, const QString& handler, const QVariantList& args, amf::Version enc, quint32 timestamp)
 {
     amf::Writer w;
     w.write(handler, amf::Version::Amf0);
@@ -423,8 +424,8 @@ static bool readNamedValues(const Message& m, const amf::Limits& limits, QVarian
     return true;
 }
 
-bool Session::decodeCommand(const Message& m, const amf::Limits& limits, QString* name, double* tid,
-                            QVariant* object, QVariantList* args, QString* error)
+bool Session::decodeCommand(const Message& m, const amf::Limits& limits, QString* name, double* tid, QVariant* object,
+                            QVariantList* args, QString* error)
 {
     QVariantList values;
     if (!readNamedValues(m, limits, &values, error, QStringLiteral("no command name")))
@@ -436,8 +437,7 @@ bool Session::decodeCommand(const Message& m, const amf::Limits& limits, QString
     return true;
 }
 
-bool Session::decodeData(const Message& m, const amf::Limits& limits, QString* handler, QVariantList* args,
-                         QString* error)
+bool Session::decodeData(const Message& m, const amf::Limits& limits, QString* handler, QVariantList* args, QString* error)
 {
     QVariantList values;
     if (!readNamedValues(m, limits, &values, error, QStringLiteral("no handler name")))

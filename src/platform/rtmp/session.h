@@ -39,7 +39,7 @@ public:
     Session(Role role, Transport* transport, const SessionConfig& config, QObject* parent = nullptr);
     ~Session() override;
 
-    void start();               // client: send C0/C1 now
+    void start(); // client: send C0/C1 now
     bool isEstablished() const { return m_established; }
     Transport* transport() const { return m_transport; }
 
@@ -69,13 +69,12 @@ public:
     // Decodes the AMF of a command or data message; false with *error on bad input.
     static bool decodeCommand(const Message& m, const amf::Limits& limits, QString* name, double* tid,
                               QVariant* object, QVariantList* args, QString* error);
-    static bool decodeData(const Message& m, const amf::Limits& limits, QString* handler,
-                           QVariantList* args, QString* error);
+    static bool decodeData(const Message& m, const amf::Limits& limits, QString* handler, QVariantList* args, QString* error);
 
 signals:
     void established(); // handshake done
-    void command(quint32 streamId, const QString& name, double tid, const QVariant& object,
-                 const QVariantList& args, amf::Version enc);
+    void command(quint32 streamId, const QString& name, double tid, const QVariant& object, const QVariantList& args,
+                 amf::Version enc);
     void dataMessage(quint32 streamId, quint32 timestamp, const QString& handler, const QVariantList& args);
     void media(quint8 type, quint32 streamId, quint32 timestamp, const QByteArray& body);
     void userControl(quint16 event, quint32 value);
@@ -112,12 +111,12 @@ private:
     ChunkWriter m_writer;
     QByteArray m_out;
     QHash<quint32, QList<Outgoing>> m_queues; // by chunk stream: messages behind a large one
-    QList<quint32> m_turns;                    // chunk streams with something queued, in turn
+    QList<quint32> m_turns; // chunk streams with something queued, in turn
     qint64 m_queuedBytes = 0;
     bool m_pumping = false;
     quint64 m_received = 0;
     quint64 m_lastAck = 0;
-    quint32 m_ackWindow = 0;   // the peer's window: acknowledge after this many bytes
+    quint32 m_ackWindow = 0; // the peer's window: acknowledge after this many bytes
     quint32 m_peerBandwidth = 0;
     QTimer m_handshakeTimer;
     QTimer m_idleTimer;

@@ -10,10 +10,10 @@ namespace rtmp {
 // information object of a connect reply) or as this library reports its own failures.
 struct Status
 {
-    QString level;       // "status", "warning" or "error"
-    QString code;        // e.g. "NetConnection.Connect.Success", "NetStream.Play.Start"
+    QString level; // "status", "warning" or "error"
+    QString code; // e.g. "NetConnection.Connect.Success", "NetStream.Play.Start"
     QString description;
-    QVariantMap info;    // the whole information object, e.g. {"application": "ban", ...}
+    QVariantMap info; // the whole information object, e.g. {"application": "ban", ...}
 
     bool isError() const { return level == QLatin1String("error"); }
     static Status make(const QString& level, const QString& code, const QString& description = {});

@@ -30,16 +30,21 @@ QSslConfiguration sslConfigurationFor(const QSslConfiguration& base, const QStri
 }
 
 SocketTransport::SocketTransport(QTcpSocket* socket, bool tls, QObject* parent)
-    : Transport(parent), m_socket(socket), m_tls(tls)
+    : Transport(parent)
+    , m_socket(socket)
+    , m_tls(tls)
 {
     m_socket->setParent(this);
     m_peer = socket->peerAddress();
     wire();
 }
 
-SocketTransport::SocketTransport(const QString& host, quint16 port, bool tls, const QSslConfiguration& ssl,
-                                 QObject* parent)
-    : Transport(parent), m_host(host), m_port(port), m_tls(tls), m_ssl(ssl)
+SocketTransport::SocketTransport(const QString& host, quint16 port, bool tls, const QSslConfiguration& ssl, QObject* parent)
+    : Transport(parent)
+    , m_host(host)
+    , m_port(port)
+    , m_tls(tls)
+    , m_ssl(ssl)
 {
     if (tls) {
         auto* s = new QSslSocket(this);
@@ -135,7 +140,10 @@ void SocketTransport::close()
         // The socket outlives this object until what was written has gone out (bounded).
         s->setParent(nullptr);
         connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
-        QTimer::singleShot(5000, s, [s] { s->abort(); s->deleteLater(); });
+        QTimer::singleShot(5000, s, [s] {
+            s->abort();
+            s->deleteLater();
+        });
         s->disconnectFromHost();
     } else {
         s->abort();
@@ -148,8 +156,13 @@ qint64 SocketTransport::pendingBytes() const { return m_socket ? m_socket->bytes
 
 TunnelClientTransport::TunnelClientTransport(const QString& host, quint16 port, bool tls,
                                              const QSslConfiguration& ssl, int requestTimeoutMs, QObject* parent)
-    : Transport(parent), m_nam(new QNetworkAccessManager(this)), m_host(host), m_port(port), m_tls(tls),
-      m_ssl(ssl), m_timeout(requestTimeoutMs)
+    : Transport(parent)
+    , m_nam(new QNetworkAccessManager(this))
+    , m_host(host)
+    , m_port(port)
+    , m_tls(tls)
+    , m_ssl(ssl)
+    , m_timeout(requestTimeoutMs)
 {
     m_nam->setProxy(QNetworkProxy::NoProxy);
     m_poll.setSingleShot(true);
@@ -196,10 +209,7 @@ void TunnelClientTransport::post(const QString& path, const QByteArray& body)
     connect(r, &QNetworkReply::finished, this, [this, r] { onFinished(r); });
 }
 
-void TunnelClientTransport::open()
-{
-    post(QStringLiteral("/open/1"), QByteArray(1, '\0'));
-}
+void TunnelClientTransport::open() { post(QStringLiteral("/open/1"), QByteArray(1, '\0')); }
 
 void TunnelClientTransport::write(const QByteArray& data)
 {

@@ -35,7 +35,7 @@ signals:
     void sent();
     void received(const QByteArray& data);
     void failed(const QString& message); // network failure; nothing follows
-    void peerClosed();                   // the peer ended the pipe; nothing follows
+    void peerClosed(); // the peer ended the pipe; nothing follows
 };
 
 // A TCP or TLS socket: either connecting (client) or accepted (server).
@@ -46,8 +46,7 @@ public:
     // Takes ownership of an accepted, already connected (or encrypting) socket.
     explicit SocketTransport(QTcpSocket* socket, bool tls, QObject* parent = nullptr);
     // A client connection; open() starts it.
-    SocketTransport(const QString& host, quint16 port, bool tls, const QSslConfiguration& ssl,
-                    QObject* parent = nullptr);
+    SocketTransport(const QString& host, quint16 port, bool tls, const QSslConfiguration& ssl, QObject* parent = nullptr);
     ~SocketTransport() override;
     void open() override;
     void write(const QByteArray& data) override;

@@ -23,7 +23,10 @@ void SocketServer::incomingConnection(qintptr handle)
 }
 
 TunnelServer::TunnelServer(std::optional<QSslConfiguration> ssl, int sessionIdleMs, qint64 maxBody, QObject* parent)
-    : QObject(parent), m_server(new SocketServer(std::move(ssl), this)), m_idleMs(sessionIdleMs), m_maxBody(maxBody)
+    : QObject(parent)
+    , m_server(new SocketServer(std::move(ssl), this))
+    , m_idleMs(sessionIdleMs)
+    , m_maxBody(maxBody)
 {
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = m_server->nextPendingConnection())
@@ -73,11 +76,15 @@ void TunnelServer::onReadable(QTcpSocket* socket)
     for (;;) {
         QByteArray& buf = m_buffers[socket];
         const qsizetype end = buf.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buf.size() > 16384)
-                socket->abort();
+        // The limit holds for a head that arrived whole as much as for one still coming.
+        if (end < 0 ? buf.size() > kMaxHead : end + 4 > kMaxHead) {
+            socket->write("HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            m_buffers.remove(socket);
             return;
         }
+        if (end < 0)
+            return;
         const QList<QByteArray> lines = buf.left(end).split('\n');
         const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
         qint64 length = 0;
@@ -116,7 +123,10 @@ void TunnelServer::onReadable(QTcpSocket* socket)
         const QByteArray reply = handle(request[0], request[1], body, &status);
         if (!guard)
             return;
-        const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : status == 405 ? "Method Not Allowed" : "Bad Request";
+        const char* reason = status == 200   ? "OK"
+                             : status == 404 ? "Not Found"
+                             : status == 405 ? "Method Not Allowed"
+                                             : "Bad Request";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
         head += "Content-Type: application/x-fcs\r\nCache-Control: no-cache\r\n";
         head += "Content-Length: " + QByteArray::number(reply.size()) + "\r\n";
@@ -147,7 +157,8 @@ QByteArray TunnelServer::handle(const QByteArray& method, const QByteArray& path
         do {
             const quint64 a = QRandomGenerator::system()->generate64();
             const quint64 b = QRandomGenerator::system()->generate64();
-            id = QString::number(a, 16).rightJustified(16, QLatin1Char('0')) + QString::number(b, 16).rightJustified(16, QLatin1Char('0'));
+            id = QString::number(a, 16).rightJustified(16, QLatin1Char('0'))
+                 + QString::number(b, 16).rightJustified(16, QLatin1Char('0'));
         } while (m_sessions.contains(id));
         auto* s = new TunnelSession(this, id, isTls(), m_currentPeer, m_idleMs);
         m_sessions.insert(id, s);
@@ -187,7 +198,10 @@ QByteArray TunnelServer::handle(const QByteArray& method, const QByteArray& path
 }
 
 TunnelSession::TunnelSession(TunnelServer* hub, const QString& id, bool tls, const QHostAddress& peer, int idleMs)
-    : m_hub(hub), m_id(id), m_tls(tls), m_peer(peer)
+    : m_hub(hub)
+    , m_id(id)
+    , m_tls(tls)
+    , m_peer(peer)
 {
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleMs);
@@ -245,10 +259,13 @@ QByteArray TunnelSession::take()
         r.append(char(1));
         r.append(std::exchange(m_outbox, QByteArray()));
         // After the reply is on its way, so the session refills the outbox for the next poll.
-        QMetaObject::invokeMethod(this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
             if (!m_ended)
                 emit sent();
-        }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
     }
     if (m_closing)
         end();

@@ -22,7 +22,9 @@ class SocketServer : public QTcpServer
     Q_OBJECT
 public:
     explicit SocketServer(std::optional<QSslConfiguration> ssl, QObject* parent = nullptr)
-        : QTcpServer(parent), m_ssl(std::move(ssl)) {}
+        : QTcpServer(parent)
+        , m_ssl(std::move(ssl))
+    {}
     bool isTls() const { return m_ssl.has_value(); }
 
 protected:
@@ -41,6 +43,7 @@ class TunnelServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qsizetype kMaxHead = 16384; // request line and header lines: 431 above
     TunnelServer(std::optional<QSslConfiguration> ssl, int sessionIdleMs, qint64 maxBody, QObject* parent = nullptr);
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_server->serverPort(); }

@@ -32,8 +32,7 @@ void setError(QString* error, const QString& text)
 
 LocalStore::LocalStore(const QString& name)
     : m_name(name)
-{
-}
+{}
 
 LocalStore* LocalStore::get(const QString& name)
 {
@@ -126,10 +125,7 @@ bool LocalStore::save(QString* error)
     return true;
 }
 
-bool LocalStore::contains(const QString& key, QString* error)
-{
-    return load(error) && m_data.contains(key);
-}
+bool LocalStore::contains(const QString& key, QString* error) { return load(error) && m_data.contains(key); }
 
 QVariant LocalStore::value(const QString& key, QString* error)
 {

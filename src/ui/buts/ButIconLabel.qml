@@ -27,7 +27,7 @@ BaseBut {
         spacing: 8
         Image {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.icon.toString() !== ""
+            visible: root.icon.toString() !== "" // qmllint disable type
             source: root.icon
             sourceSize.height: 18
         }

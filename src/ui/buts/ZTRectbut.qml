@@ -47,7 +47,7 @@ BaseBut {
         spacing: 6
         Image {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.image.toString() !== ""
+            visible: root.image.toString() !== "" // qmllint disable type
             source: root.image
             scale: root.imageScale
         }

@@ -18,8 +18,7 @@ const QStringList& BaseButLogic::baseStates()
 BaseButLogic::BaseButLogic(QObject* parent)
     : QObject(parent)
     , m_states(baseStates())
-{
-}
+{}
 
 void BaseButLogic::setCurrentState(const QString& state)
 {
@@ -191,10 +190,7 @@ void ButActions::playClick()
     UiSound::play(QStringLiteral("qrc:/zt/sounds/click.wav"));
 }
 
-void ButActions::flipCamera()
-{
-    UiContext::flipCamera();
-}
+void ButActions::flipCamera() { UiContext::flipCamera(); }
 
 void ButActions::updateAfterEvent(QObject* item)
 {

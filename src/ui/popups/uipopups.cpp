@@ -2,8 +2,7 @@
 
 PopUpList::PopUpList(QObject* parent)
     : ZTPopup(parent)
-{
-}
+{}
 
 void PopUpList::choose(int index)
 {

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!writeError.isEmpty())
             continue; // e.g. an empty sealed member name, which has no dynamic form
         QString againError;
-        const QVariantList back = amf::decodeAll(again, version, {limits.maxDepth, 2 * limits.maxElements, 64 << 20}, &againError);
+        const QVariantList back = amf::decodeAll(again, version, {limits.maxDepth, 2 * limits.maxElements, 64 << 20},
+                                                 &againError);
         if (!againError.isEmpty() || back.size() != values.size())
             __builtin_trap();
     }

@@ -35,12 +35,12 @@ private slots:
 
     void hostileInputs()
     {
-        run(QByteArray(200000, '\x11'));                            // switch markers without end
-        run(QByteArray::fromHex("0a00000001").repeated(100000));     // deep AMF0 strict arrays
-        run(QByteArray::fromHex("0300016103").repeated(100000));     // deep AMF0 objects
-        run(QByteArray::fromHex("090301").repeated(100000));         // deep AMF3 arrays
-        run(QByteArray::fromHex("0a0b0103610a").repeated(50000));     // deep AMF3 objects
-        run(QByteArray::fromHex("0affffffff"));                       // huge declared counts
+        run(QByteArray(200000, '\x11')); // switch markers without end
+        run(QByteArray::fromHex("0a00000001").repeated(100000)); // deep AMF0 strict arrays
+        run(QByteArray::fromHex("0300016103").repeated(100000)); // deep AMF0 objects
+        run(QByteArray::fromHex("090301").repeated(100000)); // deep AMF3 arrays
+        run(QByteArray::fromHex("0a0b0103610a").repeated(50000)); // deep AMF3 objects
+        run(QByteArray::fromHex("0affffffff")); // huge declared counts
         run(QByteArray::fromHex("0cffffffff") + QByteArray(1000, 'a'));
         run(QByteArray::fromHex("09ffffffff01") + QByteArray(1000, '\x01'));
         run(QByteArray::fromHex("0dffffffff00") + QByteArray(1000, '\0'));

@@ -40,7 +40,8 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
         QDir().mkpath(dir.filePath("runtime"));
-        QFile::setPermissions(dir.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(HostChannel::TOKEN_ENV, QString::fromLatin1(token)); // never on the command line
         p.setProcessEnvironment(env);
         p.start(client(), {"--settings", ini, "mode=ap", "host_socket=" + host.socketPath(), "fragment=main"});

@@ -91,9 +91,12 @@ class TestBridgesStandin : public QObject
     Page readLog(const QString& id, const QString& type, const QString& cursor = {})
     {
         Page p;
-        DeepLinks::getLog(id, type, [&p](const QStringList& l, const QString& c, const QString& e) {
+        DeepLinks::getLog(
+            id, type,
+            [&p](const QStringList& l, const QString& c, const QString& e) {
             p = {true, l, c, e};
-        }, cursor);
+            },
+            cursor);
         waitUntil([&p] { return p.done; }, 10000);
         return p;
     }
@@ -173,7 +176,8 @@ private slots:
         QString text = m.value("MrchLogin") + ":150:0:Pw0123456789abcd";
         for (const char* k : {"SHP_aid", "SHP_iid", "SHP_rid", "SHP_t", "SHP_uid", "SHP_zid"})
             text += QString(":%1=%2").arg(k, m.value(k));
-        QCOMPARE(m.value("SignatureValue"), QString(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+        QCOMPARE(m.value("SignatureValue"),
+                 QString(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
         QVERIFY(ready.first().at(0).toUrl().path().endsWith("/Index.aspx"));
     }
 
@@ -184,10 +188,14 @@ private slots:
         bool ended = false;
         int items = -1;
         PopUpNavigator::registerTarget("PopUpUsersInRoom", {[](const QVariantMap& f) -> ZTPopup* {
-            auto* p = new ZTPopup(ZT::app()->popuper);
-            p->setTitle(f.value("title").toString());
-            return p;
-        }, [&](ZTPopup*, const QList<QObject*>& list) { ended = true; items = int(list.size()); }});
+                                                                auto* p = new ZTPopup(ZT::app()->popuper);
+                                                                p->setTitle(f.value("title").toString());
+                                                                return p;
+                                                            },
+                                                            [&](ZTPopup*, const QList<QObject*>& list) {
+            ended = true;
+            items = int(list.size());
+                                                            }});
         PreloaderConfig::GAE_URL = standin.httpUrl("nowhere/").toString();
         PopUpNavigator::showIdols(demo::boris.id);
         QVERIFY(waitUntil([&] { return ended; }, 15000));
@@ -208,7 +216,8 @@ private slots:
         const QString good = standin.httpUrl("site/news").toString();
         standin.callClient("chat", {{"user", demo::alice.id}}, "onRedirectURL", {good});
         QVERIFY(waitUntil([&] { return zt->currentState() == ZT::WEB_STAGE; }));
-        QVERIFY(WebStagePanel::url().toString().endsWith(WebStagePanel::escape(good)) || WebStagePanel::url().toString() == good);
+        QVERIFY(WebStagePanel::url().toString().endsWith(WebStagePanel::escape(good))
+                || WebStagePanel::url().toString() == good);
     }
 
     // A guest logs in through the portal page's bridge; the server takes its next line as

@@ -66,12 +66,14 @@ private slots:
         p.setProcessEnvironment(e);
         p.start(client(), {"--settings", standin.settingsFile(), "mode=test"});
         QVERIFY(p.waitForStarted());
-        QVERIFY(zt::test::waitUntil([&] {
+        QVERIFY(zt::test::waitUntil(
+            [&] {
             for (const auto& c : standin.connections("chat"))
                 if (c.toObject().value("user").toString() == zt::test::demo::alice.id)
                     return true;
             return false;
-        }, 30000));
+            },
+            30000));
         QProcess ps;
         ps.start("ps", {"-ww", "-eo", "pid,args"});
         QVERIFY(ps.waitForFinished(10000));

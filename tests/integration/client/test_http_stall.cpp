@@ -63,8 +63,8 @@ private slots:
     {
         SilentServer http;
         bool failed = false, answered = false;
-        JSONAPI::load(http.base() + "api/x", [&](const QVariant&) { answered = true; }, "GET", {}, true,
-                      [&] { failed = true; });
+        JSONAPI::load(
+            http.base() + "api/x", [&](const QVariant&) { answered = true; }, "GET", {}, true, [&] { failed = true; });
         for (int send = 1; send <= 4; ++send) {
             QTRY_COMPARE(http.requests, send);
             QVERIFY(!failed);
@@ -82,7 +82,8 @@ private slots:
         SilentServer http;
         http.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 104857600\r\n\r\n{";
         bool failed = false;
-        JSONAPI::load(http.base() + "api/x", [](const QVariant&) {}, "GET", {}, true, [&] { failed = true; });
+        JSONAPI::load(
+            http.base() + "api/x", [](const QVariant&) {}, "GET", {}, true, [&] { failed = true; });
         QTRY_VERIFY(failed);
         QCOMPARE(http.requests, 1); // not retried
     }

@@ -65,10 +65,8 @@ class TestSessionStandin : public QObject
 
     ZT* startClient(const DemoUser& user, bool virtualTime = false)
     {
-        client.prepare({.virtualTime = virtualTime,
-                        .emptyStore = false,
-                        .resetTexts = false,
-                        .settingsFile = standin.settingsFile()});
+        client.prepare(
+            {.virtualTime = virtualTime, .emptyStore = false, .resetTexts = false, .settingsFile = standin.settingsFile()});
         ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
         zt->start();
         return zt;
@@ -153,7 +151,8 @@ private slots:
             ZTChat::selectRoom("r_424242");
         QVERIFY(waitUntil([&] { return ZTChat::buffer()->restTime() > 0; }, 10000));
         QVERIFY(echo);
-        QCOMPARE(ZTChat::buffer()->restTime(), leaveGeneral ? ServerState::instance()->delayPrivate() : ServerState::instance()->delayGeneral());
+        QCOMPARE(ZTChat::buffer()->restTime(),
+                 leaveGeneral ? ServerState::instance()->delayPrivate() : ServerState::instance()->delayGeneral());
         QCOMPARE(ZTChat::buffer()->restTime(), leaveGeneral ? 5 : 20);
         const QJsonArray sent = standin.calls("chat", "sendMessage");
         QCOMPARE(sent.size(), 1);
@@ -193,22 +192,23 @@ private slots:
         o.caFile = standin.caFile();
         other.setOptions(o);
         bool up = false;
-        connect(&other, &rtmp::Connection::status, this, [&](const rtmp::Status& s) {
-            up = s.code == "NetConnection.Connect.Success";
-        });
+        connect(&other, &rtmp::Connection::status, this,
+                [&](const rtmp::Status& s) { up = s.code == "NetConnection.Connect.Success"; });
         other.open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", demo::boris.session});
         QVERIFY(waitUntil([&] { return up; }, 10000));
         QVariant reply;
         other.call("sendMessage", [&](const QVariant& r) { reply = r; },
                    {"GEN_ru", QVariantMap{{"text", "hello Alice"}, {"fromId", demo::boris.id}}, 2});
         QVERIFY(waitUntil([&] { return reply.isValid(); }, 10000));
-        QVERIFY(waitUntil([&] {
+        QVERIFY(waitUntil(
+            [&] {
             for (ZTChatMessage* m : gen->messages()) {
                 if (m->text == "hello Alice")
                     return true;
             }
             return false;
-        }, 10000));
+            },
+            10000));
         ZTChatMessage* got = nullptr;
         for (ZTChatMessage* m : gen->messages()) {
             if (m->text == "hello Alice")

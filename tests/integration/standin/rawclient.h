@@ -79,6 +79,7 @@ public:
     Q_INVOKABLE void onBanUser(const QVariantList& a) { record("onBanUser", a); }
     Q_INVOKABLE void onPublishBroadcast(const QVariantList& a) { record("onPublishBroadcast", a); }
     Q_INVOKABLE void cameraOff(const QVariantList& a) { record("cameraOff", a); }
+    Q_INVOKABLE void onAllowEnterRoom(const QVariantList& a) { record("onAllowEnterRoom", a); }
     Q_INVOKABLE void onChangeNick(const QVariantList& a) { record("onChangeNick", a); }
     Q_INVOKABLE void onAskFriendship(const QVariantList& a) { record("onAskFriendship", a); }
     Q_INVOKABLE void removeFriend(const QVariantList& a) { record("removeFriend", a); }
@@ -131,8 +132,8 @@ public:
         conn.open(url, args);
         zt::test::waitUntil(
             [this] {
-                return hasStatus("NetConnection.Connect.Success") || hasStatus("NetConnection.Connect.Rejected")
-                       || hasStatus("NetConnection.Connect.Failed") || hasStatus("NetConnection.Connect.Closed");
+            return hasStatus("NetConnection.Connect.Success") || hasStatus("NetConnection.Connect.Rejected")
+                   || hasStatus("NetConnection.Connect.Failed") || hasStatus("NetConnection.Connect.Closed");
             },
             timeoutMs);
         return hasStatus("NetConnection.Connect.Success");
@@ -151,8 +152,14 @@ public:
         // Shared with the responders, which may run after a time-out.
         auto st = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
         conn.call(
-            name, [st](const QVariant& v) { *st = {true, v.isValid() ? v : QVariant::fromValue(nullptr)}; }, args,
-            [st](const QVariant& v) { *st = {true, QVariantMap{{"_error", v}}}; });
+            name,
+            [st](const QVariant& v) {
+            *st = {true, v.isValid() ? v : QVariant::fromValue(nullptr)};
+            },
+            args,
+            [st](const QVariant& v) {
+            *st = {true, QVariantMap{{"_error", v}}};
+        });
         zt::test::waitUntil([&] { return st->first; }, timeoutMs);
         return st->first ? st->second : QVariant();
     }

@@ -125,8 +125,8 @@ private slots:
 
         // A whisper reaches the addressee (and the sender's echo), nobody else; it costs 10,
         // and inside the send delay of the line before twice the seconds left of it.
-        const QVariantMap priv =
-            alice->call("sendMessage", {"GEN_ru", message("psst", demo::alice.id, demo::boris.id, true), 3}).toMap();
+        const QVariantMap priv
+            = alice->call("sendMessage", {"GEN_ru", message("psst", demo::alice.id, demo::boris.id, true), 3}).toMap();
         QCOMPARE(priv.value("key").toInt(), 3);
         QVERIFY(boris->waitFor("addMessage", 2));
         QVERIFY(alice->waitFor("updateMoney"));
@@ -137,9 +137,7 @@ private slots:
         QVERIFY(boris->cb.last("addMessage")[1].toMap().value("priv").toBool());
 
         // In a user's room the owner hears it, the others in the general room do not.
-        QVERIFY(alice->call("sendMessage", {demo::boris.id, message("in your room", demo::alice.id), 4})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {demo::boris.id, message("in your room", demo::alice.id), 4}).toMap().contains("time"));
         QVERIFY(boris->waitFor("addMessage", 3));
         QCOMPARE(boris->cb.last("addMessage")[0].toString(), QString(demo::boris.id));
         QVERIFY(barrier(&vera->conn));
@@ -154,8 +152,7 @@ private slots:
         QTest::newRow("guest") << QString() << message("x", "g1") << 21;
         QTest::newRow("forged sender") << QString(demo::alice.session) << message("x", demo::boris.id) << 40;
         QTest::newRow("chat-banned") << QString(demo::kira.session) << message("x", demo::kira.id) << 41;
-        QTest::newRow("no coins for the general room")
-            << QString(demo::egor.session) << message("x", demo::egor.id) << 1;
+        QTest::newRow("no coins for the general room") << QString(demo::egor.session) << message("x", demo::egor.id) << 1;
         QTest::newRow("addressee offline")
             << QString(demo::alice.session) << message("x", demo::alice.id, demo::vera.id, true) << 26;
     }
@@ -177,17 +174,13 @@ private slots:
         auto boris = login(demo::boris.session);
         auto alice = login(demo::alice.session);
         QVERIFY(alice && boris);
-        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("a", demo::alice.id, demo::boris.id, true), 2})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("a", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         QVERIFY(alice->waitFor("updateMoney"));
         QCOMPARE(alice->cb.last("updateMoney").value(0).toLongLong(), 4990); // the first: 10
         alice.reset();
         auto again = login(demo::alice.session);
         QVERIFY(again);
-        QVERIFY(again->call("sendMessage", {"GEN_ru", message("b", demo::alice.id, demo::boris.id, true), 2})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(again->call("sendMessage", {"GEN_ru", message("b", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         QVERIFY(again->waitFor("updateMoney"));
         QVERIFY(again->cb.last("updateMoney").value(0).toLongLong() < 4980); // 10 and the delay's surcharge
     }
@@ -200,7 +193,8 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::newRow("a friend") << QString(demo::alice.session) << QString(demo::alice.id) << true;
         QTest::newRow("a stranger") << QString(demo::boris.session) << QString(demo::boris.id) << false;
-        QTest::newRow("invited") << "demo-session-ivan" << "74c7e21c22a01ad5d3221ee7f484f1e4" << true;
+        QTest::newRow("invited") << "demo-session-ivan"
+                                 << "74c7e21c22a01ad5d3221ee7f484f1e4" << true;
         QTest::newRow("a moderator") << QString(demo::moder.session) << QString(demo::moder.id) << true;
         QTest::newRow("the owner") << QString(demo::vera.session) << QString(demo::vera.id) << true;
     }
@@ -249,8 +243,8 @@ private slots:
         auto alice = login(demo::alice.session);
         auto moder = login(demo::moder.session);
         QVERIFY(alice && moder);
-        const qint64 time =
-            moder->call("sendMessage", {"GEN_ru", message("rule", demo::moder.id), 2}).toMap().value("time").toLongLong();
+        const qint64 time
+            = moder->call("sendMessage", {"GEN_ru", message("rule", demo::moder.id), 2}).toMap().value("time").toLongLong();
         QVERIFY(time > 0);
         QCOMPARE(alice->call("removeMessage", {"GEN_ru", time}), QVariant(1));
         QCOMPARE(moder->call("removeMessage", {"GEN_ru", time}), QVariant(0));
@@ -259,22 +253,63 @@ private slots:
         QCOMPARE(moder->call("removeMessage", {"GEN_ru", time}), QVariant(2));
     }
 
+    // A room is entered; only its owner or staff stop its game or take a camera out of it,
+    // and leaving it ends the guest cameras placed there, never the leaver's own room's.
+    void roomEntryAndRightsInTheRoom()
+    {
+        auto alice = login(demo::alice.session);
+        auto boris = login(demo::boris.session);
+        auto moder = login(demo::moder.session);
+        QVERIFY(alice && boris && moder);
+        QString veraGuest, borisOwn;
+        const QVariantMap list = alice->cb.last("init").value(9).toMap().value("broadcasts").toMap();
+        for (const QVariant& v : list) {
+            const QVariantMap b = v.toMap();
+            if (b.value("ownerId") == demo::vera.id && b.value("roomId") == demo::alice.id)
+                veraGuest = QString("%1_live_%2").arg(demo::vera.id).arg(b.value("startTS").toLongLong());
+            if (b.value("ownerId") == demo::boris.id && b.value("roomId") == demo::boris.id)
+                borisOwn = QString("%1_live_%2").arg(demo::boris.id).arg(b.value("startTS").toLongLong());
+        }
+        QVERIFY(!veraGuest.isEmpty() && !borisOwn.isEmpty());
+        // The viewers of a room are its owner's broadcast's, not a guest camera's.
+        QCOMPARE(alice->cb.last("init").value(9).toMap().value("viewers").toMap().value(demo::alice.id).toInt(), 14);
+
+        QCOMPARE(boris->call("enterRoom", {demo::alice.id}), QVariant(0));
+        QVERIFY(boris->waitFor("onAllowEnterRoom"));
+        QCOMPARE(boris->call("enterRoom", {"../x"}), QVariant(42));
+        QCOMPARE(boris->call("stopGame"), QVariant(1));
+        QCOMPARE(moder->call("enterRoom", {demo::alice.id}), QVariant(0));
+        QCOMPARE(moder->call("stopGame"), QVariant(0));
+        QCOMPARE(alice->call("enterRoom", {demo::alice.id}), QVariant(0));
+        QCOMPARE(alice->call("stopGame"), QVariant(0));
+
+        QCOMPARE(boris->call("needRemoveCamera", {demo::alice.id, veraGuest}), QVariant(1));
+        QCOMPARE(alice->call("needRemoveCamera", {demo::alice.id, veraGuest}), QVariant(0));
+        QVERIFY(boris->waitFor("cameraOff"));
+        QCOMPARE(boris->cb.last("cameraOff"), (QVariantList{demo::alice.id, veraGuest}));
+
+        // Boris leaves Alice's room: his own room's camera stays on.
+        QCOMPARE(boris->call("needStopCamera"), QVariant(0));
+        QVERIFY(zt::test::barrier(&boris->conn));
+        QVERIFY(zt::test::barrier(&alice->conn));
+        for (const QVariantList& off : alice->cb.all("cameraOff"))
+            QVERIFY(off.value(1).toString() != borisOwn);
+    }
+
     void logSignatureReadsPages()
     {
         auto alice = login(demo::alice.session);
         auto boris = login(demo::boris.session);
         QVERIFY(alice && boris);
         QCOMPARE(alice->call("getLogSig", {demo::boris.id, "privs"}), QVariant(false));
-        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         const QVariantMap sig = alice->call("getLogSig", {demo::alice.id, "logs"}).toMap();
         QCOMPARE(sig.value("uid").toString(), QString(demo::alice.id));
         QUrlQuery q;
         for (const char* k : {"app", "id", "type", "uid", "secret"})
             q.addQueryItem(k, sig.value(k).toString());
-        const auto page =
-            standin.httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded");
+        const auto page = standin.httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(),
+                                           "application/x-www-form-urlencoded");
         QCOMPARE(page.status, 200);
         const QJsonArray lines = page.json().toObject().value("messages").toArray();
         QCOMPARE(lines.size(), 1);
@@ -282,8 +317,8 @@ private slots:
         // The signature is bound to the request: another user's log with it is refused.
         q.removeAllQueryItems("id");
         q.addQueryItem("id", demo::boris.id);
-        QCOMPARE(standin.httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(),
-                                  "application/x-www-form-urlencoded")
+        QCOMPARE(standin
+                     .httpPost("log/get_page", q.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded")
                      .status,
                  403);
     }
@@ -402,8 +437,7 @@ private slots:
         RawClient f;
         QVERIFY(!f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session));
         QVERIFY(dir.conn.isConnected());
-        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); },
-                          5000));
+        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); }, 5000));
     }
 
     void controlResetRestoresWorld()
@@ -411,9 +445,7 @@ private slots:
         auto alice = login(demo::alice.session);
         auto boris = login(demo::boris.session);
         QVERIFY(alice && boris);
-        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2})
-                    .toMap()
-                    .contains("time"));
+        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         QVERIFY(standin.reset());
         QVERIFY(waitUntil([&] { return alice->hasStatus("NetConnection.Connect.Closed"); }));
         QVERIFY(standin.calls("chat").isEmpty());

@@ -31,8 +31,8 @@ private slots:
     {
         auto c = open();
         QVERIFY(c);
-        c->conn.call("loadUsers", {}, {QVariantList{demo::alice.id, demo::egor.id, "g12", "0123456789abcdef0123456789abcdef"},
-                                       "k1"});
+        c->conn.call("loadUsers", {},
+                     {QVariantList{demo::alice.id, demo::egor.id, "g12", "0123456789abcdef0123456789abcdef"}, "k1"});
         QVERIFY(c->waitFor("onLoadUsers"));
         const QVariantList reply = c->cb.last("onLoadUsers");
         QCOMPARE(reply.value(1).toString(), QString("k1"));

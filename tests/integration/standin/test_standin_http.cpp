@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSettings>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -61,8 +62,8 @@ private slots:
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 0);
         const QByteArray out = p.readAllStandardOutput();
-        for (const char* o : {"--ports-file", "--ready-file", "--client-settings", "--control-token", "--demo",
-                              "--data-dir", "--world", "--locale-root", "--tls-cert", "--seats"})
+        for (const char* o : {"--ports-file", "--ready-file", "--client-settings", "--control-token", "--demo", "--data-dir",
+                              "--world", "--locale-root", "--tls-cert", "--seats", "--ports-from", "--request-timeout-ms"})
             QVERIFY2(out.contains(o), o);
     }
 
@@ -123,20 +124,35 @@ private slots:
         QVERIFY(standin.control("reset").value("ok").toBool());
     }
 
+    void httpsServesTheSameServices()
+    {
+        QNetworkAccessManager nam;
+        nam.setProxy(QNetworkProxy::NoProxy);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(standin.caFile());
+        for (int i = 0; i < 2; ++i) { // the second on the kept-alive connection
+            QNetworkRequest req(QUrl(QString("https://127.0.0.1:%1/geo/geoinfo").arg(standin.httpsPort())));
+            req.setSslConfiguration(tls);
+            QNetworkReply* reply = nam.get(req);
+            QVERIFY(zt::test::waitUntil([&] { return reply->isFinished(); }));
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QVERIFY(QJsonDocument::fromJson(reply->readAll()).object().contains("country"));
+            delete reply;
+        }
+    }
+
     void cloudApi_data()
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<Vars>("vars");
         QTest::addColumn<QJsonValue>("expected");
-        QTest::newRow("friends") << "get_friends"
-                                 << Vars{{"uid", demo::boris.id}, {"inst", "_definst_"}}
+        QTest::newRow("friends") << "get_friends" << Vars{{"uid", demo::boris.id}, {"inst", "_definst_"}}
                                  << QJsonValue(QJsonObject{{demo::alice.id, true}});
         QTest::newRow("friendship without session")
             << "add_friendship" << Vars{{"friend_md5id", demo::vera.id}}
             << QJsonValue(QJsonObject{{"error", true}, {"message", "no session"}});
         QTest::newRow("friendship") << "add_friendship"
-                                    << Vars{{"friend_md5id", demo::egor.id},
-                                                                      {"sid", demo::boris.session}}
+                                    << Vars{{"friend_md5id", demo::egor.id}, {"sid", demo::boris.session}}
                                     << QJsonValue("ok");
     }
     void cloudApi()
@@ -168,10 +184,7 @@ private slots:
         QCOMPARE(standin.httpGet("cloud/api/get_idols?uid=" + QString(demo::alice.id)).json(),
                  QJsonValue(QJsonObject{{"error", true}}));
         QVERIFY(standin.httpGet("cloud/api/get_idols?uid=" + QString(demo::alice.id)).json().isObject());
-        QVERIFY(!standin.httpGet("cloud/api/get_idols?uid=" + QString(demo::alice.id))
-                     .json()
-                     .toObject()
-                     .contains("error"));
+        QVERIFY(!standin.httpGet("cloud/api/get_idols?uid=" + QString(demo::alice.id)).json().toObject().contains("error"));
         // The call record keeps the variables but never the session id.
         post("cloud/api/save_geoinfo", {{"city", "498817"}, {"sid", demo::alice.session}});
         const QJsonArray calls = standin.calls("api", "save_geoinfo");
@@ -212,8 +225,7 @@ private slots:
         QVERIFY(first.body.contains("site/en/settings/"));
         QCOMPARE(standin.httpGet(path).status, 403);
 
-        QCOMPARE(standin.httpGet("site/social/getuserid/1003").json(),
-                 QJsonValue(QJsonObject{{"userid", demo::vera.id}}));
+        QCOMPARE(standin.httpGet("site/social/getuserid/1003").json(), QJsonValue(QJsonObject{{"userid", demo::vera.id}}));
         QCOMPARE(standin.httpGet("site/social/getuserid/none").json(), QJsonValue(QJsonObject{}));
     }
 
@@ -221,10 +233,9 @@ private slots:
     {
         // The sender is the session's user: no session, no entry; a "from" of somebody else
         // is replaced by the session's user.
-        QCOMPARE(post("log/save_msg", {{"from", "1001"}, {"from_nick", "A"}, {"text", "hi"}, {"type", "2"}}).status,
-                 403);
-        QCOMPARE(post("log/save_msg", {{"from", "1002"}, {"from_nick", "B"}, {"text", "hi"}, {"type", "2"},
-                                       {"sid", demo::alice.session}})
+        QCOMPARE(post("log/save_msg", {{"from", "1001"}, {"from_nick", "A"}, {"text", "hi"}, {"type", "2"}}).status, 403);
+        QCOMPARE(post("log/save_msg",
+                      {{"from", "1002"}, {"from_nick", "B"}, {"text", "hi"}, {"type", "2"}, {"sid", demo::alice.session}})
                      .status,
                  200);
         const auto saved = standin.calls("http", "log/save_msg");
@@ -233,11 +244,9 @@ private slots:
         QCOMPARE(entry.value("from_nick").toString(), QString(demo::alice.nick));
         QVERIFY(entry.value("from").toString() != "1002");
         // A page needs the chat server's signature.
-        const auto page = post("log/get_page", {{"app", "zt"},
-                                                {"id", demo::alice.id},
-                                                {"type", "logs"},
-                                                {"uid", demo::alice.id},
-                                                {"secret", "00"}});
+        const auto page = post(
+            "log/get_page",
+            {{"app", "zt"}, {"id", demo::alice.id}, {"type", "logs"}, {"uid", demo::alice.id}, {"secret", "00"}});
         QCOMPARE(page.status, 403);
     }
 
@@ -250,8 +259,8 @@ private slots:
         const auto en = standin.httpGet("locale/10104/en.json?v=23");
         QCOMPARE(en.status, 200);
         QCOMPARE(en.json(), QJsonValue(QJsonObject{{"hello", "Hello"}}));
-        for (const char* bad : {"locale/10104/de.json", "locale/10104/..%2Fen.json", "locale/10104/EN.json",
-                                "locale/x/en.json"})
+        for (const char* bad :
+             {"locale/10104/de.json", "locale/10104/..%2Fen.json", "locale/10104/EN.json", "locale/x/en.json"})
             QVERIFY2(standin.httpGet(bad).status == 404, bad);
     }
 

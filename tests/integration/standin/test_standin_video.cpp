@@ -234,6 +234,38 @@ private slots:
         QVERIFY(viewer.cb.last("onUnpublish").value(0).toString().startsWith(QString(demo::boris.id) + "_broadcast_"));
     }
 
+    // A connection is known by the session it published with: it saves previews of that
+    // user's broadcasts and deletes their replays, nobody else's.
+    void previewAndReplayOfTheOwnBroadcastsOnly()
+    {
+        const QString own = broadcastId(demo::alice.id, 1798000000555);
+        const QString other = broadcastId(demo::boris.id, 1798000000555);
+        const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(100, 'j');
+        RawClient anon, pub;
+        QVERIFY(anon.open(videoUrl()));
+        QCOMPARE(anon.call("saveBroadcastPreview", {"_definst_", own, jpeg}), QVariant(false));
+        QVERIFY(pub.open(videoUrl()));
+        rtmp::Stream* ps = stream(pub);
+        QVERIFY(ps);
+        QList<rtmp::Status> st;
+        connect(ps, &rtmp::Stream::status, this, [&](const rtmp::Status& s) { st << s; });
+        ps->publish(publishName(own, demo::alice.session), "record");
+        QVERIFY(waitUntil([&] { return hasStatus(st, "NetStream.Publish.Start"); }));
+        ps->sendVideo(0, avc(1, 0, 'h'));
+        QCOMPARE(pub.call("saveBroadcastPreview", {"_definst_", own, jpeg}), QVariant(true));
+        QVERIFY(QFile::exists(QDir(standin.dataDir()).filePath("previews/_definst_" + own + ".jpg")));
+        QCOMPARE(pub.call("saveBroadcastPreview", {"_definst_", other, jpeg}), QVariant(false));
+        QCOMPARE(pub.call("saveBroadcastPreview", {"_definst_", own, QByteArray("not a picture")}), QVariant(false));
+        QCOMPARE(pub.call("saveBroadcastPreview", {"../..", own, jpeg}), QVariant(false));
+        ps->close();
+        const QString file = QDir(standin.dataDir()).filePath("recordings/_definst_" + own + ".flv");
+        QVERIFY(waitUntil([&] { return QFile::exists(file); }));
+        QCOMPARE(anon.call("deleteReplay", {own, "_definst_"}), QVariant(false));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(pub.call("deleteReplay", {own, "_definst_"}), QVariant(true));
+        QVERIFY(!QFile::exists(file));
+    }
+
     void bandwidthCheck()
     {
         RawClient c;

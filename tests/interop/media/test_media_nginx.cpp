@@ -41,10 +41,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        mediapeers::ProcessKiller k{&m_nginx};
-    }
+    void cleanupTestCase() { mediapeers::ProcessKiller k{&m_nginx}; }
 
     void encoderPublishes_data()
     {
@@ -52,8 +49,10 @@ private slots:
         QTest::addColumn<int>("audio");
         QTest::addColumn<QString>("vname");
         QTest::addColumn<QString>("aname");
-        QTest::newRow("h264+speex") << int(VideoEncoderSettings::H264) << int(StreamEncoder::Speex) << "h264" << "speex";
-        QTest::newRow("flv1+nellymoser") << int(VideoEncoderSettings::Flv1) << int(StreamEncoder::Nellymoser) << "flv1" << "nellymoser";
+        QTest::newRow("h264+speex") << int(VideoEncoderSettings::H264) << int(StreamEncoder::Speex) << "h264"
+                                    << "speex";
+        QTest::newRow("flv1+nellymoser") << int(VideoEncoderSettings::Flv1) << int(StreamEncoder::Nellymoser) << "flv1"
+                                         << "nellymoser";
     }
     void encoderPublishes()
     {
@@ -134,9 +133,14 @@ private slots:
         QTest::addColumn<QStringList>("codecs");
         QTest::addColumn<QString>("vname");
         QTest::addColumn<QString>("aname");
-        QTest::newRow("flv1+nellymoser") << QStringList{"-c:v", "flv", "-q:v", "3", "-c:a", "nellymoser", "-ar", "22050"} << "flv" << "nellymoser";
-        QTest::newRow("h264+aac") << QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
-                                                 "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-ar", "44100"} << "h264" << "aac";
+        QTest::newRow("flv1+nellymoser")
+            << QStringList{"-c:v", "flv", "-q:v", "3", "-c:a", "nellymoser", "-ar", "22050"} << "flv"
+            << "nellymoser";
+        QTest::newRow("h264+aac") << QStringList{"-c:v",        "libx264",  "-preset", "ultrafast", "-tune",
+                                                 "zerolatency", "-pix_fmt", "yuv420p", "-g",        "15",
+                                                 "-c:a",        "aac",      "-ar",     "44100"}
+                                  << "h264"
+                                  << "aac";
     }
     void ffmpegPublishesOurPlayerShows()
     {
@@ -156,9 +160,9 @@ private slots:
 
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
-                                           "smptebars=size=320x240:rate=15", "-f", "lavfi", "-i", "sine=frequency=440",
-                                           "-t", "8"}
+        ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f", "lavfi",
+                                           "-i", "smptebars=size=320x240:rate=15", "-f", "lavfi", "-i",
+                                           "sine=frequency=440", "-t", "8"}
                                    + codecs + QStringList{"-f", "flv", m_url.toString() + "/" + name});
         QVERIFY(ffmpeg.waitForStarted(10000));
         mediapeers::ProcessKiller k{&ffmpeg};

@@ -48,7 +48,9 @@ class Pacer : public QObject
 public:
     bool done = false;
     int sentVideo = 0;
-    Pacer(rtmp::Stream* s, QList<FlvTag> tags) : m_stream(s), m_tags(std::move(tags))
+    Pacer(rtmp::Stream* s, QList<FlvTag> tags)
+        : m_stream(s)
+        , m_tags(std::move(tags))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     }

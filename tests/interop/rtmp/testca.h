@@ -25,11 +25,11 @@ struct TestCa
                   "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
         ext.close();
         const QList<QStringList> steps = {
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/ca.key", "-out", caFile, "-days", "2",
-             "-subj", "/CN=zt test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/ca.key", "-out", caFile, "-days",
+             "2", "-subj", "/CN=zt test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
              "keyUsage=critical,keyCertSign,cRLSign"},
-            {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/server.key", "-out", dir + "/server.csr", "-subj",
-             "/CN=localhost"},
+            {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/server.key", "-out", dir + "/server.csr",
+             "-subj", "/CN=localhost"},
             {"x509", "-req", "-in", dir + "/server.csr", "-CA", caFile, "-CAkey", dir + "/ca.key", "-CAcreateserial",
              "-out", dir + "/server.pem", "-days", "2", "-extfile", dir + "/ext.cnf"},
         };

@@ -43,8 +43,10 @@ QString runToEnd(const QString& program, const QStringList& args, int deadlineMs
 // "codec,frames" per stream of a file, e.g. {"flv1": 45, "nellymoser": 260}.
 QMap<QString, int> probeFrames(const QString& file)
 {
-    const QString out = runToEnd("ffprobe", {"-v", "error", "-count_frames", "-show_entries", "stream=codec_name,nb_read_frames",
-                                             "-of", "csv=p=0", file}, 60000);
+    const QString out = runToEnd("ffprobe",
+                                 {"-v", "error", "-count_frames", "-show_entries", "stream=codec_name,nb_read_frames",
+                                  "-of", "csv=p=0", file},
+                                 60000);
     QMap<QString, int> r;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.trimmed().split(',');
@@ -72,9 +74,11 @@ private slots:
         m_long = m_dir.filePath("long.flv");
         for (auto [file, seconds] : {qMakePair(m_short, QString("3")), qMakePair(m_long, QString("6"))}) {
             int code = -1;
-            const QString out = runToEnd("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15",
-                                                    "-f", "lavfi", "-i", "sine", "-t", seconds, "-c:v", "flv", "-c:a",
-                                                    "nellymoser", "-ar", "22050", file}, 60000, &code);
+            const QString out = runToEnd(
+                "ffmpeg", {"-v",  "error", "-y",         "-f",   "lavfi", "-i",    "testsrc=size=320x240:rate=15",
+                           "-f",  "lavfi", "-i",         "sine", "-t",    seconds, "-c:v",
+                           "flv", "-c:a",  "nellymoser", "-ar",  "22050", file},
+                60000, &code);
             QVERIFY2(code == 0, qPrintable(out));
         }
         QCOMPARE(probeFrames(m_short).value("flv1"), 45);
@@ -132,12 +136,13 @@ private slots:
         const QString out = m_dir.filePath("received.flv");
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-listen", "1", "-i", QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(port),
-                                "-c", "copy", out});
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-listen", "1", "-i",
+                                QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(port), "-c", "copy", out});
         QVERIFY(ffmpeg.waitForStarted(10000));
         Killer k{&ffmpeg};
         Connection c;
-        QVERIFY2(mediapeers::openWithRetry(c, QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)), 15000), qPrintable(c.lastError()));
+        QVERIFY2(mediapeers::openWithRetry(c, QUrl(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)), 15000),
+                 qPrintable(c.lastError()));
         Stream* pub = c.createStream();
         QStringList codes;
         connect(pub, &Stream::status, [&](const Status& s) { codes << s.code; });
@@ -188,8 +193,8 @@ private slots:
 
         // ffprobe as a player checks our digest handshake as a server.
         QProcess ffprobe;
-        ffprobe.start("ffprobe", {"-v", "error", "-analyzeduration", "1500000", "-show_entries", "stream=codec_name", "-of",
-                                  "csv=p=0", url});
+        ffprobe.start("ffprobe", {"-v", "error", "-analyzeduration", "1500000", "-show_entries", "stream=codec_name",
+                                  "-of", "csv=p=0", url});
         QVERIFY(ffprobe.waitForStarted(10000));
         Killer kp{&ffprobe};
         QTRY_VERIFY_WITH_TIMEOUT(ffprobe.state() == QProcess::NotRunning, 20000);
@@ -232,7 +237,8 @@ private slots:
 
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        const QString target = client == "ffmpeg" ? tunnel + "/x" : QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(server.tcpPort());
+        const QString target = client == "ffmpeg" ? tunnel + "/x"
+                                                  : QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(server.tcpPort());
         ffmpeg.start("ffmpeg", {"-v", "error", "-re", "-i", m_long, "-c", "copy", "-f", "flv", target});
         QVERIFY(ffmpeg.waitForStarted(10000));
         Killer k{&ffmpeg};
@@ -244,7 +250,8 @@ private slots:
         }
         const QString out = m_dir.filePath(QStringLiteral("rtmpdump-%1.flv").arg(https ? "https" : "http"));
         int code = -1;
-        const QString log = runToEnd("rtmpdump", {"-q", "-v", "-r", tunnel, "-y", "x", "-B", "2", "-m", "10", "-o", out}, 30000, &code);
+        const QString log = runToEnd("rtmpdump", {"-q", "-v", "-r", tunnel, "-y", "x", "-B", "2", "-m", "10", "-o", out},
+                                     30000, &code);
         const QMap<QString, int> frames = probeFrames(out);
         QVERIFY2(frames.value("flv1") >= 10, qPrintable(log));
     }

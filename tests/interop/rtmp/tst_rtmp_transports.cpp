@@ -38,10 +38,14 @@ private slots:
     {
         QTest::addColumn<QString>("scheme");
         QTest::addColumn<QString>("host");
-        QTest::newRow("tcp") << "rtmp" << "127.0.0.1";
-        QTest::newRow("tls") << "rtmpe" << "localhost";
-        QTest::newRow("tunnel") << "rtmpt" << "127.0.0.1";
-        QTest::newRow("tunnel https") << "rtmpte" << "localhost";
+        QTest::newRow("tcp") << "rtmp"
+                             << "127.0.0.1";
+        QTest::newRow("tls") << "rtmpe"
+                             << "localhost";
+        QTest::newRow("tunnel") << "rtmpt"
+                                << "127.0.0.1";
+        QTest::newRow("tunnel https") << "rtmpte"
+                                      << "localhost";
     }
     void session()
     {
@@ -53,8 +57,10 @@ private slots:
         QVERIFY(server.listenTunnel(QHostAddress::LocalHost, 0));
         Server httpsServer;
         QVERIFY(httpsServer.listenTunnel(QHostAddress::LocalHost, 0, m_ca.serverConfiguration()));
-        const quint16 port = scheme == "rtmp" ? server.tcpPort() : scheme == "rtmpe" ? server.tlsPort()
-                           : scheme == "rtmpt" ? server.tunnelPort() : httpsServer.tunnelPort();
+        const quint16 port = scheme == "rtmp"    ? server.tcpPort()
+                             : scheme == "rtmpe" ? server.tlsPort()
+                             : scheme == "rtmpt" ? server.tunnelPort()
+                                                 : httpsServer.tunnelPort();
 
         Relay relay;
         QVariant clientAnswer;
@@ -116,7 +122,8 @@ private slots:
 
         QVariant reply, error;
         conn.call("sendMessage", [&](const QVariant& v) { reply = v; }, {"GEN_ru", QVariantMap{{"text", "hi"}}, 2});
-        conn.call("nothing", [&](const QVariant&) {}, {}, [&](const QVariant& v) { error = v; });
+        conn.call(
+            "nothing", [&](const QVariant&) {}, {}, [&](const QVariant& v) { error = v; });
         QTRY_VERIFY_WITH_TIMEOUT(reply.isValid() && error.isValid() && clientAnswer.isValid(), 10000);
         QCOMPARE(reply.toMap().value("key").toInt(), 2);
         QCOMPARE(error.toMap().value("description").toString(), "unknown nothing");
@@ -132,7 +139,10 @@ private slots:
         QList<QByteArray> frames;
         QVariantList moves;
         connect(play, &Stream::video, [&](quint32, const QByteArray& b) { frames << b; });
-        connect(play, &Stream::data, [&](const QString& h, const QVariantList& a) { if (h == "move") moves << a; });
+        connect(play, &Stream::data, [&](const QString& h, const QVariantList& a) {
+            if (h == "move")
+                moves << a;
+        });
         pub->publish("game1");
         QTRY_VERIFY_WITH_TIMEOUT(pubCodes.contains("NetStream.Publish.Start"), 10000);
         play->play("game1", -1);

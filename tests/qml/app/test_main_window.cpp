@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include "support/qmlfixture.h"
 #include "support/warningcollector.h"
 
 
@@ -49,23 +50,17 @@ private slots:
     void showsTheStateOfTheApplication()
     {
         ZT zt(LaunchParams::parse({"mode=test"}));
-        QQmlApplicationEngine engine;
-        installUiKit(&engine); // the fonts and the import path, as zt-main has them
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        QVERIFY(window);
+        // The one text above; the others show as their keys.
+        zt::test::QmlFixture fx({.texts = false, .collectWarnings = false});
+        QVERIFY(fx.load(QUrl("qrc:/ZT/App/Main.qml")));
+        QCOMPARE(fx.engine()->rootObjects().size(), 1);
+        QQuickWindow* window = fx.window();
         zt.start();
 
         QTRY_VERIFY(itemWithText(window, "Connecting to the server..."));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QImage shot = window->grabWindow();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            shot.save(dir + "/main_window_connect.png");
-        }
+        QVERIFY(fx.exposed());
+        QVERIFY(!window->grabWindow().isNull());
+        QVERIFY(fx.screenshot("main_window_connect"));
 
         // The screens follow the state alone; no connection may turn it back meanwhile.
         zt.connector->stop();
@@ -79,7 +74,7 @@ private slots:
         QVERIFY(!layout->isVisible());
 
         // Views read texts through the Str singleton and follow text changes.
-        QQmlComponent c(&engine);
+        QQmlComponent c(fx.engine());
         c.setData("import QtQml\nimport ZT.Utils\nQtObject { property string t: Str.revision, Str.getBase(\"greet\", [\"Ann\"]) }",
                   QUrl("qrc:/test/Texts.qml"));
         std::unique_ptr<QObject> texts(c.create());
@@ -89,7 +84,8 @@ private slots:
         QCOMPARE(texts->property("t").toString(), QString("Hi Ann"));
 
         FrameClock::instance()->stop();
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 };
 

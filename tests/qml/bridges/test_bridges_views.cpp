@@ -19,13 +19,12 @@
 #include "platform/storage/localstore.h"
 #include "ui/uisetup.h"
 #include "user/ztuserme.h"
+#include "support/qmlfixture.h"
 #include "utils/str.h"
 
-#include <QDir>
-#include <QFontMetrics>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QFontMetrics>
 #include <QtTest>
 
 class TestBridgesViews : public QObject
@@ -33,44 +32,23 @@ class TestBridgesViews : public QObject
     Q_OBJECT
     QTemporaryDir storeDir;
 
-    static void click(QQuickWindow* w, QQuickItem* item)
-    {
-        const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(w, Qt::LeftButton, {}, p.toPoint());
-    }
-    void save(QQuickWindow* w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
-        QDir().mkpath(dir);
-        w->grabWindow().save(dir + "/" + name);
-    }
-
 private slots:
     void menuAndSocialChoice()
     {
         LocalStore::setRoot(storeDir.path());
-        for (const char* lang : {"en", "ru"})
-            Str::loadBundleFile(lang, qEnvironmentVariable("ZT_ASSETS_DIR") + "/base/" + lang + ".json");
-        Str::setLocaleChain({"en"});
+        QVERIFY(zt::test::QmlFixture::loadTexts());
         ZT zt(LaunchParams::parse({"mode=gp"}));
         Bridges::install(&zt, nullptr);
         zt.config->start();
         zt.onInitConfig(); // the bridge of the mode
         zt.setCurrentState(ZT::NORMAL);
 
-        QQmlApplicationEngine engine;
-        installUiKit(&engine); // the fonts (the icon font draws the close cross) and the import path
-        QStringList warnings;
-        QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
+        zt::test::QmlFixture fx({.texts = false, .collectWarnings = false});
         // The popup layer alone, as the root window holds it.
-        engine.loadData("import QtQuick\nimport QtQuick.Window\n"
-                        "Window { width: 900; height: 700; visible: true; color: \"#20232a\"\n"
-                        "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n");
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        QVERIFY(window);
+        QVERIFY(fx.loadData("import QtQuick\nimport QtQuick.Window\n"
+                            "Window { width: 900; height: 700; visible: true; color: \"#20232a\"\n"
+                            "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n"));
+        QQuickWindow* window = fx.window();
 
         auto* menu = qobject_cast<PopupSettings*>(PopUpNavigator::open("PopupSettings"));
         QVERIFY(menu);
@@ -83,29 +61,28 @@ private slots:
         const QFont crossFont = cross->property("font").value<QFont>();
         QCOMPARE(crossFont.family(), QString("Fontello"));
         QVERIFY(QFontMetrics(crossFont).inFontUcs4(cross->property("text").toString().toUcs4().value(0)));
-        save(window, "bridges_settings.png");
-        click(window, sounds);
+        QVERIFY(fx.screenshot("bridges_settings"));
+        QVERIFY(fx.click(sounds));
         QVERIFY(!zt.systemSoundsEnabled);
 
         // The guest's first entry asks the shell's log-in: the social choice.
         QQuickItem* login = window->findChild<QQuickItem*>("loginBut");
         QCOMPARE(login->property("label").toString(), QString("Log in"));
-        click(window, login);
+        QVERIFY(fx.click(login));
         QTRY_VERIFY(qobject_cast<PopupSelectSocial*>(zt.popuper->currentPopup()));
         QStringList sent;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
-            sent << t + ":" + d.value("code").toString();
-        });
+        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) { sent << t + ":" + d.value("code").toString(); });
         QQuickItem* gp = nullptr;
         QTRY_VERIFY((gp = window->findChild<QQuickItem*>("gp_but")) != nullptr && gp->width() > 0);
         QTest::qWait(50);
-        save(window, "bridges_social.png");
-        click(window, gp);
+        QVERIFY(fx.screenshot("bridges_social"));
+        QVERIFY(fx.click(gp));
         QTRY_COMPARE(sent, QStringList{"logIn:gp"});
         QTRY_VERIFY(!zt.popuper->currentPopup());
 
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n")));
+        QVERIFY2(fx.qmlWarnings().isEmpty(), qPrintable(fx.qmlWarnings().join("\n")));
         zt.popuper->hideAll();
         DeepLinks::reset();
         WebStagePanel::reset();

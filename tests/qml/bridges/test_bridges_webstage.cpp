@@ -16,14 +16,11 @@
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
 #include "platform/web/webplatform.h"
+#include "support/qmlfixture.h"
 #include "support/standinprocess.h"
 #include "utils/str.h"
 
-#include "ui/uisetup.h"
-
-#include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -46,25 +43,15 @@ private slots:
         LocalStore::setRoot(storeDir.path());
         QString error;
         QVERIFY2(AppSettings::load(standin.settingsFile(), &error), qPrintable(error));
-        for (const char* lang : {"en", "ru"})
-            Str::loadBundleFile(lang, qEnvironmentVariable("ZT_ASSETS_DIR") + "/base/" + lang + ".json");
-        Str::setLocaleChain({"en"});
+        QVERIFY(QmlFixture::loadTexts());
         ZT zt(LaunchParams::parse({"mode=test", QString("session_id=") + demo::alice.session}));
         Bridges::install(&zt, nullptr);
         zt.config->start();
         zt.setCurrentState(ZT::NORMAL);
 
-        QQmlApplicationEngine engine;
-        installUiKit(&engine); // the fonts and the import path, as zt-main has them
-        QStringList warnings;
-        QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QVERIFY(!engine.rootObjects().isEmpty());
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        QVERIFY(window);
+        QmlFixture fx({.texts = false, .collectWarnings = false});
+        QVERIFY(fx.load(QUrl("qrc:/ZT/App/Main.qml")));
+        QQuickWindow* window = fx.window();
         window->resize(1000, 700);
 
         zt.logInSession(demo::alice.session); // fetches the one-time address
@@ -81,22 +68,22 @@ private slots:
             QObject* view = nullptr;
             QVERIFY(waitUntil([&] { return (view = window->findChild<QObject*>("webStageView")) != nullptr; }));
             // The sign-in address redirects to the page itself, on the site.
-            QVERIFY2(waitUntil([&] {
+            QVERIFY2(waitUntil(
+                         [&] {
                 return !view->property("loading").toBool() && view->property("title").toString() == "Demo site"
                        && view->property("url").toUrl().path().endsWith("/profile/" + QString(demo::alice.id));
-            }, 60000), qPrintable(view->property("url").toString() + " " + view->property("title").toString()));
+                         },
+                         60000),
+                     qPrintable(view->property("url").toString() + " " + view->property("title").toString()));
             QTest::qWait(500); // the page's first paint
         } else {
             QVERIFY(waitUntil([&] { return window->findChild<QObject*>("openInBrowser") != nullptr; }));
         }
 
-        const QImage shot = window->grabWindow();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/bridges_webstage.png"));
+        QVERIFY(!window->grabWindow().isNull());
+        QVERIFY(fx.screenshot("bridges_webstage"));
 
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n")));
+        QVERIFY2(fx.qmlWarnings().isEmpty(), qPrintable(fx.qmlWarnings().join("\n")));
         WebStagePanel::instance()->Close();
         QCOMPARE(zt.currentState(), ZT::NORMAL);
         WebStagePanel::reset();

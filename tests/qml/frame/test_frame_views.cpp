@@ -8,6 +8,11 @@ Q_IMPORT_QML_PLUGIN(ZT_Ui_ButsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_BroadcastKindsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UiPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
+// The room video area in the layout's room states.
+Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
 
 #include "../../unit/frame/frametestenv.h"
 
@@ -21,7 +26,6 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 #include "core/ztconfig.h"
 #include "ui/buts/butlogic.h"
 #include "ui/uicontext.h"
-#include "ui/uisetup.h"
 #include "user/ztuserme.h"
 #include "utils/screendensity.h"
 
@@ -30,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
 #include <QQuickView>
 #include <QtTest>
 
+#include "support/qmlfixture.h"
 #include "support/warningcollector.h"
 
 
@@ -49,38 +54,26 @@ class TestFrameViews : public QObject
 {
     Q_OBJECT
     FrameTestEnv env;
-    std::unique_ptr<QQuickView> view;
+    // A new engine for every view: the QML singletons hold the application object of one test.
+    std::unique_ptr<zt::test::QmlFixture> fx;
+    QQuickView* view = nullptr;
 
     QQuickView* show(const QString& file, QSize size = {1000, 700}, const QString& source = {})
     {
-        view = std::make_unique<QQuickView>();
-        installUiKit(view->engine());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(size);
-        view->setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/frame/") + file));
+        view = nullptr;
+        fx.reset();
+        fx = std::make_unique<zt::test::QmlFixture>(zt::test::QmlFixture::Options{.texts = false, .collectWarnings = false});
+        QVariantMap initial;
         if (!source.isEmpty())
-            view->rootObject()->setProperty("source", source);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
+            initial.insert("source", source);
+        if (!fx->show(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/frame/") + file), size, initial)
+            || !fx->exposed())
             return nullptr;
-        return view.get();
+        view = fx->view();
+        return view;
     }
-    // By object name through the visual tree too (items a Repeater or Loader made).
-    static QQuickItem* find(QQuickItem* from, const QString& name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem* c : from->childItems())
-            if (QQuickItem* f = find(c, name))
-                return f;
-        if (auto* viaObject = from->findChild<QQuickItem*>(name))
-            return viaObject;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& name) { return find(view->rootObject(), name); }
-    QPoint centre(QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    QQuickItem* item(const QString& name) { return zt::test::QmlFixture::find(view->rootObject(), name); }
+    static QPoint centre(QQuickItem* i) { return zt::test::QmlFixture::centre(i); }
     QColor pixel(const QImage& img, QQuickItem* i, double fx, double fy)
     {
         const QPointF p = i->mapToScene(QPointF(i->width() * fx, i->height() * fy));
@@ -89,14 +82,10 @@ class TestFrameViews : public QObject
     void shot(const QString& name)
     {
         QTest::qWait(60);
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(view->grabWindow().save(dir + "/" + name + ".png"));
+        QVERIFY(fx->screenshot(name));
     }
-    void pointerTo(QQuickItem* target) { QTest::mouseMove(view.get(), centre(target)); }
-    void pointerAway() { QTest::mouseMove(view.get(), QPoint(view->width() - 3, view->height() - 3)); }
+    void pointerTo(QQuickItem* target) { QTest::mouseMove(view, centre(target)); }
+    void pointerAway() { QTest::mouseMove(view, QPoint(view->width() - 3, view->height() - 3)); }
 
 private slots:
     void initTestCase()
@@ -108,30 +97,16 @@ private slots:
     {
         env.make();
         LangTable::install();
-        Str::setBundle("en", {{"popup_ok", "OK"}, {"loading", "Loading..."},
-                              {"connecting_to_server", "Connecting to the server..."},
-                              {"select_server_full", "This server is full. Choose another one:"},
-                              {"server_general_1", "General 1"}, {"server_general_2", "General 2"},
-                              {"layout_tab_cameras", "Cameras"}, {"layout_tab_my_room", "My room"},
-                              {"layout_tab_scene", "Room"}, {"layout_tab_city", "City"},
-                              {"layout_tab_legion", "Legion"}, {"layout_tab_timetable", "Programme"},
-                              {"layout_tab_news", "News"}, {"layout_my_room", "My room"},
-                              {"layout_legion", "Legion"}, {"layout_timetable", "Programme"},
-                              {"layout_news", "News"}, {"need_auth_title", "Only for registered users"},
-                              {"need_auth_text", "Sign in to chat, send presents and start your own broadcast."},
-                              {"need_auth_button", "Sign in"},
-                              {"locale_load_failed", "The texts could not be loaded. Check your connection and try again."},
-                              {"retry", "Try again"}, {"continue_anyway", "Continue"},
-                              {"choose_language", "Language"}, {"select_instance_title", "Servers"},
-                              {"my_servers", "My servers"}, {"ui_shop", "Buy coins"}, {"ui_search", "Search"},
-                              {"ui_settings", "Settings"}});
+        QVERIFY(zt::test::QmlFixture::loadTexts());
         Timers::setVirtual(false);
     }
     void cleanup()
     {
-        view.reset();
+        view = nullptr;
+        fx.reset();
         ScreenDensity::setScreenDpi(0);
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
     }
 
     void buttonsFollowThePointer()
@@ -155,13 +130,13 @@ private slots:
         // After a click the button shows normal until the pointer leaves and enters again.
         QSignalSpy clicked(b, SIGNAL(clicked()));
         pointerTo(b);
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(b));
         QCOMPARE(b->property("currentState").toString(), QString("down"));
         const QImage down = view->grabWindow();
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(b));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre(b));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
-        QTest::mouseMove(view.get(), centre(b) + QPoint(3, 0));
+        QTest::mouseMove(view, centre(b) + QPoint(3, 0));
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
         const QImage normal = view->grabWindow();
         QCOMPARE(pixel(normal, b, 0.08, 0.5), QColor(0x428BCA));
@@ -173,10 +148,10 @@ private slots:
         QCOMPARE(pixel(view->grabWindow(), b, 0.08, 0.5), QColor(0x3174B0));
 
         // Pressing and leaving gives normal; a release outside changes nothing.
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(b));
         pointerAway();
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 3, view->height() - 3));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 3, view->height() - 3));
         QCOMPARE(b->property("currentState").toString(), QString("normal"));
         QCOMPARE(clicked.count(), 1);
     }
@@ -202,12 +177,16 @@ private slots:
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("borderOver");
         QTest::addColumn<QColor>("fillOver");
-        QTest::newRow("primary") << "primary" << QColor(0x357EBD) << QColor(0x428BCA) << QColor(0x2C679C) << QColor(0x3174B0);
-        QTest::newRow("success") << "success" << QColor(0x4CAE4C) << QColor(0x5CB85C) << QColor(0x409140) << QColor(0x47A347);
-        QTest::newRow("warning") << "warning" << QColor(0xED9927) << QColor(0xEFA33A) << QColor(0xD88412) << QColor(0xEC8F13);
+        QTest::newRow("primary") << "primary" << QColor(0x357EBD) << QColor(0x428BCA) << QColor(0x2C679C)
+                                 << QColor(0x3174B0);
+        QTest::newRow("success") << "success" << QColor(0x4CAE4C) << QColor(0x5CB85C) << QColor(0x409140)
+                                 << QColor(0x47A347);
+        QTest::newRow("warning") << "warning" << QColor(0xED9927) << QColor(0xEFA33A) << QColor(0xD88412)
+                                 << QColor(0xEC8F13);
         QTest::newRow("danger") << "danger" << QColor(0xD43F3A) << QColor(0xD9534F) << QColor(0xBB2C28) << QColor(0xD0312D);
         QTest::newRow("info") << "info" << QColor(0x46B8DA) << QColor(0x5BC0DE) << QColor(0x29A8CD) << QColor(0x37B3D7);
-        QTest::newRow("default") << "default" << QColor(0xCCCCCC) << QColor(0xFFFFFF) << QColor(0xB6B6B6) << QColor(0xF4F4F4);
+        QTest::newRow("default") << "default" << QColor(0xCCCCCC) << QColor(0xFFFFFF) << QColor(0xB6B6B6)
+                                 << QColor(0xF4F4F4);
         QTest::newRow("purple") << "purple" << QColor(0x9659B7) << QColor(0xAA66CC) << QColor(0x8E54AF) << QColor(0x9659B7);
     }
     void rectButColoursFromPixels()
@@ -258,9 +237,9 @@ private slots:
         auto* glyph = cross->findChild<QQuickItem*>("crossGlyph");
         pointerTo(cross);
         QCOMPARE(glyph->property("color").value<QColor>(), QColor(0xD9534F));
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(cross));
         QCOMPARE(glyph->property("color").value<QColor>(), QColor(0x8A8D93));
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre(cross));
         pointerAway();
 
         // Camera buttons show the plain picture while pressed; the settings one the highlighted.
@@ -269,9 +248,9 @@ private slots:
             auto* pic = b->findChild<QQuickItem*>("picture");
             pointerTo(b);
             QVERIFY(pic->property("highlighted").toBool());
-            QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(b));
+            QTest::mousePress(view, Qt::LeftButton, {}, centre(b));
             QCOMPARE(pic->property("highlighted").toBool(), QByteArray(name) == "settings");
-            QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(b));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, centre(b));
             pointerAway();
         }
 
@@ -281,9 +260,9 @@ private slots:
         QVERIFY(!bgOver->isVisible());
         pointerTo(fontello);
         QVERIFY(bgOver->isVisible());
-        QTest::mousePress(view.get(), Qt::LeftButton, {}, centre(fontello));
+        QTest::mousePress(view, Qt::LeftButton, {}, centre(fontello));
         QVERIFY(bgOver->isVisible());
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre(fontello));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre(fontello));
         QVERIFY(!bgOver->isVisible());
         pointerAway();
 
@@ -319,7 +298,7 @@ private slots:
         pointerTo(l);
         QCOMPARE(l->property("currentState").toString(), QString("over"));
         QCOMPARE(int(l->z()), depth); // no depth change
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(l));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(l));
         QCOMPARE(l->property("currentState").toString(), QString("normal"));
     }
 
@@ -346,14 +325,16 @@ private slots:
         auto* loader = item("popupView");
         QVERIFY(loader);
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        auto title = [&] { return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle"); };
+        auto title = [&] {
+            return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle");
+        };
         QTRY_COMPARE(title()->property("text").toString(), QString("Second"));
         QVERIFY(!a->isShown());
 
         // A click inside the popup never dismisses it; beside it, it does.
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(loader));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(loader));
         QCOMPARE(pop->currentPopup(), b.data());
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, view->height() - 5));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, view->height() - 5));
         QTRY_COMPARE(pop->currentPopup(), a.data());
         QCOMPARE(CleanPopup::total, 1);
         QTRY_COMPARE(title()->property("text").toString(), QString("First"));
@@ -364,8 +345,8 @@ private slots:
         hard->setHideCloseBut(true);
         pop->show(hard);
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(pop->currentPopup(), hard.data());
         auto* hardCross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
         QVERIFY(!hardCross->isVisible());
@@ -375,15 +356,15 @@ private slots:
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross"));
         auto* cross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
         QTRY_VERIFY(cross->isVisible() && cross->width() > 0);
-        QTest::mouseMove(view.get(), centre(cross));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(cross));
+        QTest::mouseMove(view, centre(cross));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(cross));
         QTRY_VERIFY(!pop->currentPopup());
         QCOMPARE(CleanPopup::total, 3);
 
         // ESC closes a plain popup.
         env.zt->showSystemPopUp("Plain");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Escape);
         QTRY_VERIFY(!pop->currentPopup());
 
         // hideByClass takes the parked one away; the shown one stays.
@@ -400,8 +381,9 @@ private slots:
     {
         QVERIFY(show("AppHost.qml"));
         bool ok = false;
-        env.zt->showSystemPopUp("You do not have enough coins to send this present. Buy coins in the shop.",
-                                [&] { ok = true; }, "Not enough coins", "Buy coins", true, "400");
+        env.zt->showSystemPopUp(
+            "You do not have enough coins to send this present. Buy coins in the shop.", [&] { ok = true; },
+            "Not enough coins", "Buy coins", true, "400");
         auto* loader = item("popupView");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         auto* popupItem = loader->property("item").value<QQuickItem*>();
@@ -411,13 +393,12 @@ private slots:
         QVERIFY(view->grabWindow().pixelColor(700, 680).lightness() < 160); // the white chat, dimmed
         shot("system_popup_over_layout");
         auto* okBut = popupItem->findChild<QQuickItem*>("okButton");
-        QTest::mouseMove(view.get(), centre(okBut));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(okBut));
+        QTest::mouseMove(view, centre(okBut));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(okBut));
         QTRY_VERIFY(ok);
         QVERIFY(!env.zt->popuper->currentPopup());
 
-        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected",
-                                   "Reconnect");
+        env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected", "Reconnect");
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         shot("system_popup_msg");
         env.zt->popuper->hideAll();
@@ -476,9 +457,9 @@ private slots:
             QVERIFY2(b && b->isVisible() && b->width() > 0, name);
             QVERIFY2(b->mapToScene(QPointF(b->width(), 0)).x() <= view->width() + 0.5, name);
         }
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(item("butSettings")));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(item("butSearch")));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(item("butShop")));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(item("butSettings")));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(item("butSearch")));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(item("butShop")));
         QCOMPARE(opened, (QStringList{"PopupSettings", "PopUpSearch"}));
         QCOMPARE(shops, 1);
         shot("layout_top_bar");
@@ -560,10 +541,10 @@ private slots:
         QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Layout/SelectServer.qml"));
         QTRY_VERIFY(item("tileGen2"));
         auto* tile = item("tileGen2");
-        QTest::mouseMove(view.get(), centre(tile));
+        QTest::mouseMove(view, centre(tile));
         QTRY_COMPARE(tile->state(), QString("over"));
         shot("select_server");
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(tile));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(tile));
         QCOMPARE(env.zt->currentState(), ZT::CONNECT);
         QCOMPARE(env.zt->config->instId(), QString("general2"));
         QCOMPARE(env.zt->connectLayout->title(), QString("Connecting to the server..."));
@@ -584,11 +565,11 @@ private slots:
         QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
         QTRY_VERIFY(item("langRow_ru"));
         auto* row = item("langRow_ru");
-        QTest::mouseMove(view.get(), centre(row));
+        QTest::mouseMove(view, centre(row));
         QTRY_COMPARE(row->z(), 1000.0);
         shot("language_popup");
         QSignalSpy load(env.zt.get(), &ZT::localeLoadRequested);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(row));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(row));
         QTRY_VERIFY(!env.zt->popuper->currentPopup()); // every popup closes
         QCOMPARE(env.zt->popuper->queue().size(), 0);
         QCOMPARE(load.count(), 1);
@@ -616,8 +597,8 @@ private slots:
                  QString("The texts could not be loaded. Check your connection and try again."));
         shot("preloader_failed");
         auto* cont = item("continueButton");
-        QTest::mouseMove(view.get(), centre(cont));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre(cont));
+        QTest::mouseMove(view, centre(cont));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(cont));
         QTRY_VERIFY(CityPreloader::instance()->complete());
         QTRY_VERIFY(!item("cityPreloader")->isVisible());
         CityPreloader::reset();

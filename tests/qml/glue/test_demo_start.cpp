@@ -9,13 +9,12 @@
 #include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "ui/tooltip.h"
-#include "ui/uisetup.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "support/warningcollector.h"
+#include "support/qmlfixture.h"
 
 
 class TestDemoStart : public QObject
@@ -48,31 +47,21 @@ private slots:
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
         ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::alice.session});
         Wiring::install(zt);
-        zt::test::WarningCollector::install();
-        QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
-        installUiKit(&engine);
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        QVERIFY(window);
+        zt::test::QmlFixture fx; // the joined texts, as zt-main loads its own
+        QVERIFY(fx.load(QUrl("qrc:/ZT/App/Main.qml")));
+        QCOMPARE(fx.engine()->rootObjects().size(), 1);
+        QQuickWindow* window = fx.window();
         zt->start();
 
         QVERIFY(FrameClock::instance()->isRunning());
         QCOMPARE(ToolTipManager::instance()->showDelay, ZT::TOOLTIP_SHOW_DELAY);
         QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 15000));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(fx.exposed());
         QTest::qWait(1000); // the room list and the own record arrive after the log-in
-        const QImage shot = window->grabWindow();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            shot.save(dir + "/demo_start_normal.png");
-        }
+        QVERIFY(!window->grabWindow().isNull());
+        QVERIFY(fx.screenshot("demo_start_normal"));
         FrameClock::instance()->stop();
-        zt::test::WarningCollector::uninstall();
-        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(), qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+        QVERIFY2(fx.warnings().isEmpty(), qPrintable(fx.warnings().join('\n')));
         QCOMPARE(zt->currentState(), ZT::NORMAL);
     }
 

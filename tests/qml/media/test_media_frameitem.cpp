@@ -6,6 +6,7 @@
 #include "platform/media/mixer.h"
 #include "platform/media/streamplayer.h"
 #include "platform/media/videoframeitem.h"
+#include "support/qmlfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -25,12 +26,7 @@ bool near(QRgb a, QRgb b, int tol = 48)
            && std::abs(qBlue(a) - qBlue(b)) <= tol;
 }
 
-void saveShot(const QImage& img, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(dir))
-        img.save(dir + "/" + name + ".png");
-}
+void saveShot(const QImage& img, const QString& name) { zt::test::QmlFixture::saveScreenshot(img, name); }
 } // namespace
 
 class TestMediaFrameItem : public QObject
@@ -85,7 +81,9 @@ private slots:
         for (int i = 0; i < bars.size(); ++i) {
             const int x = int((i + 0.5) * 400 / 7);
             const QRgb got = shot.pixel(x, 60);
-            QVERIFY2(near(got, bars[i]), qPrintable(QStringLiteral("bar %1 at x %2: %3, want %4").arg(i).arg(x)
+            QVERIFY2(near(got, bars[i]), qPrintable(QStringLiteral("bar %1 at x %2: %3, want %4")
+                                                        .arg(i)
+                                                        .arg(x)
                                                         .arg(QColor(got).name(), QColor(bars[i]).name())));
         }
 

@@ -3,23 +3,20 @@
 #include "../../unit/ui/httpfixture.h"
 #include "userfixture.h"
 
-#include "assets/assets.h"
+#include "support/qmlfixture.h"
+
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 #include "ui/bitmaploadermanager.h"
 #include "ui/equalizer.h"
-#include "ui/imageprovider.h"
 #include "ui/tooltip.h"
 #include "ui/uicontext.h"
-#include "utils/str.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -62,10 +59,7 @@ class TestGallery : public QObject
 private slots:
     void gallery()
     {
-        QVERIFY(Assets::install());
-        QString error;
-        QVERIFY(Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"), &error));
-        Str::setLocaleChain({"en"});
+        zt::test::QmlFixture fx;
 
         HttpFixture server;
         server.set("/p/anna.png", {200, photo(QColor(0x5B8DEF), QColor(0x9B6BDF))});
@@ -100,22 +94,16 @@ private slots:
                     return done(u);
         });
 
-        QQuickView view;
-        registerImageProvider(view.engine());
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         QVariantList list;
         for (UserFixture* u : users)
             list << QVariant::fromValue<QObject*>(u);
-        view.rootContext()->setContextProperty("galleryUsers", list);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1440, 1000);
-        view.setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/ui/Gallery.qml")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        fx.engine()->rootContext()->setContextProperty("galleryUsers", list);
+        QVERIFY(fx.show(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/ui/Gallery.qml")), {1440, 1000}));
+        QVERIFY(fx.exposed());
+        QQuickView& view = *fx.view();
 
         // The bars play a chord; the spectrum is eased over a few frames.
-        auto* bars = qobject_cast<BandEqualizer*>(findItem(view.rootObject(), "bars"));
+        auto* bars = qobject_cast<BandEqualizer*>(fx.find("bars"));
         QVERIFY(bars);
         SampleRing ring(8192);
         std::vector<float> chord(2 * 8192);
@@ -139,20 +127,16 @@ private slots:
         QTest::qWait(300);
 
         // Hover the over looks, and show the tooltip where it belongs.
-        QQuickItem* hoverTab = findItem(view.rootObject(), "hoverTab");
-        QQuickItem* tipTarget = findItem(view.rootObject(), "tipTarget");
+        QQuickItem* hoverTab = fx.find("hoverTab");
+        QQuickItem* tipTarget = fx.find("tipTarget");
         QVERIFY(hoverTab && tipTarget);
         Timers::setVirtual(true);
-        const QPoint tipAt = tipTarget->mapToScene(QPointF(tipTarget->width() / 2, tipTarget->height() / 2)).toPoint();
-        QTest::mouseMove(&view, tipAt);
+        QTest::mouseMove(&view, zt::test::QmlFixture::centre(tipTarget));
         Timers::advance(500);
         QTest::qWait(100);
 
-        const QImage shot = view.grabWindow();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QStringLiteral(ZT_BUILD_DIR "/screens"));
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/ui_kit_gallery.png"));
+        QVERIFY(!view.grabWindow().isNull());
+        QVERIFY(fx.screenshot("ui_kit_gallery"));
         ToolTipManager::instance()->reset();
         Timers::reset();
     }

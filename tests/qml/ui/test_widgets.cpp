@@ -1,16 +1,15 @@
 #include "core/serverstate.h"
 #include "userfixture.h"
 
+#include "support/qmlfixture.h"
+
 #include "assets/assets.h"
 #include "platform/clock/timers.h"
 #include "ui/bitmaploadermanager.h"
-#include "ui/imageprovider.h"
 #include "ui/tooltip.h"
 #include "ui/uicontext.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -30,10 +29,7 @@ class TestWidgets : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(Assets::install());
-    }
+    void initTestCase() { QVERIFY(Assets::install()); }
     void init()
     {
         Timers::reset();
@@ -41,15 +37,13 @@ private slots:
         ToolTipManager::instance()->reset();
         UiContext::reset();
         ServerState::reset();
-        view.reset(new QQuickView);
-        registerImageProvider(view->engine());
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->resize(400, 300);
+        fx = std::make_unique<zt::test::QmlFixture>(zt::test::QmlFixture::Options{.texts = false, .collectWarnings = false});
     }
     void cleanup()
     {
         ToolTipManager::instance()->reset();
-        view.reset();
+        view = nullptr;
+        fx.reset();
         Timers::reset();
         UiContext::reset();
         ServerState::reset();
@@ -64,14 +58,22 @@ private slots:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QColor>("color");
         const QColor on(0x3A7200), off(0xB33F00);
-        QTest::newRow("fame, online") << "u1" << true << false << "fame_7" << "fame_7" << on;
-        QTest::newRow("fame, offline") << "u1" << false << false << "fame_2" << "fame_2" << off;
-        QTest::newRow("no fame icon yet") << "u1" << true << false << "" << "fame_0" << on;
-        QTest::newRow("sheriff") << "sheriff" << true << false << "fame_2" << "chat_moder_sherif" << on;
-        QTest::newRow("moderator") << "moder" << false << false << "fame_2" << "chat_moder_perm" << off;
-        QTest::newRow("queen") << "queen" << true << false << "fame_9" << "crown_18x16" << on;
-        QTest::newRow("king") << "king" << true << false << "fame_9" << "king_18x16" << on;
-        QTest::newRow("anonymous king") << "king" << true << true << "fame_9" << "question_white" << on;
+        QTest::newRow("fame, online") << "u1" << true << false << "fame_7"
+                                      << "fame_7" << on;
+        QTest::newRow("fame, offline") << "u1" << false << false << "fame_2"
+                                       << "fame_2" << off;
+        QTest::newRow("no fame icon yet") << "u1" << true << false << ""
+                                          << "fame_0" << on;
+        QTest::newRow("sheriff") << "sheriff" << true << false << "fame_2"
+                                 << "chat_moder_sherif" << on;
+        QTest::newRow("moderator") << "moder" << false << false << "fame_2"
+                                   << "chat_moder_perm" << off;
+        QTest::newRow("queen") << "queen" << true << false << "fame_9"
+                               << "crown_18x16" << on;
+        QTest::newRow("king") << "king" << true << false << "fame_9"
+                              << "king_18x16" << on;
+        QTest::newRow("anonymous king") << "king" << true << true << "fame_9"
+                                        << "question_white" << on;
     }
     void nickIconAndColour()
     {
@@ -101,8 +103,8 @@ private slots:
         // The colour follows presence, and the click opens the right popup.
         user.set("online", !online);
         QCOMPARE(colorOf(label), color == QColor(0x3A7200) ? QColor(0xB33F00) : QColor(0x3A7200));
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, nick->mapToScene(QPointF(10, 8)).toPoint());
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTest::mouseClick(view, Qt::LeftButton, {}, nick->mapToScene(QPointF(10, 8)).toPoint());
         QCOMPARE(anonimPopup, anonymous);
         QCOMPARE(opened, anonymous ? nullptr : &user);
     }
@@ -160,13 +162,13 @@ private slots:
         QCOMPARE(a->property("look").toString(), QString("loading"));
         b->setProperty("user", QVariant::fromValue<QObject*>(&user));
         QCOMPARE(b->property("look").toString(), QString("normal"));
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::mouseMove(view.get(), QPoint(124, 24));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTest::mouseMove(view, QPoint(124, 24));
         QTRY_COMPARE(b->property("look").toString(), QString("over"));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(124, 24));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(124, 24));
         QCOMPARE(opened, &user);
         QCOMPARE(root->property("outerClicks").toInt(), 0);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(24, 24)); // no user: passes on
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(24, 24)); // no user: passes on
         QCOMPARE(root->property("outerClicks").toInt(), 1);
     }
 
@@ -182,8 +184,8 @@ private slots:
                             ToolTipHover { toolTip: "Bottom" } }
             })QML");
         Q_UNUSED(root)
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::mouseMove(view.get(), QPoint(380, 110));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTest::mouseMove(view, QPoint(380, 110));
         Timers::advance(499);
         ToolTipLogic* tip = ToolTipManager::instance()->current();
         QVERIFY(!tip || !tip->isVisible());
@@ -191,16 +193,16 @@ private slots:
         tip = ToolTipManager::instance()->current();
         QVERIFY(tip && tip->isVisible());
         QTRY_VERIFY(tip->width() > 100);
-        QCOMPARE(tip->x() + tip->width(), 400.0);  // flush with the right edge
-        QCOMPARE(tip->y(), 110.0 + 22);            // 22 px below the pointer
-        QTest::mouseMove(view.get(), QPoint(385, 115));
+        QCOMPARE(tip->x() + tip->width(), 400.0); // flush with the right edge
+        QCOMPARE(tip->y(), 110.0 + 22); // 22 px below the pointer
+        QTest::mouseMove(view, QPoint(385, 115));
         QCOMPARE(tip->x() + tip->width(), 400.0);
         QCOMPARE(tip->y(), 115.0 + 22);
 
         // Leaving hides it; the next component waits the full delay again.
-        QTest::mouseMove(view.get(), QPoint(200, 200));
+        QTest::mouseMove(view, QPoint(200, 200));
         QVERIFY(!tip->isVisible());
-        QTest::mouseMove(view.get(), QPoint(120, 290));
+        QTest::mouseMove(view, QPoint(120, 290));
         Timers::advance(499);
         QVERIFY(!tip->isVisible());
         Timers::advance(1);
@@ -221,17 +223,17 @@ private slots:
                    TabBlack { objectName: "tab"; x: 100; width: 80; height: 48; onClicked: parent.clicks++ } })QML");
         QQuickItem* tab = root->findChild<QQuickItem*>("tab");
         QObject* fill = tab->findChild<QObject*>("fill");
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::mouseMove(view.get(), QPoint(300, 24));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTest::mouseMove(view, QPoint(300, 24));
         QCOMPARE(colorOf(fill).alpha(), 0); // never entered: no fill
-        QTest::mouseMove(view.get(), QPoint(140, 24));
+        QTest::mouseMove(view, QPoint(140, 24));
         QTRY_COMPARE(colorOf(fill), QColor(0x414245));
         QCOMPARE(tab->z(), 100.0);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(140, 24));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(140, 24));
         QCOMPARE(root->property("clicks").toInt(), 1);
         QCOMPARE(tab->property("currentState").toString(), QString("normal"));
         QCOMPARE(colorOf(fill), QColor(0x414245)); // still dark after the click
-        QTest::mouseMove(view.get(), QPoint(300, 24));
+        QTest::mouseMove(view, QPoint(300, 24));
         QTRY_COMPARE(colorOf(fill).alpha(), 0);
         QCOMPARE(tab->z(), 0.0);
         tab->setProperty("currentState", "disable");
@@ -277,12 +279,12 @@ private slots:
                 ListView { objectName: "list"; anchors.fill: parent; model: parent.items
                            delegate: MoreButRenderer { } }
             })QML");
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
         QQuickItem* row = nullptr;
         QTRY_VERIFY((row = findItem(root, "moreBut")) != nullptr);
         const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
         QCOMPARE(root->property("loads").toInt(), 1);
         QQuickItem* renderer = row->parentItem();
         QCOMPARE(renderer->property("rowState").toString(), QString("loading"));
@@ -291,7 +293,7 @@ private slots:
         renderer->setProperty("rowState", "page");
         QVERIFY(!row->isVisible());
         QCOMPARE(renderer->findChild<QObject*>("pageLabel")->property("text").toString(), QString("ui_page"));
-        QJSValue again = view->engine()->evaluate("(function() {})");
+        QJSValue again = fx->engine()->evaluate("(function() {})");
         renderer->setProperty("modelData", QVariant::fromValue(again));
         QCOMPARE(renderer->property("rowState").toString(), QString("normal"));
         QVERIFY(row->isVisible());
@@ -311,10 +313,10 @@ private slots:
                             onSelect: item => { parent.order += "s"; parent.chosen = item } }
             })QML");
         QQuickItem* popup = root->findChild<QQuickItem*>("popup");
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
         QQuickItem* list = popup->findChild<QQuickItem*>("list");
         QTRY_VERIFY(list->property("contentY").toReal() > 2000); // opened at 2005, near the end
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, list->mapToScene(QPointF(50, 20)).toPoint());
+        QTest::mouseClick(view, Qt::LeftButton, {}, list->mapToScene(QPointF(50, 20)).toPoint());
         QCOMPARE(root->property("order").toString(), QString("hs"));
         QVERIFY(!popup->isVisible());
         QVERIFY(root->property("chosen").toMap().value("value").toInt() > 1990);
@@ -325,13 +327,13 @@ private slots:
         QQuickItem* root = create(R"QML(Item { width: 200; height: 48; ChatTabGroup { objectName: "tab" } })QML");
         QQuickItem* tab = root->findChild<QQuickItem*>("tab");
         QObject* bg = tab->findChild<QObject*>("background");
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
         QCOMPARE(tab->width(), 55.0);
-        QTest::mouseMove(view.get(), QPoint(20, 20));
+        QTest::mouseMove(view, QPoint(20, 20));
         QTRY_COMPARE(bg->property("opacity").toReal(), 0.3);
         tab->setProperty("tabState", "selected");
         QCOMPARE(bg->property("opacity").toReal(), 1.0);
-        QTest::mouseMove(view.get(), QPoint(150, 20));
+        QTest::mouseMove(view, QPoint(150, 20));
         QTRY_COMPARE(bg->property("opacity").toReal(), 1.0);
         tab->setProperty("tabState", "normal");
         QCOMPARE(bg->property("opacity").toReal(), 0.0);
@@ -344,8 +346,9 @@ private slots:
             Image { objectName: "bad"; x: 100 } })QML");
         QQuickItem* letter = findItem(root, "letter");
         letter->setProperty("source", QUrl(QStringLiteral("image://zt/avatar/Masha")));
-        findItem(root, "bad")->setProperty(
-            "source", QUrl(QStringLiteral("image://zt/photo/") + QUrl::toPercentEncoding("http://127.0.0.1:1/none.png")));
+        findItem(root, "bad")
+            ->setProperty("source", QUrl(QStringLiteral("image://zt/photo/")
+                                         + QUrl::toPercentEncoding("http://127.0.0.1:1/none.png")));
         QTRY_COMPARE(letter->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(letter->width(), 100.0);
         // A picture that fails all its tries ends with an error, so the view shows its fallback.
@@ -369,19 +372,19 @@ private slots:
         row->setProperty("itemData", QVariant::fromValue<QObject*>(&user));
         QCOMPARE(row->property("look").toString(), QString("normal")); // the letter picture
         QObject* label = findItem(row, "label");
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::mouseMove(view.get(), QPoint(250, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTest::mouseMove(view, QPoint(250, 10));
         QVERIFY(!label->property("font").value<QFont>().underline());
-        QTest::mouseMove(view.get(), QPoint(250, 60)); // over the row, away from the nick
+        QTest::mouseMove(view, QPoint(250, 60)); // over the row, away from the nick
         QTRY_VERIFY(label->property("font").value<QFont>().underline());
         // Onto the nick, back to the picture: the underline stays all along.
         const QPoint onNick = static_cast<QQuickItem*>(label)->mapToScene(QPointF(3, 5)).toPoint();
-        QTest::mouseMove(view.get(), onNick);
+        QTest::mouseMove(view, onNick);
         QTRY_VERIFY(label->property("font").value<QFont>().underline());
-        QTest::mouseMove(view.get(), QPoint(20, 60)); // over the picture
+        QTest::mouseMove(view, QPoint(20, 60)); // over the picture
         QTest::qWait(50);
         QVERIFY(label->property("font").value<QFont>().underline());
-        QTest::mouseMove(view.get(), QPoint(250, 110));
+        QTest::mouseMove(view, QPoint(250, 110));
         QTRY_VERIFY(!label->property("font").value<QFont>().underline());
     }
 
@@ -409,9 +412,9 @@ private slots:
         QQuickItem* root = create(R"QML(Item { width: 300; height: 300
                                      PopUpPreloader { objectName: "wait"; text: "Loading the game..." } })QML");
         QQuickItem* wait = findItem(root, "wait");
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
         wait->forceActiveFocus();
-        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(wait->isVisible());
         QCOMPARE(wait->width(), 240.0);
         QVERIFY(wait->property("hard").toBool());
@@ -421,18 +424,17 @@ private slots:
 private:
     QQuickItem* create(const QByteArray& body)
     {
-        QQmlComponent c(view->engine());
-        c.setData("import QtQuick\nimport ZT.Ui\n" + body, QUrl("qrc:/test/Inline.qml"));
-        QObject* obj = c.create();
-        if (!obj)
-            qWarning() << c.errors();
-        auto* item = qobject_cast<QQuickItem*>(obj);
+        QQuickItem* item = fx->showInline(body, {"ZT.Ui"}, {400, 300});
         Q_ASSERT(item);
-        view->setContent(QUrl(), nullptr, item);
-        view->show();
+        view = fx->view();
         return item;
     }
-    std::unique_ptr<QQuickView> view;
+    static QQuickItem* findItem(QQuickItem* from, const QString& name)
+    {
+        return zt::test::QmlFixture::find(from, name);
+    }
+    std::unique_ptr<zt::test::QmlFixture> fx;
+    QQuickView* view = nullptr;
 };
 
 QTEST_MAIN(TestWidgets)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QQuickItem>
 
 // A user record with the fields the widgets read, named as in the client's user record.
 class UserFixture : public QObject
@@ -17,9 +16,13 @@ class UserFixture : public QObject
 public:
     UserFixture(const QString& id_, const QString& nick_, bool online_ = true, const QString& icon_ = "fame_3",
                 QObject* parent = nullptr)
-        : QObject(parent), id(id_), nick(nick_), avatar(nick_), online(online_), icon(icon_)
-    {
-    }
+        : QObject(parent)
+        , id(id_)
+        , nick(nick_)
+        , avatar(nick_)
+        , online(online_)
+        , icon(icon_)
+    {}
     void set(const char* name, const QVariant& v)
     {
         setProperty(name, v);
@@ -31,16 +34,3 @@ public:
 signals:
     void changed();
 };
-
-// Finds an item by objectName among the visual children (delegates have no QObject parent).
-inline QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* c : root->childItems())
-        if (QQuickItem* f = findItem(c, name))
-            return f;
-    return nullptr;
-}

@@ -1,6 +1,7 @@
 #include "zt_qml_imports.h"
 
 #include "platform/clock/timers.h"
+#include "support/qmlfixture.h"
 #include "utils/objectlistmodel.h"
 #include "utils/str.h"
 
@@ -17,9 +18,9 @@ class Line : public QObject
     Q_PROPERTY(QString text MEMBER text NOTIFY textChanged)
 public:
     explicit Line(const QString& t, QObject* parent)
-        : QObject(parent), text(t)
-    {
-    }
+        : QObject(parent)
+        , text(t)
+    {}
     QString text;
 signals:
     void textChanged();
@@ -28,17 +29,9 @@ signals:
 class TestQmlUtils : public QObject
 {
     Q_OBJECT
-    QQmlEngine m_engine;
+    zt::test::QmlFixture fx{{.texts = false, .collectWarnings = false}};
 
-    std::unique_ptr<QObject> make(const QByteArray& body)
-    {
-        QQmlComponent c(&m_engine);
-        c.setData("import QtQml\nimport ZT.Utils\n" + body, QUrl("qrc:/test/Inline.qml"));
-        std::unique_ptr<QObject> o(c.create());
-        if (!o)
-            qWarning() << c.errorString();
-        return o;
-    }
+    std::unique_ptr<QObject> make(const QByteArray& body) { return fx.create(body, {"ZT.Utils"}); }
 
 private slots:
     void init()
@@ -88,8 +81,8 @@ private slots:
         ObjectListModel<Line> lines;
         lines.append(new Line("one", &owner));
         lines.append(new Line("two", &owner));
-        m_engine.rootContext()->setContextProperty("lines", &lines);
-        QQmlComponent c(&m_engine);
+        fx.engine()->rootContext()->setContextProperty("lines", &lines);
+        QQmlComponent c(fx.engine());
         c.setData("import QtQuick\n"
                   "Item { property alias rows: r; property int n: lines.count\n"
                   "  Repeater { id: r; model: lines\n"
@@ -114,7 +107,7 @@ private slots:
         QCOMPARE(delegate(0)->property("t").toString(), QString("zero"));
         QCOMPARE(delegate(2)->property("t").toString(), QString("deux"));
         o.reset();
-        m_engine.rootContext()->setContextProperty("lines", nullptr);
+        fx.engine()->rootContext()->setContextProperty("lines", nullptr);
     }
 };
 

@@ -42,14 +42,14 @@ bool same(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-#define COMPARE_SAME(actual, expected)                                                                  \
-    do {                                                                                                \
-        const QVariant a_ = (actual), e_ = (expected);                                                 \
-        if (!same(a_, e_)) {                                                                            \
-            qDebug() << "actual:  " << a_;                                                              \
-            qDebug() << "expected:" << e_;                                                              \
-            QFAIL("values differ in value or kind");                                                    \
-        }                                                                                               \
+#define COMPARE_SAME(actual, expected)                 \
+    do {                                               \
+        const QVariant a_ = (actual), e_ = (expected); \
+        if (!same(a_, e_)) {                           \
+            qDebug() << "actual:  " << a_;             \
+            qDebug() << "expected:" << e_;             \
+            QFAIL("values differ in value or kind");   \
+        }                                              \
     } while (false)
 
 QVariant decodeOne(const QByteArray& bytes, Version v, QString* error = nullptr, Limits limits = {})
@@ -115,7 +115,10 @@ void TestAmf::roundTrip_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QVariant>("expected"); // invalid: the value itself
 
-    const QVariantMap nested{{"name", "Анна 🎥"}, {"id", "42"}, {"score", 2.5}, {"tags", QVariantList{"a", "b"}},
+    const QVariantMap nested{{"name", "Анна 🎥"},
+                             {"id", "42"},
+                             {"score", 2.5},
+                             {"tags", QVariantList{"a", "b"}},
                              {"inner", QVariantMap{{"x", true}, {"none", QVariant()}}}};
     const TypedObject typed{"com.example.User", {{"id", 7}, {"nick", "bob"}, {"extra", 1.5}}, {"nick", "id"}};
     const Vector ints{Vector::Int, true, {}, {0, -1, 2147483647, int(-2147483647 - 1)}};
@@ -124,8 +127,12 @@ void TestAmf::roundTrip_data()
     const Vector objects{Vector::Object, false, "com.example.Point", {QVariantMap{{"x", 1}}, QVariant(), "s"}};
     const Dictionary dict{true, {{"k", 1}, {5, "five"}, {QVariantMap{{"o", 1}}, QVariantList{}}}};
     const MixedArray mixed{{{"len", 2}}, {"a", 3}};
-    const QVariantList repeated{QVariantMap{{"id", "u1"}, {"nick", "a"}}, QVariantMap{{"id", "u1"}, {"nick", "b"}},
-                                v(typed), v(typed), "u1", "u1"};
+    const QVariantList repeated{QVariantMap{{"id", "u1"}, {"nick", "a"}},
+                                QVariantMap{{"id", "u1"}, {"nick", "b"}},
+                                v(typed),
+                                v(typed),
+                                "u1",
+                                "u1"};
     const QString longText(70000, QLatin1Char('x'));
     QVariantMap manyNames{{QStringLiteral("ключ"), "1"}, {QString(60, 'n'), "2"}}; // names the name cache skips
     for (int i = 0; i < 5000; ++i) // more names than cache slots: colliding names must stay apart
@@ -177,9 +184,13 @@ void TestAmf::roundTrip_data()
         {"int vector", v(ints), {}, {}},
         {"uint vector", v(uints), {}, {}},
         {"double vector", v(doubles), {}, {}},
-        {"object vector", v(objects), v(Vector{Vector::Object, false, objects.typeName, {QVariantMap{{"x", 1}}, QVariant(), "s"}}), {}},
+        {"object vector",
+         v(objects),
+         v(Vector{Vector::Object, false, objects.typeName, {QVariantMap{{"x", 1}}, QVariant(), "s"}}),
+         {}},
         {"dictionary", v(dict), {}, {}},
-        {"repeated strings and traits", repeated,
+        {"repeated strings and traits",
+         repeated,
          QVariantList{QVariantMap{{"id", "u1"}, {"nick", "a"}}, QVariantMap{{"id", "u1"}, {"nick", "b"}},
                       v(TypedObject{typed.className, {{"id", qint64(7)}, {"nick", "bob"}, {"extra", 1.5}}, {}}),
                       v(TypedObject{typed.className, {{"id", qint64(7)}, {"nick", "bob"}, {"extra", 1.5}}, {}}), "u1", "u1"},
@@ -227,16 +238,16 @@ void TestAmf::fixtures_data()
     QTest::newRow("amf0 fraction") << a0 << hex("00 3F F8 00 00 00 00 00 00") << QVariant(1.5) << true;
     QTest::newRow("amf0 string") << a0 << hex("02 00 03" + utf8("abc")) << QVariant("abc") << true;
     QTest::newRow("amf0 utf-8 string") << a0 << hex("02 00 06 D0 AF F0 9F 8E A5") << QVariant(QStringLiteral("Я🎥")) << true;
-    QTest::newRow("amf0 object")
-        << a0 << hex("03 00 01 61 00 3F F0 00 00 00 00 00 00 00 01 62 05 00 00 09")
-        << QVariant(QVariantMap{{"a", qint64(1)}, {"b", QVariant()}}) << true;
+    QTest::newRow("amf0 object") << a0 << hex("03 00 01 61 00 3F F0 00 00 00 00 00 00 00 01 62 05 00 00 09")
+                                 << QVariant(QVariantMap{{"a", qint64(1)}, {"b", QVariant()}}) << true;
     QTest::newRow("amf0 typed object") << a0 << hex("10 00 03" + utf8("Foo") + "00 01 78 01 01 00 00 09")
                                        << v(TypedObject{"Foo", {{"x", true}}, {}}) << true;
     QTest::newRow("amf0 ecma array") << a0 << hex("08 00 00 00 01 00 01 30 02 00 01 7A 00 00 09")
                                      << QVariant(QVariantMap{{"0", "z"}}) << false;
-    QTest::newRow("amf0 ecma array with wrong count") << a0 << hex("08 00 00 00 09 00 01 30 02 00 01 7A 00 00 09")
-                                                      << QVariant(QVariantMap{{"0", "z"}}) << false;
-    QTest::newRow("amf0 strict array") << a0 << hex("0A 00 00 00 02 05 06") << QVariant(QVariantList{QVariant(), v(Undefined{})}) << true;
+    QTest::newRow("amf0 ecma array with wrong count")
+        << a0 << hex("08 00 00 00 09 00 01 30 02 00 01 7A 00 00 09") << QVariant(QVariantMap{{"0", "z"}}) << false;
+    QTest::newRow("amf0 strict array") << a0 << hex("0A 00 00 00 02 05 06")
+                                       << QVariant(QVariantList{QVariant(), v(Undefined{})}) << true;
     QTest::newRow("amf0 unsupported") << a0 << hex("0D") << v(Undefined{}) << false;
     QTest::newRow("amf0 date") << a0 << hex("0B 42 78 CA 52 34 07 B0 00 00 00") << QVariant(utcMs(1703577600123)) << true;
     QTest::newRow("amf0 xml document") << a0 << hex("0F 00 00 00 04" + utf8("<a/>")) << v(Xml{"<a/>", true}) << true;
@@ -246,26 +257,28 @@ void TestAmf::fixtures_data()
         << a0 << hex("0A 00 00 00 02 03 00 01 61 05 00 00 09 07 00 01")
         << QVariant(QVariantList{QVariantMap{{"a", QVariant()}}, QVariantMap{{"a", QVariant()}}}) << false;
     QTest::newRow("amf0 switch to amf3") << a0 << hex("11 04 81 00") << QVariant(128) << false;
-    QTest::newRow("amf0 byte array through switch") << a0 << hex("11 0C 05 01 02") << QVariant(QByteArray("\x01\x02")) << true;
+    QTest::newRow("amf0 byte array through switch")
+        << a0 << hex("11 0C 05 01 02") << QVariant(QByteArray("\x01\x02")) << true;
 
     QTest::newRow("amf3 string") << a3 << hex("06 07" + utf8("abc")) << QVariant("abc") << true;
-    QTest::newRow("amf3 string reference") << a3 << hex("09 05 01 06 07" + utf8("abc") + "06 00")
-                                           << QVariant(QVariantList{"abc", "abc"}) << true;
-    QTest::newRow("amf3 empty string is not referenced") << a3 << hex("09 05 01 06 01 06 01")
-                                                         << QVariant(QVariantList{"", ""}) << true;
+    QTest::newRow("amf3 string reference")
+        << a3 << hex("09 05 01 06 07" + utf8("abc") + "06 00") << QVariant(QVariantList{"abc", "abc"}) << true;
+    QTest::newRow("amf3 empty string is not referenced")
+        << a3 << hex("09 05 01 06 01 06 01") << QVariant(QVariantList{"", ""}) << true;
     QTest::newRow("amf3 anonymous object") << a3 << hex("0A 0B 01 03 61 04 01 01") << QVariant(QVariantMap{{"a", 1}}) << true;
     // The array is object 0, the map object 1.
-    QTest::newRow("amf3 object reference") << a3 << hex("09 05 01 0A 0B 01 03 61 04 01 01 0A 02")
-                                           << QVariant(QVariantList{QVariantMap{{"a", 1}}, QVariantMap{{"a", 1}}}) << false;
+    QTest::newRow("amf3 object reference")
+        << a3 << hex("09 05 01 0A 0B 01 03 61 04 01 01 0A 02")
+        << QVariant(QVariantList{QVariantMap{{"a", 1}}, QVariantMap{{"a", 1}}}) << false;
     QTest::newRow("amf3 traits reference")
         << a3 << hex("09 05 01 0A 13 07" + utf8("Foo") + "03 78 04 01 0A 01 04 02")
-        << QVariant(QVariantList{v(TypedObject{"Foo", {{"x", 1}}, {"x"}}), v(TypedObject{"Foo", {{"x", 2}}, {"x"}})}) << true;
+        << QVariant(QVariantList{v(TypedObject{"Foo", {{"x", 1}}, {"x"}}), v(TypedObject{"Foo", {{"x", 2}}, {"x"}})})
+        << true;
     QTest::newRow("amf3 anonymous traits reference")
         << a3 << hex("09 05 01 0A 0B 01 03 61 04 01 01 0A 01 00 04 02 01")
         << QVariant(QVariantList{QVariantMap{{"a", 1}}, QVariantMap{{"a", 2}}}) << true;
-    QTest::newRow("amf3 typed dynamic object")
-        << a3 << hex("0A 1B 07" + utf8("Foo") + "03 78 02 03 79 03 01")
-        << v(TypedObject{"Foo", {{"x", false}, {"y", true}}, {"x"}}) << true;
+    QTest::newRow("amf3 typed dynamic object") << a3 << hex("0A 1B 07" + utf8("Foo") + "03 78 02 03 79 03 01")
+                                               << v(TypedObject{"Foo", {{"x", false}, {"y", true}}, {"x"}}) << true;
     QTest::newRow("amf3 mixed array") << a3 << hex("09 03 03 6B 02 01 06 03 76")
                                       << v(MixedArray{{{"k", false}}, {"v"}}) << true;
     QTest::newRow("amf3 date") << a3 << hex("08 01 42 78 CA 52 34 07 B0 00") << QVariant(utcMs(1703577600123)) << true;
@@ -274,9 +287,12 @@ void TestAmf::fixtures_data()
     QTest::newRow("amf3 byte array") << a3 << hex("0C 07 00 FF 10") << QVariant(QByteArray("\x00\xff\x10", 3)) << true;
     QTest::newRow("amf3 xml") << a3 << hex("0B 07" + utf8("<x>")) << v(Xml{"<x>", false}) << true;
     QTest::newRow("amf3 xml document") << a3 << hex("07 07" + utf8("<x>")) << v(Xml{"<x>", true}) << true;
-    QTest::newRow("amf3 int vector") << a3 << hex("0D 05 01 FF FF FF FF 00 00 00 07") << v(Vector{Vector::Int, true, {}, {-1, 7}}) << true;
-    QTest::newRow("amf3 uint vector") << a3 << hex("0E 03 00 FF FF FF FF") << v(Vector{Vector::Uint, false, {}, {4294967295u}}) << true;
-    QTest::newRow("amf3 double vector") << a3 << hex("0F 03 00 3F F8 00 00 00 00 00 00") << v(Vector{Vector::Double, false, {}, {1.5}}) << true;
+    QTest::newRow("amf3 int vector") << a3 << hex("0D 05 01 FF FF FF FF 00 00 00 07")
+                                     << v(Vector{Vector::Int, true, {}, {-1, 7}}) << true;
+    QTest::newRow("amf3 uint vector") << a3 << hex("0E 03 00 FF FF FF FF")
+                                      << v(Vector{Vector::Uint, false, {}, {4294967295u}}) << true;
+    QTest::newRow("amf3 double vector") << a3 << hex("0F 03 00 3F F8 00 00 00 00 00 00")
+                                        << v(Vector{Vector::Double, false, {}, {1.5}}) << true;
     QTest::newRow("amf3 object vector") << a3 << hex("10 05 00 07" + utf8("Foo") + "01 06 03 61")
                                         << v(Vector{Vector::Object, false, "Foo", {QVariant(), "a"}}) << true;
     QTest::newRow("amf3 dictionary") << a3 << hex("11 03 01 06 03 6B 04 05") << v(Dictionary{true, {{"k", 5}}}) << true;
@@ -431,19 +447,33 @@ void TestAmf::truncatedInputsFail_data()
     QTest::addColumn<Version>("version");
     QTest::addColumn<QByteArray>("bytes");
 
-    const QVariantMap init{
-        {"version", "1.0.106"}, {"time", qint64(1703577600123)}, {"ratio", 0.25}, {"ok", true},
-        {"fame", QVariantList{0, 100, 1000, 1e7}}, {"king", QVariantMap{{"id", "a1b2"}, {"sex", 1}}},
-        {"since", utcMs(1703577600123)}, {"nick", QStringLiteral("Ёж")}, {"none", QVariant()},
-        {"u", v(Undefined{})}};
-    const QVariantList amf3Extras{init, init, v(TypedObject{"T", {{"a", 1}}, {"a"}}), v(TypedObject{"T", {{"a", 2}}, {"a"}}),
-                                  QByteArray("xyz"), v(Xml{"<a/>", false}), v(Vector{Vector::Double, false, {}, {1.5}}),
-                                  v(Vector{Vector::Object, true, "T", {"s"}}), v(Dictionary{false, {{1, 2}}}),
-                                  v(MixedArray{{{"k", 1}}, {2}}), (1 << 28) + 5, -7};
+    const QVariantMap init{{"version", "1.0.106"},
+                           {"time", qint64(1703577600123)},
+                           {"ratio", 0.25},
+                           {"ok", true},
+                           {"fame", QVariantList{0, 100, 1000, 1e7}},
+                           {"king", QVariantMap{{"id", "a1b2"}, {"sex", 1}}},
+                           {"since", utcMs(1703577600123)},
+                           {"nick", QStringLiteral("Ёж")},
+                           {"none", QVariant()},
+                           {"u", v(Undefined{})}};
+    const QVariantList amf3Extras{init,
+                                  init,
+                                  v(TypedObject{"T", {{"a", 1}}, {"a"}}),
+                                  v(TypedObject{"T", {{"a", 2}}, {"a"}}),
+                                  QByteArray("xyz"),
+                                  v(Xml{"<a/>", false}),
+                                  v(Vector{Vector::Double, false, {}, {1.5}}),
+                                  v(Vector{Vector::Object, true, "T", {"s"}}),
+                                  v(Dictionary{false, {{1, 2}}}),
+                                  v(MixedArray{{{"k", 1}}, {2}}),
+                                  (1 << 28) + 5,
+                                  -7};
     QTest::newRow("amf0 init-like object") << Version::Amf0 << encodeOne(init, Version::Amf0);
     QTest::newRow("amf0 typed, ecma and switched values")
         << Version::Amf0
-        << encodeOne(QVariantList{v(TypedObject{"T", {{"a", 1}}, {}}), v(EcmaArray{{{"0", "x"}}}), QByteArray("b"), v(Xml{"<a/>", true})},
+        << encodeOne(QVariantList{v(TypedObject{"T", {{"a", 1}}, {}}), v(EcmaArray{{{"0", "x"}}}), QByteArray("b"),
+                                  v(Xml{"<a/>", true})},
                      Version::Amf0);
     QTest::newRow("amf0 references") << Version::Amf0 << hex("0A 00 00 00 02 03 00 01 61 05 00 00 09 07 00 01");
     QTest::newRow("amf3 every kind") << Version::Amf3 << encodeOne(amf3Extras, Version::Amf3);

@@ -55,8 +55,10 @@ private slots:
     {
         m_client.prepare();
         zt::test::ClientFixture::unreachableHosts();
-        Str::setBundle("en", {{"connecting_to_server", "Connecting..."}, {"disconnect_msg", "You were away"},
-                              {"reconnect", "Reconnect"}, {"no_such_user", "No such user"},
+        Str::setBundle("en", {{"connecting_to_server", "Connecting..."},
+                              {"disconnect_msg", "You were away"},
+                              {"reconnect", "Reconnect"},
+                              {"no_such_user", "No such user"},
                               {"you_are_not_admin", "Not an admin"},
                               {"seems_you_have_connection_problem", "Connection problem"}});
         Str::setLocaleChain({"en"});
@@ -75,15 +77,33 @@ private slots:
         QTest::addColumn<QString>("inst");
         QTest::addColumn<QString>("chatHost");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("no i, general2 stored") << QStringList{} << "general2" << "_definst_" << "127.0.0.2:9" << false;
-        QTest::newRow("empty i, nothing stored") << QStringList{"i="} << "" << "_definst_" << "127.0.0.2:9" << false;
-        QTest::newRow("empty i, s2 stored") << QStringList{"i="} << "s2" << "s2" << "127.0.0.2:9" << false;
-        QTest::newRow("s1en") << QStringList{"i=s1en"} << "" << "s1en" << "127.0.0.3:9" << false;
-        QTest::newRow("general2") << QStringList{"mode=vk", "i=general2"} << "" << "general2" << "127.0.0.2:9" << false;
-        QTest::newRow("fb") << QStringList{"i=fb"} << "" << "fb" << "127.0.0.2:9" << false;
-        QTest::newRow("path in i") << QStringList{"i=../x"} << "" << "_definst_" << "127.0.0.2:9" << true;
-        QTest::newRow("too long") << QStringList{"i=" + QString(65, 'a')} << "" << "_definst_" << "127.0.0.2:9" << true;
-        QTest::newRow("damaged stored") << QStringList{"i="} << "a/b" << "_definst_" << "127.0.0.2:9" << false;
+        QTest::newRow("no i, general2 stored") << QStringList{} << "general2"
+                                               << "_definst_"
+                                               << "127.0.0.2:9" << false;
+        QTest::newRow("empty i, nothing stored") << QStringList{"i="} << ""
+                                                 << "_definst_"
+                                                 << "127.0.0.2:9" << false;
+        QTest::newRow("empty i, s2 stored") << QStringList{"i="} << "s2"
+                                            << "s2"
+                                            << "127.0.0.2:9" << false;
+        QTest::newRow("s1en") << QStringList{"i=s1en"} << ""
+                              << "s1en"
+                              << "127.0.0.3:9" << false;
+        QTest::newRow("general2") << QStringList{"mode=vk", "i=general2"} << ""
+                                  << "general2"
+                                  << "127.0.0.2:9" << false;
+        QTest::newRow("fb") << QStringList{"i=fb"} << ""
+                            << "fb"
+                            << "127.0.0.2:9" << false;
+        QTest::newRow("path in i") << QStringList{"i=../x"} << ""
+                                   << "_definst_"
+                                   << "127.0.0.2:9" << true;
+        QTest::newRow("too long") << QStringList{"i=" + QString(65, 'a')} << ""
+                                  << "_definst_"
+                                  << "127.0.0.2:9" << true;
+        QTest::newRow("damaged stored") << QStringList{"i="} << "a/b"
+                                        << "_definst_"
+                                        << "127.0.0.2:9" << false;
     }
     void instanceChoice()
     {
@@ -152,8 +172,9 @@ private slots:
         QTest::addColumn<bool>("bridge");
         const QList<QPair<QString, QStringList>> rows = {
             {"ap", {"isAP"}}, {"vk", {"isVK"}}, {"ba", {"isBA", "isBase"}}, {"mm", {"isMM"}}, {"os", {"isOS"}},
-            {"li", {"isLI"}}, {"vg", {"isVG"}}, {"fb", {"isFB"}}, {"qn", {"isQN"}}, {"mb", {"isMB"}},
-            {"fs", {"isFS"}}, {"gg", {"isGG"}}, {"kd", {"isKD"}}, {"gp", {"isGP"}}, {"test", {}}, {"zz", {}}};
+            {"li", {"isLI"}}, {"vg", {"isVG"}}, {"fb", {"isFB"}},           {"qn", {"isQN"}}, {"mb", {"isMB"}},
+            {"fs", {"isFS"}}, {"gg", {"isGG"}}, {"kd", {"isKD"}},           {"gp", {"isGP"}}, {"test", {}},
+            {"zz", {}}};
         const QStringList noBridge = {"os", "li", "qn", "test", "zz"};
         for (const auto& [mode, preds] : rows)
             QTest::newRow(qPrintable(mode)) << QStringList{"mode=" + mode} << mode << preds << !noBridge.contains(mode);
@@ -174,7 +195,7 @@ private slots:
         ZT* zt = make(args);
         QCOMPARE(zt->config->mode(), mode);
         const QStringList all = {"isAP", "isVK", "isBA", "isBase", "isMM", "isOS", "isLI", "isVG",
-                                 "isFB", "isQN", "isMB", "isFS", "isGG", "isKD", "isGP"};
+                                 "isFB", "isQN", "isMB", "isFS",   "isGG", "isKD", "isGP"};
         for (const QString& p : all) {
             bool result = false;
             QVERIFY(QMetaObject::invokeMethod(zt->config, p.toLatin1(), Q_RETURN_ARG(bool, result)));
@@ -401,9 +422,9 @@ private slots:
         const AppSettings& d = AppSettings::get();
         for (const QString& host : {d.videoHost, d.chatHost2, d.userDirectoryHost})
             QCOMPARE(QUrl("rtmp://" + host).host(), QString("127.0.0.1"));
-        for (const QString& url : {d.cloudApiBase, d.platformSite, d.platformApi, d.localeBase, d.messageLogWrite,
-                                   d.messageLogRead, d.geoService, d.paymentGateway, d.productSite, d.rulesPage,
-                                   d.communityPage, d.supportPage})
+        for (const QString& url :
+             {d.cloudApiBase, d.platformSite, d.platformApi, d.localeBase, d.messageLogWrite, d.messageLogRead,
+              d.geoService, d.paymentGateway, d.productSite, d.rulesPage, d.communityPage, d.supportPage})
             QVERIFY2(QUrl(url).host() == "127.0.0.1", qPrintable(url));
         QVERIFY(d.cloudApiBase.endsWith('/') && d.platformSite.endsWith('/'));
         QVERIFY(d.merchantPassword.isEmpty());

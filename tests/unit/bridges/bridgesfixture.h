@@ -64,8 +64,7 @@ struct BridgesFixture : zt::test::ClientFixture
 
     // Makes the client with these launch parameters; `start` runs the start-up (the bridge),
     // after which the chat link is up unless `connectChat` is false.
-    ZT* setUp(const QStringList& args = {"mode=test"}, QObject* host = nullptr, bool start = true,
-              bool connectChat = true)
+    ZT* setUp(const QStringList& args = {"mode=test"}, QObject* host = nullptr, bool start = true, bool connectChat = true)
     {
         resetPortal();
         prepare();

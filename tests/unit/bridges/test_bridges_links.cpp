@@ -38,11 +38,12 @@ template<typename T>
 void registerReal(const QString& name, std::function<void(T*, const QVariantMap&)> fill = {})
 {
     PopUpNavigator::registerTarget(name, {[fill](const QVariantMap& f) -> ZTPopup* {
-        auto* p = new T(ZT::app()->popuper);
-        if (fill)
-            fill(p, f);
-        return p;
-    }, {}});
+                                              auto* p = new T(ZT::app()->popuper);
+                                              if (fill)
+                                                  fill(p, f);
+                                              return p;
+                                          },
+                                          {}});
 }
 
 void registerTargets()
@@ -54,18 +55,21 @@ void registerTargets()
     registerReal<PopUpSearch>("PopUpSearch");
     registerReal<PopUpLetters>("PopUpLetters");
     registerReal<PopUpMyRecAbout>("PopUpMyRecAbout");
-    for (const char* name : {"PopUpShowAnonim", "PopUpUsersInRoom", "PopUpInviteUsers", "PopUpShowCreate", "PopUpTVShowAbout",
-                             "PopUpTVServiceCreate", "PopUpTVOrderSend", "PopUpMyTVServices", "PopUpTVServices",
-                             "PopUpSendTips", "BlackMarketPopUp", "PopupPoliceList"}) {
+    for (const char* name : {"PopUpShowAnonim", "PopUpUsersInRoom", "PopUpInviteUsers", "PopUpShowCreate",
+                             "PopUpTVShowAbout", "PopUpTVServiceCreate", "PopUpTVOrderSend", "PopUpMyTVServices",
+                             "PopUpTVServices", "PopUpSendTips", "BlackMarketPopUp", "PopupPoliceList"}) {
         const QString n = QString::fromLatin1(name);
         PopUpNavigator::registerTarget(n, {[n](const QVariantMap& f) -> ZTPopup* {
-            auto* p = new TargetPopup(ZT::app()->popuper);
-            p->setObjectName(n);
-            p->fields = f;
-            if (f.contains("title"))
-                p->setTitle(f.value("title").toString());
-            return p;
-        }, [](ZTPopup* p, const QList<QObject*>& items) { static_cast<TargetPopup*>(p)->items = items; }});
+                                               auto* p = new TargetPopup(ZT::app()->popuper);
+                                               p->setObjectName(n);
+                                               p->fields = f;
+                                               if (f.contains("title"))
+                                                   p->setTitle(f.value("title").toString());
+                                               return p;
+                                           },
+                                           [](ZTPopup* p, const QList<QObject*>& items) {
+            static_cast<TargetPopup*>(p)->items = items;
+                                           }});
     }
 }
 
@@ -97,7 +101,11 @@ class TestBridgesLinks : public QObject
     ZTPopup* shown() const { return f.zt->popuper->currentPopup(); }
 
 private slots:
-    void init() { WebPlatform::setBrowserOpener(recordOpen); g_opened.clear(); }
+    void init()
+    {
+        WebPlatform::setBrowserOpener(recordOpen);
+        g_opened.clear();
+    }
     void cleanup()
     {
         f.tearDown();
@@ -112,27 +120,84 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("scene");
         const QString me = BridgesFixture::uid(1), other = BridgesFixture::uid(2);
-        QTest::newRow("own cam") << "cam=" + me << "none" << "my" << "";
-        QTest::newRow("other cam") << "cam=" + other << "none" << "scene" << other;
-        QTest::newRow("upper-case id") << "cam=" + me.toUpper() << "none" << "city" << "";
-        QTest::newRow("legion room") << "cam=l_" + other << "none" << "scene" << "l_" + other;
-        QTest::newRow("id inside garbage") << "cam=x/" + other << "none" << "city" << "";
-        QTest::newRow("main") << "main" << "none" << "afisha" << "";
-        QTest::newRow("main&shop") << "main&shop" << "none" << "afisha" << "";
-        QTest::newRow("shop&main") << "shop&main" << "none" << "afisha" << "";
-        QTest::newRow("shop") << "shop" << "ZTPopupMainShop" << "city" << "";
-        QTest::newRow("own profile") << "users/" + me + "/info" << "PopUpMeUserInfo" << "city" << "";
-        QTest::newRow("user card") << "users/" + other + "/info" << "PopUpUserActions" << "city" << "";
-        QTest::newRow("short user id") << "users/abc" << "none" << "city" << "";
-        QTest::newRow("search") << "search" << "PopUpSearch" << "city" << "";
-        QTest::newRow("mail") << "mail" << "PopUpLetters" << "city" << "";
-        QTest::newRow("recs") << "recs" << "PopUpMyRecAbout" << "city" << "";
-        QTest::newRow("settings") << "settings" << "PopupSettings" << "city" << "";
-        QTest::newRow("archived") << "archived" << "none" << "news" << "";
-        QTest::newRow("upcoming") << "upcoming" << "none" << "timetable" << "";
-        QTest::newRow("studio") << "studio" << "none" << "studio" << "";
-        QTest::newRow("unknown") << "nothing-here" << "none" << "city" << "";
-        QTest::newRow("escaped name") << "se%61rch" << "PopUpSearch" << "city" << "";
+        QTest::newRow("own cam") << "cam=" + me << "none"
+                                 << "my"
+                                 << "";
+        QTest::newRow("other cam") << "cam=" + other << "none"
+                                   << "scene" << other;
+        QTest::newRow("upper-case id") << "cam=" + me.toUpper() << "none"
+                                       << "city"
+                                       << "";
+        QTest::newRow("legion room") << "cam=l_" + other << "none"
+                                     << "scene"
+                                     << "l_" + other;
+        QTest::newRow("id inside garbage") << "cam=x/" + other << "none"
+                                           << "city"
+                                           << "";
+        QTest::newRow("main") << "main"
+                              << "none"
+                              << "afisha"
+                              << "";
+        QTest::newRow("main&shop") << "main&shop"
+                                   << "none"
+                                   << "afisha"
+                                   << "";
+        QTest::newRow("shop&main") << "shop&main"
+                                   << "none"
+                                   << "afisha"
+                                   << "";
+        QTest::newRow("shop") << "shop"
+                              << "ZTPopupMainShop"
+                              << "city"
+                              << "";
+        QTest::newRow("own profile") << "users/" + me + "/info"
+                                     << "PopUpMeUserInfo"
+                                     << "city"
+                                     << "";
+        QTest::newRow("user card") << "users/" + other + "/info"
+                                   << "PopUpUserActions"
+                                   << "city"
+                                   << "";
+        QTest::newRow("short user id") << "users/abc"
+                                       << "none"
+                                       << "city"
+                                       << "";
+        QTest::newRow("search") << "search"
+                                << "PopUpSearch"
+                                << "city"
+                                << "";
+        QTest::newRow("mail") << "mail"
+                              << "PopUpLetters"
+                              << "city"
+                              << "";
+        QTest::newRow("recs") << "recs"
+                              << "PopUpMyRecAbout"
+                              << "city"
+                              << "";
+        QTest::newRow("settings") << "settings"
+                                  << "PopupSettings"
+                                  << "city"
+                                  << "";
+        QTest::newRow("archived") << "archived"
+                                  << "none"
+                                  << "news"
+                                  << "";
+        QTest::newRow("upcoming") << "upcoming"
+                                  << "none"
+                                  << "timetable"
+                                  << "";
+        QTest::newRow("studio") << "studio"
+                                << "none"
+                                << "studio"
+                                << "";
+        QTest::newRow("unknown") << "nothing-here"
+                                 << "none"
+                                 << "city"
+                                 << "";
+        QTest::newRow("escaped name") << "se%61rch"
+                                      << "PopUpSearch"
+                                      << "city"
+                                      << "";
     }
     void fragmentOpens()
     {
@@ -227,15 +292,17 @@ private slots:
     {
         f.setUp();
         MiniHttp log;
-        log.replies << R"({"messages":["page line"],"next_cursor":"20"})" << R"({"messages":["page line"],"next_cursor":""})";
+        log.replies << R"({"messages":["page line"],"next_cursor":"20"})"
+                    << R"({"messages":["page line"],"next_cursor":""})";
         AppSettings::get().messageLogRead = log.base() + "log/get_page";
         QStringList later, first;
-        DeepLinks::getLog("x", "logs", [&](const QStringList& lines, const QString&, const QString&) { later = lines; }, "20");
+        DeepLinks::getLog(
+            "x", "logs", [&](const QStringList& lines, const QString&, const QString&) { later = lines; }, "20");
         DeepLinks::getLog("x", "logs", [&](const QStringList& lines, const QString&, const QString&) { first = lines; });
         QCOMPARE(f.chat->callsNamed("getLogSig").size(), 2);
         QCOMPARE(f.chat->callsNamed("getLogSig")[0].args, (QVariantList{"x", "logs"}));
-        const QVariantMap sig{{"app", "zt"}, {"id", "x"}, {"type", "logs"}, {"uid", "u"}, {"secret", "s"},
-                              {"history", QVariantList{"older", "newest"}}};
+        const QVariantMap sig{{"app", "zt"}, {"id", "x"},     {"type", "logs"},
+                              {"uid", "u"},  {"secret", "s"}, {"history", QVariantList{"older", "newest"}}};
         f.chat->callsNamed("getLogSig")[0].onResult(sig);
         QTRY_COMPARE(later, QStringList{"page line"}); // a later page: no history in front
         f.chat->callsNamed("getLogSig")[1].onResult(sig);
@@ -350,9 +417,9 @@ private slots:
         QTRY_COMPARE(itemsOf(idols), (QStringList{c, a}));
 
         QList<QObject*> letters;
-        PopUpNavigator::registerTarget("PopUpLettersUnread", {[](const QVariantMap&) -> ZTPopup* {
-            return new TargetPopup(ZT::app()->popuper);
-        }, [&](ZTPopup*, const QList<QObject*>& items) { letters = items; }});
+        PopUpNavigator::registerTarget(
+            "PopUpLettersUnread", {[](const QVariantMap&) -> ZTPopup* { return new TargetPopup(ZT::app()->popuper); },
+                                   [&](ZTPopup*, const QList<QObject*>& items) { letters = items; }});
         http.replies << QByteArray(R"({"users":{},"letters":{"l9":{"text":"nine","fromId":"x"},"l1":{"text":"one","fromId":"x"},)"
                                    R"("l5":{"text":"five","fromId":"x"}}})");
         PopUpNavigator::showLettersUnread();
@@ -419,7 +486,7 @@ private slots:
         QCOMPARE(menu->getLoginText(), QString("Log in"));
         menu->communityClick();
         QVERIFY(g_opened.isEmpty()); // neither "mm" nor "fs"
-        menu->loginClick();          // the vk portal has no log-in of its own
+        menu->loginClick(); // the vk portal has no log-in of its own
         QCOMPARE(nameOf(shown()), QString("none"));
         QVERIFY(f.chat->callsNamed("logOut").isEmpty());
     }

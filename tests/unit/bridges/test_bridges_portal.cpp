@@ -33,7 +33,10 @@ public:
     }
     Q_INVOKABLE void addPayRequest() { calls << "addPayRequest"; }
     Q_INVOKABLE void removePayRequest() { calls << "removePayRequest"; }
-    void hand(const QString& name, const QVariantList& args) { property(name.toLatin1()).value<HostFunction>()(args); }
+    void hand(const QString& name, const QVariantList& args)
+    {
+        property(name.toLatin1()).value<HostFunction>()(args);
+    }
 };
 
 class LocaleHost : public EmbeddingHost
@@ -74,7 +77,10 @@ class TestBridgesPortal : public QObject
             qFatal("the launch token stayed in the environment");
         return zt;
     }
-    bool waitAuth() { return QTest::qWaitFor([this] { return host->isAuthenticated(); }, 5000); }
+    bool waitAuth()
+    {
+        return QTest::qWaitFor([this] { return host->isAuthenticated(); }, 5000);
+    }
 
 private slots:
     void cleanup()
@@ -89,9 +95,12 @@ private slots:
         QTest::addColumn<QString>("cls");
         for (const char* m : {"ap", "gg", "mm", "kd", "vk", "vg", "fb", "mb", "fs"})
             QTest::newRow(m) << m << QString("ZTApiProxy") + QString(m).toUpper();
-        QTest::newRow("test") << "test" << "";
-        QTest::newRow("os") << "os" << "";
-        QTest::newRow("qn") << "qn" << "";
+        QTest::newRow("test") << "test"
+                              << "";
+        QTest::newRow("os") << "os"
+                            << "";
+        QTest::newRow("qn") << "qn"
+                            << "";
     }
     void bridgePerMode()
     {
@@ -121,8 +130,11 @@ private slots:
         ZT* zt = startWeb("ap", [&](const QString& fn, const QVariantList&) -> QVariant {
             if (fn != "APP.initApp")
                 return {};
-            return QVariantMap{{"accessToken", "page-sid"}, {"isAcceptedTerms", terms}, {"xid", "x-1"},
-                               {"allowfullscreenJs", "true"}, {"locale", "ru_RU"}};
+            return QVariantMap{{"accessToken", "page-sid"},
+                               {"isAcceptedTerms", terms},
+                               {"xid", "x-1"},
+                               {"allowfullscreenJs", "true"},
+                               {"locale", "ru_RU"}};
         });
         QVERIFY(waitAuth());
         QTRY_COMPARE(zt->config->sessionId(), QString("page-sid"));
@@ -139,9 +151,12 @@ private slots:
     // the session among its arguments, and no call is lost on the link that was not up.
     void sessionDuringTheHandshakeGoesWithTheConnect()
     {
-        ZT* zt = startWeb("ap", [](const QString& fn, const QVariantList&) -> QVariant {
-            return fn == "APP.initApp" ? QVariant(QVariantMap{{"accessToken", "page-sid"}}) : QVariant();
-        }, false);
+        ZT* zt = startWeb(
+            "ap",
+            [](const QString& fn, const QVariantList&) -> QVariant {
+                return fn == "APP.initApp" ? QVariant(QVariantMap{{"accessToken", "page-sid"}}) : QVariant();
+            },
+            false);
         QCOMPARE(f.chat->opens.size(), 1);
         QCOMPARE(f.chat->opens.first().second.value(6).toString(), QString());
         QVERIFY(waitAuth());
@@ -167,8 +182,8 @@ private slots:
         host->callback("logIn", QVariantMap{{"accessToken", "cb-sid"}, {"xid", ""}, {"allowfullscreenJs", true}});
         QTRY_COMPARE(zt->config->sessionId(), QString("cb-sid"));
         QCOMPARE(f.chat->callsNamed("logInSession").last().args, QVariantList{"cb-sid"});
-        QCOMPARE(ZTConfig::xid, QString("kept"));      // an empty xid changes nothing
-        QVERIFY(!ZTConfig::allowfullscreenJs);         // only the init answer sets it
+        QCOMPARE(ZTConfig::xid, QString("kept")); // an empty xid changes nothing
+        QVERIFY(!ZTConfig::allowfullscreenJs); // only the init answer sets it
         host->callback("logOut");
         QTRY_COMPARE(f.chat->callsNamed("logOut").size(), 1);
 
@@ -180,7 +195,10 @@ private slots:
         // An unknown callback name answers nothing and does nothing.
         bool replied = false;
         QVariant value = 1;
-        host->callback("noSuchCallback", {}, [&](const QVariant& v) { replied = true; value = v; });
+        host->callback("noSuchCallback", {}, [&](const QVariant& v) {
+            replied = true;
+            value = v;
+        });
         QTRY_VERIFY(replied);
         QVERIFY(value.isNull());
     }
@@ -207,12 +225,14 @@ private slots:
         QCOMPARE(host->calls[1].function, QString("APP.modeAPI.showPayment"));
         QCOMPARE(host->calls[1].args.value(0).toMap(),
                  (QVariantMap{{"item", "coins_100"}, {"sysItem", "-1"}, {"instid", inst}, {"toUserid", "friend"}}));
-        QCOMPARE(host->calls[2].args.value(0).toMap(), (QVariantMap{{"paymentGateway", "*"}, {"item", "pro"}, {"instid", inst}}));
+        QCOMPARE(host->calls[2].args.value(0).toMap(),
+                 (QVariantMap{{"paymentGateway", "*"}, {"item", "pro"}, {"instid", inst}}));
         QCOMPARE(host->calls[3].args.value(0).toMap().value("toUserid"), QVariant("u2"));
         QCOMPARE(host->calls[4].function, QString("APP.sendEmailInvite"));
         QCOMPARE(host->calls[4].args, (QVariantList{"z-7", "Nick"}));
         QCOMPARE(host->calls[5].function, QString("chrome.runtime.sendMessage"));
-        QCOMPARE(host->calls[5].args, (QVariantList{"abcdefghijklmnopabcdefghijklmnop", QVariantMap{{"type", "count"}, {"data", 3}}}));
+        QCOMPARE(host->calls[5].args,
+                 (QVariantList{"abcdefghijklmnopabcdefghijklmnop", QVariantMap{{"type", "count"}, {"data", 3}}}));
         QCOMPARE(host->calls[6].function, QString("APP.showLogIn"));
         QCOMPARE(host->calls[7].args, QVariantList{"de"});
     }
@@ -256,7 +276,10 @@ private slots:
         QVERIFY(impostor.listen(d.filePath("h/s")));
         HostChannel channel;
         int calls = 0;
-        channel.addCallback("logIn", [&](const QVariant&) { ++calls; return QVariant(); });
+        channel.addCallback("logIn", [&](const QVariant&) {
+            ++calls;
+            return QVariant();
+        });
         QVERIFY(channel.open(d.filePath("h/s"), QByteArray("the-token")));
         QTRY_VERIFY(channel.refusedCount() > 0);
         QVERIFY(!channel.isAuthenticated());
@@ -271,11 +294,15 @@ private slots:
         QFile::setPermissions(d2.filePath("h"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(raw.listen(d2.filePath("h/s")));
         HostChannel c2;
-        c2.addCallback("logIn", [&](const QVariant&) { ++calls; return QVariant(); });
+        c2.addCallback("logIn", [&](const QVariant&) {
+            ++calls;
+            return QVariant();
+        });
         QVERIFY(c2.open(d2.filePath("h/s"), QByteArray("tok")));
         QTRY_VERIFY(raw.hasPendingConnections());
         QLocalSocket* s = raw.nextPendingConnection();
-        s->write(R"({"t":"callback","name":"logIn","arg":{"accessToken":"x"}})" "\n");
+        s->write(R"({"t":"callback","name":"logIn","arg":{"accessToken":"x"}})"
+                 "\n");
         QTRY_VERIFY(c2.refusedCount() > 0);
         QCOMPARE(calls, 0);
     }
@@ -284,8 +311,9 @@ private slots:
     {
         QTemporaryDir d;
         QDir().mkpath(d.filePath("open"));
-        QFile::setPermissions(d.filePath("open"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                      | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        QFile::setPermissions(d.filePath("open"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::WriteOther | QFileDevice::ExeOther);
         HostChannel c;
         QString error;
         QVERIFY(!c.open(d.filePath("open/s"), QByteArray("t"), &error));
@@ -312,8 +340,8 @@ private slots:
         ba->removePayRequest();
         ba->changeLocale("ru");
         ba->showPaymentDialogExt("item1", "u9", 3);
-        QCOMPARE(host.calls.mid(1), (QStringList{"showLogIn:t", "addPayRequest", "removePayRequest", "changeLocale:ru",
-                                                 "showPaymentDialog"}));
+        QCOMPARE(host.calls.mid(1),
+                 (QStringList{"showLogIn:t", "addPayRequest", "removePayRequest", "changeLocale:ru", "showPaymentDialog"}));
         QCOMPARE(host.paymentArgs, (QVariantList{"item1", "u9", 3, zt->config->instId()}));
 
         // changeLocale is optional on the hosting client.

@@ -156,7 +156,9 @@ private slots:
         WebStagePanel::hooks().banLine = [&](const QString& id, const QString&) { bans << id; };
         WebStagePanel::updateFriendLists();
         f.chat->callsNamed("getOnlineBanedUsers").value(0).onResult(QVariantList{a, e, me, BridgesFixture::uid(9)});
-        auto dob = [](int y, int m, int d) { return double(QDateTime(QDate(y, m, d), QTime(12, 0)).toMSecsSinceEpoch()); };
+        auto dob = [](int y, int m, int d) {
+            return double(QDateTime(QDate(y, m, d), QTime(12, 0)).toMSecsSinceEpoch());
+        };
         f.answerDirectory({{a, {{"nick", "A"}, {"dob", dob(1990, 3, 31)}}},
                            {b, {{"nick", "B"}, {"dob", dob(1991, 4, 1)}}},
                            {c, {{"nick", "C"}, {"dob", dob(2026, 3, 31)}}},

@@ -22,9 +22,18 @@ private slots:
     {
         QStringList fired;
         QList<qint64> at;
-        Timers::after(300, [&] { fired << "c"; at << Clock::elapsed(); });
-        Timers::after(100, [&] { fired << "a"; at << Clock::elapsed(); });
-        Timers::after(100, [&] { fired << "b"; at << Clock::elapsed(); });
+        Timers::after(300, [&] {
+            fired << "c";
+            at << Clock::elapsed();
+        });
+        Timers::after(100, [&] {
+            fired << "a";
+            at << Clock::elapsed();
+        });
+        Timers::after(100, [&] {
+            fired << "b";
+            at << Clock::elapsed();
+        });
         const qint64 t0 = Clock::elapsed();
         Timers::advance(99);
         QVERIFY(fired.isEmpty());
@@ -65,7 +74,8 @@ private slots:
     {
         int n = 0;
         auto* ctx = new QObject;
-        TimerId id = Timers::after(10, [&] { ++n; }, ctx);
+        TimerId id = Timers::after(
+            10, [&] { ++n; }, ctx);
         delete ctx;
         QVERIFY(!Timers::isActive(id));
         Timers::advance(20);

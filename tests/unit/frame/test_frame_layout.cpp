@@ -85,14 +85,20 @@ private slots:
         QTest::addColumn<bool>("users");
         QTest::addColumn<QString>("bar");
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("afisha") << "afisha" << QStringList{"general", "chat"} << true << "afisha" << "main";
+        QTest::newRow("afisha") << "afisha" << QStringList{"general", "chat"} << true << "afisha"
+                                << "main";
         QTest::newRow("my") << "my" << QStringList{"controlPanel", "chat"} << true << "my" << QString("cam=") + ME;
         QTest::newRow("myScene") << "myScene" << QStringList{"stream", "chat"} << true << "my" << QString("cam=") + ME;
-        QTest::newRow("scene") << "scene" << QStringList{"stream", "chat"} << true << "scene" << "";
-        QTest::newRow("studio") << "studio" << QStringList{"legions", "chat"} << true << "studio" << "studio";
-        QTest::newRow("timetable") << "timetable" << QStringList{"timetable"} << false << "timetable" << "upcoming";
-        QTest::newRow("news") << "news" << QStringList{"pageUserNews"} << false << "news" << "archived";
-        QTest::newRow("city") << "city" << QStringList{"general", "chat"} << true << "city" << "";
+        QTest::newRow("scene") << "scene" << QStringList{"stream", "chat"} << true << "scene"
+                               << "";
+        QTest::newRow("studio") << "studio" << QStringList{"legions", "chat"} << true << "studio"
+                                << "studio";
+        QTest::newRow("timetable") << "timetable" << QStringList{"timetable"} << false << "timetable"
+                                   << "upcoming";
+        QTest::newRow("news") << "news" << QStringList{"pageUserNews"} << false << "news"
+                              << "archived";
+        QTest::newRow("city") << "city" << QStringList{"general", "chat"} << true << "city"
+                              << "";
     }
     void statesAndTheirContent()
     {

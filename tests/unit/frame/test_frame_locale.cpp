@@ -246,8 +246,7 @@ private slots:
     {
         JSONSimpleResourceLoader l("10104");
         QList<QStringList> chains;
-        connect(&l, &JSONSimpleResourceLoader::resourceLoadCompleted, this,
-                [&] { chains << Str::localeChain(); });
+        connect(&l, &JSONSimpleResourceLoader::resourceLoadCompleted, this, [&] { chains << Str::localeChain(); });
         l.load({"ru", "en"});
         l.load({"pt-br", "en"});
         l.load({});

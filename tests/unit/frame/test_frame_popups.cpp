@@ -66,7 +66,10 @@ class TestFramePopups : public QObject
     QPointer<RecordingLink> chat, directory;
 
     template<typename T = HoldingPopup>
-    QPointer<T> make() { return QPointer<T>(new T(pop)); }
+    QPointer<T> make()
+    {
+        return QPointer<T>(new T(pop));
+    }
 
 private slots:
     void init()
@@ -93,7 +96,7 @@ private slots:
         pop->hide();
         QCOMPARE(pop->currentPopup(), b.data());
         QCOMPARE(b->openCount(), 2); // its opening sound plays again
-        QCOMPARE(url.count(), 5);    // the comeback and the hide itself
+        QCOMPARE(url.count(), 5); // the comeback and the hide itself
         pop->hide();
         QCOMPARE(pop->currentPopup(), a.data());
         pop->hide();
@@ -241,7 +244,7 @@ private slots:
 
     void sizeOnPhonesAndTablets()
     {
-        QVERIFY(ZTPopuper::isTablet(7 * 160, 0, 160));   // exactly 7 inches
+        QVERIFY(ZTPopuper::isTablet(7 * 160, 0, 160)); // exactly 7 inches
         QVERIFY(!ZTPopuper::isTablet(699, 0, 100));
         QVERIFY(ZTPopuper::isTablet(1920, 1080, 96));
         pop->setLayerSize(400, 300);
@@ -263,7 +266,13 @@ private slots:
         pop->show(under);
         int runs = 0;
         ZTPopup* currentWhenRun = nullptr;
-        env.zt->showSystemPopUp("Sell?", [&] { ++runs; currentWhenRun = pop->currentPopup(); }, {}, "Sell");
+        env.zt->showSystemPopUp(
+            "Sell?",
+            [&] {
+            ++runs;
+            currentWhenRun = pop->currentPopup();
+            },
+            {}, "Sell");
         auto* sys = qobject_cast<PopUpSystem*>(pop->currentPopup());
         QVERIFY(sys);
         QVERIFY(sys->isCatSad);
@@ -286,7 +295,8 @@ private slots:
     {
         QFETCH(int, way);
         bool ran = false;
-        env.zt->showSystemPopUpMsg("Really?", [&] { ran = true; }, "Title");
+        env.zt->showSystemPopUpMsg(
+            "Really?", [&] { ran = true; }, "Title");
         auto* msg = qobject_cast<PopUpSystemMsg*>(pop->currentPopup());
         QVERIFY(msg);
         if (way == 0)
@@ -301,8 +311,10 @@ private slots:
 
     void sharedRefusals()
     {
-        Str::setBundle("en", {{"not_enough_coins", "No coins"}, {"you_are_not_admin", "Not admin"},
-                              {"clones_cant_vote", "Clones"}, {"you_dont_have_webcam_connected", "No cam"}});
+        Str::setBundle("en", {{"not_enough_coins", "No coins"},
+                              {"you_are_not_admin", "Not admin"},
+                              {"clones_cant_vote", "Clones"},
+                              {"you_dont_have_webcam_connected", "No cam"}});
         SharedPopups::noMoney();
         QCOMPARE(qobject_cast<PopUpNoMoney*>(pop->currentPopup())->descr, QString("No coins"));
         SharedPopups::noMoney("For the present");
@@ -333,7 +345,10 @@ private slots:
         QObject bridge;
         env.zt->api = &bridge;
         QString asked;
-        AppHooks::get().bridgeShowLogIn = [&](const QString& t) { asked = t; return true; };
+        AppHooks::get().bridgeShowLogIn = [&](const QString& t) {
+            asked = t;
+            return true;
+        };
         pop->hideAll();
         env.zt->showGuest();
         QVERIFY(!pop->currentPopup());
@@ -399,7 +414,8 @@ private slots:
         QTest::newRow("box drawing only") << QString("\u2500\u2550\u257F") << "";
         QTest::newRow("spaces and Cyrillic stay") << QString("при вет") << QString("при вет");
         QTest::newRow("arabic and embedding") << QString("x\u0627\u202By\u2009z\u205F") << "xyz";
-        QTest::newRow("edges of the ranges") << QString("\u24FF\u2580\u05FF\u0700\u2007\u200B") << QString("\u24FF\u2580\u05FF\u0700\u200B");
+        QTest::newRow("edges of the ranges")
+            << QString("\u24FF\u2580\u05FF\u0700\u2007\u200B") << QString("\u24FF\u2580\u05FF\u0700\u200B");
     }
     void restrictDropsTheListedCharacters()
     {

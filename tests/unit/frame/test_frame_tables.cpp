@@ -15,11 +15,12 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("lang");
         const QList<QPair<const char*, const char*>> rows = {
-            {"en_US", "en"}, {"EN-gb", "en"}, {"pt_BR", "pt-br"}, {"pt-PT", "pt-pt"}, {"pt", "en"},
-            {"pt-ao", "en"}, {"es_MX", "es"}, {"es-ES", "es-es"}, {"zh_HK", "zh-tw"}, {"zh-Hant-HK", "en"},
-            {"zh_CN", "zh-cn"}, {"zh-sg", "en"}, {"zh", "en"}, {"uk-UA", "ru"}, {"be", "ru"},
-            {"kk_KZ", "ru"}, {"tk", "ru"}, {"tr", "tr"}, {"id-ID", "id"}, {"in", "en"}, {"ar-EG", "ar"},
-            {"", "en"}, {"xu", "en"}, {"zh_Hans_CN", "en"}, {"ru", "ru"}, {"uzbek", "ru"}};
+            {"en_US", "en"},    {"EN-gb", "en"}, {"pt_BR", "pt-br"}, {"pt-PT", "pt-pt"},   {"pt", "en"},
+            {"pt-ao", "en"},    {"es_MX", "es"}, {"es-ES", "es-es"}, {"zh_HK", "zh-tw"},   {"zh-Hant-HK", "en"},
+            {"zh_CN", "zh-cn"}, {"zh-sg", "en"}, {"zh", "en"},       {"uk-UA", "ru"},      {"be", "ru"},
+            {"kk_KZ", "ru"},    {"tk", "ru"},    {"tr", "tr"},       {"id-ID", "id"},      {"in", "en"},
+            {"ar-EG", "ar"},    {"", "en"},      {"xu", "en"},       {"zh_Hans_CN", "en"}, {"ru", "ru"},
+            {"uzbek", "ru"}};
         for (const auto& [c, l] : rows)
             QTest::newRow(c[0] ? c : "(empty)") << QString::fromUtf8(c) << QString::fromUtf8(l);
     }

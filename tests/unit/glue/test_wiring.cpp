@@ -76,9 +76,9 @@ private slots:
         queenNick.setUser(queen);
         moderNick.setUser(moder);
         QCOMPARE(queenNick.icon(), QString("fame_0"));
-        QVERIFY(f.serverCall("init", {QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20), uid(21),
-                                      QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{}, 1735189200000.0,
-                                      QVariantMap{}}));
+        QVERIFY(f.serverCall("init", {QVariantList{100, 300, 600}, 106, QVariantMap{}, "http://page", uid(20),
+                                      uid(21), QVariantMap{{uid(22), 101}, {uid(23), 102}}, QVariantMap{},
+                                      1735189200000.0, QVariantMap{}}));
         QCOMPARE(queenNick.icon(), QString("crown_18x16"));
         QCOMPARE(moderNick.icon(), QString("chat_moder_perm"));
         QVERIFY(f.serverCall("updateInitData", {uid(25), uid(21), QVariantMap{{uid(23), 102}}}));
@@ -115,17 +115,19 @@ private slots:
         QObject scope;
         connect(session, &ZTTranslatorClient::ownRecordFilled, &scope,
                 [&] { steps << "record:" + f.zt->me->id() + ":" + f.zt->config->sessionId(); });
-        connect(session, &ZTTranslatorClient::sessionStarted, &scope, [&] { steps << "session:" + f.zt->config->sessionId(); });
+        connect(session, &ZTTranslatorClient::sessionStarted, &scope,
+                [&] { steps << "session:" + f.zt->config->sessionId(); });
         connect(f.zt->popuper, &ZTPopuper::currentPopupChanged, &scope, [&] {
             if (qobject_cast<PopUpSalePromo*>(f.zt->popuper->currentPopup()))
                 steps << "promo";
         });
         ServerState::instance()->setDoubleCoins(true);
-        QVERIFY(f.serverCall("logIn", {QVariantMap{{"id", uid(1)}, {"nick", "Me"}, {"sessionId", "s-9"}}, QVariant(), false, "c"}));
+        QVERIFY(f.serverCall("logIn", {QVariantMap{{"id", uid(1)}, {"nick", "Me"}, {"sessionId", "s-9"}}, QVariant(),
+                                       false, "c"}));
         nam.onRequest = nullptr;
         JSONAPI::setNetwork(nullptr);
-        QCOMPARE(steps, (QStringList{"get_user_actions", "record:" + uid(1) + ":", "session:s-9", "get_letters_unread", "get_idols",
-                              "promo"}));
+        QCOMPARE(steps, (QStringList{"get_user_actions", "record:" + uid(1) + ":", "session:s-9",
+                                     "get_letters_unread", "get_idols", "promo"}));
     }
 
     void kitErrorsAndUncaughtErrorsReachLastError()

@@ -66,9 +66,6 @@ inline bool near(QRgb a, QRgb b, int tol = 40)
            && std::abs(qBlue(a) - qBlue(b)) <= tol;
 }
 
-inline QString colorText(QRgb c)
-{
-    return QColor(c).name();
-}
+inline QString colorText(QRgb c) { return QColor(c).name(); }
 
 } // namespace mediatest

@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(g.feed(2, 0), 0);
         QCOMPARE(g.feed(5, 100), 1);
         QCOMPARE(g.feed(40, 200), 0);
-        QCOMPARE(g.feed(0, 1100), 0);  // under for 900 ms only
+        QCOMPARE(g.feed(0, 1100), 0); // under for 900 ms only
         QCOMPARE(g.feed(0, 1200), -1); // under for the whole timeout
         QCOMPARE(g.feed(0, 5000), 0);
         QVERIFY(!g.isActive());

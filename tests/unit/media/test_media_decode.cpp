@@ -73,13 +73,27 @@ private slots:
         QTest::addColumn<QStringList>("audioArgs");
         QTest::addColumn<QString>("videoDecoder");
         QTest::addColumn<QString>("audioDecoder");
-        QTest::newRow("flv1+nellymoser") << "flv" << "nellymoser" << QStringList{"-ar", "22050", "-ac", "1"} << "flv" << "nellymoser";
-        QTest::newRow("h264+aac") << "libx264" << "aac" << QStringList{"-ar", "44100"} << "h264" << "aac";
-        QTest::newRow("flv1+mp3") << "flv" << "libmp3lame" << QStringList{"-ar", "44100"} << "flv" << "mp3";
-        QTest::newRow("h264+speex") << "libx264" << "libspeex" << QStringList{"-ar", "16000", "-ac", "1"} << "h264" << "speex";
-        QTest::newRow("flv1+pcm") << "flv" << "pcm_s16le" << QStringList{"-ar", "44100"} << "flv" << "pcm_s16le";
-        QTest::newRow("h264+adpcm") << "libx264" << "adpcm_swf" << QStringList{"-ar", "22050"} << "h264" << "adpcm_swf";
-        QTest::newRow("h264 alone") << "libx264" << "" << QStringList{} << "h264" << "";
+        QTest::newRow("flv1+nellymoser") << "flv"
+                                         << "nellymoser" << QStringList{"-ar", "22050", "-ac", "1"} << "flv"
+                                         << "nellymoser";
+        QTest::newRow("h264+aac") << "libx264"
+                                  << "aac" << QStringList{"-ar", "44100"} << "h264"
+                                  << "aac";
+        QTest::newRow("flv1+mp3") << "flv"
+                                  << "libmp3lame" << QStringList{"-ar", "44100"} << "flv"
+                                  << "mp3";
+        QTest::newRow("h264+speex") << "libx264"
+                                    << "libspeex" << QStringList{"-ar", "16000", "-ac", "1"} << "h264"
+                                    << "speex";
+        QTest::newRow("flv1+pcm") << "flv"
+                                  << "pcm_s16le" << QStringList{"-ar", "44100"} << "flv"
+                                  << "pcm_s16le";
+        QTest::newRow("h264+adpcm") << "libx264"
+                                    << "adpcm_swf" << QStringList{"-ar", "22050"} << "h264"
+                                    << "adpcm_swf";
+        QTest::newRow("h264 alone") << "libx264"
+                                    << "" << QStringList{} << "h264"
+                                    << "";
     }
     void decode()
     {
@@ -129,9 +143,12 @@ private slots:
         QSignalSpy errors(&player, &MediaPlayer::error);
         player.start();
         const QList<QByteArray> bad{
-            QByteArray("\x12garbage-h263", 13), QByteArray("\x14", 1), QByteArray("\x15\x00\x01\x02", 4),
+            QByteArray("\x12garbage-h263", 13),
+            QByteArray("\x14", 1),
+            QByteArray("\x15\x00\x01\x02", 4),
             QByteArray("\x17\x00\x00\x00\x00\x01\x64", 7), // AVC configuration cut short
-            QByteArray("\x17\x01\x00\x00\x00\x00\x00\x00\x05\x65\x88", 11), QByteArray("\x1f\x00", 2),
+            QByteArray("\x17\x01\x00\x00\x00\x00\x00\x00\x05\x65\x88", 11),
+            QByteArray("\x1f\x00", 2),
         };
         for (const auto& b : bad)
             player.pushVideo(0, b);
@@ -152,8 +169,8 @@ private slots:
     void oversizedPicture()
     {
         const QString path = m_dir.filePath("wide.flv");
-        const QString err = mediatest::ffmpeg({"-f", "lavfi", "-i", "color=size=4160x16:rate=5", "-t", "0.4", "-c:v",
-                                               "flv", "-f", "flv", path});
+        const QString err = mediatest::ffmpeg(
+            {"-f", "lavfi", "-i", "color=size=4160x16:rate=5", "-t", "0.4", "-c:v", "flv", "-f", "flv", path});
         if (!err.isEmpty())
             QSKIP("ffmpeg makes no picture that wide");
         StreamPlayer player;
@@ -182,9 +199,7 @@ private slots:
         QTimer probe;
         probe.setInterval(20);
         gap.start();
-        connect(&probe, &QTimer::timeout, [&] {
-            worst = std::max(worst, gap.restart());
-        });
+        connect(&probe, &QTimer::timeout, [&] { worst = std::max(worst, gap.restart()); });
         probe.start();
         // Fed at four times the stream's pace: the decoder is busy the whole time.
         QElapsedTimer feed;

@@ -29,9 +29,8 @@ struct Recorder
     }
     int count(quint8 type) const
     {
-        return int(std::count_if(tags.begin(), tags.end(), [type](const FlvTag& t) {
-            return t.type == type && !flv::isSequenceHeader(t);
-        }));
+        return int(std::count_if(tags.begin(), tags.end(),
+                                 [type](const FlvTag& t) { return t.type == type && !flv::isSequenceHeader(t); }));
     }
 };
 } // namespace
@@ -65,8 +64,10 @@ private slots:
         QTest::addColumn<QString>("vname");
         QTest::addColumn<QString>("aname");
         QTest::addColumn<int>("rate");
-        QTest::newRow("h264+speex") << int(VideoEncoderSettings::H264) << int(StreamEncoder::Speex) << "h264" << "speex" << 16000;
-        QTest::newRow("flv1+nellymoser") << int(VideoEncoderSettings::Flv1) << int(StreamEncoder::Nellymoser) << "flv1" << "nellymoser" << 44100;
+        QTest::newRow("h264+speex") << int(VideoEncoderSettings::H264) << int(StreamEncoder::Speex) << "h264"
+                                    << "speex" << 16000;
+        QTest::newRow("flv1+nellymoser") << int(VideoEncoderSettings::Flv1) << int(StreamEncoder::Nellymoser) << "flv1"
+                                         << "nellymoser" << 44100;
     }
     void publish()
     {
@@ -87,7 +88,8 @@ private slots:
         const qint64 ms = sources.run(2000, 200);
 
         QVERIFY(!rec.tags.isEmpty());
-        const auto anyVideo = std::find_if(rec.tags.begin(), rec.tags.end(), [](const FlvTag& t) { return t.type == FlvTag::Video; });
+        const auto anyVideo = std::find_if(rec.tags.begin(), rec.tags.end(),
+                                           [](const FlvTag& t) { return t.type == FlvTag::Video; });
         QVERIFY(anyVideo != rec.tags.end());
         QCOMPARE(flv::isSequenceHeader(*anyVideo), codec == VideoEncoderSettings::H264);
         const auto firstVideo = std::find_if(rec.tags.begin(), rec.tags.end(), [](const FlvTag& t) {
@@ -109,7 +111,8 @@ private slots:
         QCOMPARE(v.value("height"), QStringLiteral("240"));
         const double expected = ms * 15 / 1000.0;
         const int frames = v.value("nb_read_frames").toInt();
-        QVERIFY2(std::abs(frames - expected) <= expected * 0.1 + 1, qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames).arg(expected)));
+        QVERIFY2(std::abs(frames - expected) <= expected * 0.1 + 1,
+                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames).arg(expected)));
         const auto a = mediatest::ffprobe(path, "a:0", "codec_name,sample_rate");
         QCOMPARE(a.value("codec_name"), aname);
         QCOMPARE(a.value("sample_rate").toInt(), rate);

@@ -19,7 +19,9 @@ namespace {
 class StaticServer : public QTcpServer
 {
 public:
-    StaticServer(const QString& root, bool stall = false) : m_root(root), m_stall(stall)
+    StaticServer(const QString& root, bool stall = false)
+        : m_root(root)
+        , m_stall(stall)
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -29,7 +31,10 @@ public:
             }
         });
     }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
+    }
 
 private:
     void serve(QTcpSocket* s)
@@ -73,23 +78,46 @@ private slots:
         MediaMixer::setForceSilent(true);
         QVERIFY(m_dir.isValid());
         const QString src = "smptebars=size=320x240:rate=25";
-        QString err = mediatest::ffmpeg({"-f", "lavfi", "-i", src, "-f", "lavfi", "-i", "sine=frequency=440", "-t", "1.5",
-                                         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                         m_dir.filePath("clip.mp4")});
+        QString err = mediatest::ffmpeg({"-f", "lavfi", "-i", src, "-f", "lavfi", "-i", "sine=frequency=440", "-t",
+                                         "1.5", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                         "-c:a", "aac", m_dir.filePath("clip.mp4")});
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY(QDir().mkpath(m_dir.filePath("hls")));
-        err = mediatest::ffmpeg({"-f", "lavfi", "-i", src, "-f", "lavfi", "-i", "sine=frequency=440", "-t", "3",
-                                 "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a",
-                                 "aac", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
+        err = mediatest::ffmpeg({"-f",
+                                 "lavfi",
+                                 "-i",
+                                 src,
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=440",
+                                 "-t",
+                                 "3",
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-pix_fmt",
+                                 "yuv420p",
+                                 "-g",
+                                 "25",
+                                 "-c:a",
+                                 "aac",
+                                 "-f",
+                                 "hls",
+                                 "-hls_time",
+                                 "1",
+                                 "-hls_list_size",
+                                 "0",
                                  m_dir.filePath("hls/index.m3u8")});
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        err = mediatest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:a", "libmp3lame",
-                                 m_dir.filePath("radio.mp3")});
+        err = mediatest::ffmpeg(
+            {"-f", "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:a", "libmp3lame", m_dir.filePath("radio.mp3")});
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QFile evil(m_dir.filePath("hls/evil.m3u8"));
         QVERIFY(evil.open(QIODevice::WriteOnly));
-        evil.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://" + QFile::encodeName(m_dir.filePath("clip.mp4"))
-                   + "\n#EXT-X-ENDLIST\n");
+        evil.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://"
+                   + QFile::encodeName(m_dir.filePath("clip.mp4")) + "\n#EXT-X-ENDLIST\n");
     }
 
     void plays_data()
@@ -146,10 +174,14 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("words");
-        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.mp3" << "unsupported";
-        QTest::newRow("empty") << "" << "no address";
-        QTest::newRow("nobody listening") << "http://127.0.0.1:1/x.mp3" << "cannot play";
-        QTest::newRow("missing file") << "file:///nonexistent/clip.mp4" << "cannot play";
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.mp3"
+                                      << "unsupported";
+        QTest::newRow("empty") << ""
+                               << "no address";
+        QTest::newRow("nobody listening") << "http://127.0.0.1:1/x.mp3"
+                                          << "cannot play";
+        QTest::newRow("missing file") << "file:///nonexistent/clip.mp4"
+                                      << "cannot play";
     }
     void refused()
     {

@@ -65,16 +65,16 @@ private slots:
         QFETCH(int, piece);
         QFETCH(int, chunkSize);
         QList<Message> in = {
-            msg(3, CommandAmf0, 0, 0, QByteArray(300, 'c')),          // form 0
-            msg(3, CommandAmf0, 0, 20, QByteArray(300, 'd')),         // form 2 (same length and type)
-            msg(3, CommandAmf0, 0, 40, QByteArray(300, 'e')),         // form 3 (same delta)
-            msg(3, DataAmf0, 0, 45, QByteArray(10, 'f')),             // form 1
-            msg(5, VideoMessage, 1, 0xfffffe, QByteArray(200, 'v')),  // just below the extended field
+            msg(3, CommandAmf0, 0, 0, QByteArray(300, 'c')), // form 0
+            msg(3, CommandAmf0, 0, 20, QByteArray(300, 'd')), // form 2 (same length and type)
+            msg(3, CommandAmf0, 0, 40, QByteArray(300, 'e')), // form 3 (same delta)
+            msg(3, DataAmf0, 0, 45, QByteArray(10, 'f')), // form 1
+            msg(5, VideoMessage, 1, 0xfffffe, QByteArray(200, 'v')), // just below the extended field
             msg(5, VideoMessage, 1, 0x1000000, QByteArray(500, 'w')), // extended delta? no: delta 2
             msg(6, AudioMessage, 1, 0xffffffff, QByteArray(400, 'a')), // extended, in continuation chunks too
-            msg(6, AudioMessage, 2, 5, QByteArray()),                 // other stream id, empty body
-            msg(70, VideoMessage, 3, 1, QByteArray(3, 'x')),          // two-byte chunk stream id
-            msg(1000, VideoMessage, 3, 1, QByteArray(3, 'y')),        // three-byte chunk stream id
+            msg(6, AudioMessage, 2, 5, QByteArray()), // other stream id, empty body
+            msg(70, VideoMessage, 3, 1, QByteArray(3, 'x')), // two-byte chunk stream id
+            msg(1000, VideoMessage, 3, 1, QByteArray(3, 'y')), // three-byte chunk stream id
             msg(3, CommandAmf0, 0, 10, QByteArray(5 * 1024 * 1024, 'z')), // timestamp backwards, 5 MB
         };
         ChunkWriter w;
@@ -152,14 +152,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        QTest::newRow("chunk size 0") << QByteArray("\x02\x00\x00\x00\x00\x00\x04\x01\x00\x00\x00\x00", 12) + be32(0) << "chunk size";
-        QTest::newRow("chunk size above limit") << QByteArray("\x02\x00\x00\x00\x00\x00\x04\x01\x00\x00\x00\x00", 12) + be32(65537) << "chunk size";
+        QTest::newRow("chunk size 0") << QByteArray("\x02\x00\x00\x00\x00\x00\x04\x01\x00\x00\x00\x00", 12) + be32(0)
+                                      << "chunk size";
+        QTest::newRow("chunk size above limit")
+            << QByteArray("\x02\x00\x00\x00\x00\x00\x04\x01\x00\x00\x00\x00", 12) + be32(65537) << "chunk size";
         QTest::newRow("continuation first") << QByteArray("\xc3", 1) + QByteArray(10, 'x') << "without a full header";
-        QTest::newRow("form 1 first") << QByteArray("\x43\x00\x00\x00\x00\x00\x05\x14", 8) + QByteArray(5, 'x') << "without a full header";
-        QTest::newRow("length above cap") << QByteArray("\x03\x00\x00\x00\x10\x00\x01\x14\x00\x00\x00\x00", 12) + "x" << "above the limit";
+        QTest::newRow("form 1 first") << QByteArray("\x43\x00\x00\x00\x00\x00\x05\x14", 8) + QByteArray(5, 'x')
+                                      << "without a full header";
+        QTest::newRow("length above cap") << QByteArray("\x03\x00\x00\x00\x10\x00\x01\x14\x00\x00\x00\x00", 12) + "x"
+                                          << "above the limit";
         QByteArray many;
         for (int i = 0; i < 80; ++i) // 80 unfinished messages of 64 KB each, 5 MB declared
-            many += QByteArray(1, char(0)) + QByteArray(1, char(i)) + QByteArray("\x00\x00\x00\x01\x00\x00\x08\x01\x00\x00\x00", 11) + QByteArray(128, 'y');
+            many += QByteArray(1, char(0)) + QByteArray(1, char(i))
+                    + QByteArray("\x00\x00\x00\x01\x00\x00\x08\x01\x00\x00\x00", 11) + QByteArray(128, 'y');
         QTest::newRow("unfinished messages") << many << "unfinished";
     }
     void badInput()
@@ -261,7 +266,10 @@ private slots:
         TunnelServer hub(std::nullopt, 5000, 1 << 20);
         QVERIFY(hub.listen(QHostAddress::LocalHost, 0));
         QList<Transport*> sessions;
-        connect(&hub, &TunnelServer::newTransport, [&](Transport* t) { sessions << t; t->setParent(&hub); });
+        connect(&hub, &TunnelServer::newTransport, [&](Transport* t) {
+            sessions << t;
+            t->setParent(&hub);
+        });
         QTcpSocket http;
         http.connectToHost(QHostAddress::LocalHost, hub.port());
         QVERIFY(http.waitForConnected(2000));

@@ -18,7 +18,8 @@ using namespace rtmp;
 class PausableTransport : public Transport
 {
 public:
-    explicit PausableTransport(quint16 port) : m_port(port)
+    explicit PausableTransport(quint16 port)
+        : m_port(port)
     {
         m_socket.setReadBufferSize(64 * 1024);
         connect(&m_socket, &QTcpSocket::connected, this, &Transport::opened);
@@ -78,9 +79,15 @@ struct Statuses
     void attach(QObject* o)
     {
         if (auto* c = qobject_cast<Connection*>(o))
-            QObject::connect(c, &Connection::status, [this](const Status& s) { codes << s.code; all << s; });
+            QObject::connect(c, &Connection::status, [this](const Status& s) {
+                codes << s.code;
+                all << s;
+            });
         else if (auto* s = qobject_cast<Stream*>(o))
-            QObject::connect(s, &Stream::status, [this](const Status& st) { codes << st.code; all << st; });
+            QObject::connect(s, &Stream::status, [this](const Status& st) {
+                codes << st.code;
+                all << st;
+            });
     }
 };
 
@@ -173,7 +180,9 @@ private slots:
                 if (name == "sum")
                     r.result(args.value(0).toLongLong() + args.value(1).toLongLong());
                 else if (name == "later")
-                    QTimer::singleShot(10, [r] { r.result(QVariantMap{{"key", 5}, {"time", qint64(1700000000123)}}); });
+                    QTimer::singleShot(10, [r] {
+                        r.result(QVariantMap{{"key", 5}, {"time", qint64(1700000000123)}});
+                    });
                 else if (name == "fails")
                     r.error({{"code", "Custom.Failure"}});
                 else
@@ -194,7 +203,8 @@ private slots:
         QVariant sum, later, failed;
         conn.call("sum", [&](const QVariant& v) { sum = v; }, {2, 40});
         conn.call("later", [&](const QVariant& v) { later = v; }, {});
-        conn.call("fails", [&](const QVariant&) { failed = "wrong"; }, {}, [&](const QVariant& v) { failed = v; });
+        conn.call(
+            "fails", [&](const QVariant&) { failed = "wrong"; }, {}, [&](const QVariant& v) { failed = v; });
         conn.call("noReply", {}, {1});
         QTRY_VERIFY(sum.isValid() && later.isValid() && failed.isValid());
         QCOMPARE(sum.toLongLong(), 42);
@@ -214,13 +224,17 @@ private slots:
         sc->call("add", [&](const QVariant& v) { added = v; }, {3, 4});
         sc->call("echo", [&](const QVariant& v) { echoed = v; }, {QVariantMap{{"x", QVariantList{1, "two"}}}});
         sc->call("many", {}, {1, 2, 3});
-        sc->call("nope", [&](const QVariant&) { unknownError = "result?"; }, {}, [&](const QVariant& v) { unknownError = v; });
-        sc->call("notInvokable", [](const QVariant&) {}, {}, [&](const QVariant& v) { notSlot = v; });
+        sc->call(
+            "nope", [&](const QVariant&) { unknownError = "result?"; }, {},
+            [&](const QVariant& v) { unknownError = v; });
+        sc->call(
+            "notInvokable", [](const QVariant&) {}, {}, [&](const QVariant& v) { notSlot = v; });
         // Several MB as one argument: a ROM travelling as a remote-call argument.
         QByteArray big(5 * 1024 * 1024, 'r');
         for (int i = 0; i < big.size(); i += 4099)
             big[i] = char(i);
-        sc->call("romSize", [&](const QVariant& v) { rom = v; }, {encoding == int(amf::Version::Amf3) ? QVariant(big) : QVariant(QString::fromLatin1(big))});
+        sc->call("romSize", [&](const QVariant& v) { rom = v; },
+                 {encoding == int(amf::Version::Amf3) ? QVariant(big) : QVariant(QString::fromLatin1(big))});
         QTRY_VERIFY(added.isValid() && echoed.isValid() && unknownError.isValid() && notSlot.isValid() && rom.isValid());
         QCOMPARE(client.initArgs, (QVariantList{"a", 1}));
         QCOMPARE(added.toInt(), 7);
@@ -286,7 +300,9 @@ private slots:
         QVERIFY(dataHandlers.contains("onMetaData"));
 
         // Live frames, with a timestamp past the 24-bit field, and data on a data-only stream.
-        const QByteArray frame("\x27\x01\x00\x00\x00" "abc", 8);
+        const QByteArray frame("\x27\x01\x00\x00\x00"
+                               "abc",
+                               8);
         a->sendVideo(0x1000000 + 40, frame);
         b->send("onMove", {3, "up"});
         QTRY_COMPARE(video.size(), 2);
@@ -331,8 +347,8 @@ private slots:
         connect(t, &Transport::opened, &player, &Session::start);
         QMap<double, QVariantList> results;
         QStringList codes;
-        connect(&player, &Session::command, [&](quint32, const QString& name, double tid, const QVariant&,
-                                                const QVariantList& args, amf::Version) {
+        connect(&player, &Session::command,
+                [&](quint32, const QString& name, double tid, const QVariant&, const QVariantList& args, amf::Version) {
             if (name == "_result")
                 results[tid] = args;
             else if (name == "onStatus")
@@ -348,7 +364,8 @@ private slots:
         });
         t->open();
         QTRY_VERIFY(player.isEstablished());
-        player.sendCommand(0, "connect", 1, QVariantMap{{"app", "live/_definst_"}, {"tcUrl", urlFor(server, "/live/_definst_").toString()}},
+        player.sendCommand(0, "connect", 1,
+                           QVariantMap{{"app", "live/_definst_"}, {"tcUrl", urlFor(server, "/live/_definst_").toString()}},
                            {}, amf::Version::Amf0);
         QTRY_VERIFY(results.contains(1));
         player.sendCommand(0, "createStream", 2, QVariant(), {}, amf::Version::Amf0);
@@ -367,7 +384,7 @@ private slots:
         t->paused = true;
         auto frame = [](int n, bool key) {
             return QByteArray(key ? "\x17\x01\x00\x00\x00" : "\x27\x01\x00\x00\x00", 5)
-                 + QByteArray::number(n).rightJustified(4, '0') + QByteArray(32 * 1024, 'f');
+                   + QByteArray::number(n).rightJustified(4, '0') + QByteArray(32 * 1024, 'f');
         };
         const int stalled = 1200, after = 60; // about 38 MB while the player does not read
         qint64 most = 0;

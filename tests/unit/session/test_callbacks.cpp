@@ -31,7 +31,7 @@ class TestCallbacks : public QObject
     void callInit(const QVariant& settings, int version = 106)
     {
         call("init", {QVariantList{100, 300, 600}, version, QVariantMap{}, "http://page", uid(20), uid(21),
-                       QVariantMap{{uid(22), 101}}, QVariantMap{}, 1735189200000.0, settings});
+                      QVariantMap{{uid(22), 101}}, QVariantMap{}, 1735189200000.0, settings});
     }
 
 private slots:
@@ -116,8 +116,8 @@ private slots:
         call("logIn", {QVariantMap{{"id", "g1"}, {"sessionId", ""}}, QVariant(), false, "c"});
         QCOMPARE(f.zt->me->id(), QString("g1"));
         ZTUser* other = ZTUser::createFromFMS(QVariantMap{{"id", uid(7)}, {"nick", "Other"}});
-        call("logIn", {QVariantMap{{"id", uid(3)}, {"nick", "Me"}, {"money", 50}, {"sessionId", "s-3"}}, QVariant(),
-                       false, "c"});
+        call("logIn",
+             {QVariantMap{{"id", uid(3)}, {"nick", "Me"}, {"money", 50}, {"sessionId", "s-3"}}, QVariant(), false, "c"});
         QCOMPARE(f.zt->me->id(), uid(3));
         QVERIFY(!f.zt->me->isGuest());
         QCOMPARE(f.zt->me->money(), 50);
@@ -172,7 +172,9 @@ private slots:
         connect(ZTChat::notifier(), &ZTChat::privateSound, &scope, [&] { ++priv; });
         connect(ZTChat::notifier(), &ZTChat::publicSound, &scope, [&] { ++pub; });
         connect(ZTChat::notifier(), &ZTChat::newMessageLed, &scope, [&](const QString& r) { leds << r; });
-        call("addMessage", {"GEN_ru", QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"priv", true}, {"text", "psst"}, {"time", 4.0}}});
+        call("addMessage",
+             {"GEN_ru",
+              QVariantMap{{"fromId", uid(2)}, {"toId", me->id()}, {"priv", true}, {"text", "psst"}, {"time", 4.0}}});
         QCOMPARE(other->messages().size(), 1);
         QCOMPARE(priv, 1);
         QVERIFY(leds.isEmpty());
@@ -200,7 +202,11 @@ private slots:
         ZTChat::selectRoom("r_9");
         call("addMessage", {"r_9", QVariantMap{{"text", "early"}, {"msgType", 19}, {"time", 6.0}}});
         QCOMPARE(ChatRoom::empty()->messages().size(), 1);
-        call("addChatRoom", {QVariantMap{{"id", "r_9"}, {"title", "City"}, {"history", QVariantList{QVariantMap{{"text", "old"}, {"msgType", 19}, {"time", 1.0}}}}}, QVariantList{}});
+        call("addChatRoom",
+             {QVariantMap{{"id", "r_9"},
+                          {"title", "City"},
+                          {"history", QVariantList{QVariantMap{{"text", "old"}, {"msgType", 19}, {"time", 1.0}}}}},
+              QVariantList{}});
         ChatRoom* r9 = ZTChat::getRoomById("r_9");
         QCOMPARE(ZTChat::currentRoom(), r9);
         QCOMPARE(r9->messages().size(), 2);

@@ -98,12 +98,15 @@ private slots:
     void anErrorAnswerEndsTheWaitThroughTheFailurePath()
     {
         MiniHttp http;
-        http.replies << R"({"error":true})" << R"({"ok":1})";
+        http.replies << R"({"error":true})"
+                     << R"({"ok":1})";
         int answered = 0, failed = 0;
-        JSONAPI::load(http.base() + "api/x", [&](const QVariant&) { ++answered; }, "GET", {}, true, [&] { ++failed; });
+        JSONAPI::load(
+            http.base() + "api/x", [&](const QVariant&) { ++answered; }, "GET", {}, true, [&] { ++failed; });
         QTRY_COMPARE(failed, 1);
         QCOMPARE(answered, 0);
-        JSONAPI::load(http.base() + "api/y", [&](const QVariant&) { ++answered; }, "GET", {}, true, [&] { ++failed; });
+        JSONAPI::load(
+            http.base() + "api/y", [&](const QVariant&) { ++answered; }, "GET", {}, true, [&] { ++failed; });
         QTRY_COMPARE(answered, 1);
         QCOMPARE(failed, 1);
     }
@@ -115,8 +118,9 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         bool failed = false, answered = false;
-        JSONAPI* r = JSONAPI::load(QString("http://127.0.0.1:%1/api/x?sid=zzz").arg(port), [&](const QVariant&) { answered = true; },
-                                   "GET", {}, true, [&] { failed = true; });
+        JSONAPI* r = JSONAPI::load(
+            QString("http://127.0.0.1:%1/api/x?sid=zzz").arg(port), [&](const QVariant&) { answered = true; }, "GET",
+            {}, true, [&] { failed = true; });
         QPointer<JSONAPI> req(r);
         for (int retry = 1; retry <= 3; ++retry) {
             QTRY_COMPARE(req->attempts(), retry);
@@ -227,7 +231,8 @@ private slots:
         for (const QString& method : {QString("GET"), QString("POST")}) {
             nam.urls.clear();
             bool failed = false;
-            JSONAPI::load(address, [](const QVariant&) {}, method, {{"sid", "secret"}}, true, [&] { failed = true; });
+            JSONAPI::load(
+                address, [](const QVariant&) {}, method, {{"sid", "secret"}}, true, [&] { failed = true; });
             QCOMPARE(nam.urls.size(), sent ? 1 : 0);
             if (!sent) {
                 QTRY_VERIFY(failed);

@@ -55,11 +55,13 @@ private slots:
     {
         PoolUsers::getUserById(uid(2))->setIsFullInfo(true);
         bool called = false;
-        QVERIFY(!UserLoaderGAE::loadUsers(QStringList{uid(2), "g5"}, [&](const QMap<QString, ZTUser*>&) { called = true; }));
+        QVERIFY(!UserLoaderGAE::loadUsers(QStringList{uid(2), "g5"},
+                                          [&](const QMap<QString, ZTUser*>&) { called = true; }));
         QVERIFY(called);
 
         QMap<QString, ZTUser*> result;
-        auto pack = UserLoaderGAE::loadUsers(QStringList{uid(2), uid(3)}, [&](const QMap<QString, ZTUser*>& r) { result = r; });
+        auto pack = UserLoaderGAE::loadUsers(QStringList{uid(2), uid(3)},
+                                             [&](const QMap<QString, ZTUser*>& r) { result = r; });
         QVERIFY(pack);
         QCOMPARE(*pack, QStringList{uid(3)});
         Timers::advance(500);
@@ -113,7 +115,8 @@ private slots:
         QVERIFY(got);
         QCOMPARE(got->id(), uid(6));
         // The late reply of the first key is ignored.
-        UserLoaderGAE::connection()->onLoadUsers(QVariantMap{{uid(6), QVariantMap{{"nick", "Late"}}}}, first.first().args.value(1));
+        UserLoaderGAE::connection()->onLoadUsers(QVariantMap{{uid(6), QVariantMap{{"nick", "Late"}}}},
+                                                 first.first().args.value(1));
         QVERIFY(got->nick() != QString("Late"));
     }
 
@@ -182,8 +185,8 @@ private slots:
         Timers::advance(240000);
         PoolUsers::autoClean();
         QCOMPARE(PoolUsers::length(), PoolUsers::CLEAN_ABOVE); // exactly at the bound: nothing
-        PoolUsers::getUserById(uid(1));      // the 15001st
-        Timers::advance(61000);              // old ones idle 301 s; the new one 61 s
+        PoolUsers::getUserById(uid(1)); // the 15001st
+        Timers::advance(61000); // old ones idle 301 s; the new one 61 s
         PoolUsers::getUserById(uid(100000)); // fresh again
         PoolUsers::autoClean();
         QCOMPARE(PoolUsers::length(), 2);
@@ -234,7 +237,7 @@ private slots:
         QVERIFY(!loose);
         QCOMPARE(room->usersModel()->count(), 1);
         QCOMPARE(room->usersModel()->at(0)->id(), uid(1)); // reads the record: no use after free
-        QVERIFY(PoolUsers::getUserById(uid(1)) != listed);  // the pool made a new one
+        QVERIFY(PoolUsers::getUserById(uid(1)) != listed); // the pool made a new one
         QCOMPARE(PoolUsers::retained(), 2);
 
         // The cleaning drops idle records above its bound, but not one a list shows.

@@ -137,10 +137,11 @@ private slots:
         QStringList replies;
         QStringList failures;
         auto call = [&](const QString& name) {
-            f.zt->connector->call(name, [&replies, name](const QVariant&) { replies << name; }, {name},
-                                  [&failures, name](const QVariant& info) {
-                                      failures << name + ":" + info.toMap().value("code").toString();
-                                  });
+            f.zt->connector->call(
+                name, [&replies, name](const QVariant&) { replies << name; }, {name},
+                [&failures, name](const QVariant& info) {
+                failures << name + ":" + info.toMap().value("code").toString();
+                });
         };
         call("first");
         Timers::advance(4000);

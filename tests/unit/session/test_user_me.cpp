@@ -27,7 +27,9 @@ private slots:
     void enchantmentEndsWithOneCheck()
     {
         ZTUserMe* me = f.logInAs(SessionFixture::uid(1));
-        me->importFromFMS({{"id", me->id()}, {"invites", QVariantMap{}}, {"currentEffect", QVariantMap{{"type", "effect_1"}}},
+        me->importFromFMS({{"id", me->id()},
+                           {"invites", QVariantMap{}},
+                           {"currentEffect", QVariantMap{{"type", "effect_1"}}},
                            {"effectTime", 12500}});
         QCOMPARE(me->effectTime(), 15);
         Timers::advance(14000);

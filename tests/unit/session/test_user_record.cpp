@@ -11,7 +11,8 @@ private slots:
     void init()
     {
         f.setUp();
-        Str::setBundle("en", {{"guest", "Guest"}, {"legend", "Legend"}, {"Man", "Man"}, {"Woman", "Woman"}, {"years", "years"}});
+        Str::setBundle("en",
+                       {{"guest", "Guest"}, {"legend", "Legend"}, {"Man", "Man"}, {"Woman", "Woman"}, {"years", "years"}});
         Str::setLocaleChain({"en"});
     }
     void cleanup() { f.tearDown(); }
@@ -50,7 +51,8 @@ private slots:
         QTest::newRow("underscore dropped") << QString::fromUtf8("Вася_99") << QString::fromUtf8("Вася99");
         QTest::newRow("only forbidden") << QString::fromUtf8("___\t\n") << QString("00000000000");
         QTest::newRow("empty") << QString() << QString("00000000000");
-        QTest::newRow("punctuation kept") << "a-b/c&d!?.,\";:()[]{}$#%=+<>*| @e" << "a-b/c&d!?.,\";:()[]{}$#%=+<>*| @e";
+        QTest::newRow("punctuation kept") << "a-b/c&d!?.,\";:()[]{}$#%=+<>*| @e"
+                                          << "a-b/c&d!?.,\";:()[]{}$#%=+<>*| @e";
         QTest::newRow("hangul and cjk") << QString::fromUtf8("한국中文ё") << QString::fromUtf8("한국中文ё");
         QTest::newRow("emoji and arabic dropped") << QString::fromUtf8("x😀مy") << "xy";
     }
@@ -123,7 +125,7 @@ private slots:
         QCOMPARE(u->legionId(), QString("L1"));
         QCOMPARE(qint64(u->et()), Q_INT64_C(1700000000000));
         QVERIFY(u->isFullInfo());
-        QCOMPARE(u->banTime(), 0.0);      // not a directory field
+        QCOMPARE(u->banTime(), 0.0); // not a directory field
         QVERIFY(u->friends_uids().isEmpty());
         QCOMPARE(u->avatar(), QString("Bob")); // no picture: the nick stands in
     }
@@ -184,7 +186,9 @@ private slots:
     {
         ZTUser::presentRepBonus = [](const QVariantMap& p) { return p.value("bonus").toDouble(); };
         ZTUser* u = PoolUsers::getUserById(SessionFixture::uid(12));
-        u->importFromFMS({{"id", u->id()}, {"appendPresents", QVariantMap{{"p1", QVariantMap{{"bonus", 3}}}, {"p2", QVariantMap{{"bonus", 4}}}}}});
+        u->importFromFMS(
+            {{"id", u->id()},
+             {"appendPresents", QVariantMap{{"p1", QVariantMap{{"bonus", 3}}}, {"p2", QVariantMap{{"bonus", 4}}}}}});
         u->setBonus_reputation(5);
         QCOMPARE(u->bonus_reputation(), 7.0);
         u->setBonus_reputation(9);

@@ -40,9 +40,8 @@ private slots:
         QTest::newRow("a new name") << QStringList{"sendPresent"} << QString();
         QTest::newRow("a name of the list")
             << QStringList{"sendMessage"} << QString("\"sendMessage\" is registered by chat and by claimer");
-        QTest::newRow("twice by one service")
-            << QStringList{"sendPresent", "sendPresent"}
-            << QString("\"sendPresent\" is registered by claimer and by claimer");
+        QTest::newRow("twice by one service") << QStringList{"sendPresent", "sendPresent"}
+                                              << QString("\"sendPresent\" is registered by claimer and by claimer");
     }
     void chatCallNamesHaveOneOwner()
     {
@@ -56,7 +55,7 @@ private slots:
         QCOMPARE(server.setupError().isEmpty(), error.isEmpty());
         if (!error.isEmpty()) {
             QString why;
-            QVERIFY(!server.listen(QSslConfiguration(), &why));
+            QVERIFY(!server.listen(QSslConfiguration(), {}, &why));
             QVERIFY2(why.contains(error), qPrintable(why));
             QVERIFY(server.listeners()->ports().value("tcp").toInt() == 0);
         }

@@ -102,9 +102,11 @@ private slots:
         AppContext::setLastError({});
         sc->call("addMessage", {}, {"GEN_ru", QVariantMap{{"text", "hi"}}});
         sc->call("eleven", {}, eleven);
-        sc->call("fourteen", [&](const QVariant& v) { fourteenReply = v; }, fourteen);
-        sc->call("nobodyHandlesThis", [&](const QVariant&) { unknownReply = "result?"; }, {1},
-                 [&](const QVariant& v) { unknownReply = v; });
+        sc->call(
+            "fourteen", [&](const QVariant& v) { fourteenReply = v; }, fourteen);
+        sc->call(
+            "nobodyHandlesThis", [&](const QVariant&) { unknownReply = "result?"; }, {1},
+            [&](const QVariant& v) { unknownReply = v; });
         QTRY_VERIFY(fourteenReply.isValid() && unknownReply.isValid());
 
         QCOMPARE(chat.got, eleven); // the last of the chat handler's calls

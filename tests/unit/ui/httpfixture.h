@@ -47,9 +47,8 @@ private:
         const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
         counts[path]++;
         const Reply r = replies.value(path, Reply{404, "missing", "text/plain"});
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: " + r.type
-                         + "\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n"
-                         + r.body;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: " + r.type + "\r\nContent-Length: "
+                         + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
         s->write(out);
         s->disconnectFromHost();
     }

@@ -144,12 +144,16 @@ private slots:
         QTest::addColumn<QString>("letter");
         QTest::addColumn<int>("hue");
         // "Zed": 90 + 101 + 100 = 291
-        QTest::newRow("sum 291") << "Zed" << "Z" << 291;
+        QTest::newRow("sum 291") << "Zed"
+                                 << "Z" << 291;
         // 414 = 'i'(105) + 'i'(105) + 'f'(102) + 'f'(102)
-        QTest::newRow("sum 414") << "iiff" << "I" << 54;
+        QTest::newRow("sum 414") << "iiff"
+                                 << "I" << 54;
         // 360 = 'x'(120) * 3
-        QTest::newRow("sum 360") << "xxx" << "X" << 0;
-        QTest::newRow("cyrillic") << QString::fromUtf8("юля") << QString::fromUtf8("Ю") << int((0x44E + 0x43B + 0x44F) % 360);
+        QTest::newRow("sum 360") << "xxx"
+                                 << "X" << 0;
+        QTest::newRow("cyrillic") << QString::fromUtf8("юля") << QString::fromUtf8("Ю")
+                                  << int((0x44E + 0x43B + 0x44F) % 360);
     }
     void letterPicture()
     {
@@ -293,7 +297,7 @@ private slots:
         QVERIFY(!BitmapLoaderManager::cached("Masha").isNull());
         Timers::advance(30000);
         BitmapLoaderManager::load("Masha", &r, r.cb()); // a use renews it
-        Timers::advance(30000);                         // sweep at 120000: 30000 old
+        Timers::advance(30000); // sweep at 120000: 30000 old
         QVERIFY(!BitmapLoaderManager::cached("Masha").isNull());
         Timers::advance(60000); // sweep at 180000: 90000 old
         QVERIFY(BitmapLoaderManager::cached("Masha").isNull());

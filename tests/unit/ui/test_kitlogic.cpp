@@ -29,7 +29,11 @@ struct User : QObject
     Q_PROPERTY(QString nick MEMBER nick CONSTANT)
     Q_PROPERTY(QString avatar MEMBER avatar CONSTANT)
 public:
-    User(QString i, QString n, QString a) : id(i), nick(n), avatar(a) {}
+    User(QString i, QString n, QString a)
+        : id(i)
+        , nick(n)
+        , avatar(a)
+    {}
     QString id, nick, avatar;
 };
 
@@ -133,9 +137,9 @@ private slots:
         icons.setPixelSize(16);
         const QFontMetrics fm(icons);
         // Every glyph the client and its features name (U+E82C: the money log's recommendations).
-        for (uint cp : {0xE800u, 0xE802u, 0xE803u, 0xE804u, 0xE805u, 0xE806u, 0xE809u, 0xE80Eu, 0xE80Fu, 0xE811u,
-                        0xE813u, 0xE818u, 0xE81Bu, 0xE81Cu, 0xE823u, 0xE82Au, 0xE82Cu, 0xE83Cu, 0xE83Du, 0xE840u,
-                        0xE843u})
+        for (uint cp :
+             {0xE800u, 0xE802u, 0xE803u, 0xE804u, 0xE805u, 0xE806u, 0xE809u, 0xE80Eu, 0xE80Fu, 0xE811u, 0xE813u,
+              0xE818u, 0xE81Bu, 0xE81Cu, 0xE823u, 0xE82Au, 0xE82Cu, 0xE83Cu, 0xE83Du, 0xE840u, 0xE843u})
             QVERIFY2(fm.inFontUcs4(cp), qPrintable(QString::number(cp, 16)));
         icons.setItalic(true);
         QVERIFY(QFontInfo(icons).italic());

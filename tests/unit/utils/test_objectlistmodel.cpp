@@ -21,9 +21,9 @@ class Item : public QObject
     Q_PROPERTY(int plain MEMBER plain)
 public:
     explicit Item(const QString& text, QObject* parent = nullptr)
-        : QObject(parent), m_text(text)
-    {
-    }
+        : QObject(parent)
+        , m_text(text)
+    {}
     QString text() const { return m_text; }
     void setText(const QString& t)
     {
@@ -68,7 +68,8 @@ class TestObjectListModel : public QObject
     {
         tester.reset();
         model = std::make_unique<Model>(ownership);
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
 private slots:
@@ -122,24 +123,37 @@ private slots:
         QTest::addColumn<Op>("op");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<QString>("after");
-        QTest::newRow("append") << Op([&](Model& m, auto&) { m.append(new Item("f", &owner)); }) << QStringList{"ins 5-5"} << "abcdef";
-        QTest::newRow("append many") << Op([&](Model& m, auto& it) { m.append(QList<Item*>{new Item("f", &owner), it[0], nullptr, new Item("g", &owner)}); })
-                                     << QStringList{"ins 5-6"} << "abcdefg";
-        QTest::newRow("insert at front") << Op([&](Model& m, auto&) { m.insert(0, new Item("f", &owner)); }) << QStringList{"ins 0-0"} << "fabcde";
-        QTest::newRow("insert in the middle") << Op([&](Model& m, auto&) { m.insert(2, new Item("f", &owner)); }) << QStringList{"ins 2-2"} << "abfcde";
-        QTest::newRow("insert beyond the end appends") << Op([&](Model& m, auto&) { m.insert(99, new Item("f", &owner)); }) << QStringList{"ins 5-5"} << "abcdef";
+        QTest::newRow("append") << Op([&](Model& m, auto&) { m.append(new Item("f", &owner)); })
+                                << QStringList{"ins 5-5"} << "abcdef";
+        QTest::newRow("append many") << Op([&](Model& m, auto& it) {
+            m.append(QList<Item*>{new Item("f", &owner), it[0], nullptr, new Item("g", &owner)});
+        }) << QStringList{"ins 5-6"} << "abcdefg";
+        QTest::newRow("insert at front")
+            << Op([&](Model& m, auto&) { m.insert(0, new Item("f", &owner)); }) << QStringList{"ins 0-0"} << "fabcde";
+        QTest::newRow("insert in the middle")
+            << Op([&](Model& m, auto&) { m.insert(2, new Item("f", &owner)); }) << QStringList{"ins 2-2"} << "abfcde";
+        QTest::newRow("insert beyond the end appends")
+            << Op([&](Model& m, auto&) { m.insert(99, new Item("f", &owner)); }) << QStringList{"ins 5-5"} << "abcdef";
         QTest::newRow("remove at") << Op([](Model& m, auto&) { QVERIFY(m.removeAt(2)); }) << QStringList{"rem 2-2"} << "abde";
-        QTest::newRow("remove the last") << Op([](Model& m, auto&) { QVERIFY(m.removeAt(4)); }) << QStringList{"rem 4-4"} << "abcd";
-        QTest::newRow("remove object") << Op([](Model& m, auto& it) { QVERIFY(m.removeOne(it[3])); }) << QStringList{"rem 3-3"} << "abce";
-        QTest::newRow("take at") << Op([](Model& m, auto& it) { QCOMPARE(m.takeAt(0), it[0]); }) << QStringList{"rem 0-0"} << "bcde";
-        QTest::newRow("replace at") << Op([&](Model& m, auto&) { QVERIFY(m.replace(1, new Item("f", &owner))); }) << QStringList{"chg 1-1"} << "afcde";
-        QTest::newRow("move down") << Op([](Model& m, auto&) { QVERIFY(m.move(0, 3)); }) << QStringList{"mov 0-0>4"} << "bcdae";
+        QTest::newRow("remove the last")
+            << Op([](Model& m, auto&) { QVERIFY(m.removeAt(4)); }) << QStringList{"rem 4-4"} << "abcd";
+        QTest::newRow("remove object") << Op([](Model& m, auto& it) { QVERIFY(m.removeOne(it[3])); })
+                                       << QStringList{"rem 3-3"} << "abce";
+        QTest::newRow("take at") << Op([](Model& m, auto& it) { QCOMPARE(m.takeAt(0), it[0]); })
+                                 << QStringList{"rem 0-0"} << "bcde";
+        QTest::newRow("replace at") << Op([&](Model& m, auto&) { QVERIFY(m.replace(1, new Item("f", &owner))); })
+                                    << QStringList{"chg 1-1"} << "afcde";
+        QTest::newRow("move down") << Op([](Model& m, auto&) { QVERIFY(m.move(0, 3)); }) << QStringList{"mov 0-0>4"}
+                                   << "bcdae";
         QTest::newRow("move up") << Op([](Model& m, auto&) { QVERIFY(m.move(4, 1)); }) << QStringList{"mov 4-4>1"} << "aebcd";
         QTest::newRow("trim front") << Op([](Model& m, auto&) { m.trimFront(2); }) << QStringList{"rem 0-1"} << "cde";
         QTest::newRow("trim more than all") << Op([](Model& m, auto&) { m.trimFront(9); }) << QStringList{"rem 0-4"} << "";
         QTest::newRow("clear") << Op([](Model& m, auto&) { m.clear(); }) << QStringList{"reset"} << "";
         QTest::newRow("take all") << Op([](Model& m, auto& it) { QCOMPARE(m.takeAll(), it); }) << QStringList{"reset"} << "";
-        QTest::newRow("assign") << Op([&](Model& m, auto& it) { m.assign({it[4], new Item("f", &owner), it[4]}); }) << QStringList{"reset"} << "ef";
+        QTest::newRow("assign") << Op([&](Model& m, auto& it) {
+            m.assign({it[4], new Item("f", &owner), it[4]});
+        }) << QStringList{"reset"}
+                                << "ef";
         QTest::newRow("cap below the count") << Op([](Model& m, auto&) { m.setCap(3); }) << QStringList{"rem 0-1"} << "cde";
         QTest::newRow("append beyond the cap") << Op([&](Model& m, auto&) {
             m.setCap(5);
@@ -168,7 +182,8 @@ private slots:
             m.trimFront(0);
             m.trimFront(-2);
         }) << QStringList{} << "abcde";
-        QTest::newRow("an item deleted elsewhere") << Op([](Model&, auto& it) { delete it[2]; }) << QStringList{"rem 2-2"} << "abde";
+        QTest::newRow("an item deleted elsewhere")
+            << Op([](Model&, auto& it) { delete it[2]; }) << QStringList{"rem 2-2"} << "abde";
     }
     void operations()
     {
@@ -227,7 +242,9 @@ private slots:
         QTest::newRow("owned: removals, replace and cap") << true << drops << "abcd";
         QTest::newRow("not owned: the same") << false << drops << "";
         QTest::newRow("owned: clear") << true << Op([](Model& m, auto&) { m.clear(); }) << "abcde";
-        QTest::newRow("owned: assign keeps what it lists again") << true << Op([](Model& m, auto& it) { m.assign({it[3], it[1]}); }) << "ace";
+        QTest::newRow("owned: assign keeps what it lists again") << true << Op([](Model& m, auto& it) {
+            m.assign({it[3], it[1]});
+        }) << "ace";
         QTest::newRow("owned: taken items stay") << true << Op([](Model& m, auto&) {
             m.takeAt(0);
             m.takeAll();

@@ -21,8 +21,9 @@ private slots:
     void init()
     {
         Str::reset();
-        Str::setBundle("en", {{"hello", "Hello, {0} and {1}"}, {"empty", ""}, {"only_en", "English"},
-                              {"of_march", "March"}, {"today", "Today"}});
+        Str::setBundle(
+            "en",
+            {{"hello", "Hello, {0} and {1}"}, {"empty", ""}, {"only_en", "English"}, {"of_march", "March"}, {"today", "Today"}});
         Str::setBundle("ru", {{"hello", QString::fromUtf8("Привет, {0} и {1}")}, {"of_march", QString::fromUtf8("марта")}});
         useLanguage("en");
     }
@@ -66,9 +67,10 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("form");
-        const QList<QPair<int, const char*>> rows = {{1, "one"}, {2, "few"}, {5, "many"}, {11, "many"}, {12, "many"},
-                                                     {21, "one"}, {22, "few"}, {104, "few"}, {111, "many"},
-                                                     {114, "many"}, {0, "many"}, {20, "many"}, {-1, "one"}, {-12, "few"}};
+        const QList<QPair<int, const char*>> rows = {{1, "one"},    {2, "few"},    {5, "many"}, {11, "many"},
+                                                     {12, "many"},  {21, "one"},   {22, "few"}, {104, "few"},
+                                                     {111, "many"}, {114, "many"}, {0, "many"}, {20, "many"},
+                                                     {-1, "one"},   {-12, "few"}};
         for (const auto& [n, f] : rows)
             QTest::newRow(qPrintable(QString::number(n))) << n << QString(f);
     }
@@ -118,9 +120,9 @@ private slots:
         QFETCH(QString, ru);
         QFETCH(QString, en);
         auto text = [&] {
-            return kind == "str" ? TimeUtils::getTimeStr(seconds)
-                 : kind == "rod" ? TimeUtils::getTimeStrRod(seconds)
-                                 : TimeUtils::getTimeStrSimple(seconds);
+            return kind == "str"   ? TimeUtils::getTimeStr(seconds)
+                   : kind == "rod" ? TimeUtils::getTimeStrRod(seconds)
+                                   : TimeUtils::getTimeStrSimple(seconds);
         };
         useLanguage("ru");
         QCOMPARE(text(), ru);
@@ -184,7 +186,8 @@ private slots:
         MobileUtils::setScreenMetrics({1400, 0}, 200); // exactly 7 inches
         MobileUtils::setRuntimeDPI(240);
         QVERIFY(MobileUtils::isTablet());
-        QCOMPARE(MobileUtils::getCurrentState(QStringList{"tabLandscape_240", "tabLandscape"}, "fb"), QString("tabLandscape_240"));
+        QCOMPARE(MobileUtils::getCurrentState(QStringList{"tabLandscape_240", "tabLandscape"}, "fb"),
+                 QString("tabLandscape_240"));
         QCOMPARE(MobileUtils::getCurrentState(QStringList{"tabLandscape"}, "fb"), QString("tabLandscape"));
         QCOMPARE(MobileUtils::getCurrentState(QStringList{"other"}, "fb"), QString("fb"));
         QCOMPARE(MobileUtils::getCurrentState(std::nullopt, "fb"), QString("tabLandscape"));

@@ -5,8 +5,7 @@
 
 ZTPopup::ZTPopup(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ZTPopup::~ZTPopup() = default;
 

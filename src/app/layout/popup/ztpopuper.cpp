@@ -22,8 +22,7 @@ const QString kOpenSound = QStringLiteral("qrc:/ZT/Layout/Popup/open_window.wav"
 
 ZTPopuper::ZTPopuper(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ZTPopuper::~ZTPopuper()
 {

@@ -31,11 +31,17 @@ public:
     Q_INVOKABLE void hideAll();
     void hideByClass(const QMetaObject* kind);
     template<typename T>
-    void hideByClass() { hideByClass(&T::staticMetaObject); }
+    void hideByClass()
+    {
+        hideByClass(&T::staticMetaObject);
+    }
     void addQueue(ZTPopup* popup);
     // The first popup of that class, shown or parked (for updating an open popup in place).
     template<typename T>
-    T* current() const { return qobject_cast<T*>(m_current.data()); }
+    T* current() const
+    {
+        return qobject_cast<T*>(m_current.data());
+    }
 
     // A click on the layer itself, beside the popup.
     Q_INVOKABLE void backdropClick();

@@ -1,8 +1,121 @@
 #include "layout/chat/panel/ztchatpanel.h"
 
+#include "core/appcontext.h"
+#include "core/roomnavigator.h"
+#include "core/staticreset.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/ztchat.h"
+#include "user/poolusers.h"
+#include "user/userloadergae.h"
+#include "user/ztuserme.h"
+#include "utils/str.h"
+
+#include <QPointer>
+#include <cmath>
+
+std::function<void()> ZTChatPanel::askHostKeyboard;
+std::function<double()> ZTChatPanel::scaleFactor;
+
+namespace {
+void resetPanelHooks()
+{
+    ZTChatPanel::askHostKeyboard = nullptr;
+    ZTChatPanel::scaleFactor = nullptr;
+}
+} // namespace
+ZT_STATIC_RESET(resetPanelHooks)
+
 ZTChatPanel::ZTChatPanel(QObject* parent)
     : QObject(parent)
+{}
+
+ZTChatPanel::~ZTChatPanel() { Timers::cancel(m_poll); }
+
+QString ZTChatPanel::getInRoomKey(int count)
 {
+    return count > 0 ? QStringLiteral("in_prison") : QStringLiteral("in_room");
+}
+
+bool ZTChatPanel::getBarVisible()
+{
+    const auto& nav = RoomNavigator::services();
+    const QString state = nav.layoutState ? nav.layoutState() : QString();
+    return state == QLatin1String("scene") || state == QLatin1String("my") || state == QLatin1String("myScene");
+}
+
+void ZTChatPanel::AskKeyBoardSize()
+{
+    if (ZTChat::softKeyboardHeight() != 0)
+        return;
+    if (ZTChat::softKeyboardSavedHeight() != 0) {
+        ZTChat::setSoftKeyboardHeight(ZTChat::softKeyboardSavedHeight());
+        return;
+    }
+    Timers::cancel(m_poll);
+    m_asks = 0;
+    m_poll = Timers::every(
+        KEYBOARD_ASK_MS,
+        [this] {
+        if (++m_asks >= KEYBOARD_ASKS)
+            Timers::cancel(m_poll);
+        if (askHostKeyboard)
+            askHostKeyboard();
+        },
+        this);
+}
+
+void ZTChatPanel::onSoftKeyboardSize(double keyboardHeight)
+{
+    if (keyboardHeight == 0 || !std::isfinite(keyboardHeight))
+        return;
+    const double scale = scaleFactor ? qMax(1.0, scaleFactor()) : 1.0;
+    ZTChat::setSoftKeyboardSavedHeight(keyboardHeight / scale);
+    ZTChat::setSoftKeyboardHeight(keyboardHeight / scale);
+    Timers::cancel(m_poll);
+}
+
+ChatBanInfo::ChatBanInfo(QObject* parent)
+    : QObject(parent)
+{}
+
+QString ChatBanInfo::getBanText(double seconds, const QString& bannerId)
+{
+    const qint64 minutes = std::isfinite(seconds) ? qint64(std::ceil(seconds / 60)) : 0;
+    if (bannerId.isEmpty())
+        return Str::getBase(QStringLiteral("somebody_ban_you_for_free_now"), {minutes});
+    ZTUser* banner = PoolUsers::contains(bannerId) ? PoolUsers::getUserById(bannerId) : nullptr;
+    if (banner && banner->nick() != ZTChatMessage::UNKNOWN_NICK)
+        return Str::getBase(QStringLiteral("ban_you_for_free_now"), {minutes, banner->nick()});
+    UserLoaderGAE::load(bannerId, [](ZTUser*) {
+        AppContext* app = AppContext::get();
+        if (app && app->me && app->me->banTime() > 0)
+            app->me->setBanTime(app->me->banTime() + 0.1);
+    });
+    return Str::getBase(QStringLiteral("somebody_ban_you_for_free_now"), {minutes});
+}
+
+void ChatBanInfo::click()
+{
+    if (ChatRoom::services().openPopup)
+        ChatRoom::services().openPopup(QStringLiteral("ZTPopupOutBan"), {});
+}
+
+ChatEffectInfo::ChatEffectInfo(QObject* parent)
+    : QObject(parent)
+{}
+
+QString ChatEffectInfo::getTitle(const QString& casterNick, const QString& effectName, const QVariant& time)
+{
+    if (casterNick.isEmpty())
+        return Str::getBase(QStringLiteral("someone_has_turned_you_into"), {effectName, time});
+    QString text = Str::getBase(QStringLiteral("turn_you_to_p"), {effectName, time}).toLower();
+    return text.replace(QStringLiteral("%nick%"), casterNick);
+}
+
+void ChatEffectInfo::click()
+{
+    if (ChatRoom::services().openPopup)
+        ChatRoom::services().openPopup(QStringLiteral("PopUpClearEffect"), {});
 }
 
 void ZTChatPanel::setCurrentState(const QString& s)
@@ -15,8 +128,7 @@ void ZTChatPanel::setCurrentState(const QString& s)
 
 ZTChatTabBar::ZTChatTabBar(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ZTChatTabBar::setCurrentState(const QString& s)
 {
@@ -31,8 +143,7 @@ void ZTChatTabBar::showLedNewMessage(const QString&) {}
 
 BoxChatUsers::BoxChatUsers(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void BoxChatUsers::setCurrentState(const QString& s)
 {

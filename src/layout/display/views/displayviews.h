@@ -1,50 +1,15 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QtQml/qqmlregistration.h>
+// The room video area and the camera list as the main layout holds them, and the views of
+// live video for the layout's slots.
 
-// The grid of live broadcasts (the camera list).
-class ZTDisplaySelectCam : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the main layout makes the camera list")
-    Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY changed)
-public:
-    explicit ZTDisplaySelectCam(QObject* parent = nullptr);
-    QString currentState() const { return m_state; }
-    void setCurrentState(const QString& s);
-    // Empties the tiles (the layout's clear).
-    void clear();
-    void reload(bool force = false);
-    int clears() const { return m_clears; }
-    static qint64 lastRealodTime;
+#include "layout/display/broadcast.h"
+#include "layout/display/ztdisplayselectcam.h"
+#include "layout/display/ztdisplaystream.h"
 
-signals:
-    void changed();
+#include <QUrl>
 
-private:
-    QString m_state;
-    int m_clears = 0;
-};
-
-// The video area of the room being watched.
-class ZTDisplayStream : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the main layout makes the room display")
-public:
-    explicit ZTDisplayStream(QObject* parent = nullptr);
-    static QPointer<QObject> currentBroadcast;
-    static QPointer<QObject> ownerUser;
-    static bool isLock;
-    void disconnect();
-    void updateOwnerDisplayBox() {}
-    int disconnects() const { return m_disconnects; }
-    static void reset();
-
-private:
-    int m_disconnects = 0;
-};
+namespace DisplayViews {
+// The view of the room video area (the layout's slot "stream").
+QUrl streamView();
+} // namespace DisplayViews

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class Broadcast;
+
+// The chat server's calls about the user's own broadcasts and the room being watched, with the
+// answers mapped to what the user sees. The room navigation, the room video area and the boxes
+// call them.
+//
+//   DisplayCalls::publishBroadcast(b);   // 2: into its room and publishing; 8 guest; 3 banned camera
+//   DisplayCalls::needRemoveCamera(b);   // the box goes at once; the own camera stops on the reply
+class DisplayCalls
+{
+public:
+    // "publishBroadcast"(type, stream name, start, duration, title, the language of the own
+    // country, room id, cover).
+    static void publishBroadcast(Broadcast* broadcast);
+    // Removes the broadcast's box at once; sends "stopGame" first when the current broadcast is
+    // the user's own and a game runs in his room (another user's game is the server's to stop);
+    // then "needRemoveCamera"(room id, id), and on the reply unpublishes the own live camera.
+    static void needRemoveCamera(Broadcast* broadcast);
+    // needRemoveCamera for every registered broadcast of the user.
+    static void needRemoveAllMyBroadcasts();
+    // "needStopCamera": the user stops watching the room.
+    static void needStopCamera();
+    // "stopGame", only in the user's own room.
+    static bool stopGame();
+};

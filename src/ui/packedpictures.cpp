@@ -1,0 +1,205 @@
+#include "ui/packedpictures.h"
+
+#include "assets/assets.h"
+#include "platform/clock/clock.h"
+#include "ui/bitmaploadermanager.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSet>
+
+namespace {
+
+const QHash<QString, PackedPictures::Info>& manifest()
+{
+    static const QHash<QString, PackedPictures::Info> table = [] {
+        QHash<QString, PackedPictures::Info> t;
+        QFile f(Assets::chatManifestPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return t;
+        const QJsonObject all = QJsonDocument::fromJson(f.readAll()).object();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QJsonObject o = it.value().toObject();
+            PackedPictures::Info info;
+            info.size = QSize(o.value(QLatin1String("w")).toInt(), o.value(QLatin1String("h")).toInt());
+            info.frames = qMax(1, o.value(QLatin1String("frames")).toInt());
+            info.frameMs = o.value(QLatin1String("ms")).toInt();
+            if (info.size.isValid())
+                t.insert(it.key(), info);
+        }
+        return t;
+    }();
+    return table;
+}
+
+QHash<QString, std::weak_ptr<const QImage>>& strips()
+{
+    static QHash<QString, std::weak_ptr<const QImage>> s;
+    return s;
+}
+
+constexpr qint64 kClipTickMs = 40;
+QSet<PictureItem*>& playingItems()
+{
+    static QSet<PictureItem*> s;
+    return s;
+}
+TimerId g_clipTimer = 0;
+
+const QString kIconScheme = QStringLiteral("icon:");
+
+} // namespace
+
+PackedPictures::Info PackedPictures::info(const QString& name) { return manifest().value(name); }
+
+QStringList PackedPictures::names() { return manifest().keys(); }
+
+std::shared_ptr<const QImage> PackedPictures::strip(const QString& name)
+{
+    if (!has(name))
+        return {};
+    auto& cache = strips();
+    if (auto held = cache.value(name).lock())
+        return held;
+    QImage img(Assets::chatPicturePath(name));
+    if (img.isNull())
+        return {};
+    auto shared = std::make_shared<const QImage>(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    cache.insert(name, shared);
+    return shared;
+}
+
+int PackedPictures::decodedCount()
+{
+    int n = 0;
+    for (const auto& w : std::as_const(strips()))
+        n += w.expired() ? 0 : 1;
+    return n;
+}
+
+PictureItem::PictureItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{}
+
+PictureItem::~PictureItem()
+{
+    if (!m_loading.isEmpty())
+        BitmapLoaderManager::unload(m_loading, this);
+    playingItems().remove(this);
+}
+
+QSize PictureItem::naturalSize(const QString& source)
+{
+    if (source.startsWith(kIconScheme)) {
+        static QHash<QString, QSize> sizes;
+        const QString name = source.mid(kIconScheme.size());
+        auto it = sizes.find(name);
+        if (it == sizes.end())
+            it = sizes.insert(name, QImageReader(Assets::iconPath(name)).size());
+        return *it;
+    }
+    return PackedPictures::info(source).size;
+}
+
+void PictureItem::setSource(const QString& source)
+{
+    if (m_source == source)
+        return;
+    if (!m_loading.isEmpty()) {
+        BitmapLoaderManager::unload(m_loading, this);
+        m_loading.clear();
+    }
+    m_source = source;
+    m_info = PackedPictures::info(source);
+    m_strip.reset();
+    m_image = QImage();
+    m_frame = 0;
+    if (m_info.isValid()) {
+        m_strip = PackedPictures::strip(source);
+        setImplicitSize(m_info.size.width(), m_info.size.height());
+    } else if (source.startsWith(kIconScheme)) {
+        m_image = QImage(Assets::iconPath(source.mid(kIconScheme.size())));
+        if (!m_image.isNull())
+            setImplicitSize(m_image.width(), m_image.height());
+    } else if (!source.isEmpty()) {
+        m_loading = source;
+        QPointer<PictureItem> self(this);
+        BitmapLoaderManager::load(source, this, [self, source](const QImage& img) {
+            if (!self || self->m_source != source)
+                return;
+            self->m_loading.clear();
+            self->m_image = img;
+            self->update();
+        });
+    }
+    updatePlaying();
+    update();
+    emit sourceChanged();
+}
+
+void PictureItem::paint(QPainter* painter)
+{
+    const QRectF target(0, 0, width(), height());
+    if (m_strip) {
+        const QSize f = m_info.size;
+        const QRect src(f.width() * m_frame, 0, f.width(), f.height());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(f));
+        painter->drawImage(target, *m_strip, src);
+    } else if (!m_image.isNull()) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(target, m_image);
+    }
+}
+
+void PictureItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        updatePlaying();
+}
+
+void PictureItem::updatePlaying()
+{
+    const bool play = m_strip && m_info.isClip() && isVisible() && window() != nullptr;
+    if (play == m_playing)
+        return;
+    m_playing = play;
+    if (play) {
+        playingItems().insert(this);
+        if (!Timers::isActive(g_clipTimer))
+            g_clipTimer = Timers::every(kClipTickMs, &PictureItem::tickAll);
+        tick();
+    } else {
+        playingItems().remove(this);
+        if (playingItems().isEmpty())
+            Timers::cancel(g_clipTimer);
+    }
+    emit playingChanged();
+}
+
+void PictureItem::tick()
+{
+    if (!m_info.isClip() || m_info.frameMs <= 0)
+        return;
+    const int f = int((Clock::elapsed() / m_info.frameMs) % m_info.frames);
+    if (f == m_frame)
+        return;
+    m_frame = f;
+    update();
+    emit frameChanged();
+}
+
+void PictureItem::tickAll()
+{
+    if (playingItems().isEmpty()) {
+        Timers::cancel(g_clipTimer);
+        return;
+    }
+    const QList<PictureItem*> items = playingItems().values();
+    for (PictureItem* item : items)
+        item->tick();
+}

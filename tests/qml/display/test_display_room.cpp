@@ -1,0 +1,116 @@
+// The whole client against the stand-in's demo world, under a display: a room with its owner's
+// camera and three guest cameras, each box playing the demo's synthetic camera, with their
+// nicks and buttons drawn, and no QML warning on the way.
+#include "zt_qml_imports.h"
+
+#include "app/layout/ztlayout.h"
+#include "app/wiring/wiring.h"
+#include "app/zt.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/displayboxlive.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "platform/clock/frameclock.h"
+#include "platform/media/streamplayer.h"
+#include "support/clientfixture.h"
+#include "support/standinprocess.h"
+#include "support/warningcollector.h"
+#include "ui/uisetup.h"
+#include "user/ztuser.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+// Items by object name through the visual tree (Loaders' items are not QObject children).
+static QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (root->objectName() == name)
+        out << root;
+    for (QQuickItem* c : root->childItems())
+        out << findItems(c, name);
+    return out;
+}
+
+class TestDisplayRoom : public QObject
+{
+    Q_OBJECT
+    zt::test::StandinProcess standin;
+    zt::test::ClientFixture client;
+
+private slots:
+    void initTestCase() { QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString())); }
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+
+    void roomWithFourBoxesPlaying()
+    {
+        const QString room = zt::test::demo::alice.id;
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::egor.session, "broadcast_id=" + room});
+        zt::test::WarningCollector::install();
+        QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
+        installUiKit(&engine);
+        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        window->resize(1280, 720);
+        zt->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        ZTDisplayStream* area = zt->ztlayout->stream;
+        QVERIFY(zt::test::waitUntil([&] { return area->currentState() == "other"; }, 20000));
+        ZTDisplayBoxes* boxes = area->boxes();
+        QVERIFY(zt::test::waitUntil([&] { return boxes->getNumBoxes() == 4; }, 10000));
+        // Every box decodes frames of its own stream, and each owner's nick is known.
+        auto allPlaying = [&] {
+            for (DisplayBox* b : boxes->boxes()) {
+                auto* live = qobject_cast<DisplayBoxLive*>(b);
+                if (!live || !live->videoVisible() || live->player()->shownFrames() < 15 || !b->onStage())
+                    return false;
+                if (!b->broadcast() || b->broadcast()->user()->nick().isEmpty())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(zt::test::waitUntil(allPlaying, 20000));
+        QCOMPARE(ZTDisplayStream::currentBroadcast->user()->id(), room);
+        // The owner's is the main box, the largest.
+        for (DisplayBox* b : boxes->boxes())
+            QVERIFY(b->width() * b->height() <= boxes->getBoxByUid(room)->width() * boxes->getBoxByUid(room)->height());
+        QTest::qWait(500);
+
+        const QList<QQuickItem*> videos = findItems(window->contentItem(), "video");
+        QCOMPARE(videos.size(), 4);
+        for (QQuickItem* v : videos)
+            QVERIFY(v->isVisible() && v->property("hasFrame").toBool());
+        QCOMPARE(findItems(window->contentItem(), "nick").size(), 4);
+        const QImage shot = window->grabWindow();
+        QVERIFY(!shot.isNull());
+        // The main box shows the synthetic camera's colour bars, not a black box.
+        const DisplayBox* main = boxes->getBoxByUid(room);
+        const QPointF origin = findItems(window->contentItem(), "display").value(0)->mapToScene(QPointF(main->x(), main->y()));
+        const QColor sample = shot.pixelColor(
+            QPoint(int(origin.x()) + main->width() / 14, int(origin.y()) + main->height() / 4));
+        QVERIFY2(sample.value() > 100, qPrintable(sample.name()));
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            shot.save(dir + "/display_room_four_boxes.png");
+        }
+        FrameClock::instance()->stop();
+        zt::test::WarningCollector::uninstall();
+        QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),
+                 qPrintable(zt::test::WarningCollector::warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestDisplayRoom)
+#include "test_display_room.moc"
