@@ -206,34 +206,29 @@ struct JsonScan
             return false;
         if (s[i] == '"')
             return string(nullptr);
-        if (s[i] == '{' || s[i] == '[') {
+        if (s[i] == '{')
+            return members(nullptr);
+        if (s[i] == '[') {
             if (++depth > 64)
                 return false;
-            const char close = s[i] == '{' ? '}' : ']';
             ++i;
             blanks();
-            if (i < s.size() && s[i] == close) {
-                ++i;
-                --depth;
-                return true;
-            }
+            bool first = true;
             while (i < s.size()) {
-                if (close == '}') {
-                    blanks();
-                    if (!string(nullptr))
-                        return false;
-                    blanks();
-                    if (i >= s.size() || s[i++] != ':')
-                        return false;
+                if (s[i] == ']' && first) {
+                    ++i;
+                    --depth;
+                    return true;
                 }
                 if (!skipValue())
                     return false;
+                first = false;
                 blanks();
                 if (i < s.size() && s[i] == ',') {
                     ++i;
                     continue;
                 }
-                if (i < s.size() && s[i] == close) {
+                if (i < s.size() && s[i] == ']') {
                     ++i;
                     --depth;
                     return true;
@@ -246,17 +241,20 @@ struct JsonScan
             ++i;
         return true;
     }
-    // The keys of the object that starts here; the cursor ends behind it. `at`: stop at that
-    // member's value instead.
-    bool keys(QStringList* out, const QString& at = {})
+    // The object that starts here: its keys into `out`, the cursor behind it; with `at`, the
+    // cursor stops at that member's value instead (false when there is none).
+    bool members(QStringList* out, const QString& at = {})
     {
         blanks();
-        if (i >= s.size() || s[i] != '{')
+        if (i >= s.size() || s[i] != '{' || ++depth > 64)
             return false;
         ++i;
         blanks();
-        if (i < s.size() && s[i] == '}')
+        if (i < s.size() && s[i] == '}') {
+            ++i;
+            --depth;
             return at.isEmpty();
+        }
         while (i < s.size()) {
             blanks();
             QString key;
@@ -276,7 +274,12 @@ struct JsonScan
                 ++i;
                 continue;
             }
-            return i < s.size() && s[i] == '}' && at.isEmpty();
+            if (i < s.size() && s[i] == '}') {
+                ++i;
+                --depth;
+                return at.isEmpty();
+            }
+            return false;
         }
         return false;
     }
@@ -286,10 +289,10 @@ struct JsonScan
 QStringList JSONAPI::objectKeys(const QByteArray& body, const QString& member)
 {
     JsonScan scan{body};
-    if (!member.isEmpty() && !scan.keys(nullptr, member))
+    if (!member.isEmpty() && !scan.members(nullptr, member))
         return {};
     QStringList out;
-    if (!scan.keys(&out))
+    if (!scan.members(&out))
         return {};
     out.removeDuplicates();
     return out;

@@ -194,23 +194,12 @@ private slots:
         connect(s, &rtmp::Stream::status, this, [&](const rtmp::Status& x) { st << x; });
         s->play(playName(broadcastId(demo::vera.id, 1)) + "?vod");
         QVERIFY(waitUntil([&] { return hasStatus(st, "NetStream.Play.StreamNotFound"); }));
-    }
-
-    // No record the stand-in keeps shows a session, not even a play name that carries one.
-    void sessionsStayOutOfTheRecord()
-    {
-        RawClient c;
-        QVERIFY(c.open(videoUrl()));
-        rtmp::Stream* s = stream(c);
-        QVERIFY(s);
-        QList<rtmp::Status> st;
-        connect(s, &rtmp::Stream::status, this, [&](const rtmp::Status& x) { st << x; });
+        // No record the stand-in keeps shows a session, not even a play name that carries one.
+        st.clear();
         s->play(QString("mp4:trans/x.f4v?sig=%1").arg(demo::alice.session));
         QVERIFY(waitUntil([&] { return hasStatus(st, "NetStream.Play.StreamNotFound"); }));
-        const QJsonArray plays = standin.calls("video", "play");
-        QVERIFY(!plays.isEmpty());
-        const QByteArray all = QJsonDocument(standin.calls()).toJson();
-        QVERIFY(!all.contains(demo::alice.session));
+        QCOMPARE(standin.calls("video", "play").size(), 2);
+        QVERIFY(!QJsonDocument(standin.calls()).toJson().contains(demo::alice.session));
     }
 
     void studioStreamsAnnounced()
