@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -51,6 +52,27 @@ QByteArray formEncode(const QVariantMap& vars)
     // A literal "+" would read as a blank in a form body.
     return q.query(QUrl::FullyEncoded).toUtf8().replace('+', "%2B");
 }
+
+// The reply's key order restricted to the keys it has, each once; a key the scan missed
+// (it never should) follows in sorted order rather than being lost.
+QStringList keysOf(const QVariant& reply, const QByteArray& body)
+{
+    if (reply.typeId() != QMetaType::QVariantMap)
+        return {};
+    const QVariantMap map = reply.toMap();
+    QStringList keys;
+    QSet<QString> seen;
+    for (const QString& k : JSONAPI::keyOrder(body)) {
+        if (map.contains(k) && !seen.contains(k)) {
+            seen.insert(k);
+            keys.append(k);
+        }
+    }
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        if (!seen.contains(it.key()))
+            keys.append(it.key());
+    return keys;
+}
 } // namespace
 
 QNetworkAccessManager* JSONAPI::network()
@@ -82,6 +104,15 @@ JSONAPI* JSONAPI::POST(const QString& method, Callback callback, const QVariantM
 {
     return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback),
                 QStringLiteral("POST"), variables, json, std::move(onFail));
+}
+
+JSONAPI* JSONAPI::GETOrdered(const QString& method, OrderedCallback callback, const QVariantMap& variables, Failure onFail)
+{
+    auto* r = new JSONAPI(QUrl(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method), QStringLiteral("GET"),
+                          variables, {}, true, std::move(onFail));
+    r->m_ordered = std::move(callback);
+    r->send();
+    return r;
 }
 
 JSONAPI* JSONAPI::load(const QString& address, Callback callback, const QString& method, const QVariantMap& variables,
@@ -138,7 +169,7 @@ void JSONAPI::send()
         reply = network()->get(req);
     }
     ReplyLimits::apply(reply, TRANSFER_TIMEOUT, MAX_REPLY_BYTES);
-    if (!m_callback && !m_onFail) {
+    if (!m_callback && !m_ordered && !m_onFail) {
         // Nobody waits: sent once, its outcome ignored.
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
@@ -151,6 +182,7 @@ void JSONAPI::send()
 void JSONAPI::cancel()
 {
     m_callback = {};
+    m_ordered = {};
     m_onFail = {};
     Timers::cancel(m_retry);
     if (m_reply) {
@@ -166,136 +198,6 @@ QString JSONAPI::stripQuery(const QString& text)
     static const QRegularExpression re(QStringLiteral("\\?[^\\s\"']*"));
     QString t = text;
     return t.replace(re, QString());
-}
-
-namespace {
-// A cursor over JSON text that only finds where values begin and end (the text is parsed
-// properly elsewhere); every step stays inside the text.
-struct JsonScan
-{
-    const QByteArray& s;
-    qsizetype i = 0;
-    int depth = 0;
-    void blanks()
-    {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
-            ++i;
-    }
-    bool string(QString* out)
-    {
-        if (i >= s.size() || s[i] != '"')
-            return false;
-        const qsizetype start = i;
-        for (++i; i < s.size(); ++i) {
-            if (s[i] == '\\')
-                ++i;
-            else if (s[i] == '"')
-                break;
-        }
-        if (i >= s.size())
-            return false;
-        ++i;
-        if (out)
-            *out = QJsonDocument::fromJson("[" + s.mid(start, i - start) + "]").array().at(0).toString();
-        return true;
-    }
-    bool skipValue()
-    {
-        blanks();
-        if (i >= s.size())
-            return false;
-        if (s[i] == '"')
-            return string(nullptr);
-        if (s[i] == '{')
-            return members(nullptr);
-        if (s[i] == '[') {
-            if (++depth > 64)
-                return false;
-            ++i;
-            blanks();
-            bool first = true;
-            while (i < s.size()) {
-                if (s[i] == ']' && first) {
-                    ++i;
-                    --depth;
-                    return true;
-                }
-                if (!skipValue())
-                    return false;
-                first = false;
-                blanks();
-                if (i < s.size() && s[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                if (i < s.size() && s[i] == ']') {
-                    ++i;
-                    --depth;
-                    return true;
-                }
-                return false;
-            }
-            return false;
-        }
-        while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']')
-            ++i;
-        return true;
-    }
-    // The object that starts here: its keys into `out`, the cursor behind it; with `at`, the
-    // cursor stops at that member's value instead (false when there is none).
-    bool members(QStringList* out, const QString& at = {})
-    {
-        blanks();
-        if (i >= s.size() || s[i] != '{' || ++depth > 64)
-            return false;
-        ++i;
-        blanks();
-        if (i < s.size() && s[i] == '}') {
-            ++i;
-            --depth;
-            return at.isEmpty();
-        }
-        while (i < s.size()) {
-            blanks();
-            QString key;
-            if (!string(&key))
-                return false;
-            blanks();
-            if (i >= s.size() || s[i++] != ':')
-                return false;
-            if (!at.isEmpty() && key == at)
-                return true;
-            if (out)
-                out->append(key);
-            if (!skipValue())
-                return false;
-            blanks();
-            if (i < s.size() && s[i] == ',') {
-                ++i;
-                continue;
-            }
-            if (i < s.size() && s[i] == '}') {
-                ++i;
-                --depth;
-                return at.isEmpty();
-            }
-            return false;
-        }
-        return false;
-    }
-};
-} // namespace
-
-QStringList JSONAPI::objectKeys(const QByteArray& body, const QString& member)
-{
-    JsonScan scan{body};
-    if (!member.isEmpty() && !scan.members(nullptr, member))
-        return {};
-    QStringList out;
-    if (!scan.members(&out))
-        return {};
-    out.removeDuplicates();
-    return out;
 }
 
 QVariant JSONAPI::parseAnswer(const QByteArray& body, bool* dropped)
@@ -346,6 +248,7 @@ void JSONAPI::onFinished()
     }
     const QByteArray body = reply->readAll();
     Callback cb = std::move(m_callback);
+    OrderedCallback ordered = std::move(m_ordered);
     Failure fail = std::move(m_onFail);
     deleteLater();
     if (!m_json) {
@@ -360,6 +263,8 @@ void JSONAPI::onFinished()
     if (dropped) {
         if (fail)
             fail();
+    } else if (ordered) {
+        ordered(v, keysOf(v, body));
     } else if (cb) {
         cb(v);
     }
@@ -370,9 +275,89 @@ void JSONAPI::finalFailure(const QString& why)
     AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(why));
     Failure f = std::move(m_onFail);
     m_callback = {};
+    m_ordered = {};
     deleteLater();
     if (f)
         f();
+}
+
+QStringList JSONAPI::keyOrder(const QByteArray& body, const QString& member)
+{
+    const char* p = body.constData();
+    const char* const end = p + body.size();
+    const auto skipBlanks = [&] {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    };
+    // From an opening quote to just past its closing one; false when the text ends first.
+    const auto skipString = [&] {
+        for (++p; p < end; ++p) {
+            if (*p == '\\')
+                ++p;
+            else if (*p == '"') {
+                ++p;
+                return true;
+            }
+        }
+        return false;
+    };
+    skipBlanks();
+    if (p >= end || *p != '{')
+        return {};
+    ++p;
+    QStringList keys;
+    QSet<QString> seen;
+    for (;;) {
+        skipBlanks();
+        if (p < end && *p == '}' && keys.isEmpty())
+            return {};
+        if (p >= end || *p != '"')
+            return {};
+        const char* start = p;
+        if (!skipString())
+            return {};
+        QJsonParseError err{};
+        const QJsonDocument name = QJsonDocument::fromJson("[" + QByteArray(start, p - start) + "]", &err);
+        if (err.error != QJsonParseError::NoError)
+            return {};
+        const QString key = name.array().at(0).toString();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+        skipBlanks();
+        if (p >= end || *p != ':')
+            return {};
+        ++p;
+        const char* value = p;
+        // The value, whatever it holds, up to the comma or brace that ends it at this level.
+        int depth = 0;
+        for (;;) {
+            if (p >= end)
+                return {};
+            const char c = *p;
+            if (c == '"') {
+                if (!skipString())
+                    return {};
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+            ++p;
+        }
+        if (!member.isEmpty() && key == member)
+            return keyOrder(QByteArray(value, p - value));
+        if (*p == '}')
+            return member.isEmpty() ? keys : QStringList();
+        ++p; // the comma
+    }
 }
 
 // ---- Multipart

@@ -68,3 +68,4 @@ void FamiliarManager::reset()
 }
 
 ZT_STATIC_RESET(FamiliarManager::reset)
+ZT_STATIC_RESET(Statistic::reset)

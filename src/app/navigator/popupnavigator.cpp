@@ -44,7 +44,7 @@ QObject* ownerOf(const QObject* model, const char* field)
     if (const auto* show = qobject_cast<const TVShowModel*>(model))
         return show->owner;
     if (const auto* service = qobject_cast<const TVServiceModel*>(model))
-        return service->seller;
+        return service->seller();
     return model->property(field).value<QObject*>();
 }
 
@@ -64,31 +64,17 @@ QList<QObject*> usersOf(const QMap<QString, ZTUser*>& users, const QStringList& 
 
 void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<ZTPopup> popup, bool retitle)
 {
-    auto failed = [popup] {
-        // The request gave up: the list ends empty instead of loading for ever.
-        if (popup)
-            setItems(popup, {});
-    };
-    // The body as text: the order of an object's keys is the answer's order.
-    JSONAPI::GET(
+    // A list of ids keeps its order; an object of ids comes with its keys in the answer's order.
+    JSONAPI::GETOrdered(
         method,
-        [popup, retitle, failed](const QVariant& text) {
+        [popup, retitle](const QVariant& reply, const QStringList& keys) {
         if (!popup)
             return;
-        const QByteArray body = text.toString().toUtf8();
-        bool dropped = false;
-        const QVariant reply = JSONAPI::parseAnswer(body, &dropped);
-        if (dropped) {
-            failed();
-            return;
-        }
-        QStringList order;
         const bool isList = reply.typeId() == QMetaType::QVariantList;
+        QStringList order = keys;
         if (isList) {
             for (const QVariant& v : reply.toList())
                 order.append(v.toString());
-        } else {
-            order = JSONAPI::objectKeys(body);
         }
         const auto whenLoaded = [popup, retitle, order](const QMap<QString, ZTUser*>& users) {
             if (!popup)
@@ -105,7 +91,12 @@ void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<Z
         else
             UserLoaderGAE::loadUsers(reply.toMap(), whenLoaded);
         },
-        params, false, failed);
+        params,
+        [popup] {
+        // The request gave up: the list ends empty instead of loading for ever.
+        if (popup)
+            setItems(popup, {});
+    });
 }
 } // namespace
 
@@ -281,8 +272,12 @@ void PopUpNavigator::showLettersUnread()
         auto userOf = [&](const QString& id) -> ZTUser* { return id == own ? a->me : byId.value(id, nullptr); };
         QList<QObject*> letters;
         const QVariantMap lm = r.value(QStringLiteral("letters")).toMap();
-        // In the order of the answer.
-        for (const QString& letterId : JSONAPI::objectKeys(body, QStringLiteral("letters"))) {
+        // In the order of the answer; a letter the scan missed (it never should) still shows.
+        QStringList order = JSONAPI::keyOrder(body, QStringLiteral("letters"));
+        for (auto it = lm.constBegin(); it != lm.constEnd(); ++it)
+            if (!order.contains(it.key()))
+                order.append(it.key());
+        for (const QString& letterId : std::as_const(order)) {
             const QVariantMap rec = lm.value(letterId).toMap();
             TVLetterModel* l = TVLetterModel::createFromGAE(rec, letterId);
             if (!l)

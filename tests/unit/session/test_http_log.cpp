@@ -42,26 +42,24 @@ private slots:
             QVERIFY(ZT::lastError().startsWith("JSONAPI.load.onLoad: "));
     }
 
-    void objectKeysInTheTextsOrder_data()
+    // The keys of a member's object, in the text's order (the top level's are tested with the
+    // lists that use them).
+    void memberKeysInTheTextsOrder_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("member");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("top level") << QByteArray("{\"b\":1,\"a\":{\"z\":[1,{\"y\":2}]},\"c\":\"}\"}") << ""
-                                   << QStringList{"b", "a", "c"};
-        QTest::newRow("member") << QByteArray(" {\"users\":{\"q\":1},\"letters\":{\"l2\":{},\"l1\":{\"t\":\"a\\\"b\"}}} ")
-                                << "letters" << QStringList{"l2", "l1"};
-        QTest::newRow("escaped key") << QByteArray("{\"a\\\"b\":1,\"\\u0041\":2}") << "" << QStringList{"a\"b", "A"};
-        QTest::newRow("empty") << QByteArray("{}") << "" << QStringList{};
-        QTest::newRow("a list") << QByteArray("[1,2]") << "" << QStringList{};
-        QTest::newRow("cut short") << QByteArray("{\"a\":1,\"b\":") << "" << QStringList{};
-        QTest::newRow("no member") << QByteArray("{\"a\":1}") << "letters" << QStringList{};
+        QTest::newRow("member") << QByteArray(" {\"users\":{\"q\":1},\"letters\":{\"l2\":{},\"l1\":{\"t\":\"a\\\"}\"}}} ")
+                                << QStringList{"l2", "l1"};
+        QTest::newRow("member last") << QByteArray("{\"a\":[1,{\"letters\":2}],\"letters\":{\"z\":1,\"y\":2}}")
+                                     << QStringList{"z", "y"};
+        QTest::newRow("no member") << QByteArray("{\"a\":1}") << QStringList{};
+        QTest::newRow("not an object") << QByteArray("{\"letters\":[1,2]}") << QStringList{};
+        QTest::newRow("cut short") << QByteArray("{\"letters\":{\"a\":1") << QStringList{};
     }
-    void objectKeysInTheTextsOrder()
+    void memberKeysInTheTextsOrder()
     {
         QFETCH(QByteArray, body);
-        QFETCH(QString, member);
-        QTEST(JSONAPI::objectKeys(body, member), "keys");
+        QTEST(JSONAPI::keyOrder(body, "letters"), "keys");
     }
 
     // GET keeps the session id out of the address.
