@@ -13,6 +13,7 @@
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
 #include "payment/payment.h"
+#include "broadcast-kinds/broadcastkinds.h"
 
 #include "support/recordingnam.h"
 
@@ -84,6 +85,22 @@ private slots:
         QVERIFY(f.serverCall("updateInitData", {uid(25), uid(21), QVariantMap{{uid(23), 102}}}));
         QCOMPARE(queenNick.icon(), QString("fame_0"));
         QCOMPARE(moderNick.icon(), QString("fame_0"));
+    }
+
+    // The running own broadcast's statistics grow by what the server's coin and fame totals
+    // change, counted before the own record takes them.
+    void moneyAndFameCountInTheBroadcastsStatistics()
+    {
+        ZTUserMe* me = f.logInAs(uid(1));
+        me->setMoney(100);
+        me->setFame(40);
+        PopUpBroadcatStats::newMoney = 3;
+        PopUpBroadcatStats::newFame = 0;
+        QVERIFY(f.serverCall("updateMoneyAndFame", {90, 55}));
+        QVERIFY(f.serverCall("updateMoneyAndFame", {120, 55}));
+        QCOMPARE(PopUpBroadcatStats::newMoney, 3 - 10 + 30);
+        QCOMPARE(PopUpBroadcatStats::newFame, 15);
+        QCOMPARE(me->money(), 120);
     }
 
     // A system line is from the user it names, and from nobody when it names none.
