@@ -1,9 +1,8 @@
 // The client against zt-standin going away and coming back: the session returns by itself,
 // logged in as the same user, with what was typed meanwhile still in the input.
 //
-// The stand-in is taken away by closing its shared port, which drops every RTMP connection
-// and refuses new ones, until it opens again on the same port; and by freezing the process
-// (SIGSTOP), which keeps the connections open and silent.
+// The stand-in is taken away by killing it and starting it again on the same ports, as after
+// a crash; and by freezing the process (SIGSTOP), which keeps the connections open and silent.
 
 #include "app/zt.h"
 #include "core/appsettings.h"
@@ -84,17 +83,16 @@ private slots:
         ZT* zt = startClient(demo::alice);
         QVERIFY(back(demo::alice, 15000));
         QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
-        const int connectsBefore = logIns();
 
-        QVERIFY(standin.listener("mux", "close", awayMs));
+        standin.process()->kill();
+        QVERIFY(standin.process()->waitForFinished(5000));
         QVERIFY(waitUntil([&] { return !zt->connector->connection->isConnected(); }, 10000));
         ZTChat::setInputDraft("typed while the server was away");
-        QElapsedTimer away;
-        away.start();
+        waitUntil([] { return false; }, awayMs);
+        QVERIFY2(standin.restart(), qPrintable(standin.errorString()));
         // A later try comes at most a minute after the give-up.
-        QVERIFY(back(demo::alice, awayMs + ZTTranslator::LATE_RETRY_DELAY + 30000));
-        QVERIFY(away.elapsed() >= awayMs - 1000);
-        QVERIFY(logIns() > connectsBefore);
+        QVERIFY(back(demo::alice, ZTTranslator::LATE_RETRY_DELAY + 30000));
+        QVERIFY(logIns() >= 1); // the new server logged the client in
         QCOMPARE(ZTChat::inputDraft(), QString("typed while the server was away"));
         QVERIFY(!zt->connector->hasGivenUp());
         QVERIFY(sendsAs(demo::alice));
