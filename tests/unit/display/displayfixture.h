@@ -140,7 +140,8 @@ struct DisplayFixture : SessionFixture
     QPointer<FakeVideoLink> video;
     RecordingPublisher* publisher = nullptr;
 
-    void setUpDisplay(const QStringList& args = {"mode=test"})
+    // With `recordPublisher` false the client keeps its own publisher.
+    void setUpDisplay(const QStringList& args = {"mode=test"}, bool recordPublisher = true)
     {
         VideoLink::setFactory([this](QObject* client, QObject* parent) -> VideoLink* {
             auto* l = new FakeVideoLink(client, parent);
@@ -150,6 +151,8 @@ struct DisplayFixture : SessionFixture
         setUp(args);
         chat->succeed(); // the fake, like the real link, takes calls only while connected
         directory->succeed();
+        if (!recordPublisher)
+            return;
         publisher = new RecordingPublisher(zt.get());
         zt->publisher = publisher;
     }
