@@ -1,5 +1,4 @@
 import QtQuick
-import ZT.Display
 import ZT.Social
 import ZT.Ui
 import ZT.Ui.Buts
@@ -20,7 +19,7 @@ Item {
     AcceptSubCamElementLogic {
         id: logic
         record: root.record
-        onStage: root.visible
+        shownOnStage: root.visible
     }
 
     Rectangle {

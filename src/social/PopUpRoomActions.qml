@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.Layout.Popup
-import ZT.Social
 import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
@@ -31,6 +31,7 @@ ZTPopup {
             model: [{ k: "room_action_share", f: "shareClick" }, { k: "send_tips", f: "tipsClick" },
                     { k: "room_action_game", f: "gameClick" }, { k: "room_action_join", f: "joinClick" }]
             delegate: ZTRectbut {
+                required property var modelData
                 objectName: modelData.f
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 220

@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.Layout.Popup
-import ZT.Social
 import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
@@ -37,14 +37,16 @@ ZTPopup {
                         { n: 2, t: "ok", c: "#ee8208" }, { n: 3, t: "@", c: "#168de2" },
                         { n: 4, t: "t", c: "#1da1f2" }]
                 delegate: Rectangle {
+                    id: tile
+                    required property var modelData
                     objectName: "network" + modelData.n
                     width: 44
                     height: 44
                     radius: 22
-                    color: area.containsMouse ? Qt.darker(modelData.c, 1.15) : modelData.c
+                    color: area.containsMouse ? Qt.darker(tile.modelData.c, 1.15) : tile.modelData.c
                     Text {
                         anchors.centerIn: parent
-                        text: modelData.t
+                        text: tile.modelData.t
                         textFormat: Text.PlainText
                         font.family: UiStyle.fontFamily
                         font.pixelSize: 18
@@ -56,7 +58,7 @@ ZTPopup {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.popup.share(modelData.n)
+                        onClicked: root.popup.share(tile.modelData.n)
                     }
                 }
             }

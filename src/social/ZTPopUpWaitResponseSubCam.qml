@@ -1,7 +1,5 @@
 import QtQuick
-import ZT.Display
 import ZT.Layout.Popup
-import ZT.Social
 import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils

@@ -1,6 +1,5 @@
 import QtQuick
 import ZT.Layout.Popup
-import ZT.Social
 import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils

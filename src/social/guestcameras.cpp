@@ -380,10 +380,9 @@ void AcceptSubCamElement::acceptClick()
     Broadcast* b = m_record ? m_record->broadcast() : nullptr;
     if (!app || !b || !b->user() || m_state != QLatin1String("normal"))
         return;
-    app->call(
-        QStringLiteral("addSubCam"),
-        [](const QVariant& reply) { showAnswer(GuestCameras::addAnswerKey(reply.toInt())); },
-        {b->user()->id(), b->type(), b->startTS(), b->streamName()});
+    app->call(QStringLiteral("addSubCam"),
+              [](const QVariant& reply) { showAnswer(GuestCameras::addAnswerKey(reply.toInt())); },
+              {b->user()->id(), b->type(), b->startTS(), b->streamName()});
     setCurrentState(QStringLiteral("accept"));
 }
 

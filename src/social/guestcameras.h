@@ -130,7 +130,7 @@ class AcceptSubCamElement : public QObject
     Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY stateChanged)
     Q_PROPERTY(int timeLeft READ timeLeft NOTIFY timeLeftChanged)
     Q_PROPERTY(DisplayBoxLiveMini* camPreview READ camPreview NOTIFY recordChanged)
-    Q_PROPERTY(bool onStage READ onStage WRITE setOnStage NOTIFY onStageChanged)
+    Q_PROPERTY(bool shownOnStage READ onStage WRITE setOnStage NOTIFY onStageChanged)
 public:
     explicit AcceptSubCamElement(QObject* parent = nullptr);
     ~AcceptSubCamElement() override;

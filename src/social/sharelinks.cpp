@@ -67,7 +67,8 @@ QUrl page(const QString& base, const QString& path, const QList<QPair<QString, Q
 
 QString getLink(const ShareContext& c, const QString& userId)
 {
-    QString link = withSlash(c.sharingSite) + encodeComponent(c.lang) + QStringLiteral("/broadcast/") + encodeComponent(userId);
+    QString link = withSlash(c.sharingSite) + encodeComponent(c.lang) + QStringLiteral("/broadcast/")
+                   + encodeComponent(userId);
     if (c.instId != DEFAULT_INSTANCE)
         link += QLatin1Char('/') + encodeComponent(c.instId);
     return link;
@@ -90,11 +91,11 @@ QString getLinkKostip(const ShareContext& c, const QString& userId)
 QString getLinkForStats(const ShareContext& c, const QString& userId, qint64 coins, qint64 fame, qint64 likes,
                         qint64 fans, qint64 seconds, const QString& streamName)
 {
-    const QStringList parts = {encodeComponent(userId), encodeComponent(c.instId), QString::number(fans),
-                               QString::number(likes), QString::number(coins), QString::number(fame),
+    const QStringList parts = {encodeComponent(userId),  encodeComponent(c.instId),  QString::number(fans),
+                               QString::number(likes),   QString::number(coins),     QString::number(fame),
                                QString::number(seconds), encodeComponent(streamName)};
-    return withSlash(c.gaeUrl) + encodeComponent(c.lang) + QStringLiteral("/broadcast/") + parts.join(QLatin1Char('/'))
-           + referral(c);
+    return withSlash(c.gaeUrl) + encodeComponent(c.lang) + QStringLiteral("/broadcast/")
+           + parts.join(QLatin1Char('/')) + referral(c);
 }
 
 QString getBlogCode(const ShareContext& c, const QString& userId)
@@ -140,7 +141,8 @@ QUrl networkUrl(Network network, const ShareFields& f)
         return page(s.shareMoiMir, QStringLiteral("share"), withPicture);
     case Twitter:
         return page(s.shareTwitter, QStringLiteral("intent/tweet"),
-                    {{QStringLiteral("url"), f.pageLink}, {QStringLiteral("text"), f.title},
+                    {{QStringLiteral("url"), f.pageLink},
+                     {QStringLiteral("text"), f.title},
                      {QStringLiteral("hashtags"), f.hashtags}});
     }
     return {};

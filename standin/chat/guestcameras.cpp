@@ -1,7 +1,7 @@
 // Guest cameras and room invitations. A broadcast published for another user's room waits
 // (World::guestOffers) until its owner asks ("questSubCam") and the room owner, and only he,
-// accepts ("addSubCam"); then it is announced like any broadcast. Invitations tell the
-// invited user.
+// accepts ("addSubCam"); then it is announced like any broadcast. Invitations are kept in the
+// owner's record (they open his locked room) and tell the invited user.
 
 #include "standin/chatservice.h"
 #include "standin/world.h"
@@ -49,8 +49,7 @@ private:
         probe.type = args.value(from).toString();
         probe.startTS = args.value(from + 1).toLongLong();
         const auto it = world().guestOffers().constFind(probe.id());
-        if (it == world().guestOffers().constEnd() || it->roomId != room
-            || it->streamName != args.value(from + 2).toString())
+        if (it == world().guestOffers().constEnd() || it->roomId != room || it->streamName != args.value(from + 2).toString())
             return nullptr;
         return &*it;
     }
@@ -63,10 +62,15 @@ private:
         if (room == c.userId)
             return reply.result(5);
         const User* me = world().user(c.userId);
-        if (!me || !world().user(room))
+        const User* owner = world().user(room);
+        if (!me || !owner)
             return reply.result(1);
         if (me->chatBanUntil > world().now())
             return reply.result(2);
+        const bool mayEnter = owner->lock == 0 || owner->invites.contains(me->id)
+                              || (owner->lock == 2 && owner->friends.contains(me->id));
+        if (!mayEnter)
+            return reply.result(3);
         if (m_requests.contains(key(c.userId, room)))
             return reply.result(4);
         if (boxesIn(room) >= kMaxBoxes)
@@ -117,25 +121,30 @@ private:
         m_requests.remove(k);
         world().guestOffers().remove(accepted.id());
         world().broadcasts().insert(accepted.id(), accepted);
-        pushToAll("onPublishBroadcast",
-                  {accepted.id(), accepted.type, accepted.streamName, accepted.startTS, accepted.lang, accepted.duration,
-                   accepted.title, accepted.roomId, accepted.ownerId, 0,
-                   accepted.cover.isEmpty() ? QVariant() : QVariant(accepted.cover)});
+        pushToAll("onPublishBroadcast", {accepted.id(), accepted.type, accepted.streamName, accepted.startTS, accepted.lang,
+                                         accepted.duration, accepted.title, accepted.roomId, accepted.ownerId, 0,
+                                         accepted.cover.isEmpty() ? QVariant() : QVariant(accepted.cover)});
         pushToUser(requester, "onMeUnquestSubCam", {c.userId, true});
         reply.result(7);
     }
 
     void invite(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply, bool add)
     {
-        const User* me = world().user(c.userId);
+        User* me = world().user(c.userId);
         const QString other = args.value(0).toString();
         if (!me || !world().user(other) || other == c.userId)
             return reply.result(false);
+        me->invites.removeAll(other);
+        if (add)
+            me->invites.append(other);
         pushToUser(other, add ? "onAddMeInvite" : "onRemoveMeInvite", {world().chatUserObject(*me, true)});
         reply.result(true);
     }
 
-    void addInvite(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply) { invite(c, args, reply, true); }
+    void addInvite(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        invite(c, args, reply, true);
+    }
     void removeInvite(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
         invite(c, args, reply, false);

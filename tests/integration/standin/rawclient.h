@@ -81,6 +81,12 @@ public:
     Q_INVOKABLE void cameraOff(const QVariantList& a) { record("cameraOff", a); }
     Q_INVOKABLE void promo(const QVariantList& a) { record("promo", a); }
     Q_INVOKABLE void onAllowEnterRoom(const QVariantList& a) { record("onAllowEnterRoom", a); }
+    Q_INVOKABLE void onQuestSubCam(const QVariantList& a) { record("onQuestSubCam", a); }
+    Q_INVOKABLE void onMeQuestSubCam(const QVariantList& a) { record("onMeQuestSubCam", a); }
+    Q_INVOKABLE void onUnquestSubCam(const QVariantList& a) { record("onUnquestSubCam", a); }
+    Q_INVOKABLE void onMeUnquestSubCam(const QVariantList& a) { record("onMeUnquestSubCam", a); }
+    Q_INVOKABLE void onAddMeInvite(const QVariantList& a) { record("onAddMeInvite", a); }
+    Q_INVOKABLE void onRemoveMeInvite(const QVariantList& a) { record("onRemoveMeInvite", a); }
     Q_INVOKABLE void onChangeNick(const QVariantList& a) { record("onChangeNick", a); }
     Q_INVOKABLE void onAskFriendship(const QVariantList& a) { record("onAskFriendship", a); }
     Q_INVOKABLE void removeFriend(const QVariantList& a) { record("removeFriend", a); }

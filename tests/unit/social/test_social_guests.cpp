@@ -44,8 +44,11 @@ class TestSocialGuests : public QObject
     }
     UserToJoin* request(ChatRoom* room, int requester)
     {
-        server("onQuestSubCam", {QVariantMap{{"ownerId", uid(requester)}, {"type", "live"}, {"startTS", 1700000000009.0},
-                                             {"streamName", uid(requester)}, {"roomId", uid(1)}}});
+        server("onQuestSubCam", {QVariantMap{{"ownerId", uid(requester)},
+                                             {"type", "live"},
+                                             {"startTS", 1700000000009.0},
+                                             {"streamName", uid(requester)},
+                                             {"roomId", uid(1)}}});
         return room->lines().isEmpty() ? nullptr : qobject_cast<UserToJoin*>(room->lines().last()->item());
     }
 

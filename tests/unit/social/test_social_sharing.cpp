@@ -60,18 +60,24 @@ private slots:
         QTest::addColumn<QString>("siteLink");
         QTest::addColumn<QString>("statsLink");
         QTest::addColumn<QString>("blogSrc");
-        QTest::newRow("default instance, user") << "_definst_" << false << "z9"
-            << "https://share.example/ru/broadcast/u7" << "https://share.example/ru/broadcast/u7#from=ridz9"
+        QTest::newRow("default instance, user")
+            << "_definst_" << false << "z9"
+            << "https://share.example/ru/broadcast/u7"
+            << "https://share.example/ru/broadcast/u7#from=ridz9"
             << "https://product.example/videochat/#cam=u7&rid=me1"
             << "https://api.example/ru/broadcast/u7/_definst_/4/3/1/2/5/s%20x#from=ridz9"
             << "//platform.example/pelbrookshell/iframe/ap/kite7?rid=me1&amp;huri=servers%2F_definst_%2Fcam%3Du7";
-        QTest::newRow("other instance, guest") << "eu_2" << true << ""
-            << "https://share.example/ru/broadcast/u7/eu_2" << "https://share.example/ru/broadcast/u7/eu_2"
+        QTest::newRow("other instance, guest")
+            << "eu_2" << true << ""
+            << "https://share.example/ru/broadcast/u7/eu_2"
+            << "https://share.example/ru/broadcast/u7/eu_2"
             << "https://product.example/videochat/#servers/eu_2/cam=u7"
             << "https://api.example/ru/broadcast/u7/eu_2/4/3/1/2/5/s%20x"
             << "//platform.example/pelbrookshell/iframe/ap/kite7?huri=servers%2Feu_2%2Fcam%3Du7";
-        QTest::newRow("user without platform id") << "eu_2" << false << ""
-            << "https://share.example/ru/broadcast/u7/eu_2" << "https://share.example/ru/broadcast/u7/eu_2"
+        QTest::newRow("user without platform id")
+            << "eu_2" << false << ""
+            << "https://share.example/ru/broadcast/u7/eu_2"
+            << "https://share.example/ru/broadcast/u7/eu_2"
             << "https://product.example/videochat/#servers/eu_2/cam=u7&rid=me1"
             << "https://api.example/ru/broadcast/u7/eu_2/4/3/1/2/5/s%20x"
             << "//platform.example/pelbrookshell/iframe/ap/kite7?rid=me1&amp;huri=servers%2Feu_2%2Fcam%3Du7";
@@ -88,9 +94,8 @@ private slots:
         // Arguments come as coins, fame, likes, fans, seconds; the path has fans, likes, coins, fame.
         QTEST(ShareLinks::getLinkForStats(c, "u7", 1, 2, 3, 4, 5, "s x"), "statsLink");
         QFETCH(QString, blogSrc);
-        QCOMPARE(ShareLinks::getBlogCode(c, "u7"),
-                 "<iframe width=\"100%\" height=\"560\" frameborder=\"0\" allowfullscreen src=\"" + blogSrc
-                     + "\"></iframe>");
+        QCOMPARE(ShareLinks::getBlogCode(c, "u7"), "<iframe width=\"100%\" height=\"560\" frameborder=\"0\" allowfullscreen src=\""
+                                                       + blogSrc + "\"></iframe>");
     }
 
     // Outside names cannot break out of their path segment or out of the embed attribute.
