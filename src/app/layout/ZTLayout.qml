@@ -28,65 +28,13 @@ Item {
     Rectangle { anchors.fill: parent; color: "#e9ebef" }
 
     // The room tab bar.
-    Rectangle {
+    Loader {
         id: bar
         objectName: "tabBar"
         width: parent.width
-        height: 44
-        color: "#1d1f24"
-        readonly property string barState: root.model.barState
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            height: parent.height
-            Repeater {
-                model: [
-                    { st: "afisha", key: "layout_tab_cameras", icon: "\ue803" },
-                    { st: "my", key: "layout_tab_my_room", icon: "\ue811" },
-                    { st: "scene", key: "layout_tab_scene", icon: "\ue804" },
-                    { st: "city", key: "layout_tab_city", icon: "\ue813" },
-                    { st: "studio", key: "layout_tab_legion", icon: "\ue82a" },
-                    { st: "timetable", key: "layout_tab_timetable", icon: "\ue83c" },
-                    { st: "news", key: "layout_tab_news", icon: "\ue840" }
-                ]
-                Rectangle {
-                    id: tab
-                    required property var modelData
-                    objectName: "tab_" + tab.modelData.st
-                    readonly property bool selected: bar.barState === tab.modelData.st
-                    height: bar.height
-                    width: tabRow.implicitWidth + 24
-                    color: selected ? "#34373f" : tabArea.containsMouse ? "#2a2c33" : "transparent"
-                    Rectangle { visible: tab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 3; color: "#428bca" }
-                    Row {
-                        id: tabRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: tab.modelData.icon
-                            font.family: "Fontello"; font.pixelSize: 15
-                            color: tab.selected ? "#ffffff" : "#9a9ea8"
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: root.width >= 760
-                            text: (Str.revision, Str.getBase(tab.modelData.key))
-                            textFormat: Text.PlainText
-                            font.family: "Roboto"; font.weight: Font.Medium; font.pixelSize: 13
-                            color: tab.selected ? "#ffffff" : "#b5b9c2"
-                        }
-                    }
-                    MouseArea {
-                        id: tabArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.model.currentState = tab.modelData.st
-                    }
-                }
-            }
-        }
+        height: 50
+        source: root.slotUrl("bar")
+        onLoaded: if (item.hasOwnProperty("kind")) item.kind = "bar"
     }
 
     // The main area and the user list.

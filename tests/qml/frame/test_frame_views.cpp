@@ -13,6 +13,10 @@ Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
+// The chat's views in the layout's slots: the tab bar, the chat panel, the user list.
+Q_IMPORT_QML_PLUGIN(ZT_Chat_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_CorePlugin)
 
 #include "../../unit/frame/frametestenv.h"
 

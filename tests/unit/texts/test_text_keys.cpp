@@ -50,7 +50,6 @@ const DynamicSite kDynamic[] = {
      R"re("(of_[a-z]+)")re"},
     {"src/app/layout/ZTLayout.qml", "keys[name]", "the slot captions of the table in caption()",
      R"re("\w+"\s*:\s*"(layout_\w+)")re"},
-    {"src/app/layout/ZTLayout.qml", "tab.modelData.key", "the tab labels of the tab bar's model", R"re(\bkey\s*:\s*"(\w+)")re"},
 };
 
 struct Use
