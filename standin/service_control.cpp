@@ -28,6 +28,17 @@ HttpReply fail(const QString& why, int status = 400)
     return HttpReply::json(QJsonObject{{"ok", false}, {"error", why}}, status);
 }
 
+// The answer to a verb that made the server call clients: the calls' seqs, or the failure.
+HttpReply calls(const QList<qint64>& seqs, const QString& error)
+{
+    if (!error.isEmpty())
+        return fail(error);
+    QJsonArray a;
+    for (qint64 q : seqs)
+        a.append(q);
+    return ok({{"calls", a}});
+}
+
 const QMap<QString, Verb>& verbs()
 {
     static const QMap<QString, Verb> table = {
@@ -38,12 +49,7 @@ const QMap<QString, Verb>& verbs()
                  s.rtmp()->callClient(o.value("service").toString("chat"), o.value("user").toString(),
                                       o.value("connection").toString(), o.value("name").toString(),
                                       fromJsonArray(o.value("args").toArray()), &error);
-             if (!error.isEmpty())
-                 return fail(error);
-             QJsonArray a;
-             for (qint64 q : seqs)
-                 a.append(q);
-             return ok({{"calls", a}});
+             return calls(seqs, error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
@@ -87,6 +93,18 @@ const QMap<QString, Verb>& verbs()
              return ok();
          }},
         {"ports", [](const QJsonObject&, Standin& s) { return ok({{"ports", s.ports()}}); }},
+        // Tips paid on the site reach the receiver: "newTipsReceive" with the donor's record.
+        {"tip",
+         [](const QJsonObject& o, Standin& s) {
+             const User* from = s.world().user(o.value("from").toString());
+             const User* to = s.world().user(o.value("to").toString());
+             if (!from || !to)
+                 return fail("from and to must be users");
+             QString error;
+             const QVariantMap tips{{"donater", s.world().chatUserObject(*from, true)}};
+             const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
+             return calls(seqs, error);
+         }},
     };
     return table;
 }

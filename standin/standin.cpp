@@ -119,6 +119,7 @@ bool Standin::start(QString* error)
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
         registerPaymentSigningService(*h, *this);
+        registerPaymentDialogService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);

@@ -117,6 +117,7 @@ void registerLocaleService(HttpServer& http, Standin& s);
 void registerContentService(HttpServer& http, Standin& s);
 void registerControlService(HttpServer& http, Standin& s);
 void registerPaymentSigningService(HttpServer& http, Standin& s);
+void registerPaymentDialogService(HttpServer& http, Standin& s);
 
 // Compares in time independent of where the first difference lies.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -48,6 +49,27 @@ QByteArray formEncode(const QVariantMap& vars)
     // A literal "+" would read as a blank in a form body.
     return q.query(QUrl::FullyEncoded).toUtf8().replace('+', "%2B");
 }
+
+// The reply's key order restricted to the keys it has, each once; a key the scan missed
+// (it never should) follows in sorted order rather than being lost.
+QStringList keysOf(const QVariant& reply, const QByteArray& body)
+{
+    if (reply.typeId() != QMetaType::QVariantMap)
+        return {};
+    const QVariantMap map = reply.toMap();
+    QStringList keys;
+    QSet<QString> seen;
+    for (const QString& k : JSONAPI::keyOrder(body)) {
+        if (map.contains(k) && !seen.contains(k)) {
+            seen.insert(k);
+            keys.append(k);
+        }
+    }
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        if (!seen.contains(it.key()))
+            keys.append(it.key());
+    return keys;
+}
 } // namespace
 
 QNetworkAccessManager* JSONAPI::network()
@@ -79,6 +101,15 @@ JSONAPI* JSONAPI::POST(const QString& method, Callback callback, const QVariantM
 {
     return load(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method, std::move(callback),
                 QStringLiteral("POST"), variables, json, std::move(onFail));
+}
+
+JSONAPI* JSONAPI::GETOrdered(const QString& method, OrderedCallback callback, const QVariantMap& variables, Failure onFail)
+{
+    auto* r = new JSONAPI(QUrl(PreloaderConfig::GAE_URL + QStringLiteral("api/") + method), QStringLiteral("GET"),
+                          variables, {}, true, std::move(onFail));
+    r->m_ordered = std::move(callback);
+    r->send();
+    return r;
 }
 
 JSONAPI* JSONAPI::load(const QString& address, Callback callback, const QString& method, const QVariantMap& variables,
@@ -115,7 +146,7 @@ void JSONAPI::send()
             req.setRawHeader(SESSION_HEADER, sid.toUtf8());
         reply = network()->get(req);
     }
-    if (!m_callback && !m_onFail) {
+    if (!m_callback && !m_ordered && !m_onFail) {
         // Nobody waits: sent once, its outcome ignored.
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
@@ -128,6 +159,7 @@ void JSONAPI::send()
 void JSONAPI::cancel()
 {
     m_callback = {};
+    m_ordered = {};
     m_onFail = {};
     Timers::cancel(m_retry);
     if (m_reply) {
@@ -191,6 +223,7 @@ void JSONAPI::onFinished()
     }
     const QByteArray body = reply->readAll();
     Callback cb = std::move(m_callback);
+    OrderedCallback ordered = std::move(m_ordered);
     Failure fail = std::move(m_onFail);
     deleteLater();
     if (!m_json) {
@@ -205,8 +238,86 @@ void JSONAPI::onFinished()
     if (dropped) {
         if (fail)
             fail();
+    } else if (ordered) {
+        ordered(v, keysOf(v, body));
     } else if (cb) {
         cb(v);
+    }
+}
+
+QStringList JSONAPI::keyOrder(const QByteArray& body)
+{
+    const char* p = body.constData();
+    const char* const end = p + body.size();
+    const auto skipBlanks = [&] {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    };
+    // From an opening quote to just past its closing one; false when the text ends first.
+    const auto skipString = [&] {
+        for (++p; p < end; ++p) {
+            if (*p == '\\')
+                ++p;
+            else if (*p == '"') {
+                ++p;
+                return true;
+            }
+        }
+        return false;
+    };
+    skipBlanks();
+    if (p >= end || *p != '{')
+        return {};
+    ++p;
+    QStringList keys;
+    QSet<QString> seen;
+    for (;;) {
+        skipBlanks();
+        if (p < end && *p == '}' && keys.isEmpty())
+            return keys;
+        if (p >= end || *p != '"')
+            return {};
+        const char* start = p;
+        if (!skipString())
+            return {};
+        QJsonParseError err{};
+        const QJsonDocument name = QJsonDocument::fromJson("[" + QByteArray(start, p - start) + "]", &err);
+        if (err.error != QJsonParseError::NoError)
+            return {};
+        const QString key = name.array().at(0).toString();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+        skipBlanks();
+        if (p >= end || *p != ':')
+            return {};
+        ++p;
+        // The value, whatever it holds, up to the comma or brace that ends it at this level.
+        int depth = 0;
+        for (;;) {
+            if (p >= end)
+                return {};
+            const char c = *p;
+            if (c == '"') {
+                if (!skipString())
+                    return {};
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+            ++p;
+        }
+        if (*p == '}')
+            return keys;
+        ++p; // the comma
     }
 }
 

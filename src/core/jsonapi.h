@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
@@ -17,12 +18,26 @@ class QNetworkReply;
 // variables, retried after failures while somebody waits, parsed JSON to the callback.
 // Session ids never go into a URL: "sid" travels in the POST body, or for GET in the
 // request header SESSION_HEADER.
+//
+// Lists that the server sends as one object keyed by id come in the order of its keys, which
+// a QVariantMap loses; GETOrdered hands the keys over in the reply's own order:
+//
+//   JSONAPI::GETOrdered("get_tvservices", [](const QVariant& reply, const QStringList& keys) {
+//       const QVariantMap byId = reply.toMap();
+//       for (const QString& id : keys)
+//           addRow(id, byId.value(id).toMap());
+//   }, {{"sellerId", sellerId}, {"inst", instId}}, [] { showLoadError(); });
 class JSONAPI : public QObject
 {
     Q_OBJECT
 public:
     using Callback = std::function<void(const QVariant&)>;
     using Failure = std::function<void()>;
+    // A reply object's keys in the order the reply wrote them: QVariantMap (and QJsonObject)
+    // sort their keys, so a caller that shows an object's entries in the server's order reads
+    // the reply through this callback. `keys` holds every key of an object reply exactly once
+    // (a key written twice keeps its first place); it is empty for any other reply.
+    using OrderedCallback = std::function<void(const QVariant& reply, const QStringList& keys)>;
     static inline const QByteArray SESSION_HEADER = QByteArrayLiteral("X-Session-Id");
     static constexpr int MAX_RETRIES = 3;
 
@@ -30,6 +45,9 @@ public:
                         bool json = true, Failure onFail = {});
     static JSONAPI* POST(const QString& method, Callback callback = {}, const QVariantMap& variables = {},
                          bool json = true, Failure onFail = {});
+    // GET whose callback also gets the reply object's key order (always JSON).
+    static JSONAPI* GETOrdered(const QString& method, OrderedCallback callback, const QVariantMap& variables = {},
+                               Failure onFail = {});
     // onFail runs when the last retry has failed too, so no caller is left waiting.
     static JSONAPI* load(const QString& address, Callback callback, const QString& method,
                          const QVariantMap& variables = {}, bool json = true, Failure onFail = {});
@@ -40,6 +58,10 @@ public:
     // The parsed answer handed to callbacks: none when it does not parse (lastError is set),
     // and `dropped` true for an object whose "error" member is true.
     static QVariant parseAnswer(const QByteArray& body, bool* dropped);
+    // The member names of the JSON object in `body`, in the order written, each once; empty
+    // when the body is not an object. Reads only the top level, so it stays linear in the
+    // body's size however deep the values nest.
+    static QStringList keyOrder(const QByteArray& body);
     // Error texts without query strings (they may carry ids).
     static QString stripQuery(const QString& text);
     static QNetworkAccessManager* network();
@@ -57,6 +79,7 @@ private:
     QString m_method;
     QVariantMap m_vars;
     Callback m_callback;
+    OrderedCallback m_ordered;
     Failure m_onFail;
     bool m_json = true;
     int m_attempt = 0;

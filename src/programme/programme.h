@@ -1,7 +1,7 @@
 #pragma once
 
 // Show programme, paid services and news feed: the interface the frame uses. The behaviour
-// is the programme's own.
+// is the programme's own; paid services, orders and tips live in their own headers.
 
 #include "app/layout/popup/ztpopup.h"
 
@@ -9,6 +9,10 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "programme/tips.h"
+#include "programme/tvorders.h"
+#include "programme/tvservicemodel.h"
+#include "programme/tvservices.h"
 #include "user/ztuser.h"
 
 class TVShowModel : public QObject
@@ -17,18 +21,6 @@ class TVShowModel : public QObject
 public:
     using QObject::QObject;
     QPointer<ZTUser> owner;
-};
-
-class TVServiceModel : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    static TVServiceModel* createFromJSON(const QVariantMap& service, const QString& id);
-    QString id;
-    QString title;
-    int price = 0;
-    QPointer<ZTUser> seller;
 };
 
 class ShowManager
@@ -51,68 +43,12 @@ public:
     using QObject::QObject;
 };
 
-class PopUpMyTVServices : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
-
-class PopUpSendTips : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> user;
-};
-
 class PopUpShowCreate : public ZTPopup
 {
     Q_OBJECT
 public:
     using ZTPopup::ZTPopup;
     QPointer<TVShowModel> tvshow;
-};
-
-class PopUpTVOrderOffer : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> buyer;
-    QPointer<TVServiceModel> tvservice;
-    QString tvOrderNote;
-};
-
-class PopUpTVOrderSend : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<TVServiceModel> tvservice;
-};
-
-class PopUpTVOrderWaitAccept : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
-
-class PopUpTVServiceCreate : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<TVServiceModel> tvservice;
-};
-
-class PopUpTVServices : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> user;
 };
 
 class PopUpTVShowAbout : public ZTPopup

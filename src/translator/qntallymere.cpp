@@ -67,3 +67,4 @@ void FamiliarManager::reset()
 }
 
 ZT_STATIC_RESET(FamiliarManager::reset)
+ZT_STATIC_RESET(Statistic::reset)

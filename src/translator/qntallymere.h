@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <limits>
 
 class ZTUser;
@@ -20,17 +21,30 @@ public:
     static void saveMessage(const QString& text, ZTUser* to, int type);
 };
 
-// The analytics hook. No sink is connected: every operation returns at once.
+// The analytics hook. Every report ends in trackEvent, which hands it to `eventSink`; no
+// sink is installed, so nothing leaves the client (tests install one to read the reports).
 class Statistic
 {
 public:
-    static void trackCoinsSpent(const QString&, double, const QString& = {}) {}
-    static void trackEvent(const QString&, const QString&, const QString& = {},
-                           double = std::numeric_limits<double>::quiet_NaN(), const QVariant& = {})
-    {}
+    using EventSink = std::function<void(const QString& category, const QString& action, const QString& label,
+                                         double value, const QVariant& extra)>;
+    static inline EventSink eventSink;
+
+    // Coins spent on `what`: the event "coins_spent" with the amount as its value.
+    static void trackCoinsSpent(const QString& what, double amount, const QString& label = {})
+    {
+        trackEvent(QStringLiteral("coins_spent"), what, label, amount);
+    }
+    static void trackEvent(const QString& category, const QString& action, const QString& label = {},
+                           double value = std::numeric_limits<double>::quiet_NaN(), const QVariant& extra = {})
+    {
+        if (eventSink)
+            eventSink(category, action, label, value, extra);
+    }
     static void trackScreenView(const QString& = {}, const QVariant& = {}, bool = false) {}
     static void trackException(const QString&, bool, const QVariant& = {}) {}
     static void trackSocial(const QString&, const QString&, const QString& = {}, const QVariant& = {}) {}
+    static void reset() { eventSink = {}; }
 };
 
 // The recent contacts: ids the own user last wrote to, newest first, per server instance.

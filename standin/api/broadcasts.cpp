@@ -1,4 +1,4 @@
-// Broadcast reports and TV services.
+// Broadcast reports.
 
 #include "standin/apimethods.h"
 #include "standin/standin.h"
@@ -12,7 +12,6 @@ void addBroadcastsMethods(ApiMethods& api)
     api.add("on_finish_broadcast", [](const HttpRequest& r, Standin& s) -> QJsonValue {
         return ApiMethods::sessionUser(r, s) ? QJsonValue("ok") : ApiMethods::refused();
     });
-    api.add("get_tvservice", [](const HttpRequest&, Standin&) -> QJsonValue { return QJsonObject{}; });
 }
 
 } // namespace standin

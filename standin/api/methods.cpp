@@ -11,7 +11,8 @@ namespace standin {
     X(Broadcasts)       \
     X(Games)            \
     X(Letters)          \
-    X(Profiles)
+    X(Profiles)         \
+    X(TVServices)
 
 #define ZT_DECLARE_AREA(Area) void add##Area##Methods(ApiMethods& api);
 ZT_API_AREAS(ZT_DECLARE_AREA)

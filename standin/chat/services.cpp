@@ -14,6 +14,7 @@ namespace standin {
     X(FriendCalls)          \
     X(GameCalls)            \
     X(EffectCalls)          \
+    X(TVOrderCalls)         \
     X(ChatLineCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);

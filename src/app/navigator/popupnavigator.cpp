@@ -44,7 +44,7 @@ QObject* ownerOf(const QObject* model, const char* field)
     if (const auto* show = qobject_cast<const TVShowModel*>(model))
         return show->owner;
     if (const auto* service = qobject_cast<const TVServiceModel*>(model))
-        return service->seller;
+        return service->seller();
     return model->property(field).value<QObject*>();
 }
 

@@ -180,6 +180,11 @@ void installHooks(ZT* app)
         a->popuper->show(popup);
     };
 
+    // Paid services open through the navigator, which makes the programme's popups by class.
+    TVServices::showTVService = [](QObject* service) { PopUpNavigator::showTVService(service); };
+    for (const TVServices::PopupTarget& target : TVServices::popupTargets())
+        PopUpNavigator::registerTarget(target.className, {target.make, {}});
+
     ZTUser::legionFromGAE = [](const QString& id) -> QObject* { return LegionModel::loadFromGAE(id); };
     ZTUser::legionFromFMS = [](const QVariantMap& legion) -> QObject* { return LegionModel::createFromFMS(legion); };
     ZTUser::socialLinksReceived = &SocialLinks::AddLinks;

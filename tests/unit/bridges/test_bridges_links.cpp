@@ -316,8 +316,8 @@ private slots:
         own.owner = zt->me;
         theirs.owner = o;
         TVServiceModel ownService, theirService;
-        ownService.seller = zt->me;
-        theirService.seller = o;
+        ownService.setSeller(zt->me);
+        theirService.setSeller(o);
         check([&] { PopUpNavigator::showUserActions(zt->me); }, "PopUpMeUserInfo");
         check([&] { PopUpNavigator::showUserActions(o); }, "PopUpUserActions");
         check([&] { PopUpNavigator::showUserActions(PoolUsers::getUserById("g123")); }, "none");

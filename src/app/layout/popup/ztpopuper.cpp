@@ -136,11 +136,16 @@ void ZTPopuper::hideAll()
 
 void ZTPopuper::hideByClass(const QMetaObject* kind)
 {
+    hideIf([kind](const ZTPopup* p) { return p->metaObject()->inherits(kind); });
+}
+
+void ZTPopuper::hideIf(const std::function<bool(const ZTPopup*)>& match)
+{
     QList<ZTPopup*> gone;
-    m_queue.removeIf([kind, &gone](const QPointer<ZTPopup>& p) {
+    m_queue.removeIf([&match, &gone](const QPointer<ZTPopup>& p) {
         if (!p)
             return true;
-        if (p->metaObject()->inherits(kind)) {
+        if (match(p)) {
             gone.append(p);
             return true;
         }
@@ -148,7 +153,7 @@ void ZTPopuper::hideByClass(const QMetaObject* kind)
     });
     for (ZTPopup* p : gone)
         p->dismiss();
-    if (m_current && m_current->metaObject()->inherits(kind))
+    if (m_current && match(m_current))
         hide();
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 // The popup manager: one popup shown at a time over the main layout; showing another parks
 // the shown one, hiding brings back the last parked. The QML layer shows `currentPopup`
@@ -30,6 +31,8 @@ public:
     Q_INVOKABLE void hide();
     Q_INVOKABLE void hideAll();
     void hideByClass(const QMetaObject* kind);
+    // As hideByClass, for the popups that `match` picks (one order of several, say).
+    void hideIf(const std::function<bool(const ZTPopup*)>& match);
     template<typename T>
     void hideByClass()
     {
