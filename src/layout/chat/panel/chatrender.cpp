@@ -145,8 +145,8 @@ QVariantList ChatRender::serviceRows(QObject* packObject) const
         auto* s = qobject_cast<TVServiceModel*>(o);
         if (!s)
             continue;
-        rows.append(QVariantMap{{QStringLiteral("title"), s->title},
-                                {QStringLiteral("price"), s->price},
+        rows.append(QVariantMap{{QStringLiteral("title"), s->title()},
+                                {QStringLiteral("price"), s->price()},
                                 {QStringLiteral("service"), QVariant::fromValue<QObject*>(s)}});
     }
     return rows;
@@ -433,13 +433,13 @@ void ChatRender::requestServices(ChatRoom* room)
                 if (it.value().typeId() != QMetaType::QVariantMap)
                     continue;
                 TVServiceModel* s = TVServiceModel::createFromJSON(it.value().toMap(), it.key());
-                s->seller = seller;
+                s->setSeller(seller);
                 services.append(s);
             }
             if (services.isEmpty())
                 return;
             std::stable_sort(services.begin(), services.end(),
-                             [](const TVServiceModel* a, const TVServiceModel* b) { return a->price < b->price; });
+                             [](const TVServiceModel* a, const TVServiceModel* b) { return a->price() < b->price(); });
             QList<QObject*> list(services.cbegin(), services.cend());
             target->showTVServices(list, seller);
             },
