@@ -83,6 +83,12 @@ private slots:
         QVERIFY(boris.call("sendMessage", {demo::alice.id, QVariantMap{{"text", "knock"}, {"fromId", demo::boris.id}}, 3})
                     .isValid());
         QVERIFY(waitUntil([&] { return lineWith(ZTChat::rooms().value(demo::alice.id), "knock"); }, 10000));
+        // Joining by that line, the room's history does not bring it a second time.
+        QVERIFY(barrier(app->connector));
+        int knocks = 0;
+        for (MessageRender* l : ZTChat::rooms().value(demo::alice.id)->lines())
+            knocks += l->message() && l->message()->text == "knock";
+        QCOMPARE(knocks, 1);
         ZTChat::selectRoom(demo::alice.id);
         QCOMPARE(bar->currentState(), QString("my"));
         const int coins = app->me->money();

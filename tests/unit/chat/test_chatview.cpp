@@ -297,6 +297,59 @@ private slots:
         QVERIFY2(title.contains("7"), qPrintable(title));
     }
 
+    // A click on another's line picks its author in the line's way of writing; the same
+    // line again gives him up; the own line goes to editing.
+    void lineClicks()
+    {
+        ChatRender* render = layout()->chatPanel()->renderObject();
+        auto lineFrom = [](ZTUser* u, bool priv, int type = ZTChatMessage::NORMAL) {
+            auto* m = ZTChatMessage::createFromFMS(QVariantMap{{"text", "x"}, {"fromId", u->id()}}, u, nullptr);
+            m->isPriv = priv;
+            m->type = type;
+            return ZTChat::addMessage(m, "GEN_ru");
+        };
+        MessageRender* plain = lineFrom(c.ann, false);
+        MessageRender* whisper = lineFrom(c.bob, true);
+        MessageRender* shout = lineFrom(c.ann, false, ZTChatMessage::BIG);
+        render->lineClicked(plain, nullptr, 0);
+        QCOMPARE(ZTChat::touser(), c.ann);
+        QCOMPARE(input()->currentState(), QString("normal"));
+        render->lineClicked(whisper, nullptr, 0);
+        QCOMPARE(ZTChat::touser(), c.bob);
+        QCOMPARE(input()->currentState(), QString("whisper"));
+        render->lineClicked(shout, nullptr, 0);
+        QCOMPARE(input()->currentState(), QString("shout"));
+        render->lineClicked(shout, nullptr, 0);
+        QCOMPARE(ZTChat::touser(), nullptr);
+        QCOMPARE(input()->currentState(), QString("nouser"));
+
+        ZTChatMessage* edited = nullptr;
+        ZTChat::hooks().editMessage = [&](ZTChatMessage* m) { edited = m; };
+        MessageRender* own = lineFrom(c.me, false);
+        render->lineClicked(own, nullptr, 0);
+        QCOMPARE(edited, own->message());
+        QCOMPARE(ZTChat::touser(), nullptr);
+    }
+
+    void relayoutOnlyBeyond30Px_data()
+    {
+        QTest::addColumn<int>("laidOut");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("used");
+        QTest::newRow("30 wider") << 300 << 330 << 300;
+        QTest::newRow("31 wider") << 300 << 331 << 331;
+        QTest::newRow("30 narrower") << 300 << 270 << 300;
+        QTest::newRow("31 narrower") << 300 << 269 << 269;
+        QTest::newRow("first layout") << 0 << 280 << 280;
+    }
+    void relayoutOnlyBeyond30Px()
+    {
+        QFETCH(int, laidOut);
+        QFETCH(int, width);
+        QFETCH(int, used);
+        QCOMPARE(ChatRender::layoutWidth(laidOut, width), used);
+    }
+
     // Ctrl-click removes only a removable line, and only once the server agreed; a refusal
     // leaves the line and says so.
     void ctrlClickDeletes_data()

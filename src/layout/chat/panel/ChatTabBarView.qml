@@ -18,6 +18,10 @@ Rectangle {
     color: "#333333"
 
     function wider(i) { return root.width >= root.limits[i] }
+    // The tabs with their captions and the buttons do not fit side by side: the tabs other
+    // than the selected one show their icons only.
+    readonly property bool crowded: tAfisha.fullWidth + tMy.fullWidth + tScene.fullWidth + tStudio.fullWidth
+                                    + tTimeTable.fullWidth + tNews.fullWidth + tCity.fullWidth + buttons.width > root.width
 
     Rectangle {
         objectName: "strip"
@@ -31,60 +35,68 @@ Rectangle {
         id: row
         height: parent.height - 2
         ChatTabView {
+            id: tAfisha
             tab: root.bar.tabAfisha
             caption: (Str.revision, Str.getBase("layout_tab_cameras"))
             icon: "\ue803"
             iconWhenSelected: true
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("afisha")
         }
         ChatTabView {
+            id: tMy
             tab: root.bar.tabMy
             caption: (Str.revision, Str.getBase("layout_tab_my_room"))
             icon: "\ue811"
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("my")
         }
         ChatTabView {
+            id: tScene
             tab: root.bar.tabScene
             caption: (Str.revision, Str.getBase("layout_tab_scene"))
             icon: "\ue804"
             closeable: true
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("scene")
             onCloseClicked: root.bar.closeScene()
         }
         ChatTabView {
+            id: tStudio
             tab: root.bar.tabStudio
             caption: (Str.revision, Str.getBase("layout_tab_legion"))
             icon: "\ue82a"
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("studio")
         }
         ChatTabView {
+            id: tTimeTable
             tab: root.bar.tabTimeTable
             caption: (Str.revision, Str.getBase("layout_tab_timetable"))
             icon: "\ue83c"
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("timetable")
         }
         ChatTabView {
+            id: tNews
             tab: root.bar.tabNews
             caption: (Str.revision, Str.getBase("layout_tab_news"))
             icon: "\ue840"
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("news")
         }
         ChatTabView {
+            id: tCity
             tab: root.bar.tabCity
             caption: (Str.revision, Str.getBase("layout_tab_city"))
             icon: "\ue80f"
-            compact: !root.wider(6)
+            compact: !root.wider(6) || root.crowded
             onClicked: root.bar.clickTab("city")
         }
     }
 
     Row {
+        id: buttons
         objectName: "buttons"
         anchors.right: parent.right
         height: parent.height - 2

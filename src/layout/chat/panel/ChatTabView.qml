@@ -11,7 +11,7 @@ Item {
     required property ZTChatTab tab
     property string caption
     property string icon
-    // The general tab shows its icon only while selected; the others in every other look.
+    // The general tab shows its icon only while selected or compact; the others in every other look.
     property bool iconWhenSelected: false
     property bool closeable: false
     property bool compact: false
@@ -24,6 +24,11 @@ Item {
     visible: tab.showed
     Binding { target: root.tab; property: "label"; value: root.caption }
     width: visible ? content.implicitWidth + 24 : 0
+    // The width with its caption shown, whatever `compact` says: the bar decides by it.
+    readonly property real fullWidth: visible ? captionText.implicitWidth + 24
+                                                + (extraLabel.visible ? extraLabel.implicitWidth + content.spacing : 0)
+                                                + (broadcastMark.visible ? broadcastMark.implicitWidth + content.spacing : 0)
+                                                + (closeable ? cross.width + content.spacing : 0) : 0
     height: parent ? parent.height : 48
     z: selected ? 2 : look === "over" ? 1 : 0
 
@@ -58,14 +63,16 @@ Item {
         anchors.centerIn: parent
         spacing: 6
         IconFontello {
+            id: extraLabel
             objectName: "extraLabel"
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.icon !== "" && (root.iconWhenSelected ? root.selected : !root.selected)
+            visible: root.icon !== "" && (root.iconWhenSelected ? root.selected || root.compact : !root.selected)
             text: root.icon
             font.pixelSize: 15
             color: root.selected ? "#666666" : "#B5B9C2"
         }
         Text {
+            id: broadcastMark
             objectName: "broadcastMark"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.tab.isBroadcast
@@ -76,6 +83,7 @@ Item {
             color: "#E8473A"
         }
         Text {
+            id: captionText
             objectName: "caption"
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.compact || root.selected
