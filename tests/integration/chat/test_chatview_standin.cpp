@@ -66,8 +66,7 @@ private slots:
 
         RawClient boris(standin.caFile());
         QVERIFY(boris.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::boris.session));
-        QVERIFY(boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", "hi all"}, {"fromId", demo::boris.id}}, 2})
-                    .isValid());
+        QVERIFY(boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", "hi all"}, {"fromId", demo::boris.id}}, 2}).isValid());
         QVERIFY(waitUntil([] { return lineWith(ZTChat::rooms().value("GEN_ru"), "hi all"); }, 10000));
 
         // The general room: shown at once, then stamped by the server; the delay is 20 s.
@@ -80,8 +79,8 @@ private slots:
 
         // Alice's own room (she hears it once somebody speaks there), inside the delay: twice
         // the seconds left are paid, the delay is 5 s.
-        QVERIFY(boris.call("sendMessage", {demo::alice.id, QVariantMap{{"text", "knock"}, {"fromId", demo::boris.id}}, 3})
-                    .isValid());
+        QVERIFY(
+            boris.call("sendMessage", {demo::alice.id, QVariantMap{{"text", "knock"}, {"fromId", demo::boris.id}}, 3}).isValid());
         QVERIFY(waitUntil([&] { return lineWith(ZTChat::rooms().value(demo::alice.id), "knock"); }, 10000));
         // Joining by that line, the room's history does not bring it a second time.
         QVERIFY(barrier(app->connector));
@@ -99,10 +98,11 @@ private slots:
         QVERIFY(waitUntil([&] { return app->me->money() < coins; }, 10000));
 
         // A line to Alice in the general room while her own room is shown lights its tab.
-        QVERIFY(boris.call("sendMessage", {"GEN_ru",
-                                           QVariantMap{{"text", "Alice, look"}, {"fromId", demo::boris.id},
-                                                       {"toId", demo::alice.id}, {"priv", false}},
-                                           4})
+        QVERIFY(boris
+                    .call("sendMessage",
+                          {"GEN_ru",
+                           QVariantMap{{"text", "Alice, look"}, {"fromId", demo::boris.id}, {"toId", demo::alice.id}, {"priv", false}},
+                           4})
                     .isValid());
         QVERIFY(waitUntil([&] { return bar->tabAfisha->ledOpacity() > 0; }, 10000));
         QCOMPARE(bar->tabMy->ledOpacity(), 0.0);

@@ -110,13 +110,26 @@ private slots:
         QVERIFY(boris.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::boris.session));
         QVERIFY(vera.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::vera.session));
         const QStringList said = {
-            "Добрый вечер всем *smile*", "Hi everyone, who is streaming tonight?", "Алиса, ты сегодня в эфире?",
-            "The city room is quiet today", "Кто идёт на концерт в субботу? *wink*", "I just got back from work",
-            "Смотрите новый эфир у Веры", "Thanks for the roses! *give_rose*", "Какая музыка у вас играет?",
-            "Good luck in the quiz, everyone", "Пишите в личку, если что", "That was a great show yesterday *rofl*",
-            "Кто-нибудь знает, во сколько начало?", "It starts at nine, I think", "Спасибо! Буду ждать",
-            "Has anyone seen the new legion room?", "Да, там очень красиво *smile*", "I will drop by after dinner",
-            "Всем хорошего вечера!", "See you all later",
+            "Добрый вечер всем *smile*",
+            "Hi everyone, who is streaming tonight?",
+            "Алиса, ты сегодня в эфире?",
+            "The city room is quiet today",
+            "Кто идёт на концерт в субботу? *wink*",
+            "I just got back from work",
+            "Смотрите новый эфир у Веры",
+            "Thanks for the roses! *give_rose*",
+            "Какая музыка у вас играет?",
+            "Good luck in the quiz, everyone",
+            "Пишите в личку, если что",
+            "That was a great show yesterday *rofl*",
+            "Кто-нибудь знает, во сколько начало?",
+            "It starts at nine, I think",
+            "Спасибо! Буду ждать",
+            "Has anyone seen the new legion room?",
+            "Да, там очень красиво *smile*",
+            "I will drop by after dinner",
+            "Всем хорошего вечера!",
+            "See you all later",
         };
         int key = 2;
         for (int i = 0; i < said.size(); ++i) {
@@ -137,9 +150,11 @@ private slots:
         list->setProperty("contentY", 0);
         QVERIFY(waitUntil([&] { return render->isScrolled(); }, 3000));
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(boris.call("sendMessage",
-                               {"GEN_ru", QVariantMap{{"text", QString("line %1 while reading").arg(i)}, {"fromId", demo::boris.id}},
-                                key++})
+            QVERIFY(boris
+                        .call("sendMessage",
+                              {"GEN_ru",
+                               QVariantMap{{"text", QString("line %1 while reading").arg(i)}, {"fromId", demo::boris.id}},
+                               key++})
                         .isValid());
         }
         QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 3; }, 10000));
@@ -178,11 +193,18 @@ private slots:
         shot("chat_tab_bar_lights", barView);
 
         // The user list of a user room, wide and narrow.
-        QVERIFY(boris.call("sendMessage", {demo::alice.id, QVariantMap{{"text", "knock knock"}, {"fromId", demo::boris.id}}, key++})
+        QVERIFY(boris
+                    .call("sendMessage",
+                          {demo::alice.id, QVariantMap{{"text", "knock knock"}, {"fromId", demo::boris.id}}, key++})
                     .isValid());
-        QVERIFY(vera.call("sendMessage", {demo::alice.id, QVariantMap{{"text", "hi Alice *smile*"}, {"fromId", demo::vera.id}}, 3})
+        QVERIFY(vera.call("sendMessage",
+                          {demo::alice.id, QVariantMap{{"text", "hi Alice *smile*"}, {"fromId", demo::vera.id}}, 3})
                     .isValid());
-        QVERIFY(waitUntil([&] { return ZTChat::rooms().value(demo::alice.id) && ZTChat::rooms().value(demo::alice.id)->lines().size() >= 2; }, 10000));
+        QVERIFY(waitUntil(
+            [&] {
+            return ZTChat::rooms().value(demo::alice.id) && ZTChat::rooms().value(demo::alice.id)->lines().size() >= 2;
+            },
+            10000));
         ZTChat::selectRoom(demo::alice.id);
         BoxChatUsers* users = zt->ztlayout->userList();
         QVERIFY(waitUntil([&] { return users->usersModel()->count() >= 2; }, 10000));

@@ -63,8 +63,10 @@ private slots:
         QTest::newRow("15 coins, 8 s left") << uid(1) << 15 << 8 << false << "hi" << false << int(ZTChatInput::NoMoney);
         QTest::newRow("16 coins, 8 s left") << uid(1) << 16 << 8 << false << "hi" << false << int(ZTChatInput::Sent);
         QTest::newRow("coins before the room") << uid(1) << 1 << 8 << true << "hi" << false << int(ZTChatInput::NoMoney);
-        QTest::newRow("public line, user room not loaded") << uid(1) << 100 << 0 << true << "hi" << false << int(ZTChatInput::PrivateRoom);
-        QTest::newRow("whisper, placeholder current") << uid(1) << 100 << 0 << true << "hi" << true << int(ZTChatInput::RoomNotLoaded);
+        QTest::newRow("public line, user room not loaded")
+            << uid(1) << 100 << 0 << true << "hi" << false << int(ZTChatInput::PrivateRoom);
+        QTest::newRow("whisper, placeholder current")
+            << uid(1) << 100 << 0 << true << "hi" << true << int(ZTChatInput::RoomNotLoaded);
         QTest::newRow("blank text") << uid(1) << 100 << 0 << false << "   " << false << int(ZTChatInput::Empty);
     }
     void sendRulesRunInOrder()
@@ -105,10 +107,14 @@ private slots:
         QTest::addColumn<QString>("inst");
         QTest::addColumn<double>("reputation");
         QTest::addColumn<QString>("price");
-        QTest::newRow("newcomer in the general room") << 0 << "GEN_ru" << "" << 10.0 << "300";
-        QTest::newRow("newcomer, delay left") << 8 << "GEN_ru" << "" << 59.0 << "300";
-        QTest::newRow("known user, delay left") << 8 << "GEN_ru" << "" << 60.0 << "16";
-        QTest::newRow("other instance") << 0 << "GEN_ru" << "0123456789" << 10.0 << "";
+        QTest::newRow("newcomer in the general room") << 0 << "GEN_ru"
+                                                      << "" << 10.0 << "300";
+        QTest::newRow("newcomer, delay left") << 8 << "GEN_ru"
+                                              << "" << 59.0 << "300";
+        QTest::newRow("known user, delay left") << 8 << "GEN_ru"
+                                                << "" << 60.0 << "16";
+        QTest::newRow("other instance") << 0 << "GEN_ru"
+                                        << "0123456789" << 10.0 << "";
         QTest::newRow("user room, delay left") << 3 << uid(2) << "" << 10.0 << "6";
         QTest::newRow("user room, no delay") << 0 << uid(2) << "" << 10.0 << "";
     }
@@ -148,15 +154,21 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("faces") << "XD :-P @=" << "*rofl* *blum1* *give_rose*";
-        QTest::newRow("inside a word") << "XDA" << "XDA";
-        QTest::newRow("glued to a word") << "hi:)" << "hi:)";
-        QTest::newRow("in a link") << "http://a.b/:D" << "http://a.b/:D";
-        QTest::newRow("spacing kept") << "a  :)  b" << "a  *smile*  b";
+        QTest::newRow("faces") << "XD :-P @="
+                               << "*rofl* *blum1* *give_rose*";
+        QTest::newRow("inside a word") << "XDA"
+                                       << "XDA";
+        QTest::newRow("glued to a word") << "hi:)"
+                                         << "hi:)";
+        QTest::newRow("in a link") << "http://a.b/:D"
+                                   << "http://a.b/:D";
+        QTest::newRow("spacing kept") << "a  :)  b"
+                                      << "a  *smile*  b";
         QTest::newRow("cyrillic secret") << QString::fromUtf8(":-Х и :-х") << QString::fromUtf8("*secret* и *secret*");
         QTest::newRow("cyrillic shock") << QString::fromUtf8("О_о 0_о") << "*shok* *shok*";
         QTest::newRow("cyrillic word") << QString::fromUtf8("ХD") << QString::fromUtf8("ХD");
-        QTest::newRow("order: shock before smile") << ":-o :)" << "*shok* *smile*";
+        QTest::newRow("order: shock before smile") << ":-o :)"
+                                                   << "*shok* *smile*";
     }
     void replacer()
     {
@@ -171,12 +183,16 @@ private slots:
         QTest::addColumn<QString>("roomId");
         QTest::addColumn<QString>("lit"); // "" for none
         QTest::newRow("own room") << uid(1) << "my";
-        QTest::newRow("own city") << "r_524901" << "city";
-        QTest::newRow("other city") << "r_1" << "scene";
+        QTest::newRow("own city") << "r_524901"
+                                  << "city";
+        QTest::newRow("other city") << "r_1"
+                                    << "scene";
         QTest::newRow("own legion") << "l_" + QString(32, 'a') << "studio";
-        QTest::newRow("general, selected tab") << "GEN_en" << "";
+        QTest::newRow("general, selected tab") << "GEN_en"
+                                               << "";
         QTest::newRow("another's room") << uid(2) << "scene";
-        QTest::newRow("no id") << "" << "";
+        QTest::newRow("no id") << ""
+                               << "";
     }
     void tabLights()
     {
@@ -281,8 +297,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("own room") << uid(1) << "users_in_the_room";
         QTest::newRow("legion") << "l_" + QString(32, 'b') << "in_the_studio";
-        QTest::newRow("city") << "r_5" << "city_citizens";
-        QTest::newRow("general") << "GEN_ru" << "friends_and_contacts";
+        QTest::newRow("city") << "r_5"
+                              << "city_citizens";
+        QTest::newRow("general") << "GEN_ru"
+                                 << "friends_and_contacts";
         QTest::newRow("another's room") << uid(2) << "users_in_the_room";
     }
     void userListTitles()
@@ -290,8 +308,10 @@ private slots:
         QFETCH(QString, roomId);
         QFETCH(QString, key);
         c.me->setLegionId(QString(32, 'b'));
-        Str::setBundle("en", {{"users_in_the_room", "In the room"}, {"in_the_studio", "In the studio"},
-                              {"city_citizens", "Citizens ({0})"}, {"friends_and_contacts", "Friends"}});
+        Str::setBundle("en", {{"users_in_the_room", "In the room"},
+                              {"in_the_studio", "In the studio"},
+                              {"city_citizens", "Citizens ({0})"},
+                              {"friends_and_contacts", "Friends"}});
         const QString title = BoxChatUsers::titleFor(roomId, 7);
         QVERIFY2(title.startsWith(Str::getBase(key).section('(', 0, 0)), qPrintable(title));
         QVERIFY2(title.contains("7"), qPrintable(title));
