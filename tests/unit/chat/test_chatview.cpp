@@ -291,6 +291,32 @@ private slots:
         QVERIFY(!box.sorted());
     }
 
+    // "off" takes a friend out of the general room's list; "onlineUpdate" fills it again. In a
+    // user's room the list is that room's and neither touches it.
+    void presenceReachesTheUserList()
+    {
+        BoxChatUsers* box = layout()->userList();
+        c.ann->setOnline(true);
+        c.bob->setOnline(true);
+        c.me->setFriends_uids({{c.ann->id(), 1}, {c.bob->id(), 1}});
+        box->showRoom(ZTChat::getRoomById("GEN_ru"));
+        QCOMPARE(box->usersModel()->count(), 2);
+        QVERIFY(c.f.serverCall("off", {c.ann->id()}));
+        QCOMPARE(box->usersModel()->count(), 1);
+        QCOMPARE(box->usersModel()->at(0), c.bob);
+        QVERIFY(c.f.serverCall("onlineUpdate", {QVariantMap{{c.ann->id(), true}}, QVariantMap{}}));
+        QCOMPARE(box->usersModel()->count(), 2);
+
+        ChatRoom* room = make(uid(3));
+        room->addUser(c.ann);
+        ZTChat::selectRoom(uid(3));
+        box->showRoom(room);
+        QVERIFY(c.f.serverCall("off", {c.ann->id()}));
+        QVERIFY(c.f.serverCall("onlineUpdate", {QVariantMap{{c.bob->id(), true}}, QVariantMap{}}));
+        QCOMPARE(box->usersModel()->count(), 1);
+        QCOMPARE(box->usersModel()->at(0), c.ann);
+    }
+
     void userListTitles_data()
     {
         QTest::addColumn<QString>("roomId");
