@@ -72,9 +72,12 @@ void BM_ChatViewBusyRoom(benchmark::State& state)
     view.resize(440, 700);
     view.show();
 
-    const QStringList texts = {"Добрый вечер всем *smile*", "Hi everyone, who is streaming tonight?",
-                               "Кто идёт на концерт в субботу? *wink*", "That was a great show yesterday *rofl*",
-                               "Пишите в личку, если что", "I will drop by after dinner and watch the new room"};
+    const QStringList texts = {"Добрый вечер всем *smile*",
+                               "Hi everyone, who is streaming tonight?",
+                               "Кто идёт на концерт в субботу? *wink*",
+                               "That was a great show yesterday *rofl*",
+                               "Пишите в личку, если что",
+                               "I will drop by after dinner and watch the new room"};
     for (auto _ : state) {
         QList<double> frames;
         QElapsedTimer clock;
@@ -110,7 +113,9 @@ void BM_ChatViewBusyRoom(benchmark::State& state)
         feed.stop();
         const double memoryEnd = residentMb();
         std::sort(frames.begin(), frames.end());
-        const auto at = [&](double q) { return frames.isEmpty() ? 0 : frames.at(qMin(int(frames.size() * q), int(frames.size()) - 1)); };
+        const auto at = [&](double q) {
+            return frames.isEmpty() ? 0 : frames.at(qMin(int(frames.size() * q), int(frames.size()) - 1));
+        };
         state.counters["lines"] = sent;
         state.counters["rows_held"] = room->lines().size();
         state.counters["frames"] = frames.size();

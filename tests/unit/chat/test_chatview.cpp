@@ -10,6 +10,8 @@
 #include "layout/chat/panel/ztchatinput.h"
 #include "layout/chat/panel/ztchattabbar.h"
 #include "app/layout/ztlayout.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -230,6 +232,26 @@ private slots:
             selected += t->selected() ? 1 : 0;
         QCOMPARE(selected, 1);
         QVERIFY(b->tab("city")->selected());
+    }
+
+    // The marks follow broadcasts starting and ending, with no change of the bar's state.
+    void broadcastMarksFollowBroadcasts()
+    {
+        ZTChatTabBar* b = bar();
+        const int entries = b->entries();
+        Broadcast* own = Broadcasts::startPublish(c.me, Broadcast::LIVE, "s1", 100, "ru", 0, "mine", {}, c.me->id());
+        QVERIFY(own);
+        QVERIFY(b->tabMy->isBroadcast());
+        QVERIFY(!b->tabScene->isBroadcast());
+        Broadcasts::endBroadcast(own->id());
+        QVERIFY(!b->tabMy->isBroadcast());
+        Broadcast* guest = Broadcasts::startPublish(c.me, Broadcast::LIVE, "s2", 200, "ru", 0, "guest", {}, c.ann->id());
+        QVERIFY(guest);
+        QVERIFY(!b->tabMy->isBroadcast());
+        QVERIFY(b->tabScene->isBroadcast());
+        Broadcasts::endBroadcast(guest->id());
+        QVERIFY(!b->tabScene->isBroadcast());
+        QCOMPARE(b->entries(), entries);
     }
 
     void studioWithoutLegionSelectsNothing()
