@@ -2,24 +2,19 @@
 
 // --demo: the demo world's live broadcasters (owners and guest cameras) publish the media
 // layer's synthetic camera and a quiet tone to the stand-in's own video server, so their
-// rooms show moving pictures with sound.
+// rooms show moving pictures with sound, and put a preview of their camera on the platform
+// site every 15 s, as a publishing client does.
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
+#include <QStringList>
 
-namespace rtmp {
-class Connection;
-}
-namespace media {
-class SyntheticCamera;
-class SyntheticMicrophone;
-class StreamEncoder;
-} // namespace media
+class QTimer;
 
 namespace standin {
 
 class Standin;
+class SyntheticStream;
 
 class DemoBroadcasters : public QObject
 {
@@ -35,10 +30,11 @@ public:
 
 private:
     Standin& m_s;
-    QList<QPointer<rtmp::Connection>> m_connections;
-    QList<media::SyntheticCamera*> m_cameras;
-    QList<media::SyntheticMicrophone*> m_microphones;
-    QList<media::StreamEncoder*> m_encoders;
+    QList<SyntheticStream*> m_streams;
+    QStringList m_owners; // by stream
+    QTimer* m_previews = nullptr;
+
+    void storePreviews();
 };
 
 } // namespace standin

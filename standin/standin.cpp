@@ -2,6 +2,7 @@
 
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
+#include "standin/sitepreviews.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -118,8 +119,10 @@ bool Standin::start(QString* error)
         registerGeoService(*h, *this);
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
+        registerChannelService(*h, *this);
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
+        registerSitePreviewService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
@@ -199,17 +202,29 @@ bool Standin::writeFiles(QString* error)
                 ini.setValue(key, mux);
             // Every address of the client below the one HTTP base.
             static constexpr std::pair<const char*, const char*> kUrls[] = {
-                {"urls/cloud_api", "cloud/"},          {"urls/platform_site", "site/"},
-                {"urls/platform_api", "site/rpc"},     {"urls/locale", "locale/"},
-                {"urls/msglog_write", "log/save_msg"}, {"urls/msglog_read", "log/get_page"},
-                {"urls/geo", "geo/geoinfo"},           {"urls/content", "content/"},
-                {"urls/payment_gateway", "site/pay"},  {"urls/product_site", "site/"},
-                {"urls/rules", "site/rules"},          {"urls/community", "site/community"},
+                {"urls/cloud_api", "cloud/"},
+                {"urls/platform_site", "site/"},
+                {"urls/platform_api", "site/rpc"},
+                {"urls/locale", "locale/"},
+                {"urls/msglog_write", "log/save_msg"},
+                {"urls/msglog_read", "log/get_page"},
+                {"urls/geo", "geo/geoinfo"},
+                {"urls/content", "content/"},
+                {"urls/payment_gateway", "site/pay"},
+                {"urls/product_site", "site/"},
+                {"urls/rules", "site/rules"},
+                {"urls/community", "site/community"},
                 {"urls/support", "site/support"},
+                {"urls/studio_site", "site/"},
+                {"urls/studio_download", "content/studio/Glimmerdeck_win32.exe"},
+                {"channels/tv_default", "content/tv/channel.m3u8"},
+                {"channels/radio_default", "content/radio/station.mp3"},
             };
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            // These machines have no camera: the client publishes the synthetic one.
+            ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.
             for (const char* service : {"chat", "directory", "video"}) {
                 for (const char* transport : {"tcp", "tls", "tunnel", "tunnel_tls"})

@@ -9,7 +9,11 @@
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
+#include "broadcast-kinds/kindhooks.h"
+#include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/studio.h"
 #include "core/appcontext.h"
+#include "core/appsettings.h"
 #include "core/preloaderconfig.h"
 #include "core/roomnavigator.h"
 #include "core/serverstate.h"
@@ -30,10 +34,13 @@
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcastcallbacks.h"
 #include "layout/display/broadcasts.h"
+#include "layout/display/displayboxlive.h"
 #include "layout/display/displaycalls.h"
 #include "layout/display/displayhooks.h"
 #include "layout/display/views/displayviews.h"
+#include "layout/display/speedometer.h"
 #include "layout/display/ztpublisher.h"
+#include "layout/display/ztvideoconnector.h"
 #include "layout/legions/legioncallbacks.h"
 #include "layout/legions/legionmodel.h"
 #include "layout/legions/legions.h"
@@ -47,6 +54,7 @@
 #include "pet/petcallbacks.h"
 #include "pet/petexptable.h"
 #include "pixelmoor/netplaycallbacks.h"
+#include "platform/media/capture.h"
 #include "present/presentcallbacks.h"
 #include "present/ztpresenttable.h"
 #include "programme/ordercallbacks.h"
@@ -75,6 +83,22 @@ void playIfEnabled(const ZTSoundEffect ZT::*sound)
     ZT* app = ZT::app();
     if (app && app->systemSoundsEnabled)
         (app->*sound).play();
+}
+
+// A popup of the broadcast kinds by class name, its public fields set from the navigator's.
+template<class Popup>
+PopUpNavigator::Target kindPopup()
+{
+    return {[](const QVariantMap& fields) -> ZTPopup* {
+                ZT* a = ZT::app();
+                if (!a)
+                    return nullptr;
+                auto* popup = new Popup(a->popuper);
+                for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+                    popup->setProperty(it.key().toLatin1().constData(), it.value());
+                return popup;
+            },
+            {}};
 }
 
 // Every feature's handler of server calls; two claiming one name is a build mistake.
@@ -268,7 +292,38 @@ void installHooks(ZT* app)
         a->isVideoFullScreen = on;
         emit a->flagsChanged();
     };
+    display.selectBroadcastType = &BroadcastKinds::selectBroadcastType;
+    display.changeBroadcastTitle = &BroadcastKinds::changeBroadcastTitle;
+    display.showBroadcastDescription = &BroadcastKinds::showBroadcastDescription;
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
+    ZTLayout::registerView(QStringLiteral("general"), DisplayViews::gridView());
+    WebStagePanel::hooks().cameraPermission = [] { return DisplayBoxLive::userDeniedCamera; };
+    // The video server's measurements feed the speed meter, which probes from now on.
+    QObject::connect(app->vconnector->client(), &ZTVideoConnectorClient::bandwidthMeasured, Speedometer::instance(),
+                     [](double kbps) { Speedometer::updateBW(kbps); });
+    ZTLayout::registerView(QStringLiteral("controlPanel"),
+                           QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml")));
+
+    KindHooks& kinds = KindHooks::get();
+    kinds.openPopup = [](const QString& className, Broadcast* parent) {
+        QVariantMap fields;
+        if (parent)
+            fields.insert(QStringLiteral("parentBroadcast"), QVariant::fromValue<QObject*>(parent));
+        return PopUpNavigator::open(className, fields) != nullptr;
+    };
+    kinds.hasPopup = &PopUpNavigator::hasTarget;
+    kinds.isRecordAllow = &AppStateSettings::isRecordAllow;
+    kinds.setRecordAllow = &AppStateSettings::setIsRecordAllow;
+    kinds.streamKey = &AppStateSettings::streamKey;
+    kinds.setStreamKey = &AppStateSettings::setStreamKey;
+    BroadcastKinds::install(app);
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartLiveBroadcast"), kindPopup<PopUpStartLiveBroadcast>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopupChangeBroadcastTitle"), kindPopup<PopupChangeBroadcastTitle>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpBroadcastDescription"), kindPopup<PopUpBroadcastDescription>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartGDBroadcast"), kindPopup<PopUpStartGDBroadcast>());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 
@@ -296,15 +351,13 @@ void connectSession(ZT* app)
         a->petExpTable->importFromFMS(fame);
         a->effectsTable->importFromFMS(effects);
     });
-    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
-        DeepLinks::InitBrowserManager();
-        WebStagePanel::Initialize();
-    });
-    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] {
+    QObject::connect(session, &ZTTranslatorClient::ownRecordFilled, app, [] { DeepLinks::InitBrowserManager(); });
+    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] { WebStagePanel::Initialize(); });
+    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] { PopUpNavigator::showLettersUnread(); });
+    QObject::connect(session, &ZTTranslatorClient::idolsRequested, app, [] {
         ZT* a = ZT::app();
         if (!a)
             return;
-        PopUpNavigator::showLettersUnread();
         ShowManager::load();
         const ServerState* state = ServerState::instance();
         if ((state->doubleCoins() || state->doubleFame()) && !PopUpSalePromo::isShowedSalePromo) {
@@ -358,6 +411,11 @@ void connectSession(ZT* app)
                 if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
                     b->user()->setOnline(online);
         });
+        // The running own broadcast's statistics count what the server changes.
+        QObject::connect(u, &UserCallbacks::ownMoneyAndFameChanging, app, [](int moneyDelta, int fameDelta) {
+            PopUpBroadcatStats::newMoney += moneyDelta;
+            PopUpBroadcatStats::newFame += fameDelta;
+        });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();
             if (!a)
@@ -394,6 +452,8 @@ void install(ZT* app)
         return;
     app->setProperty("zt_wired", true);
 
+    // The demo's and the tests' machines have no camera: the settings may ask for the synthetic one.
+    media::CaptureDevices::setPreferSynthetic(AppSettings::get().syntheticCapture);
     registerCallbacks(app);
     installHooks(app);
     connectSession(app);

@@ -2,6 +2,7 @@
 
 #include "layout/display/displaybox.h"
 #include "layout/display/netstreamslot.h"
+#include "layout/display/playedslot.h"
 #include "platform/media/framesource.h"
 
 #include <QPointer>
@@ -93,7 +94,7 @@ public:
     Q_INVOKABLE void updateCam();
     // The state for now; entering a state does its work.
     Q_INVOKABLE void checkState();
-    QString stateFor() const;
+    virtual QString stateFor() const;
 
     // The view's pointer: press, moves and release on the box; a click on the picture (not on
     // a button).
@@ -109,18 +110,18 @@ public:
     media::VideoFrameSource* frameSource() const { return m_source; }
     media::VideoFrameSource* previewSource() const { return m_preview; }
     media::StreamPlayer* player() const { return m_player; }
-    NetStreamSlot* stream() const { return m_slot; }
+    NetStreamSlot* stream() const { return m_played.slot(); }
     bool hasPreview() const;
     bool videoVisible() const { return m_videoVisible; }
     double wrapperX() const { return m_fit.x; }
     double wrapperY() const { return m_fit.y; }
     double wrapperWidth() const { return m_fit.width; }
     double wrapperHeight() const { return m_fit.height; }
-    double offsetX() const { return m_offsetX; }
-    double offsetY() const { return m_offsetY; }
-    bool isDragging() const { return m_isDragging; }
+    double offsetX() const { return m_pan.offsetX; }
+    double offsetY() const { return m_pan.offsetY; }
+    bool isDragging() const { return m_pan.dragging; }
     bool mirrored() const;
-    QStringList controls() const;
+    virtual QStringList controls() const;
     bool soundMuted() const;
     // The picture of the preview, once loaded.
     QImage previewBitmap() const;
@@ -137,30 +138,29 @@ signals:
 protected:
     void addedToStage() override;
     void removedFromStage() override;
-
-private:
-    void enterState(const QString& state);
-    void streamReady(NetStreamSlot* slot);
+    // What a reduced sibling (the mini box) changes: the work of entering a state, the
+    // camera permission it keeps, and whether a permission answer is heard once or always.
+    virtual void enterState(const QString& state);
+    virtual int* cameraPermission() const { return &userDeniedCamera; }
+    virtual bool hearsPermissionOnce() const { return true; }
     void dropSlot();
     void showCamera();
     void setSource(media::VideoFrameSource* source);
     bool isOwn() const;
     media::VideoCapture* camera() const;
 
-    media::StreamPlayer* m_player = nullptr;
     StillPicture* m_preview = nullptr;
+    bool m_previewAsked = false;
+
+private:
+    void streamReady(NetStreamSlot* slot);
+
+    media::StreamPlayer* m_player = nullptr;
     QPointer<media::VideoFrameSource> m_source;
-    QPointer<NetStreamSlot> m_slot;
-    QString m_slotName;
+    PlayedSlot m_played;
     QPointer<media::VideoCapture> m_watchedCamera;
     CoverFit m_fit;
     bool m_videoVisible = false;
-    double m_offsetX = 0;
-    double m_offsetY = 0;
-    double m_startMouseX = 0;
-    double m_startMouseY = 0;
-    bool m_isDragging = false;
-    bool m_pressed = false;
-    bool m_previewAsked = false;
+    DragPan m_pan;
     QMetaObject::Connection m_frameTick;
 };

@@ -36,6 +36,8 @@ public:
     bool isClosed() const override { return closed; }
     void setClient(QObject* c) override { client = c; }
     void attachEncoder(media::StreamEncoder* e) override { ops << (e ? "encoder" : "no encoder"); }
+    void pause(bool paused) override { ops << QStringLiteral("pause %1").arg(paused); }
+    void seek(double positionMs) override { ops << QStringLiteral("seek %1").arg(positionMs); }
 
     QStringList ops;
     bool closed = false;
@@ -140,7 +142,8 @@ struct DisplayFixture : SessionFixture
     QPointer<FakeVideoLink> video;
     RecordingPublisher* publisher = nullptr;
 
-    void setUpDisplay(const QStringList& args = {"mode=test"})
+    // With `recordPublisher` false the client keeps its own publisher.
+    void setUpDisplay(const QStringList& args = {"mode=test"}, bool recordPublisher = true)
     {
         VideoLink::setFactory([this](QObject* client, QObject* parent) -> VideoLink* {
             auto* l = new FakeVideoLink(client, parent);
@@ -148,7 +151,10 @@ struct DisplayFixture : SessionFixture
             return l;
         });
         setUp(args);
+        chat->succeed(); // the fake, like the real link, takes calls only while connected
         directory->succeed();
+        if (!recordPublisher)
+            return;
         publisher = new RecordingPublisher(zt.get());
         zt->publisher = publisher;
     }

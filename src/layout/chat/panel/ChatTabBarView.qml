@@ -184,6 +184,7 @@ Rectangle {
             }
         }
         ButTopBarShop {
+            objectName: "butShop"
             visible: root.wider(4)
             height: parent.height
             label: (Str.revision, Str.getBase("ui_shop"))
@@ -198,14 +199,16 @@ Rectangle {
             IconFontello { anchors.centerIn: parent; text: "\ue82a"; color: "#FFC940"; font.pixelSize: 16 }
         }
         ButTopBarSearch {
+            objectName: "butSearch"
             visible: root.wider(0)
             height: parent.height
         }
         ButTopBarSettings {
+            objectName: "butSettings"
             height: parent.height
         }
         TabBlackFullscreen {
-            objectName: "fullscreen"
+            objectName: "butFullscreen"
             visible: root.wider(7)
             height: parent.height
             onClicked: root.bar.toggleFullScreen(root)
