@@ -24,9 +24,10 @@ Item {
     visible: tab.showed
     Binding { target: root.tab; property: "label"; value: root.caption }
     width: visible ? content.implicitWidth + 24 : 0
-    // The width with its caption shown, whatever `compact` says: the bar decides by it.
+    // The width with its caption and icon shown, whatever `compact` says: the bar decides
+    // `compact` by it, so it must not depend on it.
     readonly property real fullWidth: visible ? captionText.implicitWidth + 24
-                                                + (extraLabel.visible ? extraLabel.implicitWidth + content.spacing : 0)
+                                                + (root.icon !== "" ? extraLabel.implicitWidth + content.spacing : 0)
                                                 + (broadcastMark.visible ? broadcastMark.implicitWidth + content.spacing : 0)
                                                 + (closeable ? cross.width + content.spacing : 0) : 0
     height: parent ? parent.height : 48
