@@ -4,16 +4,28 @@ import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
 
-// The owner's chat item for a camera-join request (a UserToJoin as `record`): the requester's
-// nick, a silent preview, the countdown and accept or ignore; the state text follows the
-// state. White under the pointer.
+// The owner's chat item for a camera-join request (a UserToJoin as `record`, or the chat row
+// whose item it is as `row`): the requester's nick, a silent preview, the countdown and accept
+// or ignore; the state text follows the state. White under the pointer.
 Item {
     id: root
     objectName: "acceptSubCamElement"
-    property var record: null
+    // The chat view gives the row (its item is the UserToJoin); the record can also be set alone.
+    property var row: null
+    property var record: row ? row.item : null
     readonly property alias logic: logic
     readonly property string currentState: logic.currentState
     implicitWidth: 320
+
+    function stateText(state, timeLeft) {
+        switch (state) {
+        case "accept": return Str.getBase("sub_cam_state_accept")
+        case "ignore": return Str.getBase("sub_cam_state_ignore")
+        case "unignore": return Str.getBase("sub_cam_state_unignore")
+        case "missed": return Str.getBase("sub_cam_state_missed")
+        default: return Str.getBase("sub_cam_wants_to_join", [timeLeft])
+        }
+    }
     implicitHeight: 96
 
     AcceptSubCamElementLogic {
@@ -63,9 +75,7 @@ Item {
             font.family: UiStyle.fontFamily
             font.pixelSize: 12
             color: "#44474f"
-            text: (Str.revision, logic.currentState === "normal"
-                   ? Str.getBase("sub_cam_wants_to_join", [logic.timeLeft])
-                   : Str.getBase("sub_cam_state_" + logic.currentState))
+            text: (Str.revision, root.stateText(logic.currentState, logic.timeLeft))
         }
         Row {
             spacing: 10

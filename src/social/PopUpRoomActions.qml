@@ -28,14 +28,16 @@ ZTPopup {
             fontSize: 15
         }
         Repeater {
-            model: [{ k: "room_action_share", f: "shareClick" }, { k: "send_tips", f: "tipsClick" },
-                    { k: "room_action_game", f: "gameClick" }, { k: "room_action_join", f: "joinClick" }]
+            model: (Str.revision, [{ t: Str.getBase("room_action_share"), f: "shareClick" },
+                                   { t: Str.getBase("send_tips"), f: "tipsClick" },
+                                   { t: Str.getBase("room_action_game"), f: "gameClick" },
+                                   { t: Str.getBase("room_action_join"), f: "joinClick" }])
             delegate: ZTRectbut {
                 required property var modelData
                 objectName: modelData.f
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 220
-                label: (Str.revision, Str.getBase(modelData.k))
+                label: modelData.t
                 onClicked: root.popup[modelData.f]()
             }
         }

@@ -35,9 +35,10 @@ QString myId()
     return m ? m->id() : QString();
 }
 
-void showAnswer(const QString& key)
+// Code 12, on both sides, is the guest prompt.
+void showAnswer(int code, const QString& key)
 {
-    if (key == QLatin1String("guest"))
+    if (code == 12)
         SharedPopups::guest();
     else if (!key.isEmpty())
         SharedPopups::system(key);
@@ -55,7 +56,6 @@ QString questAnswerKey(int code)
         {5, QStringLiteral("you_cant_add_camera_in_your_chat")},
         {6, QStringLiteral("you_camera_banned")},
         {8, QStringLiteral("cant_accommodate_more_cameras")},
-        {12, QStringLiteral("guest")},
     };
     return keys.value(code);
 }
@@ -69,7 +69,6 @@ QString addAnswerKey(int code)
         {5, QStringLiteral("cant_add_camera_in_your_chat")},
         {6, QStringLiteral("your_camera_banned")},
         {8, QStringLiteral("cant_accommodate_more_cameras")},
-        {12, QStringLiteral("guest")},
     };
     return keys.value(code);
 }
@@ -218,7 +217,7 @@ void ZTPopUpWaitResponseSubCam::onAnswer(int code)
         if (AppContext* app = AppContext::get(); app && app->popuper)
             app->popuper->hideIf([this](const ZTPopup* p) { return p == this; });
     }
-    showAnswer(GuestCameras::questAnswerKey(code));
+    showAnswer(code, GuestCameras::questAnswerKey(code));
 }
 
 void ZTPopUpWaitResponseSubCam::updateWait()
@@ -380,9 +379,13 @@ void AcceptSubCamElement::acceptClick()
     Broadcast* b = m_record ? m_record->broadcast() : nullptr;
     if (!app || !b || !b->user() || m_state != QLatin1String("normal"))
         return;
-    app->call(QStringLiteral("addSubCam"),
-              [](const QVariant& reply) { showAnswer(GuestCameras::addAnswerKey(reply.toInt())); },
-              {b->user()->id(), b->type(), b->startTS(), b->streamName()});
+    app->call(
+        QStringLiteral("addSubCam"),
+        [](const QVariant& reply) {
+        const int code = reply.toInt();
+        showAnswer(code, GuestCameras::addAnswerKey(code));
+        },
+        {b->user()->id(), b->type(), b->startTS(), b->streamName()});
     setCurrentState(QStringLiteral("accept"));
 }
 

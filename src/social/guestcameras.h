@@ -29,7 +29,7 @@ void addSubCamMessage(Broadcast* broadcast);
 // The owner's decision for the request into his room: the waiting popup for him goes (kept
 // for when it returns, when parked); the broadcast made for that request, if any.
 Broadcast* decided(const QString& ownerId);
-// The text key each side shows for an answer code: empty for none, "guest" for the guest prompt.
+// The text key each side shows for an answer code, empty for none (12 is the guest prompt).
 QString questAnswerKey(int code);
 QString addAnswerKey(int code);
 } // namespace GuestCameras

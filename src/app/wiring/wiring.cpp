@@ -25,6 +25,7 @@
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
 #include "layout/chat/panel/chatviews.h"
+#include "layout/chat/panel/chatrender.h"
 #include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/smilestable.h"
 #include "layout/chat/stickerstable.h"
@@ -329,6 +330,7 @@ void installHooks(ZT* app)
     PopUpNavigator::registerTarget(QStringLiteral("PopUpBroadcastDescription"), kindPopup<PopUpBroadcastDescription>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpStartGDBroadcast"), kindPopup<PopUpStartGDBroadcast>());
     GuestCameras::install();
+    ChatRender::setJoinRequestView(QUrl(QStringLiteral("qrc:/ZT/Social/AcceptSubCamElement.qml")));
     Invitations::install();
     SocialHooks::get().showTips = &PopUpNavigator::showTips;
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSharing"), kindPopup<PopUpSharing>());

@@ -53,6 +53,8 @@ const DynamicSite kDynamic[] = {
     {"src/app/layout/ZTLayout.qml", "keys[name]", "the slot captions of the table in caption()",
      R"re("\w+"\s*:\s*"(layout_\w+)")re"},
     {"src/broadcast-kinds/kindbox.cpp", "keyOrText", "setNotice passes its key on; its callers are checked", nullptr},
+    {"src/social/guestcameras.cpp", "key", "the guest-camera answers' texts of the two code tables beside it",
+     R"re(\{\d+, QStringLiteral\("(\w+)"\)\})re"},
     {"src/broadcast-kinds/channelboxes.cpp", "kNotFound", "the box's notice named once at the top of the file",
      R"re(kNotFound = QStringLiteral\("(\w+)"\))re"},
     {"src/broadcast-kinds/channelboxes.cpp", "kNoAnswer", "the box's notice named once at the top of the file",
