@@ -181,8 +181,10 @@ void installHooks(ZT* app)
 
     // Paid services open through the navigator, which makes the programme's popups by class.
     TVServices::showTVService = [](QObject* service) { PopUpNavigator::showTVService(service); };
-    for (const TVServices::PopupTarget& target : TVServices::popupTargets())
+    for (const TVServices::PopupTarget& target : TVServices::popupTargets() + TVShows::popupTargets())
         PopUpNavigator::registerTarget(target.className, {target.make, {}});
+    ZTLayout::registerView(QStringLiteral("timetable"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageTimeTable.qml")));
+    ZTLayout::registerView(QStringLiteral("pageUserNews"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageUserNews.qml")));
 
     ZTUser::legionFromGAE = [](const QString& id) -> QObject* { return LegionModel::loadFromGAE(id); };
     ZTUser::legionFromFMS = [](const QVariantMap& legion) -> QObject* { return LegionModel::createFromFMS(legion); };
