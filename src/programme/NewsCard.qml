@@ -77,7 +77,7 @@ Item {
         IconFontello {
             anchors.centerIn: parent
             visible: card.kind !== "BroadcastNewsRenderer"
-            text: "\ue83d"
+            text: "\ue83c"
             color: "#FFFFFF"
             opacity: 0.85
             font.pixelSize: 34

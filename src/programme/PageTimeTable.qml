@@ -23,7 +23,7 @@ Rectangle {
 
     Item {
         id: programme
-        width: parent.width - top.width - 1
+        width: parent.width - topPanel.width - 1
         height: parent.height
 
         Item {
@@ -218,7 +218,7 @@ Rectangle {
         color: UiStyle.rule
     }
     Rectangle {
-        id: top
+        id: topPanel
         objectName: "tvShowTop"
         x: programme.width + 1
         width: 300
@@ -247,15 +247,15 @@ Rectangle {
             width: parent.width - 16
             clip: true
             spacing: 6
-            visible: top.panelState === "normal"
-            model: top.panel ? top.panel.showList : null
+            visible: topPanel.panelState === "normal"
+            model: topPanel.panel ? topPanel.panel.showList : null
             delegate: ShowRow {
                 required property var modelData
                 required property int index
                 objectName: "topRow_" + index
                 width: ListView.view.width
                 show: modelData
-                onClicked: top.panel.rowClick(index)
+                onClicked: topPanel.panel.rowClick(index)
             }
         }
         Text {
@@ -263,8 +263,8 @@ Rectangle {
             anchors.topMargin: 30
             x: 14
             width: parent.width - 28
-            visible: top.panelState === "error" || (top.panelState === "normal" && topList.count === 0)
-            text: (Str.revision, Str.getBase(top.panelState === "error" ? "programme_error" : "tvshows_top_empty"))
+            visible: topPanel.panelState === "error" || (topPanel.panelState === "normal" && topList.count === 0)
+            text: (Str.revision, Str.getBase(topPanel.panelState === "error" ? "programme_error" : "tvshows_top_empty"))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: UiStyle.textMuted
@@ -275,7 +275,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: topHead.bottom
             anchors.topMargin: 40
-            showed: top.panelState === "load"
+            showed: topPanel.panelState === "load"
         }
     }
 }
