@@ -13,6 +13,25 @@
 
 namespace standin {
 
+namespace {
+QJsonObject failure(const QString& message) { return QJsonObject{{"error", true}, {"message", message}}; }
+
+QJsonObject showRecord(Standin& s, const TVShow& t)
+{
+    const User* u = s.world().user(t.ownerId);
+    return QJsonObject{{"title", t.title},
+                       {"start", t.start},
+                       {"duration", t.duration},
+                       {"rating", t.rating},
+                       {"week", t.week},
+                       {"broadcastId", t.ownerId},
+                       {"ownerId", u ? u->zid : QString()},
+                       {"ownerFame", u ? double(u->fame) : 0.0},
+                       {"ownerNick", u ? u->nick : QString()}};
+}
+
+} // namespace
+
 TVShowStore::TVShowStore(Standin& s)
     : QObject(&s)
     , m_s(s)
@@ -105,8 +124,6 @@ void TVShowStore::seed()
     const QString boris = "f8eb60e3fda8bdd16a3f9ce46f6b6c10";
     const QString vera = "b788a5ae4c8e180a37c84b4cced4e8fd";
     const QString zhanna = "bd8aeebe56c22ecc717aa514c0519080";
-    const QString gleb = "a310c4530842e65f80eb098d8bbf2183";
-    const QString dasha = "f131d8d099e3ec738af721a943b593a9";
     QString unused;
     const auto add = [&](const QString& owner, const QString& title, int start, int duration, const QString& week,
                          int rating) {
@@ -135,44 +152,25 @@ void TVShowStore::seed()
             d.insert("cover", cover);
         addNews({"broadcast", owner, now - ago, d});
     };
+    // Each demo user's feed (the followed users' items and the own) holds every kind.
     broadcast(boris, "live", "", 1800, "Гитара: разбор песен", 30 * hour);
-    broadcast(vera, "youtube", "dQw4w9WgXcQ", 212, "Our favourite clip", 26 * hour);
-    broadcast(gleb, "vk", "https://vk.com/video_ext.php?oid=1&id=2", 640, "Поход в горы", 20 * hour,
+    broadcast(alice, "youtube", "dQw4w9WgXcQ", 212, "Our favourite clip", 26 * hour);
+    broadcast(boris, "vk", "https://vk.com/video_ext.php?oid=1&id=2", 640, "Поход в горы", 20 * hour,
               m_s.contentBase() + "covers/mountains.jpg");
-    broadcast(dasha, "nesgame", "smb1", 900, "Ретро-вечер", 12 * hour);
+    broadcast(vera, "nesgame", "smb1", 900, "Ретро-вечер", 12 * hour);
+    broadcast(alice, "nesgame", "smb3", 600, "Марио на двоих", 10 * hour);
+    addNews({"description", alice, now - 9 * hour, QJsonObject{}});
     addNews({"description", vera, now - 8 * hour, QJsonObject{}});
-    const TVShow& show = m_shows.first();
-    const User* b = m_s.world().user(boris);
-    addNews({"tvshow", boris, now - 2 * hour,
-             QJsonObject{{"title", show.title},
-                         {"start", show.start},
-                         {"duration", show.duration},
-                         {"rating", show.rating},
-                         {"week", show.week},
-                         {"broadcastId", boris},
-                         {"ownerId", b ? b->zid : QString()},
-                         {"ownerFame", b ? double(b->fame) : 0.0},
-                         {"ownerNick", b ? b->nick : QString()}}});
+    // A show as its news item carries it.
+    const auto showNews = [&](const TVShow& show, qint64 ago) {
+        addNews({"tvshow", show.ownerId, now - ago, showRecord(m_s, show)});
+    };
+    showNews(m_shows.at(1), 3 * hour);
+    showNews(m_shows.at(0), 2 * hour);
     broadcast(alice, "live", "", 2400, "Вечерние песни", 4 * hour);
 }
 
 namespace {
-
-QJsonObject failure(const QString& message) { return QJsonObject{{"error", true}, {"message", message}}; }
-
-QJsonObject showRecord(Standin& s, const TVShow& t)
-{
-    const User* u = s.world().user(t.ownerId);
-    return QJsonObject{{"title", t.title},
-                       {"start", t.start},
-                       {"duration", t.duration},
-                       {"rating", t.rating},
-                       {"week", t.week},
-                       {"broadcastId", t.ownerId},
-                       {"ownerId", u ? u->zid : QString()},
-                       {"ownerFame", u ? double(u->fame) : 0.0},
-                       {"ownerNick", u ? u->nick : QString()}};
-}
 
 // {"users": {id: directory record}, "tvshows": {id: show}} of these shows.
 QJsonObject showsWithUsers(Standin& s, const QList<TVShow>& shows)
