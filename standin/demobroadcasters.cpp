@@ -4,8 +4,11 @@
 #include "platform/media/encoder.h"
 #include "platform/media/rtmpmedia.h"
 #include "platform/rtmp/connection.h"
+#include "standin/sitepreviews.h"
 #include "standin/standin.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -66,6 +69,29 @@ void DemoBroadcasters::start()
         m_cameras << camera;
         m_microphones << microphone;
         m_encoders << encoder;
+        m_owners << b.ownerId;
+    }
+    if (!m_previews) {
+        m_previews = new QTimer(this);
+        connect(m_previews, &QTimer::timeout, this, &DemoBroadcasters::storePreviews);
+    }
+    m_previews->start(15000);
+    QTimer::singleShot(1500, this, &DemoBroadcasters::storePreviews);
+}
+
+void DemoBroadcasters::storePreviews()
+{
+    for (int i = 0; i < m_cameras.size() && i < m_owners.size(); ++i) {
+        const QImage frame = m_cameras[i]->lastFrame();
+        if (frame.isNull())
+            continue;
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        writer.write(frame.scaled(240, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        SitePreviews::store(m_s, m_owners[i], jpeg);
     }
 }
 
@@ -92,7 +118,10 @@ void DemoBroadcasters::stop()
     }
     m_encoders.clear();
     m_cameras.clear();
+    m_owners.clear();
     m_connections.clear();
+    if (m_previews)
+        m_previews->stop();
 }
 
 } // namespace standin

@@ -2,11 +2,15 @@
 
 // --demo: the demo world's live broadcasters (owners and guest cameras) publish the media
 // layer's synthetic camera and a quiet tone to the stand-in's own video server, so their
-// rooms show moving pictures with sound.
+// rooms show moving pictures with sound, and put a preview of their camera on the platform
+// site every 15 s, as a publishing client does.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+
+class QTimer;
 
 namespace rtmp {
 class Connection;
@@ -39,6 +43,10 @@ private:
     QList<media::SyntheticCamera*> m_cameras;
     QList<media::SyntheticMicrophone*> m_microphones;
     QList<media::StreamEncoder*> m_encoders;
+    QStringList m_owners; // by camera
+    QTimer* m_previews = nullptr;
+
+    void storePreviews();
 };
 
 } // namespace standin

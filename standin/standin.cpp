@@ -2,6 +2,7 @@
 
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
+#include "standin/sitepreviews.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -120,6 +121,7 @@ bool Standin::start(QString* error)
         registerContentService(*h, *this);
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
+        registerSitePreviewService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
@@ -210,6 +212,8 @@ bool Standin::writeFiles(QString* error)
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            // These machines have no camera: the client publishes the synthetic one.
+            ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.
             for (const char* service : {"chat", "directory", "video"}) {
                 for (const char* transport : {"tcp", "tls", "tunnel", "tunnel_tls"})

@@ -45,6 +45,23 @@ QByteArray flvTag(quint8 type, quint32 ts, const QByteArray& body)
     return t;
 }
 
+// The timestamp of the last tag of an FLV file, -1 when there is none.
+qint64 lastTimestamp(QFile& f)
+{
+    const qint64 size = f.size();
+    if (size < 13 + 15 || !f.seek(size - 4))
+        return -1;
+    const QByteArray tail = f.read(4);
+    const quint32 prev = quint32(quint8(tail[0])) << 24 | quint32(quint8(tail[1])) << 16
+                         | quint32(quint8(tail[2])) << 8 | quint8(tail[3]);
+    if (prev < 11 || qint64(prev) > size - 13 || !f.seek(size - 4 - prev))
+        return -1;
+    const QByteArray h = f.read(8);
+    if (h.size() < 8)
+        return -1;
+    return qint64(quint32(quint8(h[4])) << 16 | quint32(quint8(h[5])) << 8 | quint8(h[6]) | quint32(quint8(h[7])) << 24);
+}
+
 // The tags of an FLV file; stops at the first damaged tag.
 QList<std::pair<quint8, std::pair<quint32, QByteArray>>> readFlv(const QByteArray& d)
 {
@@ -236,10 +253,18 @@ void VideoServer::onPublish(rtmp::ServerStream* st)
     live.avcHeader.clear();
     live.aacHeader.clear();
     live.recording.reset();
+    live.lastRecordedTs = -1;
+    live.recordOffset = -1;
+    live.recordedVideo = 0;
+    live.recordedAudio = 0;
     if (st->publishType() == "record" || st->publishType() == "append") {
         QDir().mkpath(QDir(m_s.options().dataDir).filePath("recordings"));
         auto f = std::make_shared<QFile>(recordingPath(n.key));
         const bool append = st->publishType() == "append" && f->exists();
+        if (append && f->open(QIODevice::ReadOnly)) {
+            live.lastRecordedTs = lastTimestamp(*f);
+            f->close();
+        }
         if (f->open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
             if (!append)
                 f->write(QByteArray("FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13));
@@ -309,7 +334,19 @@ void VideoServer::writeTag(Live& live, quint8 type, quint32 ts, const QByteArray
         live.recording.reset();
         return;
     }
-    live.recording->write(flvTag(type, ts, body));
+    // A publisher that starts its clock again on "append" would go back in time.
+    // Metadata belongs at the head of a recording: later updates reach the players only (an
+    // onMetaData in the middle of a file trips up readers).
+    if (type == 18 && (live.recordedVideo + live.recordedAudio > 0 || live.lastRecordedTs >= 0))
+        return;
+    if (type != 18 && live.recordOffset < 0)
+        live.recordOffset = live.lastRecordedTs >= 0 && qint64(ts) <= live.lastRecordedTs ? live.lastRecordedTs + 1 - ts : 0;
+    const qint64 offset = qMax<qint64>(0, live.recordOffset);
+    live.recording->write(flvTag(type, quint32(ts + offset), body));
+    if (type == 9 && !isAvcHeader(body))
+        ++live.recordedVideo;
+    else if (type == 8 && !isAacHeader(body))
+        ++live.recordedAudio;
 }
 
 void VideoServer::onPublisherGone(const QString& key, rtmp::ServerStream* st)
@@ -326,6 +363,8 @@ void VideoServer::onPublisherGone(const QString& key, rtmp::ServerStream* st)
     if (it->recording) {
         it->recording->close();
         it->recording.reset();
+        // What this publish added to the recording, for tests that read the file back.
+        m_s.calls().record("video", QString(), it->ownerId, "recorded", {key, it->recordedVideo, it->recordedAudio});
     }
     if (!wasPublishing)
         return;

@@ -2,9 +2,9 @@
 
 // The video server: RTMP application "live/_definst_". Publishers are relayed to the
 // players of the same stream; "record" publishes are written to the data folder and can
-// be played back as VOD ("...f4v?vod"). A connection carries no session of its own: it is
-// known as the user whose session signed the first stream it published, and only that user's
-// broadcasts take its "saveBroadcastPreview" and "deleteReplay".
+// be played back as VOD ("...f4v?vod"); "append" goes on after the last tag of the recording. A connection carries no
+// session of its own: it is known as the user whose session signed the first stream it published, and only that
+// user's broadcasts take its "saveBroadcastPreview" and "deleteReplay".
 
 #include "platform/rtmp/server.h"
 #include "standin/connections.h"
@@ -69,6 +69,11 @@ private:
         QByteArray avcHeader;
         QByteArray aacHeader;
         std::shared_ptr<QFile> recording;
+        // An appended recording goes on after the last tag already in the file.
+        qint64 lastRecordedTs = -1;
+        qint64 recordOffset = -1;
+        int recordedVideo = 0; // pictures written (configuration records not counted)
+        int recordedAudio = 0;
         qint64 startTS = 0;
         bool studio = false;
         QString ownerId;

@@ -4,7 +4,8 @@ level icons shown before nicks. Needs python3-pil.
 
     /usr/bin/python3 assets/tools/make_pictures.py
 
-Writes assets/pictures/flags/<key>.png (28 x 20) and assets/pictures/icons/<name>.png.
+Writes assets/pictures/flags/<key>.png (28 x 20) and assets/pictures/icons/<name>.png (among
+them the grid's rank badge: the star strip and the two crowns).
 Everything is drawn at four times the size and scaled down, so edges are smooth.
 """
 import math
@@ -360,6 +361,14 @@ def crown(w, h, body, jewel, points):
     return img.resize((w, h), Image.LANCZOS)
 
 
+def star_strip():
+    """Five stars of the grid's rank badge, 20 units each; the badge cuts it to its width."""
+    img, d = canvas(100, 20)
+    for i in range(5):
+        d.polygon(star_points(10 + 20 * i, 10.6, 8.6), fill="#FFC107", outline="#8A5A00", width=S // 2)
+    return img.resize((100, 20), Image.LANCZOS)
+
+
 def shield(fill, mark, mark_fill=WHITE):
     img, d = canvas(16, 16)
     d.polygon([(sc(1.5), sc(1)), (sc(14.5), sc(1)), (sc(14.5), sc(8)), (sc(8), sc(15.5)), (sc(1.5), sc(8))],
@@ -423,6 +432,9 @@ def main():
         fame_icon(lvl).save(ICONS / f"fame_{lvl}.png", optimize=True)
     crown(18, 16, "#F8BBD0", "#E91E63", 3).save(ICONS / "crown_18x16.png", optimize=True)
     crown(18, 16, "#FFC107", "#D32F2F", 5).save(ICONS / "king_18x16.png", optimize=True)
+    crown(30, 21, "#FFC107", "#D32F2F", 5).save(ICONS / "king_30x21.png", optimize=True)
+    crown(30, 21, "#F8BBD0", "#E91E63", 3).save(ICONS / "queen_30x21.png", optimize=True)
+    star_strip().save(ICONS / "star_activ.png", optimize=True)
     shield("#1E88E5", "M").save(ICONS / "chat_moder_perm.png", optimize=True)
     shield("#D32F2F", "A").save(ICONS / "chat_admin.png", optimize=True)
     sheriff().save(ICONS / "chat_moder_sherif.png", optimize=True)

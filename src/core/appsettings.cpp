@@ -70,5 +70,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("misc/ca_file", s.caFile);
     if (ini.contains(QStringLiteral("misc/allow_plain_transport")))
         s.allowPlainTransport = ini.value(QStringLiteral("misc/allow_plain_transport")).toBool();
+    if (ini.contains(QStringLiteral("misc/synthetic_capture")))
+        s.syntheticCapture = ini.value(QStringLiteral("misc/synthetic_capture")).toBool();
     return true;
 }

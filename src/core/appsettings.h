@@ -39,6 +39,7 @@ public:
     QString extensionId;
     QString caFile; // extra CA certificates (PEM) for TLS checks
     bool allowPlainTransport = false; // plain RTMP/HTTP beyond loopback
+    bool syntheticCapture = false; // the media layer's test camera and tone stand in for devices
 
     static AppSettings& get();
     // Reads the file over the defaults; keys it lacks keep their defaults. False with a

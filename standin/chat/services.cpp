@@ -15,7 +15,8 @@ namespace standin {
     X(GameCalls)            \
     X(EffectCalls)          \
     X(TVOrderCalls)         \
-    X(ChatLineCalls)
+    X(ChatLineCalls)        \
+    X(PreviewCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -10,6 +10,7 @@
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
 #include "core/appcontext.h"
+#include "core/appsettings.h"
 #include "core/preloaderconfig.h"
 #include "core/roomnavigator.h"
 #include "core/serverstate.h"
@@ -29,10 +30,13 @@
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcastcallbacks.h"
 #include "layout/display/broadcasts.h"
+#include "layout/display/displayboxlive.h"
 #include "layout/display/displaycalls.h"
 #include "layout/display/displayhooks.h"
 #include "layout/display/views/displayviews.h"
+#include "layout/display/speedometer.h"
 #include "layout/display/ztpublisher.h"
+#include "layout/display/ztvideoconnector.h"
 #include "layout/legions/legioncallbacks.h"
 #include "layout/legions/legionmodel.h"
 #include "layout/legions/legions.h"
@@ -46,6 +50,7 @@
 #include "pet/petcallbacks.h"
 #include "pet/petexptable.h"
 #include "pixelmoor/netplaycallbacks.h"
+#include "platform/media/capture.h"
 #include "present/presentcallbacks.h"
 #include "present/ztpresenttable.h"
 #include "programme/ordercallbacks.h"
@@ -270,6 +275,11 @@ void installHooks(ZT* app)
         emit a->flagsChanged();
     };
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
+    ZTLayout::registerView(QStringLiteral("general"), DisplayViews::gridView());
+    WebStagePanel::hooks().cameraPermission = [] { return DisplayBoxLive::userDeniedCamera; };
+    // The video server's measurements feed the speed meter, which probes from now on.
+    QObject::connect(app->vconnector->client(), &ZTVideoConnectorClient::bandwidthMeasured, Speedometer::instance(),
+                     [](double kbps) { Speedometer::updateBW(kbps); });
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 
@@ -377,6 +387,8 @@ void install(ZT* app)
         return;
     app->setProperty("zt_wired", true);
 
+    // The demo's and the tests' machines have no camera: the settings may ask for the synthetic one.
+    media::CaptureDevices::setPreferSynthetic(AppSettings::get().syntheticCapture);
     registerCallbacks(app);
     installHooks(app);
     connectSession(app);

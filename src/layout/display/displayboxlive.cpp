@@ -83,8 +83,8 @@ CoverFit CoverFit::compute(double boxW, double boxH, double srcW, double srcH, d
 
 DisplayBoxLive::DisplayBoxLive(QObject* parent)
     : DisplayBox(parent)
-    , m_player(new media::StreamPlayer(this))
     , m_preview(new StillPicture(this))
+    , m_player(new media::StreamPlayer(this))
 {
     connect(this, &DisplayBox::geometryChanged, this, [this] {
         if (onStage())
@@ -126,9 +126,9 @@ QString DisplayBoxLive::stateFor() const
     if (isOwn()) {
         media::VideoCapture* cam = camera();
         if (cam && cam->isMuted()) {
-            if (userDeniedCamera == 1)
+            if (*cameraPermission() == 1)
                 return kMuted;
-            if (userDeniedCamera == 2)
+            if (*cameraPermission() == 2)
                 return kNeedPermission;
         }
         return kMy;
@@ -176,8 +176,8 @@ void DisplayBoxLive::enterState(const QString& state)
 void DisplayBoxLive::showCamera()
 {
     media::VideoCapture* cam = camera();
-    if (cam && cam->isMuted() && userDeniedCamera == -1) {
-        userDeniedCamera = 2;
+    if (cam && cam->isMuted() && *cameraPermission() == -1) {
+        *cameraPermission() = 2;
         if (m_watchedCamera)
             disconnect(m_watchedCamera, nullptr, this, nullptr);
         m_watchedCamera = cam;
@@ -186,7 +186,9 @@ void DisplayBoxLive::showCamera()
             media::VideoCapture* c = m_watchedCamera;
             if (!c)
                 return;
-            userDeniedCamera = c->isMuted() ? 1 : 0;
+            *cameraPermission() = c->isMuted() ? 1 : 0;
+            if (!hearsPermissionOnce())
+                return;
             disconnect(c, nullptr, this, nullptr);
             m_watchedCamera = nullptr;
         });

@@ -93,7 +93,7 @@ public:
     Q_INVOKABLE void updateCam();
     // The state for now; entering a state does its work.
     Q_INVOKABLE void checkState();
-    QString stateFor() const;
+    virtual QString stateFor() const;
 
     // The view's pointer: press, moves and release on the box; a click on the picture (not on
     // a button).
@@ -120,7 +120,7 @@ public:
     double offsetY() const { return m_offsetY; }
     bool isDragging() const { return m_isDragging; }
     bool mirrored() const;
-    QStringList controls() const;
+    virtual QStringList controls() const;
     bool soundMuted() const;
     // The picture of the preview, once loaded.
     QImage previewBitmap() const;
@@ -137,18 +137,24 @@ signals:
 protected:
     void addedToStage() override;
     void removedFromStage() override;
-
-private:
-    void enterState(const QString& state);
-    void streamReady(NetStreamSlot* slot);
+    // What a reduced sibling (the mini box) changes: the work of entering a state, the
+    // camera permission it keeps, and whether a permission answer is heard once or always.
+    virtual void enterState(const QString& state);
+    virtual int* cameraPermission() const { return &userDeniedCamera; }
+    virtual bool hearsPermissionOnce() const { return true; }
     void dropSlot();
     void showCamera();
     void setSource(media::VideoFrameSource* source);
     bool isOwn() const;
     media::VideoCapture* camera() const;
 
-    media::StreamPlayer* m_player = nullptr;
     StillPicture* m_preview = nullptr;
+    bool m_previewAsked = false;
+
+private:
+    void streamReady(NetStreamSlot* slot);
+
+    media::StreamPlayer* m_player = nullptr;
     QPointer<media::VideoFrameSource> m_source;
     QPointer<NetStreamSlot> m_slot;
     QString m_slotName;
@@ -161,6 +167,5 @@ private:
     double m_startMouseY = 0;
     bool m_isDragging = false;
     bool m_pressed = false;
-    bool m_previewAsked = false;
     QMetaObject::Connection m_frameTick;
 };

@@ -79,6 +79,7 @@ public:
     Q_INVOKABLE void onBanUser(const QVariantList& a) { record("onBanUser", a); }
     Q_INVOKABLE void onPublishBroadcast(const QVariantList& a) { record("onPublishBroadcast", a); }
     Q_INVOKABLE void cameraOff(const QVariantList& a) { record("cameraOff", a); }
+    Q_INVOKABLE void promo(const QVariantList& a) { record("promo", a); }
     Q_INVOKABLE void onAllowEnterRoom(const QVariantList& a) { record("onAllowEnterRoom", a); }
     Q_INVOKABLE void onChangeNick(const QVariantList& a) { record("onChangeNick", a); }
     Q_INVOKABLE void onAskFriendship(const QVariantList& a) { record("onAskFriendship", a); }

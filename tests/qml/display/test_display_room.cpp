@@ -13,6 +13,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/media/streamplayer.h"
 #include "support/clientfixture.h"
+#include "support/quickitems.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
@@ -23,16 +24,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-// Items by object name through the visual tree (Loaders' items are not QObject children).
-static QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    if (root->objectName() == name)
-        out << root;
-    for (QQuickItem* c : root->childItems())
-        out << findItems(c, name);
-    return out;
-}
+using zt::test::findItems;
 
 class TestDisplayRoom : public QObject
 {

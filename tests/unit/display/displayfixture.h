@@ -140,7 +140,8 @@ struct DisplayFixture : SessionFixture
     QPointer<FakeVideoLink> video;
     RecordingPublisher* publisher = nullptr;
 
-    void setUpDisplay(const QStringList& args = {"mode=test"})
+    // With `recordPublisher` false the client keeps its own publisher.
+    void setUpDisplay(const QStringList& args = {"mode=test"}, bool recordPublisher = true)
     {
         VideoLink::setFactory([this](QObject* client, QObject* parent) -> VideoLink* {
             auto* l = new FakeVideoLink(client, parent);
@@ -149,6 +150,8 @@ struct DisplayFixture : SessionFixture
         });
         setUp(args);
         directory->succeed();
+        if (!recordPublisher)
+            return;
         publisher = new RecordingPublisher(zt.get());
         zt->publisher = publisher;
     }

@@ -9,27 +9,13 @@
 #include "platform/media/capture.h"
 #include "platform/media/streamplayer.h"
 #include "unit/display/displayfixture.h"
+#include "unit/display/publishfakes.h"
 #include "utils/functionutils.h"
 
 #include <QtTest>
 
 using Rects = QList<QRect>;
 Q_DECLARE_METATYPE(Rects)
-
-// A camera whose permission answer the test gives.
-class FakeCamera : public media::VideoCapture
-{
-    Q_OBJECT
-public:
-    using media::VideoCapture::VideoCapture;
-    void start() override {}
-    void stop() override {}
-    // Every report is a status of its own, also one that repeats the last.
-    void report(bool muted) { setActive(!muted, muted, muted ? QString("refused %1").arg(++m_reports) : QString()); }
-
-private:
-    int m_reports = 0;
-};
 
 class TestDisplayBoxes : public QObject
 {

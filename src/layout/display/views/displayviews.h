@@ -12,4 +12,6 @@
 namespace DisplayViews {
 // The view of the room video area (the layout's slot "stream").
 QUrl streamView();
+// The view of the grid of broadcasts (the layout's slot "general").
+QUrl gridView();
 } // namespace DisplayViews
