@@ -14,7 +14,7 @@ Rectangle {
     objectName: "pageTimeTable"
     property string kind: "timetable"
     property string caption
-    property var page: ZT.ztlayout ? ZT.ztlayout.timetable : null
+    property var page: ZT.ztlayout ? ZT.ztlayout.timetable : null // qmllint disable type
     readonly property string viewState: page ? page.viewState : "load"
     color: "#F4F5F7"
 

@@ -13,7 +13,7 @@ Rectangle {
     objectName: "pageUserNews"
     property string kind: "pageUserNews"
     property string caption
-    property var page: ZT.ztlayout ? ZT.ztlayout.pageUserNews : null
+    property var page: ZT.ztlayout ? ZT.ztlayout.pageUserNews : null // qmllint disable type
     readonly property string viewState: page ? page.viewState : "loading"
     property var places: ({ x: [], y: [], height: 12 })
     color: "#EEF0F3"
@@ -21,10 +21,10 @@ Rectangle {
     function relayout() {
         if (!root.page)
             return
-        var heights = []
-        for (var i = 0; i < cards.count; ++i) {
-            var c = cards.itemAt(i)
-            heights.push(c ? c.implicitHeight : 0)
+        let heights = new Array(cards.count)
+        for (let i = 0; i < cards.count; ++i) {
+            const c = cards.itemAt(i)
+            heights[i] = c ? c.implicitHeight : 0
         }
         root.places = root.page.masonry(flick.width, heights)
     }
@@ -44,7 +44,7 @@ Rectangle {
         Repeater {
             id: cards
             model: root.page ? root.page.newsCollection : null
-            onCountChanged: Qt.callLater(root.relayout)
+            onCountChanged: Qt.callLater(root.relayout) // qmllint disable type
             delegate: NewsCard {
                 required property var modelData
                 required property int index

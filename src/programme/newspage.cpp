@@ -134,10 +134,7 @@ QString NewsItem::previewUrl() const
     return {};
 }
 
-QString NewsItem::dateString() const
-{
-    return QLocale().toString(date().toLocalTime(), QLocale::ShortFormat);
-}
+QString NewsItem::dateString() const { return QLocale().toString(date().toLocalTime(), QLocale::ShortFormat); }
 
 QString NewsItem::subtitle() const
 {

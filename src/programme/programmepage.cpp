@@ -20,9 +20,7 @@ QPointer<PageTimeTable> g_shown;
 
 QString ShowInfo::startString() const
 {
-    return QStringLiteral("%1:%2")
-        .arg(startLocaleTime / 60, 2, 10, QLatin1Char('0'))
-        .arg(startLocaleTime % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(startLocaleTime / 60, 2, 10, QLatin1Char('0')).arg(startLocaleTime % 60, 2, 10, QLatin1Char('0'));
 }
 
 ShowDay::ShowDay(QObject* parent)

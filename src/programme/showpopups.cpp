@@ -237,8 +237,8 @@ void PopUpShowCreate::remove()
         ShowManager::showRemoved(show);
         PageTimeTable::reloadShown();
         },
-        {{QStringLiteral("id"), m_show->id()}, {QStringLiteral("sid"), sessionId()}, {QStringLiteral("inst"), instId()}},
-        true, [self] {
+        {{QStringLiteral("id"), m_show->id()}, {QStringLiteral("sid"), sessionId()}, {QStringLiteral("inst"), instId()}}, true,
+        [self] {
         if (self)
             self->fail(QStringLiteral("tvshow_remove_failed"));
     });
@@ -475,12 +475,12 @@ bool guestRefused()
 QList<TVServices::PopupTarget> TVShows::popupTargets()
 {
     return {
-        target<PopUpShowCreate>(
-            QStringLiteral("PopUpShowCreate"),
-            [](PopUpShowCreate* p, const QVariantMap& f) { p->setTvshow(field<TVShowModel>(f, "tvshow")); }),
-        target<PopUpTVShowAbout>(
-            QStringLiteral("PopUpTVShowAbout"),
-            [](PopUpTVShowAbout* p, const QVariantMap& f) { p->setTvShow(field<TVShowModel>(f, "tvShow")); }),
+        target<PopUpShowCreate>(QStringLiteral("PopUpShowCreate"),
+                                [](PopUpShowCreate* p,
+                                   const QVariantMap& f) { p->setTvshow(field<TVShowModel>(f, "tvshow")); }),
+        target<PopUpTVShowAbout>(QStringLiteral("PopUpTVShowAbout"),
+                                 [](PopUpTVShowAbout* p,
+                                    const QVariantMap& f) { p->setTvShow(field<TVShowModel>(f, "tvShow")); }),
         {QStringLiteral("PopUpTimeTable"),
          [](const QVariantMap& f) -> ZTPopup* {
              if (!app() || guestRefused())

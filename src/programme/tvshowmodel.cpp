@@ -126,7 +126,10 @@ void TVShowModel::setWeek(const QVariantList& localMask)
     emit weekChanged();
 }
 
-QVariantList TVShowModel::utcWeek() const { return ShowTime::rotate(m_week, -ShowTime::dayShift(start(), Clock::now())); }
+QVariantList TVShowModel::utcWeek() const
+{
+    return ShowTime::rotate(m_week, -ShowTime::dayShift(start(), Clock::now()));
+}
 
 int TVShowModel::startOn(const QDate& localDate) const { return ShowTime::startOn(start(), utcWeek(), localDate); }
 
@@ -328,10 +331,12 @@ void ShowManager::loadShowsByUid(ZTUser* user, std::function<void(ShowList*)> on
         QPointer<ShowList> list(cached);
         static int key = 0;
         FunctionUtils::callLater(
-            &key, [list, onLoad] {
+            &key,
+            [list, onLoad] {
             if (list && onLoad)
                 onLoad(list);
-            }, cached);
+            },
+            cached);
         return;
     }
     QPointer<ZTUser> owner(user);

@@ -125,8 +125,7 @@ void TVShowStore::seed()
     const QString vera = "b788a5ae4c8e180a37c84b4cced4e8fd";
     const QString zhanna = "bd8aeebe56c22ecc717aa514c0519080";
     QString unused;
-    const auto add = [&](const QString& owner, const QString& title, int start, int duration, const QString& week,
-                         int rating) {
+    const auto add = [&](const QString& owner, const QString& title, int start, int duration, const QString& week, int rating) {
         const QString id = save(owner, {}, {{}, owner, title, start, duration, week, 0}, &unused);
         for (TVShow& t : m_shows)
             if (t.id == id)
@@ -281,8 +280,9 @@ void addTVShowsMethods(ApiMethods& api)
         const User* me = ApiMethods::sessionUser(r, s);
         if (!me)
             return ApiMethods::refused();
-        return TVShowStore::of(s).removeBroadcastNews(me->id, r.var("broadcast_id")) ? QJsonValue("ok")
-                                                                                    : QJsonValue(failure("no such item"));
+        return TVShowStore::of(s).removeBroadcastNews(me->id, r.var("broadcast_id"))
+                   ? QJsonValue("ok")
+                   : QJsonValue(failure("no such item"));
     });
 }
 

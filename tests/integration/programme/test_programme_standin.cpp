@@ -261,9 +261,9 @@ private slots:
     {
         const QByteArray alice = "&sid=" + QByteArray(demo::alice.session);
         const QString bid = QString(demo::alice.id) + "_live_1767000000000";
-        QCOMPARE(api("on_finish_broadcast", "broadcast_id=" + bid.toUtf8()
-                                                + "&type=live&duration=600&title=Night%20songs&stream_name=&start_ts=1767000000000"
-                                                + alice)
+        QCOMPARE(api("on_finish_broadcast",
+                     "broadcast_id=" + bid.toUtf8()
+                         + "&type=live&duration=600&title=Night%20songs&stream_name=&start_ts=1767000000000" + alice)
                      .toString(),
                  QString("ok"));
 

@@ -61,7 +61,8 @@ class TestShowViews : public QObject
     }
     static int utcMinute(int minutesFromNow)
     {
-        const QTime t = QDateTime::fromMSecsSinceEpoch(Clock::now() + qint64(minutesFromNow) * 60000, QTimeZone::utc()).time();
+        const QTime t = QDateTime::fromMSecsSinceEpoch(Clock::now() + qint64(minutesFromNow) * 60000, QTimeZone::utc())
+                            .time();
         return t.hour() * 60 + t.minute();
     }
     static QString show(int owner, const QString& title, int start, int duration, const QString& week, int rating)
@@ -79,8 +80,10 @@ class TestShowViews : public QObject
         client.zt->ztlayout->setCurrentState(state);
         QVERIFY(fx->loadData(("import QtQuick\nimport QtQuick.Window\n"
                               "Window { width: 1000; height: 640; visible: true; color: \"#20232a\"\n"
-                              "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Programme/" + qml + "\" }\n"
-                              "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n")
+                              "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Programme/"
+                              + qml
+                              + "\" }\n"
+                                "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n")
                                  .toUtf8()));
         QVERIFY(fx->exposed());
     }
@@ -170,8 +173,8 @@ private slots:
         ZTUser* kira = person(2, "Kira the Queen", 9000, true);
         kira->setZelvara_id("1002");
         PopUpNavigator::open("PopUpTimeTable", {{"user", QVariant::fromValue<QObject*>(kira)}});
-        QVERIFY(nam.answer("get_tvshows", ("{\"x\":" + show(2, "Evening songs", 17 * 60, 90, "0111110", 12) + ",\"y\":"
-                                           + show(2, "Sunday karaoke", 12 * 60, 120, "1000000", 5) + "}")
+        QVERIFY(nam.answer("get_tvshows", ("{\"x\":" + show(2, "Evening songs", 17 * 60, 90, "0111110", 12)
+                                           + ",\"y\":" + show(2, "Sunday karaoke", 12 * 60, 120, "1000000", 5) + "}")
                                               .toUtf8()));
         QTRY_VERIFY(item("showRow_1") && item("showRow_1")->isVisible());
         shot("programme_time_table");
@@ -195,17 +198,19 @@ private slots:
                 .arg(type, stream, title);
         };
         const QString reply
-            = "[" + QStringList{b(2, "live", "", "Evening songs: requests", 30), b(3, "youtube", "dQw4w9WgXcQ", "Our favourite clip", 26),
-                                b(4, "vk", "https://vk.com/video_ext.php", "A walk in the mountains", 20),
-                                b(3, "nesgame", "smb1", "Retro evening", 12),
-                                QStringLiteral(R"({"type":"description","from":"%1","time":%2,"data":{}})").arg(uid(2)).arg(now - 8 * 3600000),
-                                QStringLiteral(R"({"type":"tvshow","from":"%1","time":%2,"data":%3})")
-                                    .arg(uid(2))
-                                    .arg(now - 2 * 3600000)
-                                    .arg(show(2, "Evening songs", 17 * 60, 90, "0111110", 12)),
-                                QStringLiteral(R"({"type":"poll","from":"%1","time":%2,"data":{}})").arg(uid(3)).arg(now)}
-                  .join(',')
-            + "]";
+            = "["
+              + QStringList{b(2, "live", "", "Evening songs: requests", 30),
+                            b(3, "youtube", "dQw4w9WgXcQ", "Our favourite clip", 26),
+                            b(4, "vk", "https://vk.com/video_ext.php", "A walk in the mountains", 20),
+                            b(3, "nesgame", "smb1", "Retro evening", 12),
+                            QStringLiteral(R"({"type":"description","from":"%1","time":%2,"data":{}})").arg(uid(2)).arg(now - 8 * 3600000),
+                            QStringLiteral(R"({"type":"tvshow","from":"%1","time":%2,"data":%3})")
+                                .arg(uid(2))
+                                .arg(now - 2 * 3600000)
+                                .arg(show(2, "Evening songs", 17 * 60, 90, "0111110", 12)),
+                            QStringLiteral(R"({"type":"poll","from":"%1","time":%2,"data":{}})").arg(uid(3)).arg(now)}
+                    .join(',')
+              + "]";
         QVERIFY(nam.answer("get_news", reply.toUtf8()));
         QTRY_VERIFY(item("newsCard_5") && item("newsCard_5")->isVisible());
         QTRY_VERIFY(item("newsCard_6")->y() > 0);

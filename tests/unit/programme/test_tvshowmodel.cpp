@@ -50,8 +50,8 @@ std::unique_ptr<TVShowModel> show(int start, const QString& week, int duration =
                                   const QString& owner = "0123456789abcdef0123456789abcdef")
 {
     auto s = std::make_unique<TVShowModel>();
-    const QVariantMap r{{"title", "T"}, {"start", start},      {"duration", duration},
-                        {"week", week}, {"rating", rating},    {"broadcastId", owner}};
+    const QVariantMap r{{"title", "T"}, {"start", start},   {"duration", duration},
+                        {"week", week}, {"rating", rating}, {"broadcastId", owner}};
     if (!s->importJSON(r))
         return nullptr;
     return s;
@@ -91,12 +91,24 @@ private slots:
         QTest::addColumn<QString>("utcWeek");
         QTest::addColumn<QString>("localWeek");
         QTest::addColumn<QString>("startText");
-        QTest::newRow("23:00 UTC Sat at +3: Sun 02:00") << QByteArray(PLUS3) << 1380 << "0000001" << "1000000" << "02:00";
-        QTest::newRow("23:00 UTC Sat at -5: Sat 18:00") << QByteArray(MINUS5) << 1380 << "0000001" << "0000001" << "18:00";
-        QTest::newRow("01:00 UTC Sun at -5: Sat 20:00") << QByteArray(MINUS5) << 60 << "1000000" << "0000001" << "20:00";
-        QTest::newRow("10:00 at -10") << QByteArray("<-10>10") << 600 << "0100000" << "0100000" << "00:00";
-        QTest::newRow("10:00 at +13") << QByteArray("<+13>-13") << 600 << "0100000" << "0100000" << "23:00";
-        QTest::newRow("10:00 at -11: a day earlier") << QByteArray("<-11>11") << 600 << "0100000" << "1000000" << "23:00";
+        QTest::newRow("23:00 UTC Sat at +3: Sun 02:00") << QByteArray(PLUS3) << 1380 << "0000001"
+                                                        << "1000000"
+                                                        << "02:00";
+        QTest::newRow("23:00 UTC Sat at -5: Sat 18:00") << QByteArray(MINUS5) << 1380 << "0000001"
+                                                        << "0000001"
+                                                        << "18:00";
+        QTest::newRow("01:00 UTC Sun at -5: Sat 20:00") << QByteArray(MINUS5) << 60 << "1000000"
+                                                        << "0000001"
+                                                        << "20:00";
+        QTest::newRow("10:00 at -10") << QByteArray("<-10>10") << 600 << "0100000"
+                                      << "0100000"
+                                      << "00:00";
+        QTest::newRow("10:00 at +13") << QByteArray("<+13>-13") << 600 << "0100000"
+                                      << "0100000"
+                                      << "23:00";
+        QTest::newRow("10:00 at -11: a day earlier") << QByteArray("<-11>11") << 600 << "0100000"
+                                                     << "1000000"
+                                                     << "23:00";
     }
     void readingTurnsTheMaskToLocalDays()
     {
@@ -258,9 +270,9 @@ private slots:
         auto laterLow = show(12 * 60, "0001000", 30, 2, on);
         auto laterHigh = show(12 * 60, "0001000", 30, 8, on);
         const auto isOnline = [&](const QString& uid) { return uid == on; };
-        const QList<Programme::Day> days = Programme::build(
-            {runningOnline.get(), runningOffline.get(), atNow.get(), ended.get(), laterHigh.get(), laterLow.get()},
-            Clock::now(), isOnline);
+        const QList<Programme::Day> days = Programme::build({runningOnline.get(), runningOffline.get(), atNow.get(),
+                                                             ended.get(), laterHigh.get(), laterLow.get()},
+                                                            Clock::now(), isOnline);
         QCOMPARE(days.size(), 7);
         const Programme::Day& today = days[0];
         QCOMPARE(today.date, QDate(2027, 3, 3));
@@ -309,14 +321,14 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<QPoint>>("positions");
         QTest::addColumn<int>("content");
-        QTest::newRow("600: two columns") << 600 << QList<int>{100, 50, 70} << 2
-                                          << QList<QPoint>{{12, 12}, {304, 12}, {304, 74}} << 156;
+        QTest::newRow("600: two columns")
+            << 600 << QList<int>{100, 50, 70} << 2 << QList<QPoint>{{12, 12}, {304, 12}, {304, 74}} << 156;
         QTest::newRow("876: three columns") << 876 << QList<int>{10, 10, 10, 10} << 3
                                             << QList<QPoint>{{12, 12}, {304, 12}, {596, 12}, {12, 34}} << 56;
-        QTest::newRow("height 0 still adds 12") << 600 << QList<int>{0, 40, 0} << 2
-                                                << QList<QPoint>{{12, 12}, {304, 12}, {12, 24}} << 64;
-        QTest::newRow("narrower than a column: one") << 200 << QList<int>{30, 30} << 1
-                                                     << QList<QPoint>{{12, 12}, {12, 54}} << 96;
+        QTest::newRow("height 0 still adds 12")
+            << 600 << QList<int>{0, 40, 0} << 2 << QList<QPoint>{{12, 12}, {304, 12}, {12, 24}} << 64;
+        QTest::newRow("narrower than a column: one")
+            << 200 << QList<int>{30, 30} << 1 << QList<QPoint>{{12, 12}, {12, 54}} << 96;
         QTest::newRow("no cards") << 600 << QList<int>{} << 2 << QList<QPoint>{} << 12;
     }
     void masonry()
@@ -339,13 +351,20 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("card");
-        QTest::newRow("youtube") << "broadcast" << "youtube" << NewsItem::YT;
-        QTest::newRow("live") << "broadcast" << "live" << NewsItem::LIVE;
-        QTest::newRow("vk") << "broadcast" << "vk" << NewsItem::VK;
-        QTest::newRow("game") << "broadcast" << "nesgame" << NewsItem::BROADCAST;
-        QTest::newRow("description") << "description" << "live" << NewsItem::DESCRIPTION;
-        QTest::newRow("show") << "tvshow" << "" << NewsItem::TVSHOW;
-        QTest::newRow("other") << "poll" << "live" << QString();
+        QTest::newRow("youtube") << "broadcast"
+                                 << "youtube" << NewsItem::YT;
+        QTest::newRow("live") << "broadcast"
+                              << "live" << NewsItem::LIVE;
+        QTest::newRow("vk") << "broadcast"
+                            << "vk" << NewsItem::VK;
+        QTest::newRow("game") << "broadcast"
+                              << "nesgame" << NewsItem::BROADCAST;
+        QTest::newRow("description") << "description"
+                                     << "live" << NewsItem::DESCRIPTION;
+        QTest::newRow("show") << "tvshow"
+                              << "" << NewsItem::TVSHOW;
+        QTest::newRow("other") << "poll"
+                               << "live" << QString();
     }
     void cardOfEachItem()
     {

@@ -96,7 +96,8 @@ private slots:
         const auto get = f.nam->pending("get_tvshows");
         QCOMPARE(get.var("ownerId"), QString("1001"));
         QCOMPARE(get.var("instId"), QString("s2"));
-        QVERIFY(f.nam->answer("get_tvshows", ("{\"zz\":" + record("Late", 600) + ",\"aa\":" + record("Early", 60) + "}").toUtf8()));
+        QVERIFY(f.nam->answer("get_tvshows",
+                              ("{\"zz\":" + record("Late", 600) + ",\"aa\":" + record("Early", 60) + "}").toUtf8()));
         QVERIFY(first);
         QCOMPARE(first->count(), 2);
         QCOMPARE(first->at(0)->id(), QString("zz"));
@@ -112,7 +113,8 @@ private slots:
         // A failed request caches nothing and says so.
         ZTUser* bob = OrdersFixture::person(OrdersFixture::uid(4), "Bob");
         bool failed = false;
-        ShowManager::loadShowsByUid(bob, [](ShowManager::ShowList*) { QFAIL("no list"); }, [&] { failed = true; });
+        ShowManager::loadShowsByUid(
+            bob, [](ShowManager::ShowList*) { QFAIL("no list"); }, [&] { failed = true; });
         QVERIFY(f.nam->answer("get_tvshows", R"({"error":true})"));
         QVERIFY(failed);
         QVERIFY(!ShowManager::cachedShowsOf(bob->id()));
@@ -269,7 +271,7 @@ private slots:
         QVERIFY(f.nam->answer("get_tvshows_idols", R"({"error":true})"));
         QCOMPARE(page.viewState(), QString("error"));
         QVERIFY(f.nam->answer("get_tvshows_top", idols({"\"a\":" + record("Low", 600, owner(), 9),
-                                                         "\"b\":" + record("High", 600, owner(), 12)})));
+                                                        "\"b\":" + record("High", 600, owner(), 12)})));
         QCOMPARE(page.top()->viewState(), QString("normal"));
         QCOMPARE(page.top()->showList()->at(0)->id(), QString("b"));
 
@@ -285,9 +287,11 @@ private slots:
         OrdersFixture::person(a, "Ann");
         const QByteArray reply = ("[{\"type\":\"broadcast\",\"from\":\"" + a
                                   + "\",\"time\":1,\"data\":{\"type\":\"live\",\"broadcast_id\":\"x_live_1\"}},"
-                                    "{\"type\":\"description\",\"from\":\"" + a + "\",\"time\":2,\"data\":{}},"
-                                    "{\"type\":\"broadcast\",\"from\":\"" + a
-                                  + "\",\"time\":3,\"data\":{\"type\":\"youtube\",\"broadcast_id\":\"x_live_1\"}}]")
+                                    "{\"type\":\"description\",\"from\":\""
+                                  + a
+                                  + "\",\"time\":2,\"data\":{}},"
+                                    "{\"type\":\"broadcast\",\"from\":\""
+                                  + a + "\",\"time\":3,\"data\":{\"type\":\"youtube\",\"broadcast_id\":\"x_live_1\"}}]")
                                      .toUtf8();
         page.showed();
         const auto get = f.nam->pending("get_news");
