@@ -106,7 +106,7 @@ Item {
         Text {
             objectName: "titleLabel"
             width: parent.width
-            text: (Str.revision, card.item ? card.item.title || Str.getBase(card.kind === "DescriptionRenderer" ? "news_description_empty" : "news_untitled") : "")
+            text: (Str.revision, card.item ? card.item.title || (card.kind === "DescriptionRenderer" ? Str.getBase("news_description_empty") : Str.getBase("news_untitled")) : "")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: card.kind === "DescriptionRenderer" ? 3 : 2

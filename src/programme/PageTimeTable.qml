@@ -197,7 +197,7 @@ Rectangle {
             anchors.centerIn: days
             width: parent.width - 60
             visible: root.viewState === "empty" || root.viewState === "error"
-            text: (Str.revision, Str.getBase(root.viewState === "error" ? "programme_error" : "programme_empty"))
+            text: (Str.revision, (root.viewState === "error" ? Str.getBase("programme_error") : Str.getBase("programme_empty")))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -264,7 +264,7 @@ Rectangle {
             x: 14
             width: parent.width - 28
             visible: topPanel.panelState === "error" || (topPanel.panelState === "normal" && topList.count === 0)
-            text: (Str.revision, Str.getBase(topPanel.panelState === "error" ? "programme_error" : "tvshows_top_empty"))
+            text: (Str.revision, (topPanel.panelState === "error" ? Str.getBase("programme_error") : Str.getBase("tvshows_top_empty")))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: UiStyle.textMuted

@@ -62,8 +62,8 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 60
         visible: root.viewState === "empty" || root.viewState === "emptyPersonal" || root.viewState === "error"
-        text: (Str.revision, Str.getBase(root.viewState === "error" ? "news_error"
-                                         : root.viewState === "emptyPersonal" ? "news_empty_personal" : "news_empty"))
+        text: (Str.revision, root.viewState === "error" ? Str.getBase("news_error")
+                             : root.viewState === "emptyPersonal" ? Str.getBase("news_empty_personal") : Str.getBase("news_empty"))
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

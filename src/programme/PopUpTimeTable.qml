@@ -43,7 +43,7 @@ ZTPopup {
         width: parent.width - 20
         visible: root.viewState === "empty" || root.viewState === "error"
         text: (Str.revision, root.viewState === "error" ? Str.getBase("tvshows_error")
-                                                        : Str.getBase(root.own ? "tvshows_my_empty" : "tvshows_empty"))
+                                                        : (root.own ? Str.getBase("tvshows_my_empty") : Str.getBase("tvshows_empty")))
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

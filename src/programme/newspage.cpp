@@ -145,9 +145,13 @@ QString NewsItem::subtitle() const
         return Str::getBase(QStringLiteral("news_description_changed"));
     if (c.isEmpty())
         return {};
-    static const QStringList kinds{QStringLiteral("live"), QStringLiteral("youtube"), QStringLiteral("vk")};
-    const QString kind = data().value(QStringLiteral("type")).toString();
-    return Str::getBase(QStringLiteral("news_kind_") + (kinds.contains(kind) ? kind : QStringLiteral("other")));
+    if (c == LIVE)
+        return Str::getBase(QStringLiteral("news_kind_live"));
+    if (c == YT)
+        return Str::getBase(QStringLiteral("news_kind_youtube"));
+    if (c == VK)
+        return Str::getBase(QStringLiteral("news_kind_vk"));
+    return Str::getBase(QStringLiteral("news_kind_other"));
 }
 
 QString NewsItem::durationString() const

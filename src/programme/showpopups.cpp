@@ -130,10 +130,10 @@ void PopUpShowCreate::onSelectDuration(int minutes)
     emit timesChanged();
 }
 
-void PopUpShowCreate::fail(const QString& key)
+void PopUpShowCreate::fail(const QString& text)
 {
     m_busy = false;
-    m_error = Str::getBase(key);
+    m_error = text;
     emit busyChanged();
 }
 
@@ -172,7 +172,7 @@ void PopUpShowCreate::save()
     const int duration = m_duration;
     const auto failed = [self] {
         if (self)
-            self->fail(QStringLiteral("tvshow_save_failed"));
+            self->fail(Str::getBase(QStringLiteral("tvshow_save_failed")));
     };
     JSONAPI::POST(
         QStringLiteral("save_tvshow"),
@@ -240,7 +240,7 @@ void PopUpShowCreate::remove()
         {{QStringLiteral("id"), m_show->id()}, {QStringLiteral("sid"), sessionId()}, {QStringLiteral("inst"), instId()}}, true,
         [self] {
         if (self)
-            self->fail(QStringLiteral("tvshow_remove_failed"));
+            self->fail(Str::getBase(QStringLiteral("tvshow_remove_failed")));
     });
 }
 
@@ -445,17 +445,6 @@ void PopUpTVShowAbout::enterClick()
 // ---- what the composition root installs
 
 namespace {
-template<class Popup>
-TVServices::PopupTarget target(const QString& className, void (*fill)(Popup*, const QVariantMap&))
-{
-    return {className, [fill](const QVariantMap& fields) -> ZTPopup* {
-                if (!app())
-                    return nullptr;
-                auto* p = new Popup(app()->popuper);
-                fill(p, fields);
-                return p;
-            }};
-}
 template<class T>
 T* field(const QVariantMap& fields, const char* name)
 {
@@ -474,6 +463,7 @@ bool guestRefused()
 
 QList<TVServices::PopupTarget> TVShows::popupTargets()
 {
+    using TVServices::target;
     return {
         target<PopUpShowCreate>(QStringLiteral("PopUpShowCreate"),
                                 [](PopUpShowCreate* p,

@@ -84,7 +84,7 @@ signals:
     void busyChanged();
 
 private:
-    void fail(const QString& key);
+    void fail(const QString& text);
     QPointer<TVShowModel> m_show;
     QString m_titleText;
     int m_start = 0;

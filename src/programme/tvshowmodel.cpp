@@ -372,6 +372,20 @@ void ShowManager::loadShowsByUid(ZTUser* user, std::function<void(ShowList*)> on
         {{QStringLiteral("ownerId"), user->zelvara_id()}, {QStringLiteral("instId"), inst}}, onFail);
 }
 
+namespace {
+// A cache's own record of a saved show takes the editor's fields.
+void copyShow(const TVShowModel* from, TVShowModel* to)
+{
+    to->setId(from->id());
+    to->setOwner(from->owner());
+    to->setTitle(from->title());
+    to->setStart(from->start());
+    to->setDuration(from->duration());
+    to->setRating(from->rating());
+    to->setWeek(from->week());
+}
+} // namespace
+
 void ShowManager::showSaved(TVShowModel* show)
 {
     if (!show || show->id().isEmpty())
@@ -379,39 +393,26 @@ void ShowManager::showSaved(TVShowModel* show)
     checkScope();
     Caches& c = caches();
     if (c.loaded) {
-        TVShowModel* copy = c.shows.value(show->id());
-        if (!copy) {
-            copy = new TVShowModel(c.holder);
-            c.shows.insert(show->id(), copy);
+        TVShowModel* cached = c.shows.value(show->id());
+        if (!cached) {
+            cached = new TVShowModel(c.holder);
+            c.shows.insert(show->id(), cached);
         }
-        copy->setId(show->id());
-        copy->setOwner(show->owner());
-        copy->setTitle(show->title());
-        copy->setStart(show->start());
-        copy->setDuration(show->duration());
-        copy->setRating(show->rating());
-        copy->setWeek(show->week());
+        if (cached != show)
+            copyShow(show, cached);
     }
     if (!show->owner())
         return;
     if (ShowList* list = c.byUid.value(show->owner()->id())) {
         for (TVShowModel* s : list->list()) {
             if (s->id() == show->id()) {
-                s->setTitle(show->title());
-                s->setStart(show->start());
-                s->setDuration(show->duration());
-                s->setWeek(show->week());
+                if (s != show)
+                    copyShow(show, s);
                 return;
             }
         }
         auto* copy = new TVShowModel;
-        copy->setId(show->id());
-        copy->setOwner(show->owner());
-        copy->setTitle(show->title());
-        copy->setStart(show->start());
-        copy->setDuration(show->duration());
-        copy->setRating(show->rating());
-        copy->setWeek(show->week());
+        copyShow(show, copy);
         list->insert(0, copy);
     }
 }

@@ -20,42 +20,17 @@
 #include "programme/programmepage.h"
 #include "programme/showpopups.h"
 #include "programme/tvshowmodel.h"
-#include "support/childprocess.h"
-#include "support/clientfixture.h"
-#include "support/standinprocess.h"
+#include "support/peerclient.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
 #include <QDateTime>
-#include <QSocketNotifier>
 #include <QTimeZone>
 #include <QtTest>
-#include <cstdio>
-#include <unistd.h>
 
 using namespace zt::test;
 
 namespace {
-
-bool loggedIn(ZT* zt, const DemoUser& user)
-{
-    return waitUntil(
-        [&] {
-        return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id) && ZTChat::currentRoom()
-               && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru");
-        },
-        15000);
-}
-
-ZT* startClient(ClientFixture& client, const QString& settings, const DemoUser& user)
-{
-    client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = settings});
-    Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"));
-    Str::setLocaleChain({"en"});
-    ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
-    zt->start();
-    return zt;
-}
 
 int utcMinuteNow()
 {
@@ -65,41 +40,21 @@ int utcMinuteNow()
 
 // ---- the owner's process
 
-class Peer : public QObject
+class Peer
 {
 public:
     int run(const QString& settings)
     {
-        ZT* zt = startClient(client, settings, demo::alice);
-        if (!loggedIn(zt, demo::alice))
+        ZT* zt = startDemoClient(client, settings, demo::alice);
+        if (!loggedInToGeneral(zt, demo::alice))
             return 3;
-        auto* in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        connect(in, &QSocketNotifier::activated, this, [this] { readCommands(); });
-        say("ready");
+        PeerCommands commands([this](const QString& line) { handle(line); });
+        PeerCommands::say("ready");
         return QCoreApplication::exec();
     }
 
 private:
-    void say(const QString& line)
-    {
-        std::fputs((line + "\n").toUtf8().constData(), stdout);
-        std::fflush(stdout);
-    }
-    void readCommands()
-    {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        input.append(chunk, n);
-        for (int nl; (nl = input.indexOf('\n')) >= 0;) {
-            const QString line = QString::fromUtf8(input.left(nl));
-            input.remove(0, nl + 1);
-            handle(line);
-        }
-    }
+    static void say(const QString& line) { PeerCommands::say(line); }
     void handle(const QString& line)
     {
         ZT* zt = client.zt.get();
@@ -130,7 +85,6 @@ private:
     }
 
     ClientFixture client;
-    QByteArray input;
 };
 
 } // namespace
@@ -140,37 +94,8 @@ class TestProgrammeStandin : public QObject
     Q_OBJECT
     StandinProcess standin;
     ClientFixture client;
-    QProcess peer;
-    QStringList heard;
+    PeerLink peer;
 
-    bool startPeer()
-    {
-        endWithThisProcess(peer);
-        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(&peer, &QProcess::readyReadStandardOutput, this, [this] {
-            while (peer.canReadLine())
-                heard << QString::fromUtf8(peer.readLine()).trimmed();
-        });
-        peer.start(QCoreApplication::applicationFilePath(), {"--peer", standin.settingsFile()});
-        return peer.waitForStarted() && !hear("ready", 20000).isEmpty();
-    }
-    void tell(const QString& line) { peer.write((line + "\n").toUtf8()); }
-    QString hear(const QString& prefix, int timeoutMs = 15000)
-    {
-        QString found;
-        waitUntil(
-            [&] {
-            for (int i = 0; i < heard.size(); ++i) {
-                if (heard.at(i).startsWith(prefix)) {
-                    found = heard.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-            },
-            timeoutMs);
-        return found;
-    }
     // The lines of the current room that announce `title`.
     static int announcements(const QString& title)
     {
@@ -191,19 +116,10 @@ class TestProgrammeStandin : public QObject
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void init()
-    {
-        QVERIFY(standin.reset());
-        heard.clear();
-    }
+    void init() { QVERIFY(standin.reset()); }
     void cleanup()
     {
-        if (peer.state() != QProcess::NotRunning) {
-            tell("quit");
-            if (!peer.waitForFinished(5000))
-                peer.kill();
-        }
-        peer.disconnect(this);
+        peer.stop();
         client.resetClient();
         AppSettings::reset();
     }
@@ -213,18 +129,18 @@ private slots:
     // programme page and gets the notice in his open room while she broadcasts.
     void showReachesAFollowersProgrammeAndRoom()
     {
-        QVERIFY(startPeer());
+        QVERIFY(peer.start(standin.settingsFile()));
         // Far enough from the next minute that the check runs in the show's own minute.
         if (QDateTime::currentDateTimeUtc().time().second() > 40)
             QTest::qWait((61 - QDateTime::currentDateTimeUtc().time().second()) * 1000);
         const int start = utcMinuteNow();
-        tell(QString("show %1 Songs at dusk").arg(start));
-        const QString saved = hear("saved");
-        QVERIFY2(!saved.isEmpty(), qPrintable(hear("failed", 100)));
+        peer.tell(QString("show %1 Songs at dusk").arg(start));
+        const QString saved = peer.hear("saved", 15000);
+        QVERIFY2(!saved.isEmpty(), qPrintable(peer.hear("failed", 100)));
         const QString id = saved.section(' ', 1);
 
-        ZT* zt = startClient(client, standin.settingsFile(), demo::boris);
-        QVERIFY(loggedIn(zt, demo::boris));
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
         QVERIFY(waitUntil([] { return ShowManager::isLoaded(); }, 10000));
         zt->ztlayout->setCurrentState(LayoutStates::TIMETABLE);
         PageTimeTable* page = zt->ztlayout->timetable();
@@ -267,8 +183,8 @@ private slots:
                      .toString(),
                  QString("ok"));
 
-        ZT* zt = startClient(client, standin.settingsFile(), demo::boris);
-        QVERIFY(loggedIn(zt, demo::boris));
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
         zt->ztlayout->setCurrentState(LayoutStates::NEWS);
         PageUserNews* news = zt->ztlayout->pageUserNews();
         QVERIFY(news);
