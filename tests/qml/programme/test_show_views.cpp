@@ -18,6 +18,7 @@
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/scriptednam.h"
+#include "viewsfixture.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 
@@ -28,6 +29,8 @@
 #include <memory>
 
 using namespace zt::test;
+using programme::person;
+using programme::uid;
 
 class TestShowViews : public QObject
 {
@@ -36,29 +39,8 @@ class TestShowViews : public QObject
     ScriptedNam nam;
     std::unique_ptr<QmlFixture> fx;
 
-    static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
-    static ZTUser* person(int n, const QString& nick, int fame, bool sex = false)
-    {
-        ZTUser* u = PoolUsers::getUserById(uid(n));
-        u->setNick(nick);
-        u->setAvatar(nick);
-        u->setFame(fame);
-        u->setSex(sex);
-        u->setOnline(true);
-        u->setIsFullInfo(true);
-        return u;
-    }
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 2000);
-        return found;
-    }
-    void shot(const QString& name)
-    {
-        QTest::qWait(200);
-        QVERIFY(fx->screenshot(name));
-    }
+    QQuickItem* item(const QString& name) const { return programme::item(*fx, name); }
+    void shot(const QString& name) { QVERIFY(programme::shot(*fx, name, 200)); }
     static int utcMinute(int minutesFromNow)
     {
         const QTime t = QDateTime::fromMSecsSinceEpoch(Clock::now() + qint64(minutesFromNow) * 60000, QTimeZone::utc())
