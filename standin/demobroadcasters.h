@@ -7,23 +7,14 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 class QTimer;
 
-namespace rtmp {
-class Connection;
-}
-namespace media {
-class SyntheticCamera;
-class SyntheticMicrophone;
-class StreamEncoder;
-} // namespace media
-
 namespace standin {
 
 class Standin;
+class SyntheticStream;
 
 class DemoBroadcasters : public QObject
 {
@@ -39,11 +30,8 @@ public:
 
 private:
     Standin& m_s;
-    QList<QPointer<rtmp::Connection>> m_connections;
-    QList<media::SyntheticCamera*> m_cameras;
-    QList<media::SyntheticMicrophone*> m_microphones;
-    QList<media::StreamEncoder*> m_encoders;
-    QStringList m_owners; // by camera
+    QList<SyntheticStream*> m_streams;
+    QStringList m_owners; // by stream
     QTimer* m_previews = nullptr;
 
     void storePreviews();

@@ -3,6 +3,7 @@
 #include "standin/standin.h"
 #ifdef ZT_STANDIN_DEMO_MEDIA
 #include "standin/demobroadcasters.h"
+#include "standin/studiopublisher.h"
 
 #include <QGuiApplication>
 #endif
@@ -42,7 +43,7 @@ int main(int argc, char* argv[])
     // The demo's synthetic cameras draw text, which needs a GUI application (offscreen).
     [[maybe_unused]] bool demoMode = false;
     for (int i = 1; i < argc; ++i)
-        demoMode = demoMode || std::strcmp(argv[i], "--demo") == 0;
+        demoMode = demoMode || std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--studio") == 0;
     std::unique_ptr<QCoreApplication> appPtr;
 #ifdef ZT_STANDIN_DEMO_MEDIA
     if (demoMode) {
@@ -65,6 +66,9 @@ int main(int argc, char* argv[])
     p.addHelpOption();
     const QCommandLineOption demo("demo", "Demo mode: the demo world's live broadcasters publish a synthetic camera (when "
                                           "the build has the media layer).");
+    const QCommandLineOption studioOption("studio",
+                                          "The desktop studio's stand-in: the control verb \"studio\" publishes a "
+                                          "synthetic camera on a studio path (when the build has the media layer).");
     const QCommandLineOption portsFile("ports-file", "Write the ports as JSON to FILE once listening.", "FILE");
     const QCommandLineOption readyFile("ready-file", "Write FILE (the ports as JSON) when every service is ready.", "FILE");
     const QCommandLineOption settings("client-settings", "Write a client settings file (INI) pointing here to FILE.", "FILE");
@@ -87,8 +91,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption requestTimeout("request-timeout-ms",
                                             "Time an HTTP request has, from its start to its last byte, before it gets 408.",
                                             "MS", QString::number(standin::Options{}.requestTimeoutMs));
-    for (const auto& o : {demo, portsFile, readyFile, settings, token, dataDir, world, localeRoot, contentRoot,
-                          tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
+    for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot,
+                          contentRoot, tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
         p.addOption(o);
     p.process(app);
 
@@ -103,6 +107,7 @@ int main(int argc, char* argv[])
     o.worldFile = p.isSet(world) ? p.value(world) : QStringLiteral(ZT_STANDIN_SOURCE_DIR "/demo-world.json");
     o.localeRoot = p.isSet(localeRoot) ? p.value(localeRoot) : QStringLiteral(ZT_STANDIN_LOCALE_ROOT);
     o.contentRoot = p.isSet(contentRoot) ? p.value(contentRoot) : QStringLiteral(ZT_STANDIN_SOURCE_DIR "/content");
+    o.channelMediaRoot = QStringLiteral(ZT_STANDIN_CHANNEL_MEDIA);
     o.tlsCert = p.value(tlsCert);
     o.tlsKey = p.value(tlsKey);
     o.tlsCa = p.value(tlsCa);
@@ -144,6 +149,9 @@ int main(int argc, char* argv[])
     }
 #ifdef ZT_STANDIN_DEMO_MEDIA
     std::unique_ptr<standin::DemoBroadcasters> demoBroadcasters;
+    std::unique_ptr<standin::StudioPublisher> studio;
+    if (o.demo || p.isSet(studioOption))
+        studio = std::make_unique<standin::StudioPublisher>(s);
     if (o.demo) {
         demoBroadcasters = std::make_unique<standin::DemoBroadcasters>(s);
         demoBroadcasters->start();

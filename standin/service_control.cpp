@@ -105,6 +105,15 @@ const QMap<QString, Verb>& verbs()
              const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
              return calls(seqs, error);
          }},
+        {"studio",
+         [](const QJsonObject& o, Standin& s) {
+             if (!s.studioPublisher())
+                 return fail("no studio in this build");
+             QString error;
+             if (!s.studioPublisher()(o.value("path").toString(), o.value("action").toString("start") == "start", &error))
+                 return fail(error);
+             return ok();
+         }},
     };
     return table;
 }

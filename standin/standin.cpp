@@ -119,6 +119,7 @@ bool Standin::start(QString* error)
         registerGeoService(*h, *this);
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
+        registerChannelService(*h, *this);
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
         registerSitePreviewService(*h, *this);
@@ -201,13 +202,23 @@ bool Standin::writeFiles(QString* error)
                 ini.setValue(key, mux);
             // Every address of the client below the one HTTP base.
             static constexpr std::pair<const char*, const char*> kUrls[] = {
-                {"urls/cloud_api", "cloud/"},          {"urls/platform_site", "site/"},
-                {"urls/platform_api", "site/rpc"},     {"urls/locale", "locale/"},
-                {"urls/msglog_write", "log/save_msg"}, {"urls/msglog_read", "log/get_page"},
-                {"urls/geo", "geo/geoinfo"},           {"urls/content", "content/"},
-                {"urls/payment_gateway", "site/pay"},  {"urls/product_site", "site/"},
-                {"urls/rules", "site/rules"},          {"urls/community", "site/community"},
+                {"urls/cloud_api", "cloud/"},
+                {"urls/platform_site", "site/"},
+                {"urls/platform_api", "site/rpc"},
+                {"urls/locale", "locale/"},
+                {"urls/msglog_write", "log/save_msg"},
+                {"urls/msglog_read", "log/get_page"},
+                {"urls/geo", "geo/geoinfo"},
+                {"urls/content", "content/"},
+                {"urls/payment_gateway", "site/pay"},
+                {"urls/product_site", "site/"},
+                {"urls/rules", "site/rules"},
+                {"urls/community", "site/community"},
                 {"urls/support", "site/support"},
+                {"urls/studio_site", "site/"},
+                {"urls/studio_download", "content/studio/Glimmerdeck_win32.exe"},
+                {"channels/tv_default", "content/tv/channel.m3u8"},
+                {"channels/radio_default", "content/radio/station.mp3"},
             };
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);

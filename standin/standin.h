@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace standin {
@@ -24,6 +25,7 @@ struct Options
     QString worldFile;
     QString localeRoot; // the joined text bundle: <lang>.json files
     QString contentRoot; // static files of the content host (optional)
+    QString channelMediaRoot; // the TV channel's segments and the station's MP3 (the build makes them)
     QString portsFile;
     QString portsFrom; // a ports file written before: listen on the same ports
     QString readyFile;
@@ -77,6 +79,12 @@ public:
     // Back to the demo world: state, logs, recorded calls and forced replies.
     void reset();
 
+    // The desktop studio's stand-in (path with its token, start or stop); none in a build
+    // without the media layer.
+    using StudioPublish = std::function<bool(const QString& path, bool start, QString* error)>;
+    void setStudioPublisher(StudioPublish publish) { m_studio = std::move(publish); }
+    const StudioPublish& studioPublisher() const { return m_studio; }
+
     void addLogLine(const QString& kind, const QString& owner, const QString& text);
     QList<LogLine> logLines(const QString& kind, const QString& owner) const;
     QList<SavedMessage>& savedMessages() { return m_saved; }
@@ -106,6 +114,7 @@ private:
     quint16 m_httpsPort = 0;
     quint16 m_controlPort = 0;
     std::unique_ptr<RtmpServices> m_rtmp;
+    StudioPublish m_studio;
 };
 
 // Registration of the HTTP services, one file each.
@@ -115,6 +124,7 @@ void registerPlatformService(HttpServer& http, Standin& s);
 void registerGeoService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);
 void registerContentService(HttpServer& http, Standin& s);
+void registerChannelService(HttpServer& http, Standin& s);
 void registerControlService(HttpServer& http, Standin& s);
 void registerPaymentSigningService(HttpServer& http, Standin& s);
 void registerPaymentDialogService(HttpServer& http, Standin& s);

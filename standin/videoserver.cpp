@@ -16,6 +16,7 @@ namespace {
 constexpr qint64 kMaxRecording = 256LL << 20;
 constexpr qint64 kMaxPreview = 512 * 1024;
 constexpr int kVodTickMs = 20;
+constexpr qint64 kVodLeadMs = 2000; // a played recording is sent this far ahead of its clock
 
 bool isAvcHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) & 0x0f) == 7 && quint8(b[1]) == 0; }
 bool isAacHeader(const QByteArray& b) { return b.size() > 1 && (quint8(b[0]) >> 4) == 10 && quint8(b[1]) == 0; }
@@ -88,7 +89,7 @@ bool StreamName::parse(const QString& name, StreamName* out)
 {
     static const QRegularExpression camera(
         "^(?:mp4:)?trans/([A-Za-z0-9_]{0,64}?)([a-z0-9]{32})_([a-z_]{2,12})_([0-9]{1,16})\\.f4v(?:\\?(.*))?$");
-    static const QRegularExpression studio("^(?:mp4:)?trans/([a-z0-9]{32})\\.f4v(?:\\?(.*))?$");
+    static const QRegularExpression studio("^(?:mp4:)?trans/([a-z0-9]{32})([0-9a-v]{0,6})\\.f4v(?:\\?(.*))?$");
     StreamName n;
     QString query;
     auto m = camera.match(name);
@@ -101,13 +102,15 @@ bool StreamName::parse(const QString& name, StreamName* out)
         if (!m.hasMatch())
             return false;
         n.ownerId = m.captured(1);
-        n.key = n.ownerId;
+        n.key = n.ownerId + m.captured(2);
         n.studio = true;
-        query = m.captured(2);
+        n.desktopStudio = !m.captured(2).isEmpty();
+        query = m.captured(3);
     }
     const QUrlQuery q(query);
     n.vod = q.hasQueryItem("vod");
     n.sig = q.queryItemValue("sig", QUrl::FullyDecoded);
+    n.token = q.queryItemValue("token", QUrl::FullyDecoded);
     *out = n;
     return true;
 }
@@ -227,13 +230,15 @@ void VideoServer::onPublish(rtmp::ServerStream* st)
     const QString cid = st->connection() ? st->connection()->userData().toString() : QString();
     QString recordedName = st->name();
     recordedName.replace(QRegularExpression("sig=[^&]*"), "sig=<sid>");
+    recordedName.replace(QRegularExpression("token=[^&]*"), "token=<token>");
     m_s.calls().record("video", cid, QString(), "publish", {recordedName, st->publishType()});
     if (!StreamName::parse(st->name(), &n) || n.vod) {
         st->reject("NetStream.Publish.BadName", "bad stream name");
         return;
     }
-    // The signature is the publisher's session, and the session's user owns the stream.
-    const User* u = m_s.world().userBySession(n.sig);
+    // The signature is the publisher's session, and the session's user owns the stream; a
+    // desktop studio's stream takes the token of its owner's running broadcast instead.
+    const User* u = n.desktopStudio ? studioOwner(n) : m_s.world().userBySession(n.sig);
     if (!u || u->id != n.ownerId) {
         st->reject("NetStream.Publish.BadName", "the stream is not yours");
         return;
@@ -247,7 +252,7 @@ void VideoServer::onPublish(rtmp::ServerStream* st)
         m_connUser.insert(cid, u->id);
     live.publisher = st;
     live.ownerId = n.ownerId;
-    live.studio = n.studio;
+    live.studio = n.studio && !n.desktopStudio;
     live.startTS = m_s.world().now();
     live.metadata.clear();
     live.avcHeader.clear();
@@ -318,12 +323,26 @@ void VideoServer::onPublish(rtmp::ServerStream* st)
             startPlayer(live, p);
         }
     }
-    if (n.studio) {
+    if (n.studio && !n.desktopStudio) {
         for (const auto& c : m_clients) {
             if (c)
                 c->call("onPublish", {}, {n.ownerId, live.startTS});
         }
     }
+}
+
+const User* VideoServer::studioOwner(const StreamName& n)
+{
+    if (n.token.isEmpty())
+        return nullptr;
+    const QByteArray given = n.token.toUtf8();
+    for (const auto& b : m_s.world().broadcasts()) {
+        if (b.type != "gdeck" || b.streamName != n.key || b.ownerId != n.ownerId || b.publishToken.isEmpty())
+            continue;
+        if (constantTimeEquals(b.publishToken.toUtf8(), given))
+            return m_s.world().user(b.ownerId);
+    }
+    return nullptr;
 }
 
 void VideoServer::writeTag(Live& live, quint8 type, quint32 ts, const QByteArray& body)
@@ -395,7 +414,9 @@ void VideoServer::onPlay(rtmp::ServerStream* st)
 {
     StreamName n;
     const QString cid = st->connection() ? st->connection()->userData().toString() : QString();
-    m_s.calls().record("video", cid, QString(), "play", {st->name()});
+    QString recordedName = st->name();
+    recordedName.replace(QRegularExpression("sig=[^&]*"), "sig=<sid>"); // a play name may carry a session
+    m_s.calls().record("video", cid, QString(), "play", {recordedName});
     if (!StreamName::parse(st->name(), &n) || !n.sig.isEmpty()) {
         st->reject("NetStream.Play.StreamNotFound", "no such stream");
         return;
@@ -435,45 +456,125 @@ void VideoServer::startVod(rtmp::ServerStream* st, const QString& file)
     auto* v = new Vod;
     v->player = st;
     v->tags = readFlv(f.readAll());
+    const quint32 base = v->tags.isEmpty() ? 0 : v->tags.first().second.first;
+    for (int i = 0; i < v->tags.size(); ++i) {
+        auto& t = v->tags[i];
+        t.second.first -= base;
+        v->durationMs = std::max<qint64>(v->durationMs, t.second.first);
+        const QByteArray& body = t.second.second;
+        if (t.first == 18 || (t.first == 9 && isAvcHeader(body)) || (t.first == 8 && isAacHeader(body)))
+            v->headers.append(i);
+    }
     v->timer = new QTimer(this);
-    v->startedMs = -1;
     m_vods.append(v);
-    connect(v->timer, &QTimer::timeout, this, [this, v] {
-        const auto finish = [this, v](bool stop) {
-            if (stop && v->player)
-                v->player->stopPlaying("end of recording");
-            v->timer->stop();
-            v->timer->deleteLater();
-            m_vods.removeAll(v);
-            delete v;
-        };
-        if (!v->player) {
-            finish(false);
+    connect(v->timer, &QTimer::timeout, this, [this, v] { stepVod(v); });
+    connect(st, &rtmp::ServerStream::paused, this, [this, v](bool paused, double) {
+        if (!m_vods.contains(v) || paused == v->paused || !v->player)
             return;
-        }
         const qint64 now = m_s.world().now();
-        if (v->startedMs < 0)
-            v->startedMs = now;
-        const qint64 elapsed = now - v->startedMs;
-        const quint32 base = v->tags.isEmpty() ? 0 : v->tags.first().second.first;
-        while (v->next < v->tags.size() && qint64(v->tags[v->next].second.first) - base <= elapsed) {
-            const auto& t = v->tags[v->next++];
-            if (t.first == 8)
-                v->player->sendAudio(t.second.first - base, t.second.second);
-            else if (t.first == 9)
-                v->player->sendVideo(t.second.first - base, t.second.second);
-            else if (t.first == 18) {
-                QVariantList vals = amf::decodeAll(t.second.second, amf::Version::Amf0);
-                if (!vals.isEmpty()) {
-                    const QString h = vals.takeFirst().toString();
-                    v->player->send(h, vals);
-                }
-            }
-        }
-        if (v->next >= v->tags.size())
-            finish(true);
+        if (paused)
+            v->position += now - v->clockStart;
+        v->clockStart = now;
+        v->paused = paused;
+        v->player->sendStatus(rtmp::Status::make("status", paused ? "NetStream.Pause.Notify" : "NetStream.Unpause.Notify",
+                                                 paused ? "Paused." : "Unpaused."));
     });
+    connect(st, &rtmp::ServerStream::seeked, this, [this, v](double ms) {
+        if (m_vods.contains(v) && v->player)
+            seekVod(v, qint64(std::max(0.0, ms)));
+    });
+    connect(st, &rtmp::ServerStream::finished, this, [this, v] { dropVod(v); });
+    seekVod(v, qint64(std::max(0.0, st->playStart())));
     v->timer->start(kVodTickMs);
+}
+
+void VideoServer::seekVod(Vod* v, qint64 positionMs)
+{
+    // The play goes on from the last key frame at or before the position (sound alone: the
+    // first tag there).
+    int from = 0;
+    for (int i = 0; i < v->tags.size(); ++i) {
+        const auto& t = v->tags.at(i);
+        if (qint64(t.second.first) > positionMs)
+            break;
+        const bool key = t.first == 9 && !t.second.second.isEmpty() && (quint8(t.second.second[0]) >> 4) == 1
+                         && !isAvcHeader(t.second.second);
+        if (key)
+            from = i;
+    }
+    const bool seek = v->seeking || v->next > 0 || v->done;
+    v->next = from;
+    v->position = v->tags.isEmpty() ? 0 : v->tags.at(from).second.first;
+    v->clockStart = m_s.world().now();
+    v->done = false;
+    v->full = false;
+    v->seeking = seek;
+    if (seek)
+        v->player->sendStatus(rtmp::Status::make("status", "NetStream.Seek.Notify", "Seeking."));
+    for (int i : std::as_const(v->headers)) {
+        const auto& t = v->tags.at(i);
+        if (t.first == 18) {
+            QVariantList vals = amf::decodeAll(t.second.second, amf::Version::Amf0);
+            if (vals.isEmpty())
+                continue;
+            const QString h = vals.takeFirst().toString();
+            // The length of the recording, as a server tells it of a file it plays.
+            if (h == "onMetaData" && !vals.isEmpty()) {
+                QVariantMap meta = vals.first().toMap();
+                meta.insert("duration", double(v->durationMs) / 1000.0);
+                vals[0] = meta;
+            }
+            v->player->send(h, vals);
+        } else if (t.first == 9) {
+            v->player->sendVideo(0, t.second.second);
+        } else {
+            v->player->sendAudio(0, t.second.second);
+        }
+    }
+    stepVod(v);
+}
+
+void VideoServer::stepVod(Vod* v)
+{
+    if (!v->player) {
+        dropVod(v);
+        return;
+    }
+    if (v->paused || v->done)
+        return;
+    const qint64 clock = v->position + m_s.world().now() - v->clockStart;
+    while (v->next < v->tags.size() && qint64(v->tags[v->next].second.first) <= clock + kVodLeadMs) {
+        const auto& t = v->tags[v->next++];
+        if (v->headers.contains(v->next - 1))
+            continue;
+        if (t.first == 8)
+            v->player->sendAudio(t.second.first, t.second.second);
+        else if (t.first == 9)
+            v->player->sendVideo(t.second.first, t.second.second);
+    }
+    if (!v->full) {
+        v->full = true;
+        v->player->sendStatus(rtmp::Status::make("status", "NetStream.Buffer.Full", "Buffer full."));
+        if (v->seeking) {
+            v->player->sendStatus(rtmp::Status::make("status", "NetStream.Seek.Complete", "Seek complete."));
+            v->seeking = false;
+        }
+    }
+    if (v->next >= v->tags.size() && clock >= v->durationMs) {
+        v->done = true;
+        v->player->send("onPlayStatus", {QVariantMap{{"code", "NetStream.Play.Complete"}, {"level", "status"}}});
+        v->player->sendStatus(rtmp::Status::make("status", "NetStream.Buffer.Empty", "Buffer empty."));
+        v->player->sendStatus(rtmp::Status::make("status", "NetStream.Play.Stop", "End of recording."));
+    }
+}
+
+void VideoServer::dropVod(Vod* v)
+{
+    if (!m_vods.removeAll(v))
+        return;
+    v->timer->stop();
+    v->timer->deleteLater();
+    delete v;
 }
 
 QJsonArray VideoServer::connectionsJson() const { return standin::connectionsJson(m_clients, "video"); }

@@ -25,17 +25,20 @@
 namespace standin {
 
 class Standin;
+struct User;
 class ListenerSet;
 
 // A parsed stream name. Only names of this form are served; every part is checked, so a
 // key can name a file.
 struct StreamName
 {
-    QString key; // "<instance><owner>_<type>_<start>" or "<owner>" (desktop studio)
+    QString key; // "<instance><owner>_<type>_<start>", "<owner>" (studio) or "<owner><key>" (desktop studio)
     QString ownerId;
     QString sig; // the session id of a publish
+    QString token; // the publish token of a desktop-studio publish
     bool vod = false;
     bool studio = false;
+    bool desktopStudio = false; // "<owner><key>": published on its broadcast's token only
 
     static bool parse(const QString& name, StreamName* out);
 };
@@ -78,12 +81,22 @@ private:
         bool studio = false;
         QString ownerId;
     };
+    // A recording played on demand: sent ahead of its clock by a lead, from the key frame at or
+    // before the position asked for; pause and seek move the clock. It lives as long as its
+    // player, so a finished play can be sought back into.
     struct Vod
     {
         QPointer<rtmp::ServerStream> player;
         QList<std::pair<quint8, std::pair<quint32, QByteArray>>> tags;
+        QList<int> headers; // the sequence headers and the metadata
         int next = 0;
-        qint64 startedMs = 0;
+        qint64 clockStart = 0; // world time at which the clock stood at position
+        qint64 position = 0; // ms of media time
+        qint64 durationMs = 0;
+        bool paused = false;
+        bool done = false;
+        bool full = false;
+        bool seeking = false;
         QTimer* timer = nullptr;
     };
 
@@ -92,11 +105,17 @@ private:
     void onPublisherGone(const QString& key, rtmp::ServerStream* st);
     void startPlayer(Live& live, rtmp::ServerStream* player);
     void startVod(rtmp::ServerStream* st, const QString& file);
+    // Moves the play to a position: the headers again, then the key frame at or before it.
+    void seekVod(Vod* v, qint64 positionMs);
+    void stepVod(Vod* v);
+    void dropVod(Vod* v);
     void writeTag(Live& live, quint8 type, quint32 ts, const QByteArray& body);
     // The broadcast key "<instance><broadcast id>" when the connection's user owns the
     // broadcast; empty otherwise.
     QString ownedKey(const QString& connection, const QString& instance, const QString& broadcastId) const;
     bool savePreview(const QString& connection, const QVariantList& args);
+    // The owner of the running studio broadcast whose stream and publish token the name gives.
+    const User* studioOwner(const StreamName& n);
     bool deleteReplay(const QString& connection, const QVariantList& args);
 
     Standin& m_s;

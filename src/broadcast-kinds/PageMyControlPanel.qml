@@ -1,27 +1,20 @@
 import QtQuick
-import ZT.Utils
+import ZT.App
+import ZT.BroadcastKinds
 
-// Placeholder of the broadcast-kinds panel; its subsystem draws it.
+// The own room without a broadcast (the main layout's slot "controlPanel"): the kind panel
+// the layout keeps, on the room's dark ground.
 Rectangle {
+    id: root
     objectName: "pageMyControlPanel"
+    property string kind: "controlPanel"
+    property string caption
+    readonly property var layout: ZT.ztlayout
     color: "#24262c"
-    Column {
+    ControlPanelView {
         anchors.centerIn: parent
-        spacing: 10
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "\ue80e"
-            font.family: "Fontello"
-            font.pixelSize: 48
-            color: "#5bc0de"
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: (Str.revision, Str.getBase("layout_my_room"))
-            textFormat: Text.PlainText
-            font.family: "Roboto"
-            font.pixelSize: 16
-            color: "#c9ccd3"
-        }
+        width: Math.min(parent.width - 32, 560)
+        panel: root.layout ? root.layout.controlPanel : null
+        textColor: "#e6e8ec"
     }
 }

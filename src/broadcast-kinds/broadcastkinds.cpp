@@ -2,9 +2,21 @@
 
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
+#include "broadcast-kinds/channelboxes.h"
+#include "broadcast-kinds/kindhooks.h"
+#include "broadcast-kinds/studio.h"
 #include "core/appcontext.h"
+#include "core/sharedpopups.h"
+#include "core/ztconfig.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/displayboxlive.h"
+#include "layout/display/displaycalls.h"
+#include "layout/display/netstreamslot.h"
+#include "layout/display/ztdisplayboxes.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
+#include "utils/timeutils.h"
 
 int PopUpBroadcatStats::newFame = 0;
 int PopUpBroadcatStats::newMoney = 0;
@@ -17,17 +29,38 @@ DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
 
 void DisplayBoxYoutube::update() {}
 
-PageMyControlPanel::PageMyControlPanel(QObject* parent)
-    : QObject(parent)
-{}
-
 PopUpBroadcatStats::PopUpBroadcatStats(QObject* parent)
     : ZTPopup(parent)
 {}
 
-PopUpStartLiveBroadcast::PopUpStartLiveBroadcast(QObject* parent)
-    : ZTPopup(parent)
-{}
+void BroadcastKinds::install(QObject* context)
+{
+    ZTDisplayBoxes::registerKind(Broadcast::TV, [] { return new DisplayBoxTV; });
+    ZTDisplayBoxes::registerKind(Broadcast::TV_HTML, [] { return new DisplayBoxHTML; });
+    ZTDisplayBoxes::registerKind(Broadcast::RADIO, [] { return new DisplayBoxRadio; });
+    ZTDisplayBoxes::registerKind(Broadcast::GDECK, [] { return new DisplayBoxGdeck; });
+    // The volume kept for a broadcast's streams goes with it.
+    QObject::connect(Broadcasts::instance(), &Broadcasts::ended, context, [](Broadcast* b) {
+        AppContext* app = AppContext::get();
+        if (!b || !app || !app->config)
+            return;
+        NetStreamSlot::forgetSound(DisplayBoxLive::streamNameFor(app->config->instId(), b->id()));
+        if (b->type() == Broadcast::GDECK)
+            NetStreamSlot::forgetSound(DisplayBoxGdeck::streamPath(b->streamName()));
+    });
+}
+
+QString BroadcastKinds::myId()
+{
+    AppContext* app = AppContext::get();
+    return app && app->me ? app->me->id() : QString();
+}
+
+bool BroadcastKinds::isGuest()
+{
+    AppContext* app = AppContext::get();
+    return !app || !app->me || app->me->isGuest();
+}
 
 void BroadcastKinds::addCamera()
 {
@@ -43,4 +76,64 @@ void BroadcastKinds::addCamera()
         app->popuper->show(new PopUpStartLiveBroadcast(app->popuper));
     else
         SystemPopups::show(Str::getBase(QStringLiteral("you_dont_have_webcam_connected")));
+}
+
+Broadcast* BroadcastKinds::newBroadcast(const QString& type, const QString& streamName, const QString& title)
+{
+    AppContext* app = AppContext::get();
+    if (!app || !app->me)
+        return nullptr;
+    auto* b = new Broadcast(app->me, type, double(TimeUtils::serverTime()), app->object());
+    b->setStreamName(streamName);
+    b->setTitle(title);
+    return b;
+}
+
+void BroadcastKinds::start(Broadcast* broadcast, Broadcast* parent)
+{
+    if (!broadcast)
+        return;
+    if (!parent || !parent->user()) {
+        DisplayCalls::publishBroadcast(broadcast);
+        return;
+    }
+    broadcast->setRoomId(parent->user()->id());
+    QPointer<Broadcast> guard(broadcast);
+    KindHooks::get().waitForRoomOwner(broadcast, [guard](std::function<void()> continuation) {
+        if (guard)
+            DisplayCalls::publishBroadcast(guard);
+        if (continuation)
+            continuation();
+    });
+}
+
+void BroadcastKinds::selectBroadcastType(Broadcast* parent)
+{
+    AppContext* app = AppContext::get();
+    if (!app || !app->popuper)
+        return;
+    auto* popup = new PopUpSelectBroadcastType(app->popuper);
+    popup->setParentBroadcast(parent);
+    app->popuper->show(popup);
+}
+
+void BroadcastKinds::changeBroadcastTitle(Broadcast* broadcast)
+{
+    AppContext* app = AppContext::get();
+    if (!app || !app->popuper || !broadcast)
+        return;
+    auto* popup = new PopupChangeBroadcastTitle(app->popuper);
+    popup->setBroadcast(broadcast);
+    app->popuper->show(popup);
+}
+
+void BroadcastKinds::showBroadcastDescription(ZTUser* user, const QString& description)
+{
+    AppContext* app = AppContext::get();
+    if (!app || !app->popuper)
+        return;
+    auto* popup = new PopUpBroadcastDescription(app->popuper);
+    popup->setUser(user);
+    popup->setDescription(description);
+    app->popuper->show(popup);
 }

@@ -61,6 +61,24 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/support", s.supportPage);
     str("urls/content", s.contentBase);
     str("urls/video_thumbnails", s.videoThumbnails);
+    str("urls/studio_site", s.studioSite);
+    str("urls/studio_download", s.studioDownload);
+    str("channels/tv_default", s.tvDefaultStream);
+    str("channels/radio_default", s.radioDefaultStream);
+    str("channels/tv_rewrite_from", s.tvRewriteFrom);
+    str("channels/tv_rewrite_to", s.tvRewriteTo);
+    auto rows = [&ini](const char* group, QHash<int, QString>& field) {
+        ini.beginGroup(QString::fromLatin1(group));
+        for (const QString& key : ini.childKeys()) {
+            bool ok = false;
+            const int id = key.toInt(&ok);
+            if (ok)
+                field.insert(id, ini.value(key).toString().trimmed());
+        }
+        ini.endGroup();
+    };
+    rows("tv_streams", s.tvStreams);
+    rows("radio_streams", s.radioStreams);
     list("lists/superadmin_ids", s.superAdminIds);
     list("lists/script_domains", s.scriptDomains);
     list("lists/open_url_hosts", s.openUrlHosts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,16 @@ public:
     QString supportPage = QStringLiteral("http://127.0.0.1:8081/support");
     QString contentBase = QStringLiteral("http://127.0.0.1:8080/content/"); // channel pictures, ends in "/"
     QString videoThumbnails = QStringLiteral("http://127.0.0.1:8080/content/"); // the video hosting's thumbnails
+    QString studioSite = QStringLiteral("http://127.0.0.1:8081/"); // the studio's maker, ends in "/"
+    QString studioDownload = QStringLiteral("http://127.0.0.1:8080/content/studio/Glimmerdeck_win32.exe");
+    // [channels]: the stream of each TV and radio row ("tv/<id>", "radio/<id>"), else the
+    // default of its table; the TV provider's address rewrite (none while "rewrite_from" is empty).
+    QString tvDefaultStream = QStringLiteral("http://127.0.0.1:8080/content/tv/channel.m3u8");
+    QString radioDefaultStream = QStringLiteral("http://127.0.0.1:8080/content/radio/station.mp3");
+    QHash<int, QString> tvStreams;
+    QHash<int, QString> radioStreams;
+    QString tvRewriteFrom;
+    QString tvRewriteTo;
     // [lists]
     QStringList superAdminIds;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};

@@ -2,6 +2,7 @@
 
 #include "platform/clock/frameclock.h"
 #include "platform/media/mixer.h"
+#include "platform/media/player.h"
 #include "ui/uicontext.h"
 
 #include <QPainter>
@@ -128,6 +129,18 @@ void spectrumOfFrames(const float* in, qint64 frames, int stretchFactor, float* 
         for (int k = 0; k < Equalizer::SPECTRUM_LENGTH; ++k)
             out512[ch * 256 + k] = buf[k] / 128.0f;
     }
+}
+
+int ChannelSamples::extract(float* out, int frames, qint64 startFrame)
+{
+    Q_UNUSED(startFrame)
+    const auto channel = m_channel.lock();
+    if (!channel || frames <= 0)
+        return 0;
+    const QVector<float> played = channel->tap(frames);
+    const int n = int(played.size() / 2);
+    std::copy(played.constBegin(), played.constEnd(), out);
+    return n;
 }
 
 MixerSpectrum* MixerSpectrum::instance()
@@ -270,6 +283,21 @@ void BandEqualizer::setBands(int n)
 {
     m_eq.setBands(n);
     emit settingsChanged();
+}
+
+void BandEqualizer::setSound(QObject* player)
+{
+    if (m_soundObject == player)
+        return;
+    m_soundObject = player;
+    auto* p = qobject_cast<media::MediaPlayer*>(player);
+    m_eq.setSound(nullptr);
+    m_samples.reset();
+    if (p) {
+        m_samples = std::make_unique<ChannelSamples>(p->channel());
+        m_eq.setSound(m_samples.get());
+    }
+    emit soundChanged();
 }
 
 void BandEqualizer::start()

@@ -7,7 +7,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace media {
+class MixerChannel;
+}
 
 // Samples of one playing sound: stereo 32-bit floats at 44.1 kHz, left then right.
 class SampleSource
@@ -49,6 +54,21 @@ private:
 // 2^stretchFactor-th of the last 256 x 2^stretchFactor frames through the transform, the
 // first 256 magnitudes, scaled so a full-scale tone gives about 1. Zeros when too short.
 void spectrumOfFrames(const float* interleaved, qint64 frames, int stretchFactor, float* out512, Fft512& fft);
+
+// The samples one mixer channel has just played (its own tap), newest last: a player's sound
+// alone, whatever the volume it is heard at.
+class ChannelSamples : public SampleSource
+{
+public:
+    explicit ChannelSamples(std::weak_ptr<media::MixerChannel> channel)
+        : m_channel(std::move(channel))
+    {}
+    // The latest frames the channel played; startFrame is not used.
+    int extract(float* out, int frames, qint64 startFrame) override;
+
+private:
+    std::weak_ptr<media::MixerChannel> m_channel;
+};
 
 // The spectrum of everything the audio mixer plays, read from its tap.
 class MixerSpectrum : public SpectrumSource
@@ -159,6 +179,8 @@ class BandEqualizer : public QQuickPaintedItem
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY settingsChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(double level READ level NOTIFY rendered)
+    // The player whose sound is measured (a media::MediaPlayer); none: everything played.
+    Q_PROPERTY(QObject* sound READ sound WRITE setSound NOTIFY soundChanged)
 public:
     explicit BandEqualizer(QQuickItem* parent = nullptr);
 
@@ -169,6 +191,8 @@ public:
     double level() const { return m_eq.level(); }
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
+    QObject* sound() const { return m_soundObject; }
+    void setSound(QObject* player);
 
     // The bars and the baseline as drawn (the baseline last, when minSize is not 0).
     QList<QRectF> barRects() const;
@@ -179,9 +203,12 @@ signals:
     void settingsChanged();
     void runningChanged();
     void rendered();
+    void soundChanged();
 
 private:
     Equalizer m_eq;
+    QPointer<QObject> m_soundObject;
+    std::unique_ptr<ChannelSamples> m_samples;
     qreal m_maxSize = 50, m_minSize = 1, m_bandWidth = 10, m_gap = 1;
     QColor m_color{0x808080};
 };

@@ -81,6 +81,19 @@ QString MobileUtils::getCurrentState(const std::optional<QStringList>& component
 }
 
 void MobileUtils::setStageSize(const QSizeF& size) { m().stage = size; }
+
+QSizeF MobileUtils::stageSize()
+{
+    if (m().stage)
+        return *m().stage;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible())
+                return w->size();
+    if (auto* sc = screen())
+        return sc->size();
+    return {};
+}
 void MobileUtils::setScreenMetrics(const QSizeF& pixels, double dpi)
 {
     m().pixels = pixels;

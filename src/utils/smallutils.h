@@ -28,6 +28,8 @@ public:
                                    const QString& fallback = QString());
 
     static void setStageSize(const QSizeF& size);
+    // The stage: the size set, else the application's window, else the primary screen.
+    static QSizeF stageSize();
     static void setScreenMetrics(const QSizeF& pixels, double dpi);
     static void setRuntimeDPI(int dpi);
     static int runtimeDPI();

@@ -4,6 +4,9 @@
 #include "standin/chatservice.h"
 #include "standin/standin.h"
 
+#include <QRandomGenerator>
+#include <QTimer>
+
 namespace standin {
 
 namespace {
@@ -16,6 +19,16 @@ const QStringList& broadcastTypes()
 }
 
 } // namespace
+
+constexpr int kDemoStudioDelayMs = 1500;
+
+// 256 random bits, hexadecimal.
+static QString newPublishToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
 
 class BroadcastCalls : public ChatService
 {
@@ -88,10 +101,32 @@ private:
             reply.result(4);
             return;
         }
+        // A studio stream is published by the studio program, on the token its owner alone is
+        // told; the same broadcast sent again (a new title) keeps it.
+        const bool studio = b.type == "gdeck";
+        if (studio) {
+            const auto known = world().broadcasts().constFind(b.id());
+            b.publishToken = known != world().broadcasts().constEnd() && !known->publishToken.isEmpty()
+                                 ? known->publishToken
+                                 : newPublishToken();
+        }
         world().broadcasts().insert(b.id(), b);
         pushToAll("onPublishBroadcast", {b.id(), b.type, b.streamName, b.startTS, b.lang, b.duration, b.title,
                                          b.roomId, b.ownerId, 0, b.cover.isEmpty() ? QVariant() : QVariant(b.cover)});
-        reply.result(2);
+        if (studio) {
+            reply.result(QVariantMap{{"result", 2}, {"publishToken", b.publishToken}});
+            // The demo's studio starts streaming as soon as its owner would have pasted the path.
+            if (standin().options().demo && standin().studioPublisher()) {
+                const QString path = "mp4:trans/" + b.streamName + ".f4v?token=" + b.publishToken;
+                QTimer::singleShot(kDemoStudioDelayMs, &standin(), [s = &standin(), path] {
+                    QString error;
+                    if (s->studioPublisher())
+                        s->studioPublisher()(path, true, &error);
+                });
+            }
+        } else {
+            reply.result(2);
+        }
     }
 
     void needRemoveCamera(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)

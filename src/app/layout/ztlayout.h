@@ -34,6 +34,7 @@ class ZTLayout : public QObject
     Q_PROPERTY(QString barState READ barState NOTIFY currentStateChanged)
     Q_PROPERTY(QObject* timetable READ timetableObject NOTIFY pagesChanged)
     Q_PROPERTY(QObject* pageUserNews READ pageUserNewsObject NOTIFY pagesChanged)
+    Q_PROPERTY(PageMyControlPanel* controlPanel READ controlPanel NOTIFY pagesChanged)
     // The room video area and the camera list, for their views.
     Q_PROPERTY(ZTDisplayStream* stream READ streamArea CONSTANT)
     Q_PROPERTY(ZTDisplaySelectCam* general READ camList CONSTANT)

@@ -9,6 +9,9 @@
 #include "app/webstage/webstagepanel.h"
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
+#include "broadcast-kinds/kindhooks.h"
+#include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/studio.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/preloaderconfig.h"
@@ -79,6 +82,22 @@ void playIfEnabled(const ZTSoundEffect ZT::*sound)
     ZT* app = ZT::app();
     if (app && app->systemSoundsEnabled)
         (app->*sound).play();
+}
+
+// A popup of the broadcast kinds by class name, its public fields set from the navigator's.
+template<class Popup>
+PopUpNavigator::Target kindPopup()
+{
+    return {[](const QVariantMap& fields) -> ZTPopup* {
+                ZT* a = ZT::app();
+                if (!a)
+                    return nullptr;
+                auto* popup = new Popup(a->popuper);
+                for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+                    popup->setProperty(it.key().toLatin1().constData(), it.value());
+                return popup;
+            },
+            {}};
 }
 
 // Every feature's handler of server calls; two claiming one name is a build mistake.
@@ -274,12 +293,38 @@ void installHooks(ZT* app)
         a->isVideoFullScreen = on;
         emit a->flagsChanged();
     };
+    display.selectBroadcastType = &BroadcastKinds::selectBroadcastType;
+    display.changeBroadcastTitle = &BroadcastKinds::changeBroadcastTitle;
+    display.showBroadcastDescription = &BroadcastKinds::showBroadcastDescription;
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
     ZTLayout::registerView(QStringLiteral("general"), DisplayViews::gridView());
     WebStagePanel::hooks().cameraPermission = [] { return DisplayBoxLive::userDeniedCamera; };
     // The video server's measurements feed the speed meter, which probes from now on.
     QObject::connect(app->vconnector->client(), &ZTVideoConnectorClient::bandwidthMeasured, Speedometer::instance(),
                      [](double kbps) { Speedometer::updateBW(kbps); });
+    ZTLayout::registerView(QStringLiteral("controlPanel"),
+                           QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/PageMyControlPanel.qml")));
+
+    KindHooks& kinds = KindHooks::get();
+    kinds.openPopup = [](const QString& className, Broadcast* parent) {
+        QVariantMap fields;
+        if (parent)
+            fields.insert(QStringLiteral("parentBroadcast"), QVariant::fromValue<QObject*>(parent));
+        return PopUpNavigator::open(className, fields) != nullptr;
+    };
+    kinds.hasPopup = &PopUpNavigator::hasTarget;
+    kinds.isRecordAllow = &AppStateSettings::isRecordAllow;
+    kinds.setRecordAllow = &AppStateSettings::setIsRecordAllow;
+    kinds.streamKey = &AppStateSettings::streamKey;
+    kinds.setStreamKey = &AppStateSettings::setStreamKey;
+    BroadcastKinds::install(app);
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartLiveBroadcast"), kindPopup<PopUpStartLiveBroadcast>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopupChangeBroadcastTitle"), kindPopup<PopupChangeBroadcastTitle>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpBroadcastDescription"), kindPopup<PopUpBroadcastDescription>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartGDBroadcast"), kindPopup<PopUpStartGDBroadcast>());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 
@@ -307,15 +352,13 @@ void connectSession(ZT* app)
         a->petExpTable->importFromFMS(fame);
         a->effectsTable->importFromFMS(effects);
     });
-    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
-        DeepLinks::InitBrowserManager();
-        WebStagePanel::Initialize();
-    });
-    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] {
+    QObject::connect(session, &ZTTranslatorClient::ownRecordFilled, app, [] { DeepLinks::InitBrowserManager(); });
+    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] { WebStagePanel::Initialize(); });
+    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] { PopUpNavigator::showLettersUnread(); });
+    QObject::connect(session, &ZTTranslatorClient::idolsRequested, app, [] {
         ZT* a = ZT::app();
         if (!a)
             return;
-        PopUpNavigator::showLettersUnread();
         ShowManager::load();
         const ServerState* state = ServerState::instance();
         if ((state->doubleCoins() || state->doubleFame()) && !PopUpSalePromo::isShowedSalePromo) {
@@ -368,6 +411,11 @@ void connectSession(ZT* app)
             for (DisplayBox* box : a->ztlayout->stream->boxes()->boxes())
                 if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
                     b->user()->setOnline(online);
+        });
+        // The running own broadcast's statistics count what the server changes.
+        QObject::connect(u, &UserCallbacks::ownMoneyAndFameChanging, app, [](int moneyDelta, int fameDelta) {
+            PopUpBroadcatStats::newMoney += moneyDelta;
+            PopUpBroadcatStats::newFame += fameDelta;
         });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();

@@ -77,8 +77,15 @@ void BroadcastCallbacks::onPublishBroadcast(const QVariant& id, const QVariant& 
                                             const QVariant& lock, const QVariant& coverURL)
 {
     const QString bid = id.toString();
-    if (bid.isEmpty() || Broadcasts::getBroadcast(bid))
+    if (bid.isEmpty())
         return;
+    // A known broadcast sent again carries its owner's new title.
+    if (Broadcast* known = Broadcasts::getBroadcast(bid)) {
+        known->setTitle(text(title));
+        if (ZTDisplayStream::currentBroadcast == known)
+            ZTDisplayStream::notifyShared();
+        return;
+    }
     QString owner = text(ownerId);
     if (owner.isEmpty())
         owner = bid.section(QLatin1Char('_'), 0, 0);

@@ -19,7 +19,6 @@
 #include "user/ztuser.h"
 #include "user/ztuserme.h"
 
-#include <QPainter>
 
 int DisplayBoxLive::userDeniedCamera = -1;
 
@@ -37,11 +36,6 @@ QString myId()
     return app && app->me ? app->me->id() : QString();
 }
 
-ZTVideoConnector* connector()
-{
-    AppContext* app = AppContext::get();
-    return app ? app->vconnector : nullptr;
-}
 } // namespace
 
 void StillPicture::setPicture(const QImage& picture)
@@ -85,6 +79,7 @@ DisplayBoxLive::DisplayBoxLive(QObject* parent)
     : DisplayBox(parent)
     , m_preview(new StillPicture(this))
     , m_player(new media::StreamPlayer(this))
+    , m_played(this, m_player)
 {
     connect(this, &DisplayBox::geometryChanged, this, [this] {
         if (onStage())
@@ -159,15 +154,13 @@ void DisplayBoxLive::enterState(const QString& state)
         return;
     }
     setSource(m_player);
-    if (!m_slot) {
-        if (ZTVideoConnector* c = connector()) {
-            m_slotName = playedName();
-            QPointer<DisplayBoxLive> self(this);
-            m_slot = c->addNetStream(m_slotName, this, [self](NetStreamSlot* slot) {
+    if (!m_played.slot()) {
+        QPointer<DisplayBoxLive> self(this);
+        if (NetStreamSlot* s = m_played.open(playedName(), [self](NetStreamSlot* slot) {
                 if (self)
                     self->streamReady(slot);
-            });
-            connect(m_slot, &NetStreamSlot::muteChanged, this, &DisplayBoxLive::soundChanged);
+            })) {
+            connect(s, &NetStreamSlot::muteChanged, this, &DisplayBoxLive::soundChanged);
             emit streamChanged();
         }
     }
@@ -212,31 +205,16 @@ void DisplayBoxLive::setSource(media::VideoFrameSource* source)
 
 void DisplayBoxLive::streamReady(NetStreamSlot* slot)
 {
-    VideoStream* s = slot ? slot->ns() : nullptr;
-    if (!s)
+    if (!m_played.playLive(slot, BUFFER_TIME))
         return;
     m_videoVisible = false;
-    s->setClient(NConnectionClient::instance());
-    s->setBufferTime(BUFFER_TIME);
-    // A fresh stream starts a fresh timeline.
-    m_player->start();
-    s->attachPlayer(m_player);
-    s->play(slot->name(), -2);
     emit wrapperChanged();
 }
 
 void DisplayBoxLive::dropSlot()
 {
-    if (!m_slot && m_slotName.isEmpty())
-        return;
-    if (m_slot && m_slot->ns())
-        m_slot->ns()->detachPlayer(m_player);
-    if (ZTVideoConnector* c = connector(); c && !m_slotName.isEmpty())
-        c->removeNetStream(m_slotName, this);
-    m_slot = nullptr;
-    m_slotName.clear();
-    m_player->stop();
-    emit streamChanged();
+    if (m_played.drop())
+        emit streamChanged();
 }
 
 bool DisplayBoxLive::hasPreview() const { return m_preview->videoHeight() > 0; }
@@ -250,7 +228,7 @@ void DisplayBoxLive::setPreviewBitmap(const QImage& picture)
 
 bool DisplayBoxLive::mirrored() const { return m_source && m_source == camera(); }
 
-bool DisplayBoxLive::soundMuted() const { return m_slot && m_slot->mute(); }
+bool DisplayBoxLive::soundMuted() const { return stream() && stream()->mute(); }
 
 QStringList DisplayBoxLive::controls() const
 {
@@ -302,11 +280,11 @@ void DisplayBoxLive::onEnterFrame()
     }
     const CoverFit old = m_fit;
     if (srcW > 0 && srcH > 0) {
-        m_fit = CoverFit::compute(width(), height(), srcW, srcH, m_offsetX, m_offsetY);
-        m_offsetX = m_fit.offsetX;
-        m_offsetY = m_fit.offsetY;
+        m_fit = CoverFit::compute(width(), height(), srcW, srcH, m_pan.offsetX, m_pan.offsetY);
+        m_pan.offsetX = m_fit.offsetX;
+        m_pan.offsetY = m_fit.offsetY;
     }
-    if (m_slot && m_slot->ns())
+    if (stream() && stream()->ns())
         m_videoVisible = m_player->shownFrames() > 0;
     else
         m_videoVisible = m_source && m_source->videoHeight() > 0;
@@ -316,31 +294,19 @@ void DisplayBoxLive::onEnterFrame()
     checkState();
 }
 
-void DisplayBoxLive::pointerPressed(double x, double y)
-{
-    m_isDragging = false;
-    m_pressed = true;
-    m_startMouseX = x;
-    m_startMouseY = y;
-}
+void DisplayBoxLive::pointerPressed(double x, double y) { m_pan.press(x, y); }
 
 void DisplayBoxLive::pointerMoved(double x, double y)
 {
-    if (!m_pressed)
-        return;
-    m_offsetX += x - m_startMouseX;
-    m_offsetY += y - m_startMouseY;
-    m_startMouseX = x;
-    m_startMouseY = y;
-    m_isDragging = true;
-    onEnterFrame();
+    if (m_pan.move(x, y))
+        onEnterFrame();
 }
 
-void DisplayBoxLive::pointerReleased() { m_pressed = false; }
+void DisplayBoxLive::pointerReleased() { m_pan.release(); }
 
 void DisplayBoxLive::clicked()
 {
-    if (m_isDragging || !broadcast() || ZTDisplayStream::currentBroadcast == broadcast())
+    if (m_pan.dragging || !broadcast() || ZTDisplayStream::currentBroadcast == broadcast())
         return;
     ZTDisplayStream::currentBroadcast = broadcast();
     if (container())
@@ -362,23 +328,17 @@ void DisplayBoxLive::onCameraFlipClick()
 
 void DisplayBoxLive::onSoundClick()
 {
-    if (!m_slot)
+    NetStreamSlot* s = stream();
+    if (!s)
         return;
-    m_slot->setMute(!m_slot->mute());
-    m_slot->saveSound();
+    s->setMute(!s->mute());
+    s->saveSound();
 }
 
 QImage DisplayBoxLive::getPreview()
 {
-    const QImage shown = m_videoVisible && m_source ? m_source->currentFrame() : m_preview->currentFrame();
-    if (shown.isNull())
-        return DisplayBox::getPreview();
-    QImage out(160, 120, QImage::Format_RGB32);
-    out.fill(Qt::black);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(0, 0, 160, 120), shown);
-    return out;
+    const QImage out = boxPreview(m_videoVisible && m_source ? m_source->currentFrame() : m_preview->currentFrame());
+    return out.isNull() ? DisplayBox::getPreview() : out;
 }
 
 void DisplayBoxLive::remove()

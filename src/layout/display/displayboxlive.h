@@ -2,6 +2,7 @@
 
 #include "layout/display/displaybox.h"
 #include "layout/display/netstreamslot.h"
+#include "layout/display/playedslot.h"
 #include "platform/media/framesource.h"
 
 #include <QPointer>
@@ -109,16 +110,16 @@ public:
     media::VideoFrameSource* frameSource() const { return m_source; }
     media::VideoFrameSource* previewSource() const { return m_preview; }
     media::StreamPlayer* player() const { return m_player; }
-    NetStreamSlot* stream() const { return m_slot; }
+    NetStreamSlot* stream() const { return m_played.slot(); }
     bool hasPreview() const;
     bool videoVisible() const { return m_videoVisible; }
     double wrapperX() const { return m_fit.x; }
     double wrapperY() const { return m_fit.y; }
     double wrapperWidth() const { return m_fit.width; }
     double wrapperHeight() const { return m_fit.height; }
-    double offsetX() const { return m_offsetX; }
-    double offsetY() const { return m_offsetY; }
-    bool isDragging() const { return m_isDragging; }
+    double offsetX() const { return m_pan.offsetX; }
+    double offsetY() const { return m_pan.offsetY; }
+    bool isDragging() const { return m_pan.dragging; }
     bool mirrored() const;
     virtual QStringList controls() const;
     bool soundMuted() const;
@@ -156,16 +157,10 @@ private:
 
     media::StreamPlayer* m_player = nullptr;
     QPointer<media::VideoFrameSource> m_source;
-    QPointer<NetStreamSlot> m_slot;
-    QString m_slotName;
+    PlayedSlot m_played;
     QPointer<media::VideoCapture> m_watchedCamera;
     CoverFit m_fit;
     bool m_videoVisible = false;
-    double m_offsetX = 0;
-    double m_offsetY = 0;
-    double m_startMouseX = 0;
-    double m_startMouseY = 0;
-    bool m_isDragging = false;
-    bool m_pressed = false;
+    DragPan m_pan;
     QMetaObject::Connection m_frameTick;
 };

@@ -36,7 +36,7 @@ bool hasGame(const ZTUser* u)
 }
 } // namespace
 
-void DisplayCalls::publishBroadcast(Broadcast* b)
+void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera)
 {
     AppContext* app = AppContext::get();
     if (!app || !b)
@@ -45,7 +45,7 @@ void DisplayCalls::publishBroadcast(Broadcast* b)
     QPointer<Broadcast> guard(b);
     app->call(
         QStringLiteral("publishBroadcast"),
-        [guard](const QVariant& reply) {
+        [guard, startCamera](const QVariant& reply) {
         switch (reply.toInt()) {
         case 2: {
             if (!guard)
@@ -54,7 +54,7 @@ void DisplayCalls::publishBroadcast(Broadcast* b)
                 RoomNavigator::play(guard->roomId());
             else
                 RoomNavigator::showMyRoom();
-            if (AppContext* a = AppContext::get(); a && a->publisher)
+            if (AppContext* a = AppContext::get(); startCamera && a && a->publisher)
                 a->publisher->publish(guard);
             break;
         }

@@ -24,7 +24,10 @@
 //
 // A callback is known by its owner object: one owner may stand in the list more than once,
 // and removing the owner removes every entry of it; an owner that is destroyed leaves the
-// list by itself. Volume and mute are kept in local storage "ztsound_" + simpleName().
+// list by itself. Volume and mute are kept in local storage "ztsound_" + simpleName(); the
+// names of the records written are kept in the store "ztsound" with the time of their last
+// write, so that records of broadcasts that ended go (forgetSound) and the oldest beyond
+// MAX_SOUND_RECORDS go too.
 class NetStreamSlot : public QObject
 {
     Q_OBJECT
@@ -55,10 +58,15 @@ public:
     Q_INVOKABLE QString getSimpleName() const;
     static QString simpleName(const QString& name);
     // Writes volume and mute, then applies them; a store that fails keeps the last error and
-    // applies nothing.
+    // applies them all the same.
     Q_INVOKABLE bool saveSound();
-    // The stream's volume (0 when muted, else percent); without a stream the whole output's.
+    // The stream's volume (0 when muted, else percent). Without a stream nothing else changes:
+    // the flag waits for the slot's next stream.
     Q_INVOKABLE void updateSound();
+
+    static constexpr int MAX_SOUND_RECORDS = 200;
+    // Drops the stored volume and mute of a stream name (its broadcast ended).
+    static void forgetSound(const QString& name);
 
     // The connector's side: the stream of the current connection (the slot closes the one it
     // replaces, unless it is the same).

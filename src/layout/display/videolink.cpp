@@ -67,6 +67,16 @@ public:
             m_encoderLink = media::RtmpMediaLink::bindPublisher(m_stream, encoder);
     }
     rtmp::Stream* rtmpStream() const override { return m_stream; }
+    void pause(bool paused) override
+    {
+        if (m_stream)
+            m_stream->pause(paused);
+    }
+    void seek(double positionMs) override
+    {
+        if (m_stream)
+            m_stream->seek(positionMs);
+    }
 
 private:
     void unbind()

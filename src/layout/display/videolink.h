@@ -50,6 +50,10 @@ public:
     virtual void detachPlayer(media::StreamPlayer* player);
     // An encoder's tags onto the stream (none detaches).
     virtual void attachEncoder(media::StreamEncoder* encoder) = 0;
+    // A played recording: holds or goes on, and moves to a position in ms (play's start is
+    // in ms too).
+    virtual void pause(bool paused) { Q_UNUSED(paused) }
+    virtual void seek(double positionMs) { Q_UNUSED(positionMs) }
     // The RTMP stream itself, none for test streams.
     virtual rtmp::Stream* rtmpStream() const { return nullptr; }
 

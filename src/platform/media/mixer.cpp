@@ -34,6 +34,27 @@ void MixerChannel::setVolume(float volume) { m_volume.store(std::clamp(volume, 0
 
 void MixerChannel::setMuted(bool muted) { m_muted.store(muted); }
 
+void MixerChannel::setPaused(bool paused) { m_paused.store(paused); }
+
+QVector<float> MixerChannel::tap(int frames) const
+{
+    std::lock_guard g(m_tapLock);
+    frames = int(std::clamp<qint64>(frames, 0, std::min<qint64>(TapFrames, m_tapPos)));
+    QVector<float> out(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        const size_t at = size_t((m_tapPos - frames + i) % TapFrames) * 2;
+        out[i * 2] = m_tapRing[at];
+        out[i * 2 + 1] = m_tapRing[at + 1];
+    }
+    return out;
+}
+
+qint64 MixerChannel::tappedFrames() const
+{
+    std::lock_guard g(m_tapLock);
+    return m_tapPos;
+}
+
 void MixerChannel::push(const float* samples, size_t frames, qint64 ptsMs)
 {
     std::lock_guard g(m_lock);
@@ -104,6 +125,8 @@ void MixerChannel::clear()
 
 int MixerChannel::mixInto(float* out, int frames, float master)
 {
+    if (m_paused.load())
+        return 0;
     std::lock_guard g(m_lock);
     const qint64 read = m_read.load();
     const int n = int(std::min<qint64>(frames, m_written - read));
@@ -111,6 +134,17 @@ int MixerChannel::mixInto(float* out, int frames, float master)
         return 0;
     const float gain = m_muted.load() ? 0.0f : m_volume.load() * master;
     auto it = m_samples.begin();
+    {
+        std::lock_guard t(m_tapLock);
+        if (m_tapRing.empty())
+            m_tapRing.assign(size_t(TapFrames) * 2, 0.0f);
+        auto tapIt = m_samples.begin();
+        for (int i = 0; i < n; ++i, ++m_tapPos) {
+            const size_t at = size_t(m_tapPos % TapFrames) * 2;
+            m_tapRing[at] = *tapIt++;
+            m_tapRing[at + 1] = *tapIt++;
+        }
+    }
     for (int i = 0; i < n * 2; ++i, ++it)
         out[i] += *it * gain;
     m_samples.erase(m_samples.begin(), m_samples.begin() + n * 2);

@@ -33,6 +33,9 @@ public:
     float volume() const { return m_volume.load(); }
     void setMuted(bool muted);
     bool isMuted() const { return m_muted.load(); }
+    // A paused channel keeps its samples and its clock; the mix takes nothing from it.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused.load(); }
 
     // Interleaved stereo floats at 44.1 kHz; ptsMs, when given, is the stream time of the
     // first frame and drives clockMs().
@@ -52,6 +55,12 @@ public:
     // Mixer side: adds volume-scaled samples into out, returns the frames taken.
     int mixInto(float* out, int frames, float master);
 
+    // The last frames the mix took from this channel, before volume and mute (interleaved
+    // stereo, at most TapFrames), for a spectrum of this sound alone.
+    static constexpr int TapFrames = 8192;
+    QVector<float> tap(int frames) const;
+    qint64 tappedFrames() const;
+
 private:
     // Interleaved samples of sampleFormat (an AVSampleFormat), converted to the mix format.
     void pushResampled(const void* samples, int frames, int rate, int channels, int sampleFormat);
@@ -59,6 +68,7 @@ private:
     QString m_name;
     std::atomic<float> m_volume{1.0f};
     std::atomic<bool> m_muted{false};
+    std::atomic<bool> m_paused{false};
     std::atomic<qint64> m_maxFrames{44100 * 10};
     mutable std::mutex m_lock;
     std::deque<float> m_samples;
@@ -67,6 +77,9 @@ private:
     qint64 m_written = 0;
     qint64 m_clockMs = -1;
     std::unique_ptr<Resampler> m_resampler;
+    mutable std::mutex m_tapLock;
+    std::vector<float> m_tapRing;
+    qint64 m_tapPos = 0;
 };
 
 // The one sound output: every channel mixed into a QAudioSink at 44.1 kHz stereo, on its own

@@ -54,6 +54,23 @@ void MediaPlayer::setMuted(bool m)
     emit volumeChanged();
 }
 
+void MediaPlayer::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    if (m_wallRunning) {
+        if (paused)
+            m_wallBase += m_wall.elapsed();
+        else
+            m_wall.start();
+    }
+    m_paused = paused;
+    m_channel->setPaused(paused);
+    if (!paused && m_audioStill.isValid())
+        m_audioStill.start();
+    emit pausedChanged();
+}
+
 std::shared_ptr<MixerChannel> MediaPlayer::audioChannel() { return m_channel; }
 
 void MediaPlayer::setState(State s, const QString& error)
@@ -108,7 +125,7 @@ void MediaPlayer::acceptVideo(QList<DecodedVideo> frames, qint64 decodedTotal)
     const bool audioLive = m_lastAudioClock >= 0 && m_audioStill.isValid() && m_audioStill.elapsed() < kAudioStallMs;
     for (auto& f : frames) {
         // A live stream without sound plays as early as its pictures come.
-        if (m_live && !audioLive && m_wallRunning && m_shownAny) {
+        if (m_live && !audioLive && m_wallRunning && m_shownAny && !m_paused) {
             if (const qint64 gain = m_lag.arrived(f.pts - (m_wallBase + m_wall.elapsed())))
                 m_wallBase += gain;
         }
@@ -126,6 +143,8 @@ void MediaPlayer::acceptVideo(QList<DecodedVideo> frames, qint64 decodedTotal)
 
 qint64 MediaPlayer::clockMs()
 {
+    if (m_paused)
+        return m_wallRunning ? m_wallBase : -1;
     const qint64 audio = m_channel->clockMs();
     if (audio >= 0 && audio != m_lastAudioClock) {
         m_lastAudioClock = audio;
@@ -139,7 +158,9 @@ qint64 MediaPlayer::clockMs()
 
 qint64 MediaPlayer::time() const
 {
-    return m_wallRunning ? m_wallBase + m_wall.elapsed() : std::max<qint64>(0, m_shownPts);
+    if (m_wallRunning)
+        return m_wallBase + (m_paused ? 0 : m_wall.elapsed());
+    return std::max<qint64>(0, m_shownPts);
 }
 
 qreal MediaPlayer::bufferLength() const
@@ -153,6 +174,8 @@ qint64 MediaPlayer::videoAheadMs() const { return m_queue.empty() ? 0 : m_queue.
 
 void MediaPlayer::tick()
 {
+    if (m_paused)
+        return;
     if (m_queue.empty()) {
         m_sharedClock.store(m_wallRunning ? clockMs() : -1);
         return;

@@ -51,6 +51,7 @@ class MediaPlayer : public VideoFrameSource
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY statsChanged)
     Q_PROPERTY(qreal volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ isMuted WRITE setMuted NOTIFY volumeChanged)
+    Q_PROPERTY(bool paused READ isPaused WRITE setPaused NOTIFY pausedChanged)
 public:
     enum State { Idle, Playing, Ended, Error };
     Q_ENUM(State)
@@ -74,6 +75,9 @@ public:
     void setVolume(qreal v);
     bool isMuted() const { return m_muted; }
     void setMuted(bool m);
+    // A paused player holds its picture, its sound and its clock until it goes on.
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
     // The mixer channel, once sound has arrived.
     std::shared_ptr<MixerChannel> channel() const { return m_channel; }
 
@@ -82,6 +86,7 @@ signals:
     void statsChanged();
     void bufferTimeChanged();
     void volumeChanged();
+    void pausedChanged();
     void error(const QString& message);
     // The first picture of a play is on show.
     void firstFrame();
@@ -113,6 +118,7 @@ private:
     qreal m_bufferTime = 0.5;
     qreal m_volume = 1.0;
     bool m_muted = false;
+    bool m_paused = false;
     // Wall clock: stream time m_wallBase at m_wall's start.
     QElapsedTimer m_wall;
     qint64 m_wallBase = 0;

@@ -66,6 +66,30 @@ void UrlPlayer::setReadTimeout(int ms)
     emit readTimeoutChanged();
 }
 
+void UrlPlayer::setMaxVideoHeight(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_maxVideoHeight)
+        return;
+    m_maxVideoHeight = pixels;
+    emit maxVideoHeightChanged();
+}
+
+int UrlPlayer::pickVariant(const QList<int>& heights, int maxHeight)
+{
+    int best = -1;
+    int shortest = -1;
+    for (int i = 0; i < heights.size(); ++i) {
+        const int h = heights.at(i);
+        if (shortest < 0 || h < heights.at(shortest))
+            shortest = i;
+        const bool fits = maxHeight <= 0 || h <= maxHeight;
+        if (fits && (best < 0 || h > heights.at(best)))
+            best = i;
+    }
+    return best >= 0 ? best : shortest;
+}
+
 void UrlPlayer::finishWorker()
 {
     if (!m_thread)
@@ -105,6 +129,11 @@ void UrlPlayer::play(const QUrl& url)
         m_duration = 0;
         emit durationChanged();
     }
+    if (m_variantHeight || !m_variantHeights.isEmpty()) {
+        m_variantHeight = 0;
+        m_variantHeights.clear();
+        emit variantChanged();
+    }
     if (!url.isValid() || url.isEmpty()) {
         setState(Error, QStringLiteral("no address to play"));
         return;
@@ -127,6 +156,7 @@ void UrlPlayer::play(const QUrl& url)
                                       : url.toEncoded();
     const QString shown = safeUrlText(url);
     auto channel = audioChannel();
+    const int maxHeight = m_maxVideoHeight;
     QPointer<UrlPlayer> self(this);
 
     auto fail = [this, gen](const QString& message) {
@@ -168,8 +198,50 @@ void UrlPlayer::play(const QUrl& url)
             return;
         }
         shared->disarm();
-        const int vi = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        const int ai = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        int vi = -1;
+        int ai = -1;
+        if (fmt->nb_programs > 1) {
+            // Variants of a playlist: one is kept, the others are discarded and not fetched.
+            QList<int> heights;
+            for (unsigned p = 0; p < fmt->nb_programs; ++p) {
+                int h = 0;
+                const AVProgram* prog = fmt->programs[p];
+                for (unsigned k = 0; k < prog->nb_stream_indexes; ++k) {
+                    const AVStream* st = fmt->streams[prog->stream_index[k]];
+                    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                        h = std::max(h, st->codecpar->height);
+                }
+                heights.append(h);
+            }
+            const int chosen = pickVariant(heights, maxHeight);
+            for (unsigned i = 0; i < fmt->nb_streams; ++i)
+                fmt->streams[i]->discard = AVDISCARD_ALL;
+            for (unsigned p = 0; p < fmt->nb_programs; ++p)
+                fmt->programs[p]->discard = int(p) == chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+            const AVProgram* prog = fmt->programs[chosen];
+            for (unsigned k = 0; k < prog->nb_stream_indexes; ++k) {
+                const int index = int(prog->stream_index[k]);
+                const AVMediaType type = fmt->streams[index]->codecpar->codec_type;
+                if (type == AVMEDIA_TYPE_VIDEO && vi < 0)
+                    vi = index;
+                else if (type == AVMEDIA_TYPE_AUDIO && ai < 0)
+                    ai = index;
+            }
+            for (const int index : {vi, ai})
+                if (index >= 0)
+                    fmt->streams[index]->discard = AVDISCARD_DEFAULT;
+            const int height = heights.at(chosen);
+            QMetaObject::invokeMethod(self, [self, gen, heights, height] {
+                if (self && gen == self->m_generation) {
+                    self->m_variantHeights = heights;
+                    self->m_variantHeight = height;
+                    emit self->variantChanged();
+                }
+            });
+        } else {
+            vi = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            ai = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        }
         VideoDecoder video;
         video.setThreads(2);
         AudioDecoder audio;

@@ -188,3 +188,33 @@ QVariantMap LocalStore::all(QString* error)
         return {};
     return m_data;
 }
+
+bool LocalStore::replaceAll(const QVariantMap& values, QString* error)
+{
+    if (!load(error))
+        return false;
+    const QVariantMap before = m_data;
+    m_data = values;
+    if (!save(error)) {
+        m_data = before;
+        return false;
+    }
+    return true;
+}
+
+bool LocalStore::removeStore(QString* error)
+{
+    const QString file = fileNameFor(m_name);
+    if (file.isEmpty()) {
+        setError(error, QStringLiteral("invalid store name"));
+        return false;
+    }
+    QFile f(root() + QLatin1Char('/') + file);
+    if (f.exists() && !f.remove()) {
+        setError(error, f.errorString());
+        return false;
+    }
+    m_data.clear();
+    m_loaded = true;
+    return true;
+}

@@ -25,6 +25,10 @@ public:
     bool remove(const QString& key, QString* error = nullptr);
     bool clear(QString* error = nullptr);
     QVariantMap all(QString* error = nullptr);
+    // Every key at once, written once.
+    bool replaceAll(const QVariantMap& values, QString* error = nullptr);
+    // Empties the store and takes its file away.
+    bool removeStore(QString* error = nullptr);
 
     // Where the stores live: the user's application data folder, unless set (tests).
     static void setRoot(const QString& dir);

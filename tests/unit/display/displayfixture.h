@@ -36,6 +36,8 @@ public:
     bool isClosed() const override { return closed; }
     void setClient(QObject* c) override { client = c; }
     void attachEncoder(media::StreamEncoder* e) override { ops << (e ? "encoder" : "no encoder"); }
+    void pause(bool paused) override { ops << QStringLiteral("pause %1").arg(paused); }
+    void seek(double positionMs) override { ops << QStringLiteral("seek %1").arg(positionMs); }
 
     QStringList ops;
     bool closed = false;
@@ -149,6 +151,7 @@ struct DisplayFixture : SessionFixture
             return l;
         });
         setUp(args);
+        chat->succeed(); // the fake, like the real link, takes calls only while connected
         directory->succeed();
         if (!recordPublisher)
             return;

@@ -144,6 +144,33 @@ private slots:
         QVERIFY(mixer->channels().isEmpty());
     }
 
+    // A channel's own tap holds what the mix took from it before volume and mute, so a muted
+    // player still shows its spectrum; a paused channel gives nothing and keeps its clock.
+    void channelTapAndPause()
+    {
+        auto ch = mixer->createChannel("radio");
+        ch->setMuted(true);
+        QCOMPARE(ch->tap(1024).size(), 0);
+        const auto tone = toneLeft(44100);
+        ch->push(tone.data(), 44100, 0);
+        QTRY_VERIFY(ch->tappedFrames() >= 4096);
+        const auto own = ch->tap(4096);
+        QCOMPARE(own.size(), 8192);
+        QVERIFY2(std::abs(peak(own, 0) - 1.0f) < 0.02, qPrintable(QString::number(peak(own, 0))));
+        QCOMPARE(peak(own, 1), 0.0f);
+        QCOMPARE(peak(mixer->tap(2048), 0), 0.0f); // muted in the mix
+
+        ch->setPaused(true);
+        QTest::qWait(60);
+        const qint64 clock = ch->clockMs();
+        const qint64 tapped = ch->tappedFrames();
+        QTest::qWait(200);
+        QCOMPARE(ch->clockMs(), clock);
+        QCOMPARE(ch->tappedFrames(), tapped);
+        ch->setPaused(false);
+        QTRY_VERIFY(ch->clockMs() > clock + 100);
+    }
+
     void bufferCap()
     {
         auto ch = mixer->createChannel("live");

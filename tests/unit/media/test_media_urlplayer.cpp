@@ -111,6 +111,42 @@ private slots:
                                  "0",
                                  m_dir.filePath("hls/index.m3u8")});
         QVERIFY2(err.isEmpty(), qPrintable(err));
+        // A playlist of three variants, as a TV channel offers them.
+        QFile master(m_dir.filePath("hls/master.m3u8"));
+        QVERIFY(master.open(QIODevice::WriteOnly));
+        for (const int h : {180, 360, 720}) {
+            const QString sub = QString("hls/v%1").arg(h);
+            QVERIFY(QDir().mkpath(m_dir.filePath(sub)));
+            err = mediatest::ffmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     QString("testsrc2=size=%1x%2:rate=25").arg(h * 16 / 9).arg(h),
+                                     "-t",
+                                     "2",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-g",
+                                     "25",
+                                     "-f",
+                                     "hls",
+                                     "-hls_time",
+                                     "1",
+                                     "-hls_list_size",
+                                     "0",
+                                     m_dir.filePath(sub + "/index.m3u8")});
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            master.write(QString("#EXT-X-STREAM-INF:BANDWIDTH=%1,RESOLUTION=%2x%3\nv%3/index.m3u8\n")
+                             .arg(h * 2000)
+                             .arg(h * 16 / 9)
+                             .arg(h)
+                             .toUtf8()
+                             .prepend(h == 180 ? "#EXTM3U\n" : ""));
+        }
+        master.close();
         err = mediatest::ffmpeg(
             {"-f", "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:a", "libmp3lame", m_dir.filePath("radio.mp3")});
         QVERIFY2(err.isEmpty(), qPrintable(err));
@@ -152,6 +188,48 @@ private slots:
         QCOMPARE(player.state(), MediaPlayer::Ended);
         if (video)
             QVERIFY(player.shownFrames() >= 20);
+    }
+
+    void pickVariant_data()
+    {
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("index");
+        QTest::newRow("the tallest that fits") << QList<int>{180, 360, 720} << 400 << 1;
+        QTest::newRow("exactly the cap") << QList<int>{720, 360, 180} << 360 << 1;
+        QTest::newRow("none fits: the shortest") << QList<int>{360, 180, 720} << 100 << 1;
+        QTest::newRow("no cap: the tallest") << QList<int>{180, 720, 360} << 0 << 1;
+        QTest::newRow("no variants") << QList<int>{} << 400 << -1;
+    }
+    void pickVariant()
+    {
+        QFETCH(QList<int>, heights);
+        QFETCH(int, cap);
+        QFETCH(int, index);
+        QCOMPARE(UrlPlayer::pickVariant(heights, cap), index);
+    }
+
+    // The variant that fits the stage plays, and its pictures are that size.
+    void hlsVariantFitsTheCap_data()
+    {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("height");
+        QTest::newRow("stage 400 high") << 400 << 360;
+        QTest::newRow("stage 200 high") << 200 << 180;
+        QTest::newRow("stage 1080 high") << 1080 << 720;
+    }
+    void hlsVariantFitsTheCap()
+    {
+        QFETCH(int, cap);
+        QFETCH(int, height);
+        StaticServer server(m_dir.path());
+        UrlPlayer player;
+        player.setMaxVideoHeight(cap);
+        player.play(QUrl(server.url("hls/master.m3u8")));
+        QTRY_VERIFY_WITH_TIMEOUT(player.shownFrames() > 0, 8000);
+        QCOMPARE(player.variantHeights(), (QList<int>{180, 360, 720}));
+        QCOMPARE(player.variantHeight(), height);
+        QCOMPARE(player.videoHeight(), height);
     }
 
     void stalledPeerEndsWithinDeadline()

@@ -28,6 +28,7 @@ const KeyHelper kHelpers[] = {
     {R"(\bSharedPopups::system\s*\()", 0}, // the system popup with the text of a key
     {R"(\bsetTitleState\s*\()", 0}, // the connect screen's title
     {R"(\bopenPage\s*\()", 1}, // the web stage's title
+    {R"(\bsetNotice\s*\()", 0}, // the line a broadcast kind's box shows over its stage
 };
 
 // A call site whose key is computed. `argument` is the argument as written (spaces
@@ -42,7 +43,8 @@ struct DynamicSite
 const DynamicSite kDynamic[] = {
     {"src/utils/strqml.cpp", "key", "the Str singleton passes the key of QML on; QML calls are checked", nullptr},
     {"src/core/sharedpopups.cpp", "key", "SharedPopups::system passes its key on; its callers are checked", nullptr},
-    {"src/app/zt.cpp", "titleKey", "setTitleState passes its key on; its callers are checked", nullptr},
+    {"src/app/layout/ztlayoutconnect.cpp", "m_titleKey",
+     "the connect screen reads the key setTitleState gave it; setTitleState's callers are checked", nullptr},
     {"src/app/webstage/webstagepanel.cpp", "titleKey", "openPage passes its title key on; its callers are checked", nullptr},
     {"src/layout/chat/chatcallbacks.cpp", "key", "the clear-chat line chosen by the owner's sex",
      R"re(QStringLiteral\("((?:fe)?male_user_clear_chat)"\))re"},
@@ -51,6 +53,19 @@ const DynamicSite kDynamic[] = {
     {"src/app/layout/ZTLayout.qml", "keys[name]", "the slot captions of the table in caption()",
      R"re("\w+"\s*:\s*"(layout_\w+)")re"},
     {"src/app/layout/ZTLayout.qml", "tab.modelData.key", "the tab labels of the tab bar's model", R"re(\bkey\s*:\s*"(\w+)")re"},
+    {"src/broadcast-kinds/kindbox.cpp", "keyOrText", "setNotice passes its key on; its callers are checked", nullptr},
+    {"src/broadcast-kinds/channelboxes.cpp", "kNotFound", "the box's notice named once at the top of the file",
+     R"re(kNotFound = QStringLiteral\("(\w+)"\))re"},
+    {"src/broadcast-kinds/channelboxes.cpp", "kNoAnswer", "the box's notice named once at the top of the file",
+     R"re(kNoAnswer = QStringLiteral\("(\w+)"\))re"},
+    {"src/broadcast-kinds/titlepopups.cpp", "QStringLiteral(\"co\") + QString::number(code)",
+     "the country name by the user's country code (co<code>)", nullptr},
+    {"src/broadcast-kinds/ControlPanelView.qml", "tile.modelData.key", "the kind tiles of the panel's model",
+     R"re(\bkey\s*:\s*"(kind_\w+)")re"},
+    {"src/broadcast-kinds/ControlPanelView.qml", "modelData.key", "the links of the panel's model",
+     R"re(\bkey\s*:\s*"(link_\w+)")re"},
+    {"src/broadcast-kinds/PopUpStartGDBroadcastTutorial.qml", "modelData", "the help lines of the repeater's model",
+     R"re("(studio_help_\d+)")re"},
 };
 
 struct Use

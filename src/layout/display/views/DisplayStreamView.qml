@@ -78,6 +78,23 @@ Rectangle {
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.area.onStopGameClick() }
             }
             Text {
+                objectName: "join"
+                visible: !root.area.isMyRoom
+                anchors.verticalCenter: parent.verticalCenter
+                text: (Str.revision, Str.getBase("join_broadcast"))
+                textFormat: Text.PlainText
+                color: joinArea.containsMouse ? "#ffffff" : "#9a9ea8"
+                font.family: UiStyle.fontFamily
+                font.pixelSize: 12
+                MouseArea {
+                    id: joinArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.area.onJoinClick()
+                }
+            }
+            Text {
                 objectName: "timeTable"
                 anchors.verticalCenter: parent.verticalCenter
                 text: (Str.revision, Str.getBase("time_table"))

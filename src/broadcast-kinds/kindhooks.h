@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class Broadcast;
+
+// What the broadcast kinds ask of the rest of the client: the popups of other subsystems by
+// class name, the guest-camera wait popup, the two stored settings of "zt/settings" and the
+// preview upload. Installed by the composition root and replaced by tests; each default does
+// what a client without that part would do (nothing, or the stored default).
+struct KindHooks
+{
+    // Start popups and lists of other subsystems ("PopUpYoutubeStart", "PopUpVideoVKStart",
+    // "PopUpStartSlideShow", "PopUpNesGameSelect", "PopUpAdSelect", "PopUpMyTVServices",
+    // "PopUpTimeTableMe"), opened fresh with the parent broadcast where one is given; false
+    // when no such popup is registered.
+    std::function<bool(const QString& className, Broadcast* parent)> openPopup;
+    std::function<bool(const QString& className)> hasPopup;
+    // The guest-camera wait popup with the broadcast to place in another user's room; once on
+    // screen it runs startPublish with its continuation (which asks the room owner).
+    using StartPublish = std::function<void(std::function<void()> continuation)>;
+    std::function<void(Broadcast* broadcast, StartPublish startPublish)> waitForRoomOwner;
+    // "isRecordAllow" and "streamKey" of the store "zt/settings".
+    std::function<bool()> isRecordAllow;
+    std::function<void(bool)> setRecordAllow;
+    std::function<QString()> streamKey;
+    std::function<void(const QString&)> setStreamKey;
+    // The own room's preview from a studio picture (stretched into the room preview, uploaded).
+    std::function<void(const QImage&)> updateGDPreview;
+    // The system clipboard.
+    std::function<void(const QString&)> copyText;
+
+    static KindHooks& get();
+    static void reset();
+};

@@ -1,0 +1,243 @@
+// The broadcast kinds against zt-standin over real RTMP and HTTP: a TV channel played at the
+// variant that fits the stage, a radio station whose spectrum moves, a recorded broadcast
+// replayed with seek and pause, and a studio stream that only its owner's token publishes.
+
+#include "../standin/rawclient.h"
+#include "app/layout/ztlayout.h"
+#include "app/zt.h"
+#include "broadcast-kinds/channelboxes.h"
+#include "broadcast-kinds/displayboxvod.h"
+#include "broadcast-kinds/studio.h"
+#include "core/appsettings.h"
+#include "core/roomnavigator.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "layout/display/ztvideoconnector.h"
+#include "platform/clock/clock.h"
+#include "platform/media/mixer.h"
+#include "support/clientfixture.h"
+#include "support/mediapublisher.h"
+#include "support/standinprocess.h"
+#include "ui/equalizer.h"
+#include "user/ztuserme.h"
+#include "utils/smallutils.h"
+
+#include <QtTest>
+
+using namespace zt::test;
+
+class TestKindsStandin : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+
+    ZT* startClient(const DemoUser& user)
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        MobileUtils::setStageSize(QSizeF(700, 400));
+        ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
+        zt->start();
+        zt->ztlayout->stream->boxes()->setSize(640, 360);
+        if (!waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000)
+            || !waitUntil([&] { return zt->vconnector->isConnected(); }, 10000))
+            return nullptr;
+        return zt;
+    }
+    // Another user's chat session, logged in.
+    std::unique_ptr<RawClient> login(const DemoUser& user)
+    {
+        auto c = std::make_unique<RawClient>(standin.caFile());
+        if (!c->open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", user.session})
+            || !waitUntil([&] { return c->cb.count("logIn") > 0; }, 10000))
+            return nullptr;
+        return c;
+    }
+    // A broadcast announced by that session; its reply.
+    static QVariant announce(RawClient& c, const QVariantList& args) { return c.call("publishBroadcast", args); }
+    template<class Box>
+    Box* waitForBox(ZT* zt, const QString& id)
+    {
+        ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
+        waitUntil([&] { return boxes->getBoxByBroadcastId(id) != nullptr; }, 10000);
+        auto* box = qobject_cast<Box*>(boxes->getBoxByBroadcastId(id));
+        if (box)
+            box->setOnStage(true); // as its view does
+        return box;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        media::MediaMixer::setForceSilent(true);
+        QVERIFY2(standin.start({"--studio"}), qPrintable(standin.errorString()));
+    }
+    void init() { QVERIFY(standin.reset()); }
+    void cleanup()
+    {
+        client.resetClient();
+        AppSettings::reset();
+    }
+    void cleanupTestCase() { standin.stop(); }
+
+    // Vera shows Russia Today in her room; in Egor's client, whose stage is 400 high, the box
+    // plays the stand-in's channel at its 360-line variant.
+    void tvPlaysAtTheVariantThatFits()
+    {
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        auto vera = login(demo::vera);
+        QVERIFY(vera);
+        const qint64 start = Clock::now();
+        QCOMPARE(announce(*vera, {"tv", "45", double(start), 0, "Russia Today", "en", "", ""}).toInt(), 2);
+        const QString id = QString(demo::vera.id) + "_tv_" + QString::number(start);
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+
+        RoomNavigator::play(demo::vera.id);
+        auto* box = waitForBox<DisplayBoxTV>(zt, id);
+        QVERIFY(box);
+        QCOMPARE(box->currentState(), QString("other"));
+        QVERIFY(box->hls());
+        QCOMPARE(box->hls()->source().toString(), standin.httpUrl("content/tv/channel.m3u8").toString());
+        QVERIFY2(waitUntil([&] { return box->hls()->shownFrames() > 10; }, 20000), qPrintable(box->hls()->errorString()));
+        QCOMPARE(box->hls()->variantHeights(), (QList<int>{180, 360, 720}));
+        QCOMPARE(box->hls()->variantHeight(), 360);
+        QCOMPARE(box->hls()->videoHeight(), 360);
+        box->onEnterFrame();
+        QVERIFY(box->videoVisible());
+        QVERIFY(box->notice().isEmpty());
+        // Its sound runs, through the mixer.
+        QVERIFY(waitUntil([&] { return box->hls()->channel()->clockMs() > 0; }, 5000));
+    }
+
+    // Vera's radio in her room plays, and the spectrum of its own sound moves.
+    void radioPlaysAndItsSpectrumMoves()
+    {
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        auto vera = login(demo::vera);
+        QVERIFY(vera);
+        const qint64 start = Clock::now();
+        QCOMPARE(announce(*vera, {"radio", "22", double(start), 0, "Радио Европа плюс", "ru", "", ""}).toInt(), 2);
+        const QString id = QString(demo::vera.id) + "_radio_" + QString::number(start);
+        RoomNavigator::play(demo::vera.id);
+        auto* box = waitForBox<DisplayBoxRadio>(zt, id);
+        QVERIFY(box);
+        QCOMPARE(box->opens(), 1);
+        QVERIFY(box->player());
+        QVERIFY2(waitUntil([&] { return box->player()->channel()->tappedFrames() > 44100; }, 15000),
+                 qPrintable(box->player()->errorString()));
+        BandEqualizer equalizer;
+        equalizer.setSound(box->soundObject());
+        equalizer.setBands(box->bands());
+        double loudest = 0;
+        for (int i = 0; i < 60 && loudest < 0.05; ++i) {
+            equalizer.equalizer()->frameStep();
+            QTest::qWait(20);
+            for (int b = 0; b < equalizer.bands(); ++b)
+                loudest = std::max(loudest, equalizer.equalizer()->spectrumValues()[size_t(b)]);
+        }
+        QVERIFY2(loudest >= 0.05, qPrintable(QString::number(loudest)));
+    }
+
+    // Boris's camera broadcast is recorded; the replay player plays it, seeks, pauses, goes
+    // on and completes at the recording's length.
+    void recordedBroadcastReplays()
+    {
+        const qint64 start = Clock::now();
+        const QString id = QString(demo::boris.id) + "_live_" + QString::number(start);
+        {
+            MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
+                                  "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
+            QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+            QTest::qWait(6000);
+        }
+        QVERIFY(waitUntil([&] { return QFile::exists(standin.dataDir() + "/recordings/_definst_" + id + ".flv"); }));
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+
+        DisplayBoxVOD vod;
+        vod.setAreaWidth(640);
+        vod.setAreaHeight(360);
+        vod.setBroadcastId(id);
+        vod.build();
+        vod.setOnStage(true);
+        QVERIFY(waitUntil([&] { return vod.isPlay() && vod.videoVisible() && vod.currentTime() > 0.5; }, 15000));
+        QVERIFY2(vod.duration() > 5 && vod.duration() < 7.5, qPrintable(QString::number(vod.duration())));
+        QCOMPARE(vod.videoWidth(), 480.0); // 320x240 whole in 640x360
+        QCOMPARE(vod.videoHeight(), 360.0);
+
+        vod.seekTo(3);
+        QCOMPARE(vod.currentTime(), 3.0);
+        QVERIFY(waitUntil([&] { return !std::isfinite(vod.seekTime()); }, 5000));
+        QVERIFY2(vod.currentTime() >= 2.5 && vod.currentTime() < 4.5, qPrintable(QString::number(vod.currentTime())));
+
+        vod.setPaused(true);
+        QTest::qWait(300);
+        const double held = vod.currentTime();
+        QTest::qWait(700);
+        QVERIFY2(std::abs(vod.currentTime() - held) < 0.05, qPrintable(QString("%1 %2").arg(held).arg(vod.currentTime())));
+        vod.setPaused(false);
+        QVERIFY(waitUntil([&] { return vod.currentTime() > held + 0.4; }, 5000));
+        QVERIFY(waitUntil([&] { return vod.isComplete(); }, 10000));
+        QCOMPARE(vod.currentTime(), vod.duration());
+
+        // A broadcast that was never recorded is not found.
+        DisplayBoxVOD missing;
+        missing.setBroadcastId(QString(demo::vera.id) + "_live_1");
+        missing.build();
+        QVERIFY(waitUntil([&] { return missing.notFound(); }, 5000));
+    }
+
+    // Boris announces a studio broadcast: he alone gets its publish token; the viewers learn a
+    // name without it. A publish on that path without the token, with another one, or with his
+    // session, is refused; the studio with the token is played in Egor's box.
+    void studioPublishNeedsTheToken()
+    {
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        auto boris = login(demo::boris);
+        QVERIFY(boris);
+        const qint64 start = Clock::now();
+        const QString name = QString(demo::boris.id) + "k1";
+        const QVariantMap reply = announce(*boris, {"gdeck", name, double(start), 0, "Studio", "ru"}).toMap();
+        QCOMPARE(reply.value("result").toInt(), 2);
+        const QString token = reply.value("publishToken").toString();
+        QVERIFY2(QRegularExpression("^[0-9a-f]{64}$").match(token).hasMatch(), qPrintable(token));
+        const QString id = QString(demo::boris.id) + "_gdeck_" + QString::number(start);
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        QCOMPARE(Broadcasts::getBroadcast(id)->streamName(), name);
+        for (const QVariant& v : boris->cb.last("onPublishBroadcast"))
+            QVERIFY(!v.toString().contains(token));
+
+        const QUrl video = standin.rtmpUrl("video", "tcp", "live/_definst_");
+        const QString path = Studio::streamPath(name);
+        for (const QString& refused : {path, path + "?token=" + QString(64, 'e'),
+                                       path + "?sig=" + demo::boris.session, path + "?token=" + token.left(63)}) {
+            MediaPublisher intruder(video, refused, "live");
+            QVERIFY2(waitUntil([&] { return intruder.statuses.contains("NetStream.Publish.BadName"); }, 10000),
+                     qPrintable(refused));
+            QVERIFY(!intruder.statuses.contains("NetStream.Publish.Start"));
+        }
+        // The log keeps no token.
+        for (const QJsonValue& c : standin.calls("video", "publish"))
+            QVERIFY(!c.toObject().value("args").toArray().at(0).toString().contains(token));
+
+        RoomNavigator::play(demo::boris.id);
+        auto* box = waitForBox<DisplayBoxGdeck>(zt, id);
+        QVERIFY(box);
+        QCOMPARE(box->currentState(), QString("other"));
+        QCOMPARE(box->stream()->name(), path);
+        // The stand-in's studio streams on the owner's path and token.
+        const QJsonObject answer = standin.control("studio", {{"path", Studio::publishPath(name, token)}});
+        QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+        QVERIFY(waitUntil([&] { return box->player()->shownFrames() > 5; }, 15000));
+        box->onEnterFrame();
+        QVERIFY(box->videoVisible());
+    }
+};
+
+QTEST_MAIN(TestKindsStandin)
+#include "test_kinds_standin.moc"

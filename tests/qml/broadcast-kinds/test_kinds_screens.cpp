@@ -1,0 +1,259 @@
+// The broadcast kinds on screen, the whole client against the stand-in's demo world under a
+// display: the kind panel of the own room, the TV list, Boris's room with his camera, a TV
+// channel and a radio station with its spectrum, and the replay player of a recording; with
+// no QML warning on the way.
+#include "zt_qml_imports.h"
+
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayout.h"
+#include "app/zt.h"
+#include "core/roomnavigator.h"
+#include "platform/media/mixer.h"
+#include "broadcast-kinds/broadcastkinds.h"
+#include "broadcast-kinds/channelboxes.h"
+#include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/studio.h"
+#include "layout/display/displaycalls.h"
+#include "platform/bridge/pagebridge.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/frameclock.h"
+#include "platform/web/webplatform.h"
+#include "support/clientfixture.h"
+#include "support/mediapublisher.h"
+#include "support/quickitems.h"
+#include "support/standinprocess.h"
+#include "support/warningcollector.h"
+#include "ui/bitmaploadermanager.h"
+#include "ui/uisetup.h"
+#include "user/ztuserme.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zt::test;
+
+// A host page that takes every call.
+class RecordingPage : public PageBridge
+{
+public:
+    bool isAvailable() const override { return true; }
+    bool call(const QString& function, const QVariantList&, Answer) override
+    {
+        functions << function;
+        return true;
+    }
+    QStringList functions;
+};
+
+class TestKindsScreens : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+    QString recorded;
+
+    void save(const QImage& shot, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/" + name));
+    }
+    // The pixel's brightness where the item stands in the shot, shifted into it.
+    static int valueAt(const QImage& shot, QQuickItem* item, qreal dx, qreal dy)
+    {
+        const QPointF p = item->mapToScene(QPointF(dx, dy));
+        return shot.pixelColor(p.toPoint()).value();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString()));
+        // A recording of Boris's for the replay player.
+        const qint64 start = Clock::now();
+        recorded = QString(demo::boris.id) + "_live_" + QString::number(start);
+        MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
+                              "mp4:trans/_definst_" + recorded + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
+        QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+        QTest::qWait(5000);
+    }
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+
+    void screens()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make(
+            {"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
+        // Qt 6.4's web engine module registers these value types with a warning of its own
+        // whenever the HTML box's web view brings it in.
+        WarningCollector::install({"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
+                                   "QWebEngineLoadingInfo is neither"});
+        QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
+        installUiKit(&engine);
+        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        window->resize(1280, 720);
+        zt->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // Boris's room: his camera, Mila's TV channel and Ivan's radio station.
+        ZTDisplayStream* area = zt->ztlayout->stream;
+        QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 20000));
+        ZTDisplayBoxes* boxes = area->boxes();
+        QVERIFY(waitUntil([&] { return boxes->getNumBoxes() == 3; }, 10000));
+        DisplayBoxTV* tv = nullptr;
+        DisplayBoxRadio* radio = nullptr;
+        for (DisplayBox* b : boxes->boxes()) {
+            tv = tv ? tv : qobject_cast<DisplayBoxTV*>(b);
+            radio = radio ? radio : qobject_cast<DisplayBoxRadio*>(b);
+        }
+        QVERIFY(tv && radio);
+        QVERIFY2(waitUntil([&] { return tv->videoVisible() && tv->hls()->shownFrames() > 20; }, 20000),
+                 qPrintable(tv->hls()->errorString()));
+        QVERIFY(waitUntil([&] { return radio->player() && radio->player()->channel()->tappedFrames() > 44100; }, 15000));
+        QList<QQuickItem*> equalizers = findItems(window->contentItem(), "equalizer");
+        QCOMPARE(equalizers.size(), 1);
+        QVERIFY(waitUntil([&] { return equalizers.first()->property("level").toDouble() > 0.02; }, 10000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QTest::qWait(500);
+        QImage shot = window->grabWindow();
+        QVERIFY(!shot.isNull());
+        // The TV box shows the channel's picture, not black.
+        QQuickItem* video = nullptr;
+        for (QQuickItem* v : findItems(window->contentItem(), "video"))
+            if (v->property("source").value<QObject*>() == tv->frameSource())
+                video = v;
+        QVERIFY(video && video->isVisible());
+        QVERIFY(valueAt(shot, video, video->width() / 20, video->height() / 4) > 100);
+        save(shot, "kinds_room_tv_radio.png");
+
+        // The own room without a broadcast: the kind panel.
+        RoomNavigator::showMyRoom();
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 5000));
+        QTest::qWait(400);
+        QQuickItem* live = findItems(window->contentItem(), "kind_live").value(0);
+        QVERIFY(live && live->isVisible());
+        shot = window->grabWindow();
+        save(shot, "kinds_panel.png");
+
+        // The TV list, opened from the panel.
+        zt->ztlayout->controlPanel()->onTVClick();
+        QVERIFY(qobject_cast<PopUpTVList*>(zt->popuper->currentPopup()));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "row_8").size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QTest::qWait(400);
+        shot = window->grabWindow();
+        save(shot, "kinds_tv_list.png");
+        zt->popuper->hideAll();
+
+        // Every other popup of the kinds draws without a warning.
+        Broadcast* borisLive = Broadcasts::getPublicBroadcastByUid(demo::boris.id);
+        QVERIFY(borisLive);
+        auto* change = new PopupChangeBroadcastTitle(zt->popuper);
+        change->setBroadcast(borisLive);
+        auto* about = new PopUpBroadcastDescription(zt->popuper);
+        about->setUser(borisLive->user());
+        about->setDescription(QStringLiteral("Гитара и кофе"));
+        auto* choice = new PopUpSelectBroadcastType(zt->popuper);
+        choice->setParentBroadcast(borisLive);
+        // The studio's help as its owner sees it once the server has answered.
+        Studio::setToken(QStringLiteral("x"), QString(64, QLatin1Char('a')));
+        const QList<ZTPopup*> popups = {
+            new PopUpStartLiveBroadcast(zt->popuper),
+            change,
+            about,
+            new PopUpRadioList(zt->popuper),
+            choice,
+            new PopUpStartGDBroadcast(zt->popuper),
+            new PopUpStartGDBroadcastTutorial(QStringLiteral("x"), demo::egor.id + QStringLiteral("k"), zt->popuper)};
+        for (ZTPopup* popup : popups) {
+            zt->popuper->show(popup);
+            QTest::qWait(150);
+            QCOMPARE(zt->popuper->currentPopup(), popup);
+            if (qobject_cast<PopUpStartGDBroadcastTutorial*>(popup))
+                save(window->grabWindow(), "kinds_studio_help.png");
+            zt->popuper->hideAll();
+        }
+
+        // An HTML channel of the own: the host page is asked to place its element.
+        RecordingPage page;
+        PageBridge::setInstance(&page);
+        Broadcast* own = BroadcastKinds::newBroadcast(Broadcast::TV_HTML, QStringLiteral("45"), QStringLiteral("RT"));
+        DisplayCalls::publishBroadcast(own);
+        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(own->id()) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxHTML").isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.create"); }, 5000));
+        QVERIFY(zt->isShowedHTMLBox);
+        DisplayCalls::needRemoveCamera(boxes->getBoxByBroadcastId(own->id())->broadcast());
+        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.destroy"); }, 5000));
+        PageBridge::setInstance(nullptr);
+
+        // The replay player with a play line under it, as the replay popup holds it.
+        QQuickView view;
+        view.engine()->addImportPath("qrc:/");
+        installUiKit(view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\n"
+                          "import ZT.BroadcastKinds\n"
+                          "import ZT.Ui\n"
+                          "Rectangle {\n"
+                          "    id: frame\n"
+                          "    property string broadcastId\n"
+                          "    width: 640; height: 420; color: \"#1d1f24\"\n"
+                          "    ReplayPlayer { id: player; objectName: \"replay\"; width: 640; height: 360; broadcastId: frame.broadcastId }\n"
+                          "    PlayLine {\n"
+                          "        x: 16; y: 380; width: 608\n"
+                          "        percent: player.vod.duration > 0 ? player.vod.currentTime / player.vod.duration : 0\n"
+                          "    }\n"
+                          "}\n",
+                          QUrl("qrc:/zt-test/ReplayFrame.qml"));
+        QScopedPointer<QObject> frame(component.createWithInitialProperties({{"broadcastId", recorded}}));
+        QVERIFY2(frame, qPrintable(component.errorString()));
+        view.setContent(QUrl(), &component, frame.data());
+        view.resize(640, 420);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QObject* vod = findItems(view.rootObject(), "replay").value(0)->property("vod").value<QObject*>();
+        QVERIFY(vod);
+        QVERIFY(waitUntil(
+            [&] { return vod->property("videoVisible").toBool() && vod->property("currentTime").toDouble() > 1.5; }, 15000));
+        vod->setProperty("paused", true);
+        QTest::qWait(300);
+        shot = view.grabWindow();
+        QVERIFY(valueAt(shot, view.rootObject(), 320, 120) > 60);
+        save(shot, "kinds_replay_player.png");
+        frame.reset();
+
+        FrameClock::instance()->stop();
+        WarningCollector::uninstall();
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The HTML box's own web view needs the web engine set up before the application.
+    WebPlatform::beforeApplication();
+    QGuiApplication app(argc, argv);
+    TestKindsScreens t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_kinds_screens.moc"
