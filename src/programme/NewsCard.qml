@@ -13,7 +13,7 @@ Item {
     readonly property string kind: item ? item.card : ""
     readonly property bool hasPicture: kind === "BroadcastNewsReplayYTRenderer" || kind === "BroadcastNewsReplayLiveRenderer"
                                        || kind === "BroadcastNewsReplayVKRenderer" || kind === "BroadcastNewsRenderer"
-    readonly property bool clickable: kind === "TVShowRenderer"
+    readonly property bool clickable: kind === "TVShowRenderer" || (kind === "DescriptionRenderer" && item !== null && item.fromUser !== null)
     width: 280
     implicitHeight: kind === "" ? 0 : hasPicture ? 262 : kind === "TVShowRenderer" ? 150 : 128
     visible: kind !== ""

@@ -203,6 +203,13 @@ private slots:
         auto* about = qobject_cast<PopUpTVShowAbout*>(client.zt->popuper->currentPopup());
         QVERIFY(about);
         QCOMPARE(about->tvShow()->title(), QString("Evening songs"));
+        client.zt->popuper->hideAll();
+        // The description card shows the author's description as it is now.
+        QVERIFY(fx->click(item("newsCard_2")));
+        ZTPopup* description = client.zt->popuper->currentPopup();
+        QVERIFY(description);
+        QCOMPARE(description->metaObject()->className(), "PopUpBroadcastDescription");
+        QCOMPARE(description->property("description").toString(), QString("I sing every evening. Requests welcome!"));
     }
 };
 

@@ -121,7 +121,8 @@ private slots:
 
     // What the log-in starts runs in the log-in's order: the own record filled (its achievements
     // asked for), deep links on the filled record, the
-    // web stage with the session id, the unread letters before the idols, the rest after.
+    // web stage with the session id, the unread letters before the idols, the followed users'
+    // shows, the rest after.
     void logInRunsItsStepsInOrder()
     {
         RecordingNam nam;
@@ -144,7 +145,7 @@ private slots:
         nam.onRequest = nullptr;
         JSONAPI::setNetwork(nullptr);
         QCOMPARE(steps, (QStringList{"get_user_actions", "record:" + uid(1) + ":", "session:s-9",
-                                     "get_letters_unread", "get_idols", "promo"}));
+                                     "get_letters_unread", "get_idols", "get_tvshows_idols", "promo"}));
     }
 
     void kitErrorsAndUncaughtErrorsReachLastError()
