@@ -77,6 +77,11 @@ public:
         if (m_stream)
             m_stream->seek(positionMs);
     }
+    void send(const QString& handler, const QVariantList& args) override
+    {
+        if (m_stream)
+            m_stream->send(handler, args);
+    }
 
 private:
     void unbind()
