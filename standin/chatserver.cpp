@@ -279,7 +279,10 @@ QVariantMap ChatServer::ownUserObject(const Client& c) const
     o.insert("sex", u->sex);
     o.insert("sessionId", c.sessionId);
     o.insert("firstPurchase", true);
-    o.insert("invites", QVariantMap{});
+    QVariantMap invites;
+    for (const QString& id : u->invites)
+        invites.insert(id, true);
+    o.insert("invites", invites);
     o.insert("banUser", u->chatBanBy);
     o.insert("wagesTime", 0);
     o.insert("wagesLegionTime", 0);

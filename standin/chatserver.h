@@ -39,7 +39,6 @@ struct ChatClient
     QString mode;
     QString compUid;
     QSet<QString> rooms;
-    qint64 lastSend = 0;
     qint64 connectedAt = 0;
     QString ownId() const { return userId.isEmpty() ? guestId : userId; }
 };
@@ -57,6 +56,7 @@ public:
     static constexpr int kForgedIdentity = 40;
     static constexpr int kBanned = 41;
     static constexpr int kNoSuchRoom = 42;
+    static constexpr int kRoomLocked = 43; // the room's owner lets only friends or invited users in
 
     using Client = ChatClient;
 

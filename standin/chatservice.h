@@ -75,6 +75,7 @@ public:
     static constexpr int kForgedIdentity = ChatServer::kForgedIdentity;
     static constexpr int kBanned = ChatServer::kBanned;
     static constexpr int kNoSuchRoom = ChatServer::kNoSuchRoom;
+    static constexpr int kRoomLocked = ChatServer::kRoomLocked;
 
     // `area` names the service in start-up errors, e.g. "moderation".
     ChatService(ChatServer& server, const QString& area);

@@ -1,5 +1,6 @@
-// The message log: "save_msg" keeps the texts users send, "get_page" reads logs page by
-// page for requests the chat server signed ("getLogSig").
+// The message log: "save_msg" keeps the texts users send, each under the user of the session
+// that sent it, "get_page" reads logs page by page for requests the chat server signed
+// ("getLogSig").
 
 #include "standin/httpserver.h"
 #include "standin/standin.h"
@@ -20,18 +21,20 @@ void registerMessageLogService(HttpServer& http, Standin& s)
         if (r.method != "POST")
             return HttpReply::error(405, "POST only");
         SavedMessage m;
-        for (const QString key : {"to", "to_nick", "from", "from_nick", "text", "type", "xid"}) {
+        for (const QString key : {"to", "to_nick", "text", "type", "xid"}) {
             if (r.hasVar(key))
                 m.fields.insert(key, r.var(key));
         }
+        // The sender is the session's user and nobody else, whatever the form says.
         const User* u = r.hasSessionId() ? s.world().userBySession(r.sessionId()) : nullptr;
-        s.calls().record("http", QString(), u ? u->id : QString(), "log/save_msg", {m.fields});
-        // With a session, the sender is the session's user and nobody else.
-        if (r.hasSessionId()) {
-            if (!u || u->zid != m.fields.value("from").toString())
-                return HttpReply::error(403, "sender does not match the session");
-            m.sessionUser = u->id;
+        if (u) {
+            m.fields.insert("from", u->zid);
+            m.fields.insert("from_nick", u->nick);
         }
+        s.calls().record("http", QString(), u ? u->id : QString(), "log/save_msg", {m.fields});
+        if (!u)
+            return HttpReply::error(403, "no session");
+        m.sessionUser = u->id;
         m.time = s.world().now();
         s.savedMessages().append(m);
         if (s.savedMessages().size() > 10000)

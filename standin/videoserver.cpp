@@ -414,7 +414,9 @@ void VideoServer::onPlay(rtmp::ServerStream* st)
 {
     StreamName n;
     const QString cid = st->connection() ? st->connection()->userData().toString() : QString();
-    m_s.calls().record("video", cid, QString(), "play", {st->name()});
+    QString recordedName = st->name();
+    recordedName.replace(QRegularExpression("sig=[^&]*"), "sig=<sid>"); // a play name may carry a session
+    m_s.calls().record("video", cid, QString(), "play", {recordedName});
     if (!StreamName::parse(st->name(), &n) || !n.sig.isEmpty()) {
         st->reject("NetStream.Play.StreamNotFound", "no such stream");
         return;

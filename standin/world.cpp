@@ -127,6 +127,9 @@ void World::reset()
             u.friends << f.toString();
         for (const auto& f : o.value("idols").toArray())
             u.idols << f.toString();
+        u.lock = o.value("lock").toInt();
+        for (const auto& f : o.value("invites").toArray())
+            u.invites << f.toString();
         u.lastLogin = t - 3600000;
         const QString sid = o.value("session").toString();
         if (!sid.isEmpty())
@@ -307,7 +310,7 @@ QVariantMap World::chatUserObject(const User& u, bool online) const
     o.insert("roundNum", u.round);
     o.insert("stars", u.stars);
     o.insert("legionId", QString());
-    o.insert("isLock", 0);
+    o.insert("isLock", u.lock);
     o.insert("et", u.lastLogin);
     o.insert("banTime", u.chatBanUntil > t ? double((u.chatBanUntil - t + 999) / 1000) : 0.0);
     o.insert("isAnonim", false);

@@ -191,6 +191,13 @@ def g_star():
     return [star(CX, 360, 470, 190)]
 
 
+def g_rec():
+    # a rosette on two ribbons: a recommendation
+    left = poly([(300, 320), (420, 300), (330, -60), (255, 40), (150, 10)])
+    right = poly([(700, 320), (580, 300), (670, -60), (745, 40), (850, 10)])
+    return [circle(CX, 520, 300), circle(CX, 520, 210), star(CX, 520, 170, 75), left, right]
+
+
 def g_play():
     return [poly([(170, -60), (880, CY), (170, 810)])]
 
@@ -290,6 +297,7 @@ GLYPHS = [
     (0xE81C, "envelope", g_envelope),    # letter notice
     (0xE823, "coin", g_coin),
     (0xE82A, "star", g_star),
+    (0xE82C, "rec", g_rec),              # recommendations
     (0xE83C, "play", g_play),            # shown while paused
     (0xE83D, "pause", g_pause),          # shown while playing
     (0xE840, "replay", g_replay),        # shown when complete

@@ -1,5 +1,6 @@
 import QtQuick
 import ZT.App
+import ZT.Utils
 
 Rectangle {
     color: "#20232a"
@@ -13,6 +14,6 @@ Rectangle {
         textFormat: Text.PlainText
         color: "#f0f0f0"
         font.pixelSize: 20
-        text: ZT.connectLayout.title // qmllint disable type
+        text: (Str.revision, ZT.connectLayout.title) // qmllint disable type
     }
 }

@@ -1,6 +1,7 @@
 #include "app/zt.h"
 #include "core/appsettings.h"
 #include "core/roomnavigator.h"
+#include "core/rtmplink.h"
 #include "core/staticreset.h"
 #include "app/layout/popup/popupsystem.h"
 #include "core/serverstate.h"
@@ -38,6 +39,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 ZT* g_app = nullptr;
@@ -230,7 +232,7 @@ void ZT::p2pConnected(const QString& requested)
 
 void ZT::setTitleState(const QString& titleKey)
 {
-    connectLayout->setTitle(titleKey.isEmpty() ? QString() : Str::getBase(titleKey));
+    connectLayout->setTitleKey(titleKey);
     setCurrentState(CONNECT);
 }
 
@@ -262,7 +264,12 @@ void ZT::logInSession(const QString& sessionId)
 {
     config->setSessionId(sessionId);
     emit sessionLoginRequested(sessionId);
-    connector->call(QStringLiteral("logInSession"), {}, {sessionId});
+    // A link still connecting sent its arguments without this session: it connects again
+    // with them. Before the first connect the session simply goes with it.
+    if (connector->connection->isConnected())
+        connector->call(QStringLiteral("logInSession"), {}, {sessionId});
+    else
+        connector->reconnectNow();
 }
 
 void ZT::logOut()
@@ -311,15 +318,15 @@ void ZT::stopSession()
     connector->stop();
 }
 
-void ZT::call(const QString& name, Responder responder, const QVariantList& args)
+void ZT::call(const QString& name, Responder responder, const QVariantList& args, Responder onError)
 {
-    connector->call(name, std::move(responder), args);
+    connector->call(name, std::move(responder), args, std::move(onError));
 }
 
 void ZT::onIdle()
 {
     deactivationTimer = 0;
-    connectLayout->setTitle(QString());
+    connectLayout->setTitleKey(QString());
     setCurrentState(CONNECT);
     stopSession();
     QPointer<ZT> self(this);
@@ -392,6 +399,21 @@ void ZT::addCamera()
 }
 
 void ZT::play(const QString& roomId) { RoomNavigator::play(roomId); }
+
+void ZT::openShop() { SharedPopups::openShop(); }
+
+void ZT::toggleFullScreen()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui)
+        return;
+    for (QWindow* w : gui->topLevelWindows()) {
+        if (!w->isVisible())
+            continue;
+        w->setVisibility(w->visibility() == QWindow::FullScreen ? QWindow::Windowed : QWindow::FullScreen);
+        return;
+    }
+}
 
 QUrl ZT::viewSource(const QUrl& preferred, const QUrl& fallback) const
 {

@@ -102,7 +102,7 @@ public:
     void setSelectState() override;
     void stopSession() override;
     QObject* object() override { return this; }
-    void call(const QString& name, Responder responder = {}, const QVariantList& args = {}) override;
+    void call(const QString& name, Responder responder = {}, const QVariantList& args = {}, Responder onError = {}) override;
     // The web stage panel opens and closes through these; closing restores the state before.
     void enterWebStage(QObject* panel = nullptr);
     void leaveWebStage();
@@ -130,6 +130,10 @@ public:
     Q_INVOKABLE void showGuest();
     Q_INVOKABLE void showNoAdmin();
     Q_INVOKABLE void addCamera();
+    // The coin shop (the top bar's shop tab).
+    Q_INVOKABLE void openShop();
+    // The application's window between full screen and windowed (the top bar's tab).
+    Q_INVOKABLE void toggleFullScreen();
     // Enters a room (room navigation).
     Q_INVOKABLE void play(const QString& roomId);
 

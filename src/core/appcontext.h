@@ -76,8 +76,9 @@ public:
     // The application object itself, the parent of what lives as long as it.
     virtual QObject* object() = 0;
 
-    // A remote call on the chat session.
-    virtual void call(const QString& name, Responder responder = {}, const QVariantList& args = {}) = 0;
+    // A remote call on the chat session. While the link is down the call waits for it; one
+    // that cannot be sent gets onError (an information object) instead of a reply.
+    virtual void call(const QString& name, Responder responder = {}, const QVariantList& args = {}, Responder onError = {}) = 0;
 
     // The application states "connect", "normal", "select", "web_stage".
     virtual QString currentState() const = 0;

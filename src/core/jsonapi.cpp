@@ -3,6 +3,9 @@
 #include "core/staticreset.h"
 #include "core/preloaderconfig.h"
 #include "core/appcontext.h"
+#include "core/appsettings.h"
+#include "platform/net/replylimits.h"
+#include "platform/rtmp/endpoint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,11 +116,18 @@ JSONAPI* JSONAPI::GETOrdered(const QString& method, OrderedCallback callback, co
 }
 
 JSONAPI* JSONAPI::load(const QString& address, Callback callback, const QString& method, const QVariantMap& variables,
-                       bool json, Failure onFail)
+                       bool json, Failure onFail, const QString& sessionHeader)
 {
     auto* r = new JSONAPI(QUrl(address), method.toUpper(), variables, std::move(callback), json, std::move(onFail));
+    r->m_sessionHeader = sessionHeader;
     r->send();
     return r;
+}
+
+bool JSONAPI::maySendSession(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+           || rtmp::Endpoint::isLoopbackHost(url.host()) || AppSettings::get().allowPlainTransport;
 }
 
 void JSONAPI::send()
@@ -125,8 +135,20 @@ void JSONAPI::send()
     QVariantMap vars = m_vars;
     const QString sid = vars.take(QStringLiteral("sid")).toString();
     const bool hasSid = m_vars.contains(QStringLiteral("sid"));
+    if ((hasSid || !m_sessionHeader.isEmpty()) && !maySendSession(m_url)) {
+        // The caller hears of it after this call returns, as of any failure.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+            finalFailure(QStringLiteral("a session id goes to ") + m_url.host() + QStringLiteral(" only over https"));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QUrl url = m_url;
     QNetworkRequest req;
+    if (!m_sessionHeader.isEmpty())
+        req.setRawHeader(SESSION_HEADER, m_sessionHeader.toUtf8());
     QNetworkReply* reply = nullptr;
     if (m_method == QLatin1String("POST")) {
         if (hasSid)
@@ -146,6 +168,7 @@ void JSONAPI::send()
             req.setRawHeader(SESSION_HEADER, sid.toUtf8());
         reply = network()->get(req);
     }
+    ReplyLimits::apply(reply, TRANSFER_TIMEOUT, MAX_REPLY_BYTES);
     if (!m_callback && !m_ordered && !m_onFail) {
         // Nobody waits: sent once, its outcome ignored.
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -203,6 +226,11 @@ void JSONAPI::onFinished()
     m_reply = nullptr;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
+        if (ReplyLimits::ended(reply) == ReplyLimits::TooLarge) {
+            finalFailure(QStringLiteral("the reply is larger than ") + QString::number(MAX_REPLY_BYTES)
+                         + QStringLiteral(" bytes"));
+            return;
+        }
         if (m_attempt < MAX_RETRIES) {
             ++m_attempt;
             m_retry = Timers::after(
@@ -214,11 +242,8 @@ void JSONAPI::onFinished()
                 this);
             return;
         }
-        AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(reply->errorString()));
-        Failure f = std::move(m_onFail);
-        deleteLater();
-        if (f)
-            f();
+        finalFailure(ReplyLimits::ended(reply) == ReplyLimits::TimedOut ? QStringLiteral("no answer in time")
+                                                                        : reply->errorString());
         return;
     }
     const QByteArray body = reply->readAll();
@@ -245,7 +270,18 @@ void JSONAPI::onFinished()
     }
 }
 
-QStringList JSONAPI::keyOrder(const QByteArray& body)
+void JSONAPI::finalFailure(const QString& why)
+{
+    AppContext::setLastError(QStringLiteral("JSONAPI.load: ") + stripQuery(why));
+    Failure f = std::move(m_onFail);
+    m_callback = {};
+    m_ordered = {};
+    deleteLater();
+    if (f)
+        f();
+}
+
+QStringList JSONAPI::keyOrder(const QByteArray& body, const QString& member)
 {
     const char* p = body.constData();
     const char* const end = p + body.size();
@@ -274,7 +310,7 @@ QStringList JSONAPI::keyOrder(const QByteArray& body)
     for (;;) {
         skipBlanks();
         if (p < end && *p == '}' && keys.isEmpty())
-            return keys;
+            return {};
         if (p >= end || *p != '"')
             return {};
         const char* start = p;
@@ -293,6 +329,7 @@ QStringList JSONAPI::keyOrder(const QByteArray& body)
         if (p >= end || *p != ':')
             return {};
         ++p;
+        const char* value = p;
         // The value, whatever it holds, up to the comma or brace that ends it at this level.
         int depth = 0;
         for (;;) {
@@ -315,8 +352,10 @@ QStringList JSONAPI::keyOrder(const QByteArray& body)
             }
             ++p;
         }
+        if (!member.isEmpty() && key == member)
+            return keyOrder(QByteArray(value, p - value));
         if (*p == '}')
-            return keys;
+            return member.isEmpty() ? keys : QStringList();
         ++p; // the comma
     }
 }

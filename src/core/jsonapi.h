@@ -17,7 +17,11 @@ class QNetworkReply;
 // One request of the cloud JSON API (or another JSON service): GET or POST with form
 // variables, retried after failures while somebody waits, parsed JSON to the callback.
 // Session ids never go into a URL: "sid" travels in the POST body, or for GET in the
-// request header SESSION_HEADER.
+// request header SESSION_HEADER (a caller may also give the session for that header).
+// A request that carries a session goes to a host other than loopback only over https
+// (unless the setting allow_plain_transport is on); otherwise it is not sent and fails.
+// Each send has TRANSFER_TIMEOUT for the whole transfer, which counts as a failure for the
+// retries, and a reply above MAX_REPLY_BYTES fails at once.
 //
 // Lists that the server sends as one object keyed by id come in the order of its keys, which
 // a QVariantMap loses; GETOrdered hands the keys over in the reply's own order:
@@ -40,6 +44,8 @@ public:
     using OrderedCallback = std::function<void(const QVariant& reply, const QStringList& keys)>;
     static inline const QByteArray SESSION_HEADER = QByteArrayLiteral("X-Session-Id");
     static constexpr int MAX_RETRIES = 3;
+    static constexpr qint64 TRANSFER_TIMEOUT = 30000;
+    static constexpr qint64 MAX_REPLY_BYTES = 8 * 1024 * 1024;
 
     static JSONAPI* GET(const QString& method, Callback callback = {}, const QVariantMap& variables = {},
                         bool json = true, Failure onFail = {});
@@ -50,7 +56,10 @@ public:
                                Failure onFail = {});
     // onFail runs when the last retry has failed too, so no caller is left waiting.
     static JSONAPI* load(const QString& address, Callback callback, const QString& method,
-                         const QVariantMap& variables = {}, bool json = true, Failure onFail = {});
+                         const QVariantMap& variables = {}, bool json = true, Failure onFail = {},
+                         const QString& sessionHeader = {});
+    // Whether a request that carries a session may go to this address.
+    static bool maySendSession(const QUrl& url);
 
     // Abandons the request: no callback will run.
     void cancel();
@@ -59,9 +68,10 @@ public:
     // and `dropped` true for an object whose "error" member is true.
     static QVariant parseAnswer(const QByteArray& body, bool* dropped);
     // The member names of the JSON object in `body`, in the order written, each once; empty
-    // when the body is not an object. Reads only the top level, so it stays linear in the
+    // when the body is not an object. With `member`, those of the object that is the value of
+    // that member of the top level. Reads only the levels it needs, so it stays linear in the
     // body's size however deep the values nest.
-    static QStringList keyOrder(const QByteArray& body);
+    static QStringList keyOrder(const QByteArray& body, const QString& member = {});
     // Error texts without query strings (they may carry ids).
     static QString stripQuery(const QString& text);
     static QNetworkAccessManager* network();
@@ -74,10 +84,12 @@ private:
     JSONAPI(const QUrl& url, const QString& method, const QVariantMap& vars, Callback cb, bool json, Failure onFail);
     void send();
     void onFinished();
+    void finalFailure(const QString& why);
 
     QUrl m_url;
     QString m_method;
     QVariantMap m_vars;
+    QString m_sessionHeader;
     Callback m_callback;
     OrderedCallback m_ordered;
     Failure m_onFail;

@@ -1,5 +1,7 @@
 #include "core/launchparams.h"
 
+#include "platform/storage/secretenv.h"
+
 LaunchParams LaunchParams::parse(const QStringList& args)
 {
     LaunchParams p;
@@ -22,4 +24,26 @@ LaunchParams LaunchParams::parse(const QStringList& args)
         p.values.insert(a.left(eq), a.mid(eq + 1));
     }
     return p;
+}
+
+bool LaunchParams::fromCommandLine(const QStringList& args, LaunchParams* out, QString* error)
+{
+    LaunchParams p = parse(args);
+    if (p.has(QStringLiteral("session_id"))) {
+        *error = QStringLiteral("session_id on the command line can be read by every user of this computer; give "
+                                "the session id in the environment variable %1, or in a file only you can read "
+                                "whose path is in %2")
+                     .arg(QLatin1String(SESSION_ENV), QLatin1String(SESSION_FILE_ENV));
+        return false;
+    }
+    QString why;
+    const QByteArray session = SecretEnv::take(SESSION_ENV, SESSION_FILE_ENV, &why);
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    if (!session.isEmpty())
+        p.values.insert(QStringLiteral("session_id"), QString::fromUtf8(session));
+    *out = p;
+    return true;
 }

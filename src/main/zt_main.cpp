@@ -1,6 +1,7 @@
 #include "zt_main.h"
 #include "zt_qml_imports.h"
 
+#include "app/preloader/citypreloader.h"
 #include "app/wiring/bridges.h"
 #include "core/appsettings.h"
 #include "core/launchparams.h"
@@ -59,7 +60,12 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
     app.setOrganizationName(QStringLiteral("zt"));
     app.setApplicationName(QStringLiteral("zt-client"));
 
-    const LaunchParams params = LaunchParams::parse(app.arguments().mid(1));
+    LaunchParams params;
+    QString paramsError;
+    if (!LaunchParams::fromCommandLine(app.arguments().mid(1), &params, &paramsError)) {
+        std::fprintf(stderr, "zt-client: %s\n", qPrintable(paramsError));
+        return 2;
+    }
     if (!params.settingsFile.isEmpty()) {
         QString error;
         if (!AppSettings::load(params.settingsFile, &error)) {
@@ -88,6 +94,7 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
         return 1;
     }
     emit zt.stageEvent(QStringLiteral("addToStageApp"));
-    zt.start();
+    // The start-up connects only once the preloader has the texts in.
+    CityPreloader::whenComplete(&zt, [&zt] { zt.start(); });
     return app.exec();
 }

@@ -27,7 +27,8 @@ void QNTallymere::saveMessage(const QString& text, ZTUser* to, int type)
     vars.insert(QStringLiteral("type"), QString::number(type));
     if (!ZTConfig::xid.isEmpty())
         vars.insert(QStringLiteral("xid"), ZTConfig::xid);
-    JSONAPI::load(AppSettings::get().messageLogWrite, {}, QStringLiteral("POST"), vars, false);
+    // The log takes the sender from the session, which goes in a header.
+    JSONAPI::load(AppSettings::get().messageLogWrite, {}, QStringLiteral("POST"), vars, false, {}, app->config->sessionId());
 }
 
 void FamiliarManager::init(const QString& instId)

@@ -1,5 +1,6 @@
 #include "translator/zttranslator.h"
 
+#include "app/layout/popup/ztpopuper.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/roomnavigator.h"
@@ -9,9 +10,18 @@
 #include "translator/callbackrouter.h"
 #include "translator/zttranslatorclient.h"
 #include "user/poolusers.h"
+#include "platform/clock/clock.h"
 #include "user/userloadergae.h"
+#include "utils/str.h"
 
 #include <QUrl>
+
+namespace {
+QVariantMap callFailure(const QString& description)
+{
+    return rtmp::Status::make(QStringLiteral("error"), QStringLiteral("NetConnection.Call.Failed"), description).toInfo();
+}
+} // namespace
 
 ZTTranslator::ZTTranslator(QObject* parent)
     : QObject(parent)
@@ -28,7 +38,11 @@ ZTTranslator::ZTTranslator(QObject* parent)
     UserLoaderGAE::start();
 }
 
-ZTTranslator::~ZTTranslator() = default;
+ZTTranslator::~ZTTranslator()
+{
+    Timers::cancel(m_queueTimer);
+    Timers::cancel(m_lateRetry);
+}
 
 void ZTTranslator::start()
 {
@@ -78,6 +92,9 @@ void ZTTranslator::stop()
         clearLayout();
     m_hash.clear();
     m_reconnecter.clear();
+    Timers::cancel(m_lateRetry);
+    m_gaveUp = false;
+    failQueued(QStringLiteral("the session stopped"), true);
     for (const auto& c : std::as_const(m_listeners))
         QObject::disconnect(c);
     m_listeners.clear();
@@ -87,9 +104,74 @@ void ZTTranslator::stop()
     emit stopped();
 }
 
-void ZTTranslator::call(const QString& name, Responder responder, const QVariantList& args)
+void ZTTranslator::call(const QString& name, Responder responder, const QVariantList& args, Responder onError)
 {
-    connection->call(name, std::move(responder), args);
+    if (connection->isConnected()) {
+        connection->call(name, std::move(responder), args, std::move(onError));
+        return;
+    }
+    if (!m_listening || m_gaveUp || m_queue.size() >= MAX_QUEUED) {
+        const QString why = !m_listening ? QStringLiteral("no session")
+                            : m_gaveUp   ? QStringLiteral("no connection")
+                                         : QStringLiteral("too many calls waiting for the connection");
+        AppContext::setLastError(QStringLiteral("ZTTranslator.call: \"%1\" not sent: %2").arg(name, why));
+        if (onError)
+            onError(callFailure(why));
+        return;
+    }
+    m_queue.append({name, std::move(responder), args, std::move(onError), Clock::elapsed()});
+    if (!Timers::isActive(m_queueTimer))
+        m_queueTimer = Timers::after(QUEUE_TIMEOUT, this, &ZTTranslator::expireQueued);
+}
+
+void ZTTranslator::sendQueued()
+{
+    Timers::cancel(m_queueTimer);
+    const QList<QueuedCall> queue = std::exchange(m_queue, {});
+    for (const QueuedCall& c : queue)
+        connection->call(c.name, c.onResult, c.args, c.onError);
+}
+
+void ZTTranslator::expireQueued()
+{
+    m_queueTimer = 0;
+    failQueued(QStringLiteral("no connection"), false);
+    if (!m_queue.isEmpty())
+        m_queueTimer = Timers::after(m_queue.first().since + QUEUE_TIMEOUT - Clock::elapsed(), this,
+                                     &ZTTranslator::expireQueued);
+}
+
+void ZTTranslator::failQueued(const QString& why, bool all)
+{
+    const qint64 now = Clock::elapsed();
+    QList<QueuedCall> failed;
+    while (!m_queue.isEmpty() && (all || now - m_queue.first().since >= QUEUE_TIMEOUT))
+        failed.append(m_queue.takeFirst());
+    if (m_queue.isEmpty())
+        Timers::cancel(m_queueTimer);
+    for (const QueuedCall& c : failed) {
+        AppContext::setLastError(QStringLiteral("ZTTranslator.call: \"%1\" not sent: %2").arg(c.name, why));
+        if (c.onError)
+            c.onError(callFailure(why));
+    }
+}
+
+void ZTTranslator::reconnectNow()
+{
+    if (!m_listening || m_url.isEmpty() || connection->isConnected())
+        return;
+    connectTo(m_url, m_reconnecter.count() > 3);
+}
+
+void ZTTranslator::retryNow()
+{
+    if (!m_listening || m_url.isEmpty() || connection->isConnected())
+        return;
+    Timers::cancel(m_lateRetry);
+    m_gaveUp = false;
+    m_lateTries = 0;
+    m_reconnecter.clear();
+    connectTo(m_url);
 }
 
 void ZTTranslator::onStatus(const rtmp::Status& s)
@@ -97,12 +179,19 @@ void ZTTranslator::onStatus(const rtmp::Status& s)
     const QString& code = s.code;
     if (code == QLatin1String("NetConnection.Connect.Success")) {
         m_reconnecter.clear();
+        Timers::cancel(m_lateRetry);
+        m_lateTries = 0;
+        m_gaveUp = false;
+        if (auto* p = qobject_cast<ZTPopup*>(m_giveUpPopup.data()))
+            p->hide();
+        m_giveUpPopup = nullptr;
         for (auto it = m_hash.constBegin(); it != m_hash.constEnd(); ++it) {
             for (const auto& cb : it.value())
                 cb(it.key());
         }
         m_connected = true;
         connection->call(QStringLiteral("checkBandwidth"), {}, {});
+        sendQueued();
     } else if (code == QLatin1String("NetConnection.Connect.Closed")
                || code == QLatin1String("NetConnection.Connect.Failed")) {
         reconnect(s.toInfo());
@@ -114,21 +203,42 @@ void ZTTranslator::onStatus(const rtmp::Status& s)
     }
 }
 
+// The Closed or Failed status that follows makes the reconnect step.
 void ZTTranslator::onTransportError(const QString&)
 {
     if (AppContext* app = AppContext::get())
         app->setConnectState();
-    reconnect();
 }
 
 void ZTTranslator::reconnect(const QVariant& info)
 {
+    if (m_gaveUp)
+        return; // a late try failed: the next one is already due
     m_reconnecter.reconnect([this] { connectTo(m_url, m_reconnecter.count() > 3); }, info);
+}
+
+void ZTTranslator::lateRetry()
+{
+    ++m_lateTries;
+    // Direct and tunnelled in turn: either may be what the network lets through now.
+    connectTo(m_url, m_lateTries % 2 == 0);
 }
 
 void ZTTranslator::onReconnectError(const QVariant&)
 {
-    SharedPopups::system(QStringLiteral("try_to_refresh_page_or_visit_later"));
+    if (m_gaveUp)
+        return;
+    m_gaveUp = true;
+    failQueued(QStringLiteral("no connection"), true);
+    Timers::cancel(m_lateRetry);
+    m_lateRetry = Timers::every(LATE_RETRY_DELAY, this, &ZTTranslator::lateRetry);
+    QPointer<ZTTranslator> self(this);
+    SharedPopups::systemText(Str::getBase(QStringLiteral("try_to_refresh_page_or_visit_later")), [self] {
+        if (self)
+            self->retryNow();
+    });
+    AppContext* app = AppContext::get();
+    m_giveUpPopup = app && app->popuper ? app->popuper->currentPopup() : nullptr;
 }
 
 void ZTTranslator::addNetStream(const QString& name, std::function<void(const QString&)> callback)

@@ -4,7 +4,9 @@
 #include "translator/reconnecter.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <functional>
 
@@ -16,6 +18,15 @@ class ZTTranslatorClient;
 // loss (tunnelled from the fourth try), opens the user-directory link beside it, and carries
 // every remote call of the client. The server's calls go through the router to the handler
 // objects of the features; the session's own (start-up, log-in, end) are ZTTranslatorClient's.
+//
+// One failure of the link is one reconnect step (the transport error that precedes a Closed
+// or Failed status only shows the connect screen). After the twelfth failed try the give-up
+// popup shows once; its button starts a fresh cycle of tries, and until then one more try
+// is made every LATE_RETRY_DELAY, so the session comes back without a restart of the client.
+//
+// Calls made while the link is not up wait for it (in order, at most MAX_QUEUED of them, each
+// for at most QUEUE_TIMEOUT); a call that cannot be sent fails: its onError gets an
+// information object with the code "NetConnection.Call.Failed" and lastError says why.
 class ZTTranslator : public QObject
 {
     Q_OBJECT
@@ -23,6 +34,9 @@ public:
     using Responder = std::function<void(const QVariant&)>;
     static constexpr int PROTOCOL_VERSION = 2;
     static constexpr qint64 RECONNECT_DELAY = 5000;
+    static constexpr qint64 LATE_RETRY_DELAY = 60000;
+    static constexpr qint64 QUEUE_TIMEOUT = 30000;
+    static constexpr int MAX_QUEUED = 100;
 
     explicit ZTTranslator(QObject* parent = nullptr);
     ~ZTTranslator() override;
@@ -36,7 +50,14 @@ public:
     // The address is the host, "/kite7/" and the instance id, without a scheme.
     void connectTo(const QString& address, bool tunnelled = false);
     void connectTo(const QString& host, const QString& appPath, bool tunnelled = false);
-    void call(const QString& name, Responder responder = {}, const QVariantList& args = {});
+    void call(const QString& name, Responder responder = {}, const QVariantList& args = {}, Responder onError = {});
+    // Opens the link again now with the connect arguments as they are now (a session id that
+    // came while the link was still connecting); nothing while the link is up or stopped.
+    void reconnectNow();
+    // A fresh cycle of tries at once (the give-up popup's button).
+    void retryNow();
+    int queuedCalls() const { return int(m_queue.size()); }
+    bool hasGivenUp() const { return m_gaveUp; }
 
     // Named stream slots of this connection; nothing opens them on the chat session yet.
     void addNetStream(const QString& name, std::function<void(const QString&)> callback);
@@ -66,6 +87,20 @@ private:
     void onStatus(const rtmp::Status& status);
     void onTransportError(const QString& message);
     void reconnect(const QVariant& info = {});
+    void lateRetry();
+    void sendQueued();
+    void expireQueued();
+    // Fails the waiting calls; all of them, or those that waited QUEUE_TIMEOUT.
+    void failQueued(const QString& why, bool all);
+
+    struct QueuedCall
+    {
+        QString name;
+        Responder onResult;
+        QVariantList args;
+        Responder onError;
+        qint64 since = 0;
+    };
 
     ZTTranslatorClient* m_client = nullptr;
     CallbackRouter* m_router = nullptr;
@@ -75,4 +110,10 @@ private:
     QHash<QString, QList<std::function<void(const QString&)>>> m_hash;
     Reconnecter m_reconnecter;
     QList<QMetaObject::Connection> m_listeners;
+    QList<QueuedCall> m_queue;
+    TimerId m_queueTimer = 0;
+    TimerId m_lateRetry = 0;
+    int m_lateTries = 0;
+    bool m_gaveUp = false;
+    QPointer<QObject> m_giveUpPopup;
 };

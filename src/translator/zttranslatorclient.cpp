@@ -135,6 +135,7 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
     const QVariantMap u = user.toMap();
     ZTUserMe* me = a->me;
     me->importFromFMS(u);
+    emit ownRecordFilled();
     a->config->setSessionId(u.value(QStringLiteral("sessionId")).toString());
     emit sessionStarted();
 
@@ -157,6 +158,7 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
             if (a && a->me->city() == 0)
                 locateOwnUser();
         });
+        emit registeredLoggedIn();
         QPointer<ZTTranslatorClient> self(this);
         JSONAPI::GET(
             QStringLiteral("get_idols"),
@@ -177,7 +179,7 @@ void ZTTranslatorClient::logIn(const QVariant& user, const QVariant&, const QVar
                 {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
             },
             {{QStringLiteral("uid"), ownId}, {QStringLiteral("inst"), inst}});
-        emit registeredLoggedIn();
+        emit idolsRequested();
     }
     emit loggedIn();
 }
@@ -232,7 +234,13 @@ void ZTTranslatorClient::setPenalty(const QVariant&)
 
 void ZTTranslatorClient::onRedirectURL(const QVariant& url) { emit urlPageRequested(url.toString()); }
 
-void ZTTranslatorClient::closePWWindow(const QVariant&) {}
+void ZTTranslatorClient::closePWWindow(const QVariant&)
+{
+    AppContext* a = app();
+    // Only the service's own page has a payment window of its own, and only its English one.
+    if (a && a->api && Str::isEN() && a->api->inherits("ZTApiProxyAP"))
+        QMetaObject::invokeMethod(a->api, "closePaymentDialog");
+}
 
 QVariant ZTTranslatorClient::onBWCheck(const QVariantList&) { return 0; }
 

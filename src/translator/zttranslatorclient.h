@@ -42,11 +42,14 @@ signals:
     void tablesReceived(const QVariantList& fameTable, const QVariantMap& presentPrices, const QVariantMap& effects);
     // init with a settings object (the running broadcasts, their viewers and room locks).
     void settingsReceived(const QVariantMap& settings);
-    // logIn, in its order: the own record and the session id are in (deep links and the web
-    // stage start); a registered user's letters, shows and sale promotion; the end (the room
-    // display announces the own broadcast again).
+    // logIn, in its order: the own record is filled (deep links start); the session id is in
+    // (the web stage starts); a registered user's own record was asked for (the unread
+    // letters); the idols were asked for (the show programme, the sale promotion); the end (the
+    // ban room, then the room display announces the own broadcast again).
+    void ownRecordFilled();
     void sessionStarted();
     void registeredLoggedIn();
+    void idolsRequested();
     void loggedIn();
     // The own friends came from the cloud.
     void friendsLoaded();

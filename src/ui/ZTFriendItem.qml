@@ -36,10 +36,12 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         user: logic.data
         interactive: !root.clickableRow
+        rowHovered: rowHover.hovered
     }
 
+    // Anywhere over the row, the nick's own area included, the nick is underlined.
     HoverHandler {
+        id: rowHover
         cursorShape: root.clickableRow ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onHoveredChanged: nick.logic.hovered = hovered
     }
 }

@@ -13,9 +13,14 @@ Item {
     property int fontSize: 13
     // Off in rows that take the click as a whole.
     property bool interactive: true
+    // The row that holds the line is under the pointer (the nick underlines with it).
+    property bool rowHovered: false
     property bool showed: true
     onShowedChanged: visible = showed
-    implicitWidth: row.implicitWidth
+    // The natural width; a narrower line elides the nick, keeping the icon and the mark.
+    readonly property real sideWidth: (bitmap.visible ? bitmap.width + row.spacing : 0)
+                                      + (mark.visible ? mark.width + row.spacing : 0)
+    implicitWidth: sideWidth + label.implicitWidth
     implicitHeight: Math.max(16, row.implicitHeight)
 
     UserNickLogic { id: logic }
@@ -35,6 +40,7 @@ Item {
             id: label
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, root.width - root.sideWidth))
             text: logic.nick
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -42,9 +48,10 @@ Item {
             font.family: UiStyle.fontFamily
             font.pixelSize: root.fontSize
             font.weight: Font.Medium
-            font.underline: logic.hovered
+            font.underline: logic.hovered || root.rowHovered
         }
         IconFontello {
+            id: mark
             objectName: "mark"
             anchors.verticalCenter: parent.verticalCenter
             visible: logic.isPro

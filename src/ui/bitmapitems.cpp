@@ -114,10 +114,8 @@ void ImageSimple::setUrl(const QString& url)
         setImage(QImage());
         return;
     }
-    BitmapLoaderManager::load(url, this, [this](const QImage& img) {
-        if (!img.isNull())
-            setImage(img);
-    });
+    // A picture that could not be had leaves no older one in its place.
+    BitmapLoaderManager::load(url, this, [this](const QImage& img) { setImage(img); });
 }
 
 QList<ScaleBitmap::Slice> ScaleBitmap::slices(const QSizeF& bitmap, const QRect& grid, qreal width, qreal height,

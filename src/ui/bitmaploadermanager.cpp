@@ -1,5 +1,7 @@
 #include "ui/bitmaploadermanager.h"
 
+#include "platform/net/replylimits.h"
+
 #include "core/staticreset.h"
 #include <QBuffer>
 #include <QFont>
@@ -152,18 +154,11 @@ void BitmapLoaderManager::start(Loader* l)
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
-    l->tooLarge = false;
     QNetworkReply* reply = nam()->get(req);
     l->reply = reply;
     const QString key = l->id;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, key, reply](qint64 received, qint64 total) {
-        if (received > MAX_BYTES || total > MAX_BYTES) {
-            if (Loader* cur = m_loadings.value(key); cur && cur->reply == reply) {
-                cur->tooLarge = true;
-                reply->abort();
-            }
-        }
-    });
+    // A stalled picture counts as a failed one (retried); one too large is not worth a retry.
+    ReplyLimits::apply(reply, FETCH_TIMEOUT, MAX_BYTES);
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
 }
 
@@ -174,7 +169,7 @@ void BitmapLoaderManager::finished(const QString& key, QNetworkReply* reply)
     if (!l || l->reply != reply)
         return;
     l->reply = nullptr;
-    if (l->tooLarge) {
+    if (ReplyLimits::ended(reply) == ReplyLimits::TooLarge) {
         // Content that may not be used: answered with nothing, not retried, not cached.
         m_loadings.remove(key);
         const QList<Waiter> waiters = l->callbacks;
@@ -284,9 +279,18 @@ QString AvatarGenerator::letterOf(const QString& text)
 
 QImage AvatarGenerator::generate(const QString& text, int width, int height)
 {
+    return picture(colorOf(text), letterOf(text), width, height);
+}
+
+QImage AvatarGenerator::anonymous(int width, int height)
+{
+    return picture(ANONYMOUS_FILL, QStringLiteral("?"), width, height);
+}
+
+QImage AvatarGenerator::picture(const QColor& fill, const QString& letter, int width, int height)
+{
     QImage img(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    img.fill(colorOf(text));
-    const QString letter = letterOf(text);
+    img.fill(fill);
     if (letter.isEmpty())
         return img;
     QFont font(QStringLiteral("sans-serif"));

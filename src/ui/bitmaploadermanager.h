@@ -30,6 +30,7 @@ public:
     static constexpr int MAX_FAILURES = 4;
     // Limits on what a picture may cost to decode.
     static constexpr qint64 MAX_BYTES = 16 * 1024 * 1024;
+    static constexpr qint64 FETCH_TIMEOUT = 20000;
     static constexpr int MAX_SIDE = 8192;
     static constexpr int ALLOCATION_LIMIT_MB = 256;
 
@@ -75,7 +76,6 @@ private:
         QList<Waiter> callbacks;
         QPointer<QNetworkReply> reply;
         TimerId retry = 0;
-        bool tooLarge = false;
     };
 
     BitmapLoaderManager();
@@ -101,8 +101,14 @@ class AvatarGenerator
 {
 public:
     static QImage generate(const QString& text, int width, int height);
+    // The picture of a user who hides behind the anonymous nick: the same for everybody.
+    static QImage anonymous(int width, int height);
+    static inline const QColor ANONYMOUS_FILL{0x8A9099};
     static QString letterOf(const QString& text);
     // HSB (hue = sum of UTF-16 code units mod 360, saturation 0.6, brightness 0.8).
     static QColor colorOf(const QString& text);
     static int hueOf(const QString& text);
+
+private:
+    static QImage picture(const QColor& fill, const QString& letter, int width, int height);
 };

@@ -27,15 +27,17 @@ void AvatarLogic::setUrl(const QString& url)
 {
     if (url == m_url)
         return;
+    // The loading look is the plain fill: the previous picture goes at once.
     setLook(QStringLiteral("loading"));
     BitmapLoaderManager::unload(m_url, this);
     m_url = url;
     emit urlChanged();
-    if (url.isEmpty()) {
+    if (!m_source.isNull()) {
         m_source = QImage();
         emit sourceChanged();
-        return;
     }
+    if (url.isEmpty())
+        return;
     BitmapLoaderManager::load(
         url, this, [this, url](const QImage& img) { picture(url, img); }, true);
 }
@@ -46,7 +48,7 @@ void AvatarLogic::picture(const QString& forUrl, const QImage& img)
         return;
     QImage shown = img;
     // A photo that could not be had: the letter picture of the nick, when there is one.
-    if (shown.isNull()) {
+    if (shown.isNull() && !UserFields::flag(m_user, "isAnonim")) {
         const QString nick = UserFields::text(m_user, "nick");
         if (!nick.isEmpty())
             shown = AvatarGenerator::generate(nick, BitmapLoaderManager::AVATAR_SIZE, BitmapLoaderManager::AVATAR_SIZE);
@@ -73,10 +75,35 @@ void AvatarLogic::setUser(QObject* user)
 {
     if (user == m_user)
         return;
+    for (const auto& c : std::as_const(m_watch))
+        disconnect(c);
+    m_watch.clear();
     m_user = user;
     emit userChanged();
-    if (user)
-        setUrl(UserFields::text(user, "avatar"));
+    if (!user)
+        return;
+    m_watch = UserFields::watch(user, this, {"avatar", "isAnonim"});
+    userFieldChanged();
+}
+
+void AvatarLogic::userFieldChanged()
+{
+    if (!m_user)
+        return;
+    if (UserFields::flag(m_user, "isAnonim")) {
+        // Behind the anonymous nick nobody shows their photo or letter.
+        setUrl(QString());
+        setSource(AvatarGenerator::anonymous(BitmapLoaderManager::AVATAR_SIZE, BitmapLoaderManager::AVATAR_SIZE));
+        m_anonymousShown = true;
+        return;
+    }
+    if (std::exchange(m_anonymousShown, false)) {
+        // The anonymous picture goes; the user's own loads in its place.
+        m_source = QImage();
+        emit sourceChanged();
+        setLook(QStringLiteral("loading"));
+    }
+    setUrl(UserFields::text(m_user, "avatar"));
 }
 
 void AvatarLogic::setSource(const QImage& img)

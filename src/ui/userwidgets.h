@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include "utils/holds.h"
+
 // The behaviour of the avatar: which picture it shows and its look ("loading", "normal",
 // "over"). Avatar.qml draws it.
 class AvatarLogic : public QObject
@@ -38,6 +40,10 @@ public:
     // True when the avatar handled the click (it has a user); false lets it pass on.
     Q_INVOKABLE bool click();
 
+public slots:
+    // The user's picture again (its avatar address or its anonymity changed).
+    void userFieldChanged();
+
 signals:
     void urlChanged();
     void userIdChanged();
@@ -51,9 +57,11 @@ private:
 
     QString m_url;
     QString m_userId;
-    QPointer<QObject> m_user;
+    Held<QObject> m_user; // a pool record stays while a widget shows it
+    QList<QMetaObject::Connection> m_watch;
     QImage m_source;
     QString m_look = QStringLiteral("loading");
+    bool m_anonymousShown = false;
 };
 
 // The nick line: icon by role or fame level, the shown text and its colour by presence.
@@ -113,7 +121,7 @@ signals:
     void hoveredChanged();
 
 private:
-    QPointer<QObject> m_user;
+    Held<QObject> m_user; // a pool record stays while a widget shows it
     QList<QMetaObject::Connection> m_watch;
     QString m_userId;
     QColor m_textColor = OFFLINE_COLOR;
@@ -149,7 +157,7 @@ signals:
 
 private:
     QString currentId() const;
-    QPointer<QObject> m_data;
+    Held<QObject> m_data;
     QString m_pendingAddress;
     QString m_look = QStringLiteral("loading");
     QImage m_source;

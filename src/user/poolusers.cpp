@@ -4,9 +4,11 @@
 #include "core/appcontext.h"
 #include "platform/clock/clock.h"
 #include "user/ztuserme.h"
+#include "utils/holds.h"
 
 QHash<QString, ZTUser*> PoolUsers::indexByIds;
 TimerId PoolUsers::s_cleanTimer = 0;
+QSet<ZTUser*> PoolUsers::s_retired;
 
 namespace {
 QObject* poolOwner()
@@ -50,8 +52,29 @@ void PoolUsers::addUser(ZTUser* user)
         return;
     ZTUser*& slot = indexByIds[user->id()];
     if (slot && slot != user)
-        slot->deleteLater();
+        drop(slot);
     slot = user;
+    s_retired.remove(user);
+}
+
+void PoolUsers::drop(ZTUser* user)
+{
+    if (Holds::isHeld(user))
+        s_retired.insert(user);
+    else
+        user->deleteLater();
+}
+
+void PoolUsers::sweepRetired()
+{
+    for (auto it = s_retired.begin(); it != s_retired.end();) {
+        if (Holds::isHeld(*it)) {
+            ++it;
+        } else {
+            (*it)->deleteLater();
+            it = s_retired.erase(it);
+        }
+    }
 }
 
 void PoolUsers::deleteUser(const QString& id)
@@ -64,19 +87,20 @@ void PoolUsers::deleteUser(const QString& id)
 
 void PoolUsers::Clear()
 {
-    for (ZTUser* u : std::as_const(indexByIds))
-        u->deleteLater();
-    indexByIds.clear();
+    const QHash<QString, ZTUser*> old = std::exchange(indexByIds, {});
+    for (ZTUser* u : old)
+        drop(u);
 }
 
 void PoolUsers::autoClean()
 {
+    sweepRetired();
     if (indexByIds.size() <= CLEAN_ABOVE)
         return;
     const qint64 now = Clock::elapsed();
     for (auto it = indexByIds.begin(); it != indexByIds.end();) {
         if (now - it.value()->lastActivity() > IDLE_MS) {
-            it.value()->deleteLater();
+            drop(it.value());
             it = indexByIds.erase(it);
         } else {
             ++it;
@@ -96,6 +120,9 @@ void PoolUsers::reset()
     for (ZTUser* u : std::as_const(indexByIds))
         delete u;
     indexByIds.clear();
+    for (ZTUser* u : std::as_const(s_retired))
+        delete u;
+    s_retired.clear();
 }
 
 ZT_STATIC_RESET(PoolUsers::reset)

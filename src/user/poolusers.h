@@ -3,12 +3,15 @@
 #include "platform/clock/timers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 class ZTUser;
 
-// One ZTUser per user id for the whole session. Records live until the pool is cleared or
-// cleaned; holders that may outlive that keep a QPointer.
+// One ZTUser per user id for the whole session. A record the pool drops (Clear, the cleaning,
+// a record replaced under its id) leaves the index at once; it is deleted only when nothing
+// holds it (utils/holds.h: lists of users, Held<ZTUser>), at the next cleaning after its last
+// holder let go. Holders of a plain QPointer see it go.
 class PoolUsers
 {
 public:
@@ -22,6 +25,8 @@ public:
     static void autoClean();
     static bool contains(const QString& id) { return indexByIds.contains(id); }
     static int length() { return indexByIds.size(); }
+    // Records out of the index that are still held.
+    static int retained() { return int(s_retired.size()); }
 
     static void start(); // the cleaning timer
     static void reset(); // tests: drops every record and the timer
@@ -31,5 +36,10 @@ public:
     static constexpr qint64 IDLE_MS = 300000;
 
 private:
+    // Deletes the record now or, while something holds it, at a later cleaning.
+    static void drop(ZTUser* user);
+    static void sweepRetired();
+
     static TimerId s_cleanTimer;
+    static QSet<ZTUser*> s_retired;
 };

@@ -287,9 +287,21 @@ void UserLoaderGAE::batch()
     const QStringList queueIds = std::exchange(s_queueOrder, {});
     const QHash<QString, QList<Callback>> queue = std::exchange(s_queue, {});
     const QList<PackEntry> packs = std::exchange(s_packs, {});
-    connection()->loadUsers(ids, [queueIds, queue, packs](const QVariantMap& users) {
-        onBatchReply(users, queueIds, queue, packs);
-    });
+    struct Parts
+    {
+        int waiting = 0;
+        QVariantMap users;
+    };
+    auto parts = std::make_shared<Parts>();
+    parts->waiting = int((ids.size() + MAX_IDS_PER_REQUEST - 1) / MAX_IDS_PER_REQUEST);
+    for (qsizetype from = 0; from < ids.size(); from += MAX_IDS_PER_REQUEST) {
+        connection()->loadUsers(ids.mid(from, MAX_IDS_PER_REQUEST),
+                                [parts, queueIds, queue, packs](const QVariantMap& users) {
+            parts->users.insert(users);
+            if (--parts->waiting == 0)
+                onBatchReply(parts->users, queueIds, queue, packs);
+        });
+    }
 }
 
 void UserLoaderGAE::onBatchReply(const QVariantMap& users, const QStringList& queueIds,

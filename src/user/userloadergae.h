@@ -73,13 +73,16 @@ private:
 };
 
 // Hands full user records to callers; ids not yet loaded wait for the next 500 ms batch,
-// which asks the directory once for every id however many callers wait.
+// which asks the directory once for every id however many callers wait. A batch above the
+// directory's limit goes out as several requests of at most MAX_IDS_PER_REQUEST ids and is
+// answered when all of them are.
 class UserLoaderGAE
 {
 public:
     using Callback = std::function<void(ZTUser*)>;
     using UsersCallback = std::function<void(const QMap<QString, ZTUser*>&)>;
     using Pack = std::shared_ptr<const QStringList>;
+    static constexpr int MAX_IDS_PER_REQUEST = 1000;
 
     static void connect(const QUrl& address);
     static void close();

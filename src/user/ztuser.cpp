@@ -386,8 +386,9 @@ void ZTUser::importFromFMS(const QVariantMap& o, bool full)
             break;
         case Fms::Code:
             if (prop == "id") {
-                // A record's id never changes once it is set (the pool files records by id).
-                if (m_id.isEmpty())
+                // A record's id never changes once it is set (the pool files records by id),
+                // except the own one: the chat server's log-in says who the user is now.
+                if (m_id.isEmpty() || (isOwnRecord() && has && v.typeId() == QMetaType::QString))
                     setId(v.toString());
             } else if (prop == "isFriend") {
                 AppContext* app = AppContext::get();

@@ -1,5 +1,7 @@
 #include "utils/objectlistmodel.h"
 
+#include "utils/holds.h"
+
 #include <QMetaProperty>
 
 ObjectListModelBase::ObjectListModelBase(const QMetaObject* itemType, Ownership ownership, QObject* parent)
@@ -92,6 +94,9 @@ bool ObjectListModelBase::watch(QObject* item)
     for (const QMetaMethod& signal : std::as_const(m_notifySignals))
         connect(item, signal, this, onNotify);
     connect(item, &QObject::destroyed, this, &ObjectListModelBase::onItemDestroyed);
+    // A registry's record stays while a list shows it.
+    if (m_ownership == NotOwned)
+        Holds::acquire(item);
     return true;
 }
 
@@ -100,6 +105,8 @@ void ObjectListModelBase::unwatch(QObject* item)
     if (!item || !m_watched.remove(item))
         return;
     disconnect(item, nullptr, this, nullptr);
+    if (m_ownership == NotOwned)
+        Holds::release(item);
 }
 
 void ObjectListModelBase::dispose(QObject* item) const

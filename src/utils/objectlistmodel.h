@@ -31,7 +31,8 @@
 // clear, assign (the items not kept), the cap and trimFront, and all of them when it is
 // destroyed; takeAt and takeAll hand an item back without deleting it, the caller owns it then.
 // The model never changes an item's parent. An item deleted elsewhere leaves its row at once
-// (rowsRemoved), owned or not.
+// (rowsRemoved), owned or not. A model that does not own its items holds them while they are
+// listed (utils/holds.h), so a registry that drops one of them keeps it alive meanwhile.
 //
 // An item appears at most once: adding a null item or one already in the list does nothing
 // and returns false. Rows out of range are ignored (removals, moves and replacements return

@@ -56,6 +56,16 @@ private:
             reply.result(kNoSuchRoom);
             return;
         }
+        // A user's locked room takes lines only from those its owner lets in.
+        if (World::isUserId(roomId) && roomId != me->id && !isModerator(me->id)) {
+            const User* owner = w.user(roomId);
+            const bool allowed = !owner || owner->lock == 0 || owner->invites.contains(me->id)
+                                 || (owner->lock == 2 && owner->friends.contains(me->id));
+            if (!allowed) {
+                reply.result(kRoomLocked);
+                return;
+            }
+        }
         const QString text = cleanText(msg.value("text").toString(), kMaxText);
         const QString toId = msg.value("toId").toString();
         const bool priv = !toId.isEmpty() && isTrue(msg.value("priv"));
@@ -69,22 +79,18 @@ private:
         }
 
         // Prices: a whisper costs 10; the general room is paid for newcomers on the main
-        // instances; a message inside the send delay costs twice the seconds left.
+        // instances; a message inside the send delay (the user's, whatever connection sent the
+        // last one) costs twice the seconds left, a whisper too.
         qint64 price = 0;
-        if (priv) {
+        if (priv)
             price = kPrivatePrice;
-        } else {
-            if (roomId.contains("GEN") && me->reputation < kPaidGeneralReputation && c.instance.size() < 10)
-                price = kPaidGeneralPrice;
-            const int delay = w.config()
-                                  .value("settings")
-                                  .toObject()
-                                  .value(roomId.contains("GEN") ? "delayGeneral" : "delayPrivate")
-                                  .toInt(roomId.contains("GEN") ? 20 : 5);
-            const qint64 left = c.lastSend + qint64(delay) * 1000 - w.now();
-            if (left > 0)
-                price += 2 * ((left + 999) / 1000);
-        }
+        else if (roomId.contains("GEN") && me->reputation < kPaidGeneralReputation && c.instance.size() < 10)
+            price = kPaidGeneralPrice;
+        const bool general = !priv && roomId.contains("GEN");
+        const int delay = w.config().value("settings").toObject().value(general ? "delayGeneral" : "delayPrivate").toInt(general ? 20 : 5);
+        const qint64 left = me->lastSend + qint64(delay) * 1000 - w.now();
+        if (left > 0)
+            price += 2 * ((left + 999) / 1000);
         if (me->money < price) {
             reply.result(1);
             return;
@@ -99,7 +105,7 @@ private:
         m.text = text;
         m.priv = priv;
         w.addMessage(m);
-        c.lastSend = w.now();
+        me->lastSend = w.now();
         if (!c.rooms.contains(roomId) && !priv)
             joinRoom(c, roomId);
         // A user's room: its owner hears what is said there.

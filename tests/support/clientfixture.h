@@ -79,6 +79,16 @@ struct ClientFixture
         return zt.get();
     }
 
+    // The client as a user starts it against real servers: real time, the servers' settings
+    // file, logged in with a session, the store kept from an earlier start.
+    ZT* startWithSession(const QString& settingsFile, const QString& session)
+    {
+        prepare({.virtualTime = false, .emptyStore = false, .resetTexts = false, .settingsFile = settingsFile});
+        ZT* app = make({"mode=test", QStringLiteral("session_id=") + session});
+        app->start();
+        return app;
+    }
+
     // A call of the chat server, as the session's connection delivers it: through the
     // router to the handler of its name. False when nothing handles it.
     bool serverCall(const QString& name, const QVariantList& args = {}, QVariant* result = nullptr)

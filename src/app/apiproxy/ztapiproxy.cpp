@@ -203,6 +203,12 @@ void ZTApiProxyAP::showInviteBox()
         b->call(QStringLiteral("APP.sendEmailInvite"), {a->me->zelvara_id(), a->me->nick()});
 }
 
+void ZTApiProxyAP::closePaymentDialog()
+{
+    if (PageBridge* b = page())
+        b->call(QStringLiteral("APP.closePaymentDialog"));
+}
+
 void ZTApiProxyAP::showPaymentDialogExt(const QString& item, const QString& toUserId, int)
 {
     PageBridge* b = page();

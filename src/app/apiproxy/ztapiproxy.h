@@ -76,6 +76,8 @@ public:
     bool showLogIn(const QString& text) override;
     void showInviteBox() override;
     Q_INVOKABLE void showPaymentDialogExt(const QString& item, const QString& toUserId = {}, int type = 1);
+    // The page closes its payment window (the chat server's "closePWWindow").
+    Q_INVOKABLE void closePaymentDialog();
 };
 
 // A hosting client of the portal that embeds the client in its own process.

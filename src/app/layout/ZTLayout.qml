@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.App
 import ZT.Utils
+import ZT.Ui
 import ZT.Layout
 
 // The main screen: the room tab bar on top; below it the main area (the state's display or
@@ -70,7 +71,7 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: root.width >= 760
+                            visible: root.width >= 1000 // with the bar's tabs on the right
                             text: (Str.revision, Str.getBase(tab.modelData.key))
                             textFormat: Text.PlainText
                             font.family: "Roboto"; font.weight: Font.Medium; font.pixelSize: 13
@@ -85,6 +86,27 @@ Item {
                         onClicked: root.model.currentState = tab.modelData.st
                     }
                 }
+            }
+        }
+        // The bar's own tabs on the right: the coin shop, the user search, the settings menu
+        // and full screen.
+        Row {
+            objectName: "barButtons"
+            anchors.right: parent.right
+            height: parent.height
+            ButTopBarShop {
+                objectName: "butShop"
+                showed: root.width >= 640 // narrow: the tabs on the left keep their room
+                height: bar.height
+                label: (Str.revision, Str.getBase("ui_shop"))
+                onClicked: ZT.openShop()
+            }
+            ButTopBarSearch { objectName: "butSearch"; showed: root.width >= 640; height: bar.height }
+            ButTopBarSettings { objectName: "butSettings"; height: bar.height }
+            TabBlackFullscreen {
+                objectName: "butFullscreen"
+                height: bar.height
+                onClicked: ZT.toggleFullScreen()
             }
         }
     }

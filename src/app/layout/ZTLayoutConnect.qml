@@ -1,5 +1,6 @@
 import QtQuick
 import ZT.App
+import ZT.Utils
 import ZT.Preloader
 
 // The connect screen: the preloader graphic over the whole application with the status
@@ -17,12 +18,12 @@ Item {
         scale: 1 / root.scaleFactor
         transformOrigin: Item.TopLeft
         scaleFactor: root.scaleFactor
-        text: ZT.connectLayout.title // qmllint disable type
+        text: (Str.revision, ZT.connectLayout.title) // qmllint disable type
     }
     // The title as text, for readers of the screen.
     Item {
         objectName: "connectTitle"
-        property string text: ZT.connectLayout.title // qmllint disable type
+        property string text: (Str.revision, ZT.connectLayout.title) // qmllint disable type
         visible: false
     }
 }

@@ -1,17 +1,20 @@
 #include "app/layout/ztlayoutconnect.h"
 #include "utils/screendensity.h"
+#include "utils/str.h"
 
 ZTLayoutConnect::ZTLayoutConnect(QObject* parent)
     : QObject(parent)
 {}
 
-void ZTLayoutConnect::setTitle(const QString& title)
+void ZTLayoutConnect::setTitleKey(const QString& key)
 {
-    if (m_title == title)
+    if (m_titleKey == key)
         return;
-    m_title = title;
+    m_titleKey = key;
     emit titleChanged();
 }
+
+QString ZTLayoutConnect::title() const { return m_titleKey.isEmpty() ? QString() : Str::getBase(m_titleKey); }
 
 double ZTLayoutConnect::scaleFactor() const { return ScreenDensity::scaleFactor(ScreenDensity::screenDpi()); }
 

@@ -48,46 +48,50 @@ QObject* ownerOf(const QObject* model, const char* field)
     return model->property(field).value<QObject*>();
 }
 
-// Users of a loader answer in the answer's order, skipping ids without a record and `skip`.
-QList<QObject*> usersOf(const QMap<QString, ZTUser*>& users, const QString& skip = {})
+// Users of a loader answer in the order the server gave their ids (`order`; the map sorts
+// them), skipping ids without a record and `skip`.
+QList<QObject*> usersOf(const QMap<QString, ZTUser*>& users, const QStringList& order, const QString& skip = {})
 {
     QList<QObject*> out;
-    for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
-        if (!skip.isEmpty() && it.key() == skip)
+    for (const QString& id : order) {
+        if (!skip.isEmpty() && id == skip)
             continue;
-        if (it.value())
-            out.append(it.value());
+        if (ZTUser* u = users.value(id))
+            out.append(u);
     }
     return out;
 }
 
 void fillUsersPopup(const QString& method, const QVariantMap& params, QPointer<ZTPopup> popup, bool retitle)
 {
-    JSONAPI::GET(
+    // A list of ids keeps its order; an object of ids comes with its keys in the answer's order.
+    JSONAPI::GETOrdered(
         method,
-        [popup, retitle](const QVariant& reply) {
+        [popup, retitle](const QVariant& reply, const QStringList& keys) {
         if (!popup)
             return;
-        const auto whenLoaded = [popup, retitle](const QMap<QString, ZTUser*>& users) {
+        const bool isList = reply.typeId() == QMetaType::QVariantList;
+        QStringList order = keys;
+        if (isList) {
+            for (const QVariant& v : reply.toList())
+                order.append(v.toString());
+        }
+        const auto whenLoaded = [popup, retitle, order](const QMap<QString, ZTUser*>& users) {
             if (!popup)
                 return;
             // The shared records keep the presence the server reports.
-            const QList<QObject*> list = usersOf(users);
+            const QList<QObject*> list = usersOf(users, order);
             setItems(popup, list);
             if (retitle && !list.isEmpty())
                 popup->setTitle(Str::getBase(QStringLiteral("subscriptions")) + QStringLiteral(" (")
                                 + QString::number(list.size()) + QLatin1Char(')'));
         };
-        if (reply.typeId() == QMetaType::QVariantList) {
-            QStringList ids;
-            for (const QVariant& v : reply.toList())
-                ids.append(v.toString());
-            UserLoaderGAE::loadUsers(ids, whenLoaded);
-        } else {
+        if (isList)
+            UserLoaderGAE::loadUsers(order, whenLoaded);
+        else
             UserLoaderGAE::loadUsers(reply.toMap(), whenLoaded);
-        }
         },
-        params, true,
+        params,
         [popup] {
         // The request gave up: the list ends empty instead of loading for ever.
         if (popup)
@@ -237,9 +241,10 @@ void PopUpNavigator::showInviteUsers()
     if (!p)
         return;
     const QString own = m->id();
-    UserLoaderGAE::loadUsers(m->invites(), [p, own](const QMap<QString, ZTUser*>& users) {
+    const QStringList order = m->invites().keys();
+    UserLoaderGAE::loadUsers(m->invites(), [p, own, order](const QMap<QString, ZTUser*>& users) {
         if (p)
-            setItems(p, usersOf(users, own));
+            setItems(p, usersOf(users, order, own));
     });
 }
 
@@ -250,11 +255,15 @@ void PopUpNavigator::showLettersUnread()
         return;
     JSONAPI::GET(
         QStringLiteral("get_letters_unread"),
-        [](const QVariant& reply) {
+        [](const QVariant& text) {
         ZT* a = ZT::app();
         if (!a)
             return;
-        const QVariantMap r = reply.toMap();
+        const QByteArray body = text.toString().toUtf8();
+        bool dropped = false;
+        const QVariantMap r = JSONAPI::parseAnswer(body, &dropped).toMap();
+        if (dropped)
+            return;
         const QVariantMap users = r.value(QStringLiteral("users")).toMap();
         QHash<QString, ZTUser*> byId;
         for (auto it = users.constBegin(); it != users.constEnd(); ++it)
@@ -263,9 +272,14 @@ void PopUpNavigator::showLettersUnread()
         auto userOf = [&](const QString& id) -> ZTUser* { return id == own ? a->me : byId.value(id, nullptr); };
         QList<QObject*> letters;
         const QVariantMap lm = r.value(QStringLiteral("letters")).toMap();
-        for (auto it = lm.constBegin(); it != lm.constEnd(); ++it) {
-            const QVariantMap rec = it.value().toMap();
-            TVLetterModel* l = TVLetterModel::createFromGAE(rec, it.key());
+        // In the order of the answer; a letter the scan missed (it never should) still shows.
+        QStringList order = JSONAPI::keyOrder(body, QStringLiteral("letters"));
+        for (auto it = lm.constBegin(); it != lm.constEnd(); ++it)
+            if (!order.contains(it.key()))
+                order.append(it.key());
+        for (const QString& letterId : std::as_const(order)) {
+            const QVariantMap rec = lm.value(letterId).toMap();
+            TVLetterModel* l = TVLetterModel::createFromGAE(rec, letterId);
             if (!l)
                 continue;
             l->fromUser = userOf(rec.value(QStringLiteral("fromId")).toString());
@@ -287,7 +301,7 @@ void PopUpNavigator::showLettersUnread()
         setItems(p, letters);
         show(p);
         },
-        {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}});
+        {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}}, false);
 }
 
 void PopUpNavigator::reset() { setOwnProfilePage = nullptr; }

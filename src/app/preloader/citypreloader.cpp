@@ -89,7 +89,9 @@ void CityPreloader::onLoaderCompleted(const QStringList& failedIds)
     if (!m_waitingFirst)
         return;
     m_waitingFirst = false;
-    if (!failedIds.isEmpty()) {
+    // A language without a file of its own falls back on English; without the English file
+    // there are no texts at all, and the user is asked.
+    if (failedIds.contains(QStringLiteral("en"))) {
         m_failed = true;
         emit changed();
         return;
@@ -127,6 +129,20 @@ void CityPreloader::initComplete()
     m_initComplete = true;
     emit changed();
     maybeComplete();
+}
+
+void CityPreloader::whenComplete(QObject* context, std::function<void()> fn)
+{
+    CityPreloader* p = instance();
+    if (p->m_completeSent) {
+        fn();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(p, &CityPreloader::completeEvent, context, [connection, fn = std::move(fn)] {
+        QObject::disconnect(*connection);
+        fn();
+    });
 }
 
 void CityPreloader::progress(int loaded, int total)

@@ -5,13 +5,15 @@
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class JSONSimpleResourceLoader;
 
 // The preloader display: picks the interface language, has its texts and the English ones
 // loaded, and reports complete once both the texts and the application's initialisation
-// are done. When the texts cannot be fetched it says so and offers a retry (or to go on
-// with the texts built into the client) instead of waiting forever.
+// are done. A language whose file cannot be fetched falls back on English; when the English
+// texts cannot be fetched it says so and offers a retry (or to go on with the texts built
+// into the client) instead of waiting forever.
 class CityPreloader : public QObject
 {
     Q_OBJECT
@@ -43,7 +45,10 @@ public:
     Q_INVOKABLE void start();
     // The application's initialisation has finished.
     Q_INVOKABLE void initComplete();
-    // After a failed load: fetch again, or go on with the built-in texts.
+    // Runs fn once the preloader has completed (at once when it has): the application starts
+    // only when its texts are in. Nothing runs once `context` is gone.
+    static void whenComplete(QObject* context, std::function<void()> fn);
+    // After a failed load of the English texts: fetch again, or go on with the built-in ones.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void continueAnyway();
     Q_INVOKABLE void progress(int loaded, int total);

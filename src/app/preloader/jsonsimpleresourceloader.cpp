@@ -1,6 +1,7 @@
 #include "app/preloader/jsonsimpleresourceloader.h"
 
 #include "core/appsettings.h"
+#include "platform/net/replylimits.h"
 #include "utils/str.h"
 
 #include <QJsonDocument>
@@ -31,7 +32,7 @@ JSONSimpleResourceLoader::JSONSimpleResourceLoader(const QString& fileSetId, QOb
     , m_net(new QNetworkAccessManager(this))
 {}
 
-JSONSimpleResourceLoader::~JSONSimpleResourceLoader() { Timers::cancel(m_timeout); }
+JSONSimpleResourceLoader::~JSONSimpleResourceLoader() = default;
 
 bool JSONSimpleResourceLoader::hasCoreBundle(const QString& lang) { return coreBundles().contains(lang); }
 bool JSONSimpleResourceLoader::hasApplicationBundle(const QString& lang)
@@ -111,19 +112,12 @@ void JSONSimpleResourceLoader::fetchNext()
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = m_net->get(req);
     m_reply = reply;
-    Timers::cancel(m_timeout);
-    m_timeout = Timers::after(
-        FETCH_TIMEOUT, [reply] { reply->abort(); }, reply);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > MAX_FILE_SIZE)
-            reply->abort();
-    });
+    ReplyLimits::apply(reply, FETCH_TIMEOUT, MAX_FILE_SIZE);
     connect(reply, &QNetworkReply::finished, this, [this, reply, lang] { finished(reply, lang); });
 }
 
 void JSONSimpleResourceLoader::finished(QNetworkReply* reply, const QString& lang)
 {
-    Timers::cancel(m_timeout);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {

@@ -67,6 +67,5 @@ private:
     QStringList m_failed;
     QStringList m_lastFailed;
     QPointer<QNetworkReply> m_reply;
-    TimerId m_timeout = 0;
     bool m_busy = false;
 };

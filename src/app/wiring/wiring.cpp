@@ -359,15 +359,13 @@ void connectSession(ZT* app)
         a->petExpTable->importFromFMS(fame);
         a->effectsTable->importFromFMS(effects);
     });
-    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] {
-        DeepLinks::InitBrowserManager();
-        WebStagePanel::Initialize();
-    });
-    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] {
+    QObject::connect(session, &ZTTranslatorClient::ownRecordFilled, app, [] { DeepLinks::InitBrowserManager(); });
+    QObject::connect(session, &ZTTranslatorClient::sessionStarted, app, [] { WebStagePanel::Initialize(); });
+    QObject::connect(session, &ZTTranslatorClient::registeredLoggedIn, app, [] { PopUpNavigator::showLettersUnread(); });
+    QObject::connect(session, &ZTTranslatorClient::idolsRequested, app, [] {
         ZT* a = ZT::app();
         if (!a)
             return;
-        PopUpNavigator::showLettersUnread();
         ShowManager::load();
         const ServerState* state = ServerState::instance();
         if ((state->doubleCoins() || state->doubleFame()) && !PopUpSalePromo::isShowedSalePromo) {
@@ -429,6 +427,11 @@ void connectSession(ZT* app)
             for (DisplayBox* box : a->ztlayout->stream->boxes()->boxes())
                 if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
                     b->user()->setOnline(online);
+        });
+        // The running own broadcast's statistics count what the server changes.
+        QObject::connect(u, &UserCallbacks::ownMoneyAndFameChanging, app, [](int moneyDelta, int fameDelta) {
+            PopUpBroadcatStats::newMoney += moneyDelta;
+            PopUpBroadcatStats::newFame += fameDelta;
         });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();

@@ -88,6 +88,7 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
     echo->time = ZTChatMessage::stampTime(TimeUtils::serverTime());
     QPointer<MessageRender> shown = ZTChat::addMessage(echo, roomId);
     emit ZTChat::notifier()->resetInputRequested();
+    ZTChat::setInputDraft({});
 
     QPointer<ZTUser> addressee(to);
     auto takeBack = [shown] { ZTChat::takeBack(shown); };
@@ -144,10 +145,20 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
             break;
         }
         default:
+            // Any other code is a refusal too (40: the sender is not who the session is).
+            takeBack();
+            addSystemLine(Str::getBase(QStringLiteral("message_not_sent")), nullptr, nullptr, nullptr, {});
             break;
         }
         },
-        {roomId, msg, g_lastKey});
+        {roomId, msg, g_lastKey},
+        [takeBack, text](const QVariant&) {
+        // Not sent (no connection): the line goes and what was typed is back in the input.
+        takeBack();
+        if (ZTChat::inputDraft().isEmpty())
+            ZTChat::setInputDraft(text);
+        addSystemLine(Str::getBase(QStringLiteral("message_not_sent_no_connection")), nullptr, nullptr, nullptr, {});
+    });
 }
 
 void ChatSender::deleteMessage(ZTChatMessage* message)

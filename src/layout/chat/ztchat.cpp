@@ -372,8 +372,23 @@ void ZTChat::refreshPresence()
     }
 }
 
+namespace {
+QString g_inputDraft;
+}
+
+QString ZTChat::inputDraft() { return g_inputDraft; }
+
+void ZTChat::setInputDraft(const QString& text)
+{
+    if (g_inputDraft == text)
+        return;
+    g_inputDraft = text;
+    emit notifier()->inputDraftChanged();
+}
+
 void ZTChat::reset()
 {
+    g_inputDraft.clear();
     for (const QList<MessageRender*>& lines : std::as_const(g_pending))
         qDeleteAll(lines);
     g_pending.clear();

@@ -113,6 +113,10 @@ public:
     static int pendingLines(const QString& roomId);
     // Nick runs of every line take the format of their user's presence now.
     static void refreshPresence();
+    // What the user has typed into the chat input and not sent, kept for the whole session
+    // (an outage or a hidden layout loses nothing); a send that fails puts its text back.
+    static QString inputDraft();
+    static void setInputDraft(const QString& text);
     static void reset();
 
     ChatRoom* currentRoomObject() const { return currentRoom(); }
@@ -137,6 +141,7 @@ signals:
     void currentRoomUserIn(ZTUser* user);
     void currentRoomUserOut(const QString& userId);
     void resetInputRequested();
+    void inputDraftChanged();
     void newMessageLed(const QString& roomId);
     void cityTabLed();
     void privateSound();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 constexpr int kMaxFragment = 8192;
@@ -16,7 +17,19 @@ FragmentRelay::FragmentRelay(QObject* parent)
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server.nextPendingConnection()) {
+            if (m_open >= MAX_CONNECTIONS) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
+            ++m_open;
+            connect(s, &QObject::destroyed, this, [this] { --m_open; });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            // A launch writes its fragment at once; a silent peer is not kept.
+            QTimer::singleShot(SILENCE_TIMEOUT, s, [s] {
+                s->abort();
+                s->deleteLater();
+            });
             connect(s, &QLocalSocket::readyRead, s, [this, s] {
                 if (s->bytesAvailable() > kMaxFragment) {
                     s->abort();

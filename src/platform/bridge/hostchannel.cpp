@@ -1,5 +1,7 @@
 #include "platform/bridge/hostchannel.h"
 
+#include "platform/storage/secretenv.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -56,31 +58,11 @@ QByteArray HostChannel::mac(const QByteArray& token, const QByteArray& text)
 
 QByteArray HostChannel::tokenFromEnvironment(QString* error)
 {
-    QByteArray token = qgetenv(TOKEN_ENV);
-    if (!token.isEmpty()) {
-        qunsetenv(TOKEN_ENV);
-        return token.trimmed();
-    }
-    const QString file = QFile::decodeName(qgetenv(TOKEN_FILE_ENV));
-    if (file.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("no launch token");
-        return {};
-    }
-    qunsetenv(TOKEN_FILE_ENV);
-    struct stat st;
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077)) {
-        if (error)
-            *error = QStringLiteral("the token file is not private to this user");
-        return {};
-    }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return {};
-    }
-    return f.read(4096).trimmed();
+    QString why;
+    const QByteArray token = SecretEnv::take(TOKEN_ENV, TOKEN_FILE_ENV, &why);
+    if (token.isEmpty() && error)
+        *error = why.isEmpty() ? QStringLiteral("no launch token") : why;
+    return token;
 }
 
 bool HostChannel::socketPathIsPrivate(const QString& socketName, QString* error)

@@ -200,6 +200,12 @@ void TunnelClientTransport::post(const QString& path, const QByteArray& body)
         req.setSslConfiguration(m_ssl);
     QNetworkReply* r = m_nam->post(req, body);
     m_inflight = r;
+    // A reply is what the server had queued since the last poll: far below this.
+    constexpr qint64 kMaxReply = 16 * 1024 * 1024;
+    connect(r, &QNetworkReply::downloadProgress, r, [r](qint64 received, qint64 total) {
+        if (received > kMaxReply || total > kMaxReply)
+            r->abort();
+    });
     connect(r, &QNetworkReply::finished, this, [this, r] { onFinished(r); });
 }
 

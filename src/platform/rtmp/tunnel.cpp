@@ -176,11 +176,13 @@ QByteArray TunnelServer::handle(const QByteArray& method, const QByteArray& path
         *status = 404;
         return {};
     }
-    if (!seqOk || seq <= s->m_lastSeq) {
+    // Clients number their first request 0 or 1; after it, the numbers only grow.
+    if (!seqOk || (s->m_seqSeen && seq <= s->m_lastSeq)) {
         *status = 400;
         return {};
     }
     s->m_lastSeq = seq;
+    s->m_seqSeen = true;
     s->touch();
     if (verb == "close") {
         s->m_ended = true;

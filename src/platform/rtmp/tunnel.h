@@ -94,6 +94,7 @@ private:
     QByteArray m_outbox;
     int m_emptyStreak = 0;
     quint32 m_lastSeq = 0;
+    bool m_seqSeen = false;
     bool m_closing = false;
     bool m_ended = false;
     QTimer m_idle;

@@ -4,6 +4,7 @@
 #include "platform/bridge/fragmentrelay.h"
 #include "platform/bridge/hostchannel.h"
 #include "platform/bridge/hostendpoint.h"
+#include "support/minihttp.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +27,14 @@ private slots:
         });
         QVERIFY(host.listen(dir.filePath("host/socket")));
 
+        // The client starts once it has its texts: a locale service with empty files.
+        MiniHttp locale;
+        const QString ini = dir.filePath("client.ini");
+        QFile settings(ini);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[urls]\nlocale=" + locale.base().toUtf8() + "\n");
+        settings.close();
+
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -35,7 +44,7 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(HostChannel::TOKEN_ENV, QString::fromLatin1(token)); // never on the command line
         p.setProcessEnvironment(env);
-        p.start(client(), {"mode=ap", "host_socket=" + host.socketPath(), "fragment=main"});
+        p.start(client(), {"--settings", ini, "mode=ap", "host_socket=" + host.socketPath(), "fragment=main"});
         QVERIFY(p.waitForStarted());
         QVERIFY(p.arguments().join(' ').indexOf(QString::fromLatin1(token)) < 0);
         QTRY_VERIFY_WITH_TIMEOUT(host.isAuthenticated(), 20000);

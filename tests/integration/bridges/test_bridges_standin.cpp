@@ -15,6 +15,11 @@
 #include "app/zt.h"
 #include "core/ztconfig.h"
 #include "layout/chat/ztchat.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/chatsender.h"
+#include "layout/chat/ztchatmessage.h"
+#include "platform/bridge/hostchannel.h"
+#include "platform/bridge/hostendpoint.h"
 #include "platform/bridge/pagebridge.h"
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
@@ -50,6 +55,10 @@ class TestBridgesStandin : public QObject
 
     ZT* startClient(const DemoUser& user, const QString& mode = "test")
     {
+        return startClient(QStringList{"mode=" + mode, QString("session_id=") + user.session});
+    }
+    ZT* startClient(const QStringList& params)
+    {
         resetClient();
         LocalStore::reset();
         LocalStore::setRoot(storeDir.path());
@@ -60,7 +69,7 @@ class TestBridgesStandin : public QObject
         PreloaderConfig::reset();
         Str::reset();
         Str::setLocaleChain({"en"});
-        zt = std::make_unique<ZT>(LaunchParams::parse({"mode=" + mode, QString("session_id=") + user.session}));
+        zt = std::make_unique<ZT>(LaunchParams::parse(params));
         Bridges::install(zt.get(), nullptr);
         Wiring::install(zt.get());
         zt->start();
@@ -209,6 +218,40 @@ private slots:
         QVERIFY(waitUntil([&] { return zt->currentState() == ZT::WEB_STAGE; }));
         QVERIFY(WebStagePanel::url().toString().endsWith(WebStagePanel::escape(good))
                 || WebStagePanel::url().toString() == good);
+    }
+
+    // A guest logs in through the portal page's bridge; the server takes its next line as
+    // from the user it logged in.
+    void guestLogsInThroughThePortalAndSendsAsThatUser()
+    {
+        QTemporaryDir sockets;
+        const QByteArray token = HostEndpoint::newToken();
+        HostEndpoint host(token);
+        host.setHandler([](const QString& fn, const QVariantList&) -> QVariant {
+            return fn == "APP.initApp" ? QVariant(QVariantMap{{"locale", "en"}}) : QVariant();
+        });
+        QVERIFY(host.listen(sockets.filePath("host/s")));
+        qputenv(HostChannel::TOKEN_ENV, token);
+        startClient(QStringList{"mode=ap", "host_socket=" + host.socketPath()});
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 15000));
+        QVERIFY(zt->me->isGuest());
+        QVERIFY(waitUntil([] { return PageBridge::instance() && PageBridge::instance()->hasCallback("logIn"); }, 10000));
+        host.callback("logIn", QVariantMap{{"accessToken", demo::alice.session}});
+        QVERIFY(loggedIn(demo::alice));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoom() && ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        const QJsonArray before = standin.calls("chat", "sendMessage");
+        ChatSender::sendMessage("GEN_ru", "from the portal", nullptr, false);
+        const QJsonArray sent = standin.waitForCall("chat", "sendMessage", before.size() + 1);
+        QCOMPARE(sent.size(), before.size() + 1);
+        QCOMPARE(sent.last().toObject().value("user").toString(), QString(demo::alice.id));
+        QCOMPARE(sent.last().toObject().value("args").toArray().at(1).toObject().value("fromId").toString(),
+                 QString(demo::alice.id));
+        // Accepted: the echo stays and takes the server's time; no refusal line.
+        QVERIFY(barrier(zt->connector));
+        ChatRoom* gen = ZTChat::currentRoom();
+        QVERIFY(!gen->messages().isEmpty());
+        QCOMPARE(gen->messages().last()->text, QString("from the portal"));
+        QCOMPARE(gen->messages().last()->from.data(), static_cast<ZTUser*>(zt->me));
     }
 
     void oneTimeSignInAddressOpensFirstPageOnly()

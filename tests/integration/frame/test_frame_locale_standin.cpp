@@ -44,6 +44,38 @@ private slots:
         QCOMPARE(files, (QStringList{"locale/10104/en.json", "locale/10104/ru.json"}));
         CityPreloader::reset();
     }
+
+    // The stand-in has no German texts: the client starts in English, without the error
+    // screen, and connects only once the texts are in.
+    void aLanguageWithoutTextsStartsInEnglish()
+    {
+        ZT* zt = env.make({"mode=test", "lang=de"});
+        Timers::setVirtual(false);
+        QString error;
+        QVERIFY2(AppSettings::load(standin.settingsFile(), &error), qPrintable(error));
+        CityPreloader::reset();
+        CityPreloader* p = CityPreloader::instance();
+        CityPreloader::whenComplete(zt, [zt] { zt->start(); });
+        p->start(); // the language from the launch parameters
+        QVERIFY(zt->connector->url().isEmpty()); // nothing connects before the texts
+        p->initComplete();
+        QVERIFY(zt::test::waitUntil([zt] { return zt->currentState() == ZT::NORMAL; }, 15000));
+        QVERIFY(!p->failed());
+        QCOMPARE(Str::localeChain(), (QStringList{"de", "en"}));
+        QCOMPARE(Str::getBase("loading"), QString("Loading..."));
+        qint64 lastLocale = 0, firstConnect = 0;
+        for (const auto& c : standin.calls()) {
+            const QJsonObject o = c.toObject();
+            const qint64 seq = qint64(o.value("seq").toDouble());
+            if (o.value("name").toString().startsWith("locale/"))
+                lastLocale = seq;
+            else if (o.value("service").toString() == "chat" && o.value("name").toString() == "connect" && !firstConnect)
+                firstConnect = seq;
+        }
+        QVERIFY(lastLocale > 0);
+        QVERIFY(firstConnect > lastLocale);
+        CityPreloader::reset();
+    }
 };
 
 QTEST_MAIN(TestFrameLocaleStandin)

@@ -235,6 +235,31 @@ private slots:
         QVERIFY(qobject_cast<PopUpNoMoney*>(app->popuper->currentPopup()));
     }
 
+    // Codes the demo world does not produce, forced through the control channel, end to end.
+    void forcedRefusalsReachTheirPopups_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("23 no coins") << 23 << "PopUpNoMoney";
+        QTest::newRow("25 more recommendations") << 25 << "PopUpNeedMoreRec";
+    }
+    void forcedRefusalsReachTheirPopups()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, popup);
+        ZT* app = startClient(demo::alice);
+        QVERIFY(loggedIn(demo::alice));
+        ChatRoom* gen = general();
+        QVERIFY(gen);
+        const int before = gen->messages().size();
+        QVERIFY(standin.setReply("chat", "sendMessage", code));
+        ChatSender::sendMessage("GEN_ru", "refused", nullptr, false);
+        QVERIFY(barrier(app->connector));
+        QVERIFY(app->popuper->currentPopup());
+        QCOMPARE(QString(app->popuper->currentPopup()->metaObject()->className()), popup);
+        QCOMPARE(gen->messages().size(), before); // the echo was taken back
+    }
+
     // Every attempt refused: three encrypted, tunnelled from the fourth, 5000 ms apart.
     void reconnectsThenGivesUp()
     {

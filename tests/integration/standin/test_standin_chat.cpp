@@ -123,13 +123,15 @@ private slots:
         QCOMPARE(m.value("fromId").toString(), QString(demo::alice.id));
         QCOMPARE(m.value("time").toLongLong(), time);
 
-        // A whisper reaches the addressee (and the sender's echo), nobody else; it costs 10.
+        // A whisper reaches the addressee (and the sender's echo), nobody else; it costs 10,
+        // and inside the send delay of the line before twice the seconds left of it.
         const QVariantMap priv
             = alice->call("sendMessage", {"GEN_ru", message("psst", demo::alice.id, demo::boris.id, true), 3}).toMap();
         QCOMPARE(priv.value("key").toInt(), 3);
         QVERIFY(boris->waitFor("addMessage", 2));
         QVERIFY(alice->waitFor("updateMoney"));
-        QCOMPARE(alice->cb.last("updateMoney").value(0).toLongLong(), 4990);
+        const qint64 paid = 5000 - alice->cb.last("updateMoney").value(0).toLongLong();
+        QVERIFY2(paid >= 12 && paid <= 20, qPrintable(QString::number(paid)));
         QVERIFY(barrier(&vera->conn));
         QCOMPARE(vera->cb.count("addMessage"), 1);
         QVERIFY(boris->cb.last("addMessage")[1].toMap().value("priv").toBool());
@@ -163,6 +165,52 @@ private slots:
         QVERIFY(c.openChat(chatUrl(), session));
         QVERIFY(c.waitFor("logIn"));
         QCOMPARE(c.call("sendMessage", {"GEN_ru", msg, 2}), QVariant(code));
+    }
+
+    // The send delay is the user's: a whisper inside it pays the surcharge, also from a new
+    // connection.
+    void sendDelayHoldsForWhispersAndAcrossConnections()
+    {
+        auto boris = login(demo::boris.session);
+        auto alice = login(demo::alice.session);
+        QVERIFY(alice && boris);
+        QVERIFY(alice->call("sendMessage", {"GEN_ru", message("a", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
+        QVERIFY(alice->waitFor("updateMoney"));
+        QCOMPARE(alice->cb.last("updateMoney").value(0).toLongLong(), 4990); // the first: 10
+        alice.reset();
+        auto again = login(demo::alice.session);
+        QVERIFY(again);
+        QVERIFY(again->call("sendMessage", {"GEN_ru", message("b", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
+        QVERIFY(again->waitFor("updateMoney"));
+        QVERIFY(again->cb.last("updateMoney").value(0).toLongLong() < 4980); // 10 and the delay's surcharge
+    }
+
+    // Vera's room lets in her friends and the users she invited (and moderators) only.
+    void lockedRoomsTakeLinesOnlyFromThoseLetIn_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a friend") << QString(demo::alice.session) << QString(demo::alice.id) << true;
+        QTest::newRow("a stranger") << QString(demo::boris.session) << QString(demo::boris.id) << false;
+        QTest::newRow("invited") << "demo-session-ivan"
+                                 << "74c7e21c22a01ad5d3221ee7f484f1e4" << true;
+        QTest::newRow("a moderator") << QString(demo::moder.session) << QString(demo::moder.id) << true;
+        QTest::newRow("the owner") << QString(demo::vera.session) << QString(demo::vera.id) << true;
+    }
+    void lockedRoomsTakeLinesOnlyFromThoseLetIn()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, from);
+        QFETCH(bool, taken);
+        RawClient c;
+        QVERIFY(c.openChat(chatUrl(), session));
+        QVERIFY(c.waitFor("logIn"));
+        const QVariant reply = c.call("sendMessage", {demo::vera.id, QVariantMap{{"text", "hi"}, {"fromId", from}}, 2});
+        if (taken)
+            QVERIFY2(reply.toMap().contains("time"), qPrintable(reply.toString()));
+        else
+            QCOMPARE(reply, QVariant(43));
     }
 
     void bannedUserRejected()

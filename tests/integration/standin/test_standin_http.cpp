@@ -231,13 +231,18 @@ private slots:
 
     void messageLog()
     {
-        // Without a session the entry is kept as sent; with one the sender must be its user.
-        QCOMPARE(post("log/save_msg", {{"from", "1001"}, {"from_nick", "A"}, {"text", "hi"}, {"type", "2"}}).status, 200);
-        QCOMPARE(post("log/save_msg", {{"from", "1002"}, {"text", "hi"}, {"type", "2"}, {"sid", demo::alice.session}}).status,
-                 403);
-        QCOMPARE(post("log/save_msg", {{"from", "1001"}, {"text", "hi"}, {"type", "1"}, {"sid", demo::alice.session}}).status,
+        // The sender is the session's user: no session, no entry; a "from" of somebody else
+        // is replaced by the session's user.
+        QCOMPARE(post("log/save_msg", {{"from", "1001"}, {"from_nick", "A"}, {"text", "hi"}, {"type", "2"}}).status, 403);
+        QCOMPARE(post("log/save_msg",
+                      {{"from", "1002"}, {"from_nick", "B"}, {"text", "hi"}, {"type", "2"}, {"sid", demo::alice.session}})
+                     .status,
                  200);
-        QCOMPARE(standin.calls("http", "log/save_msg").size(), 3);
+        const auto saved = standin.calls("http", "log/save_msg");
+        QCOMPARE(saved.size(), 2);
+        const QJsonObject entry = saved.last().toObject().value("args").toArray().at(0).toObject();
+        QCOMPARE(entry.value("from_nick").toString(), QString(demo::alice.nick));
+        QVERIFY(entry.value("from").toString() != "1002");
         // A page needs the chat server's signature.
         const auto page = post(
             "log/get_page",

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTest>
 
 using zt::test::StandinProcess;
@@ -193,6 +194,12 @@ private slots:
         connect(s, &rtmp::Stream::status, this, [&](const rtmp::Status& x) { st << x; });
         s->play(playName(broadcastId(demo::vera.id, 1)) + "?vod");
         QVERIFY(waitUntil([&] { return hasStatus(st, "NetStream.Play.StreamNotFound"); }));
+        // No record the stand-in keeps shows a session, not even a play name that carries one.
+        st.clear();
+        s->play(QString("mp4:trans/x.f4v?sig=%1").arg(demo::alice.session));
+        QVERIFY(waitUntil([&] { return hasStatus(st, "NetStream.Play.StreamNotFound"); }));
+        QCOMPARE(standin.calls("video", "play").size(), 2);
+        QVERIFY(!QJsonDocument(standin.calls()).toJson().contains(demo::alice.session));
     }
 
     void studioStreamsAnnounced()

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "flvtags.h"
+#include "testca.h"
 #include "mediapeers.h"
 #include "platform/rtmp/connection.h"
 #include "platform/rtmp/server.h"
@@ -62,11 +63,13 @@ class TestPeers : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_short, m_long;
+    TestCa m_ca;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY2(m_ca.make(m_dir.path()), qPrintable(m_ca.error));
         m_short = m_dir.filePath("short.flv");
         m_long = m_dir.filePath("long.flv");
         for (auto [file, seconds] : {qMakePair(m_short, QString("3")), qMakePair(m_long, QString("6"))}) {
@@ -203,6 +206,54 @@ private slots:
         QCOMPARE(ffmpeg.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(codes.contains("NetStream.Play.UnpublishNotify"), 10000);
         QVERIFY2(video >= 60, qPrintable(QString::number(video)));
+    }
+
+    // Clients written elsewhere over our HTTP tunnel, plain and over HTTPS. Both number their
+    // first request 0. ffmpeg publishes to us; rtmpdump plays what ffmpeg publishes over TCP.
+    void outsideClientsOverTheTunnel_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("https");
+        QTest::newRow("ffmpeg rtmpt") << "ffmpeg" << false;
+        QTest::newRow("ffmpeg rtmpts") << "ffmpeg" << true;
+        QTest::newRow("rtmpdump rtmpt") << "rtmpdump" << false;
+        QTest::newRow("rtmpdump rtmpts") << "rtmpdump" << true;
+    }
+    void outsideClientsOverTheTunnel()
+    {
+        QFETCH(QString, client);
+        QFETCH(bool, https);
+        QSslConfiguration ssl = m_ca.serverConfiguration();
+        ssl.setProtocol(QSsl::TlsV1_2); // rtmpdump's TLS stops at a TLS 1.3 session ticket
+        Server server;
+        QVERIFY(server.listenTcp(QHostAddress::LocalHost, 0));
+        QVERIFY(server.listenTunnel(QHostAddress::LocalHost, 0, https ? std::optional(ssl) : std::nullopt));
+        Relay relay;
+        connect(&server, &Server::connectRequested, [&](ServerConnection* c) {
+            relay.attach(c);
+            c->accept();
+        });
+        const QString tunnel = QStringLiteral("%1://127.0.0.1:%2/live").arg(https ? "rtmpts" : "rtmpt").arg(server.tunnelPort());
+
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        const QString target = client == "ffmpeg" ? tunnel + "/x"
+                                                  : QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(server.tcpPort());
+        ffmpeg.start("ffmpeg", {"-v", "error", "-re", "-i", m_long, "-c", "copy", "-f", "flv", target});
+        QVERIFY(ffmpeg.waitForStarted(10000));
+        Killer k{&ffmpeg};
+        QTRY_VERIFY2_WITH_TIMEOUT(relay.isPublished("x"), qPrintable(QString::fromLocal8Bit(ffmpeg.readAll())), 15000);
+        if (client == "ffmpeg") {
+            QTRY_VERIFY_WITH_TIMEOUT(ffmpeg.state() == QProcess::NotRunning, 30000);
+            QVERIFY2(ffmpeg.exitCode() == 0, qPrintable(QString::fromLocal8Bit(ffmpeg.readAll())));
+            return;
+        }
+        const QString out = m_dir.filePath(QStringLiteral("rtmpdump-%1.flv").arg(https ? "https" : "http"));
+        int code = -1;
+        const QString log = runToEnd("rtmpdump", {"-q", "-v", "-r", tunnel, "-y", "x", "-B", "2", "-m", "10", "-o", out},
+                                     30000, &code);
+        const QMap<QString, int> frames = probeFrames(out);
+        QVERIFY2(frames.value("flv1") >= 10, qPrintable(log));
     }
 };
 

@@ -12,6 +12,8 @@
 #include "support/clientfixture.h"
 #include "utils/str.h"
 
+#include "ui/uisetup.h"
+
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>

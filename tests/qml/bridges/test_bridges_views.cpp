@@ -17,12 +17,14 @@
 #include "platform/bridge/shellbus.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
+#include "ui/uisetup.h"
 #include "user/ztuserme.h"
 #include "support/qmlfixture.h"
 #include "utils/str.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QFontMetrics>
 #include <QtTest>
 
 class TestBridgesViews : public QObject
@@ -53,6 +55,12 @@ private slots:
         QQuickItem* sounds = nullptr;
         QTRY_VERIFY((sounds = window->findChild<QQuickItem*>("soundsBut")) != nullptr);
         QTRY_VERIFY(sounds->width() > 0 && sounds->isVisible());
+        // The close cross is a glyph of the icon font, not an empty box.
+        QQuickItem* cross = nullptr;
+        QTRY_VERIFY((cross = window->findChild<QQuickItem*>("crossGlyph")) != nullptr);
+        const QFont crossFont = cross->property("font").value<QFont>();
+        QCOMPARE(crossFont.family(), QString("Fontello"));
+        QVERIFY(QFontMetrics(crossFont).inFontUcs4(cross->property("text").toString().toUcs4().value(0)));
         QVERIFY(fx.screenshot("bridges_settings"));
         QVERIFY(fx.click(sounds));
         QVERIFY(!zt.systemSoundsEnabled);

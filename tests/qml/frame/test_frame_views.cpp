@@ -25,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
 #include "app/preloader/citypreloader.h"
 #include "core/ztconfig.h"
 #include "ui/buts/butlogic.h"
+#include "ui/uicontext.h"
 #include "user/ztuserme.h"
 #include "utils/screendensity.h"
 
@@ -168,26 +169,41 @@ private slots:
         QTRY_COMPARE(c->x(), before);
     }
 
+    // The seven colour types as the button's description gives them (not the code's table).
     void rectButColoursFromPixels_data()
     {
         QTest::addColumn<QString>("type");
-        for (const QString& t : ZTRectbutLogic::types())
-            QTest::newRow(qPrintable(t)) << t;
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("borderOver");
+        QTest::addColumn<QColor>("fillOver");
+        QTest::newRow("primary") << "primary" << QColor(0x357EBD) << QColor(0x428BCA) << QColor(0x2C679C)
+                                 << QColor(0x3174B0);
+        QTest::newRow("success") << "success" << QColor(0x4CAE4C) << QColor(0x5CB85C) << QColor(0x409140)
+                                 << QColor(0x47A347);
+        QTest::newRow("warning") << "warning" << QColor(0xED9927) << QColor(0xEFA33A) << QColor(0xD88412)
+                                 << QColor(0xEC8F13);
+        QTest::newRow("danger") << "danger" << QColor(0xD43F3A) << QColor(0xD9534F) << QColor(0xBB2C28) << QColor(0xD0312D);
+        QTest::newRow("info") << "info" << QColor(0x46B8DA) << QColor(0x5BC0DE) << QColor(0x29A8CD) << QColor(0x37B3D7);
+        QTest::newRow("default") << "default" << QColor(0xCCCCCC) << QColor(0xFFFFFF) << QColor(0xB6B6B6)
+                                 << QColor(0xF4F4F4);
+        QTest::newRow("purple") << "purple" << QColor(0x9659B7) << QColor(0xAA66CC) << QColor(0x8E54AF) << QColor(0x9659B7);
     }
     void rectButColoursFromPixels()
     {
         QFETCH(QString, type);
+        QVERIFY(ZTRectbutLogic::types().contains(type));
         QVERIFY(show("ButtonsHost.qml"));
         auto* b = item("rect_" + type);
         QVERIFY(b);
         QImage img = view->grabWindow();
-        QCOMPARE(pixel(img, b, 0, 0), ZTRectbutLogic::border(type, false));
-        QCOMPARE(pixel(img, b, 0.04, 0.5), ZTRectbutLogic::fill(type, false));
+        QTEST(pixel(img, b, 0, 0), "border");
+        QTEST(pixel(img, b, 0.04, 0.5), "fill");
         QCOMPARE(b->property("textColor").value<QColor>(), type == "default" ? QColor(Qt::black) : QColor(Qt::white));
         b->setProperty("currentState", "over");
         img = view->grabWindow();
-        QCOMPARE(pixel(img, b, 0, 0), ZTRectbutLogic::border(type, true));
-        QCOMPARE(pixel(img, b, 0.04, 0.5), ZTRectbutLogic::fill(type, true));
+        QTEST(pixel(img, b, 0, 0), "borderOver");
+        QTEST(pixel(img, b, 0.04, 0.5), "fillOver");
     }
 
     void rectButTypesAndBorders()
@@ -425,6 +441,29 @@ private slots:
         QCOMPARE(item("userList")->isVisible(), layout->hasUserList());
         QVERIFY(item("tab_" + layout->barState())->property("selected").toBool());
         shot("layout_" + state);
+    }
+
+    // The top bar's own tabs open the settings menu, the search and the shop by pointer.
+    void topBarTabsOpenTheirPopups()
+    {
+        QStringList opened;
+        UiContext::setPopupOpener([&](const QString& cls) { opened << cls; });
+        int shops = 0;
+        AppHooks::get().openShop = [&](QObject*) { ++shops; };
+        QVERIFY(show("AppHost.qml", {1100, 700}));
+        QTRY_VERIFY(item("butSettings"));
+        for (const char* name : {"butSettings", "butSearch", "butShop", "butFullscreen"}) {
+            QQuickItem* b = item(name);
+            QVERIFY2(b && b->isVisible() && b->width() > 0, name);
+            QVERIFY2(b->mapToScene(QPointF(b->width(), 0)).x() <= view->width() + 0.5, name);
+        }
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(item("butSettings")));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(item("butSearch")));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(item("butShop")));
+        QCOMPARE(opened, (QStringList{"PopupSettings", "PopUpSearch"}));
+        QCOMPARE(shops, 1);
+        shot("layout_top_bar");
+        UiContext::setPopupOpener({});
     }
 
     void userListFollowsTheWidth_data()

@@ -377,8 +377,34 @@ private slots:
         QVERIFY(!label->property("font").value<QFont>().underline());
         QTest::mouseMove(view, QPoint(250, 60)); // over the row, away from the nick
         QTRY_VERIFY(label->property("font").value<QFont>().underline());
+        // Onto the nick, back to the picture: the underline stays all along.
+        const QPoint onNick = static_cast<QQuickItem*>(label)->mapToScene(QPointF(3, 5)).toPoint();
+        QTest::mouseMove(view, onNick);
+        QTRY_VERIFY(label->property("font").value<QFont>().underline());
+        QTest::mouseMove(view, QPoint(20, 60)); // over the picture
+        QTest::qWait(50);
+        QVERIFY(label->property("font").value<QFont>().underline());
         QTest::mouseMove(view, QPoint(250, 110));
         QTRY_VERIFY(!label->property("font").value<QFont>().underline());
+    }
+
+    // A nick longer than its line is cut short with the mark of omission.
+    void longNicksElide()
+    {
+        UserFixture user("u1", "Maximiliana-Konstantinovna-Aleksandrovna");
+        QQuickItem* root = create(R"QML(Item { width: 300; height: 60
+                                     ZTUserNick { objectName: "narrow"; width: 90 }
+                                     ZTUserNick { objectName: "free"; y: 30 } })QML");
+        QQuickItem* narrow = findItem(root, "narrow");
+        QQuickItem* free = findItem(root, "free");
+        narrow->setProperty("user", QVariant::fromValue<QObject*>(&user));
+        free->setProperty("user", QVariant::fromValue<QObject*>(&user));
+        auto* label = static_cast<QQuickItem*>(findItem(narrow, "label"));
+        QVERIFY(label->width() <= 90);
+        QVERIFY(label->property("truncated").toBool());
+        auto* whole = static_cast<QQuickItem*>(findItem(free, "label"));
+        QVERIFY(!whole->property("truncated").toBool());
+        QVERIFY(free->width() > 90);
     }
 
     void popUpPreloaderIgnoresEscape()

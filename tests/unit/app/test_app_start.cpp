@@ -18,6 +18,7 @@
 #include "utils/str.h"
 
 #include <QWindow>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -128,6 +129,18 @@ private slots:
         QCOMPARE(zt->connectLayout->title(), QString("Connecting..."));
         QVERIFY(zt->presentTable);
         QCOMPARE(ZT::lastError().contains("instance id refused"), refused);
+    }
+
+    // The title is a text key: it reads in the language the texts have now.
+    void connectTitleFollowsTheTexts()
+    {
+        ZT* zt = make({"i=s2"});
+        QCOMPARE(zt->connectLayout->titleKey(), QString("connecting_to_server"));
+        Str::setBundle("de", {{"connecting_to_server", "Verbinde..."}});
+        Str::setLocaleChain({"de", "en"});
+        QCOMPARE(zt->connectLayout->title(), QString("Verbinde..."));
+        Str::setLocaleChain({"en"});
+        QCOMPARE(zt->connectLayout->title(), QString("Connecting..."));
     }
 
     void connectingToARefusedInstance()
@@ -426,6 +439,37 @@ private slots:
         QCOMPARE(p.value("x"), QString("a=b"));
         QCOMPARE(p.settingsFile, QString("/tmp/a.ini"));
         QCOMPARE(p.values.size(), 2);
+    }
+
+    // The session id comes from the environment or a private file, never from the command line.
+    void sessionIdStaysOffTheCommandLine()
+    {
+        LaunchParams p;
+        QString error;
+        QVERIFY(!LaunchParams::fromCommandLine({"mode=test", "session_id=abc"}, &p, &error));
+        QVERIFY(error.contains(LaunchParams::SESSION_ENV));
+        QVERIFY(error.contains(LaunchParams::SESSION_FILE_ENV));
+
+        qputenv(LaunchParams::SESSION_ENV, "from-env");
+        QVERIFY(LaunchParams::fromCommandLine({"mode=test"}, &p, &error));
+        QCOMPARE(p.value("session_id"), QString("from-env"));
+        QVERIFY(qEnvironmentVariableIsEmpty(LaunchParams::SESSION_ENV)); // children do not inherit it
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("sid");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("from-file\n");
+        f.close();
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        qputenv(LaunchParams::SESSION_FILE_ENV, QFile::encodeName(file));
+        QVERIFY(!LaunchParams::fromCommandLine({"mode=test"}, &p, &error)); // others may read it
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qputenv(LaunchParams::SESSION_FILE_ENV, QFile::encodeName(file));
+        QVERIFY(LaunchParams::fromCommandLine({"mode=test"}, &p, &error));
+        QCOMPARE(p.value("session_id"), QString("from-file"));
+        QVERIFY(LaunchParams::fromCommandLine({"mode=test"}, &p, &error));
+        QVERIFY(!p.has("session_id"));
     }
 
     void densityClasses_data()

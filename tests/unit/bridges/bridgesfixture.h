@@ -62,8 +62,9 @@ struct BridgesFixture : zt::test::ClientFixture
         PopUpNavigator::clearTargets();
     }
 
-    // Makes the client with these launch parameters; `start` runs the start-up (the bridge).
-    ZT* setUp(const QStringList& args = {"mode=test"}, QObject* host = nullptr, bool start = true)
+    // Makes the client with these launch parameters; `start` runs the start-up (the bridge),
+    // after which the chat link is up unless `connectChat` is false.
+    ZT* setUp(const QStringList& args = {"mode=test"}, QObject* host = nullptr, bool start = true, bool connectChat = true)
     {
         resetPortal();
         prepare();
@@ -73,8 +74,11 @@ struct BridgesFixture : zt::test::ClientFixture
         RecordingLink::installFactory(chat, directory);
         make(args, host);
         Bridges::install(zt.get(), host);
-        if (start)
+        if (start) {
             zt->start();
+            if (connectChat)
+                chat->succeed();
+        }
         return zt.get();
     }
 

@@ -12,6 +12,8 @@
 #include "platform/web/webplatform.h"
 #include "programme/programme.h"
 
+#include "support/minihttp.h"
+
 #include <QtTest>
 
 // A target of a later subsystem: its class name and the fields it was given.
@@ -289,10 +291,22 @@ private slots:
     void logHistoryOnlyBeforeTheFirstPage()
     {
         f.setUp();
-        DeepLinks::getLog("x", "logs", {}, "20");
-        DeepLinks::getLog("x", "logs", {});
+        MiniHttp log;
+        log.replies << R"({"messages":["page line"],"next_cursor":"20"})"
+                    << R"({"messages":["page line"],"next_cursor":""})";
+        AppSettings::get().messageLogRead = log.base() + "log/get_page";
+        QStringList later, first;
+        DeepLinks::getLog(
+            "x", "logs", [&](const QStringList& lines, const QString&, const QString&) { later = lines; }, "20");
+        DeepLinks::getLog("x", "logs", [&](const QStringList& lines, const QString&, const QString&) { first = lines; });
         QCOMPARE(f.chat->callsNamed("getLogSig").size(), 2);
         QCOMPARE(f.chat->callsNamed("getLogSig")[0].args, (QVariantList{"x", "logs"}));
+        const QVariantMap sig{{"app", "zt"}, {"id", "x"},     {"type", "logs"},
+                              {"uid", "u"},  {"secret", "s"}, {"history", QVariantList{"older", "newest"}}};
+        f.chat->callsNamed("getLogSig")[0].onResult(sig);
+        QTRY_COMPARE(later, QStringList{"page line"}); // a later page: no history in front
+        f.chat->callsNamed("getLogSig")[1].onResult(sig);
+        QTRY_COMPARE(first, (QStringList{"newest", "older", "page line"}));
         // Refused: the caller's wait ends with an empty page and an error.
         bool called = false;
         DeepLinks::getLog("x", "privs", [&](const QStringList& l, const QString& c, const QString& e) {
@@ -374,6 +388,46 @@ private slots:
         QCOMPARE(nameOf(inv), QString("PopUpInviteUsers"));
         QCOMPARE(inv->items.size(), 1);
         QCOMPARE(inv->items.first(), o);
+    }
+
+    // The lists keep the order of the server's answer, whether it lists ids or keys them.
+    void listsKeepTheAnswersOrder()
+    {
+        ZT* zt = start();
+        MiniHttp http;
+        PreloaderConfig::GAE_URL = http.base();
+        const QString a = BridgesFixture::uid(30), b = BridgesFixture::uid(10), c = BridgesFixture::uid(20);
+        auto itemsOf = [&](ZTPopup* p) {
+            QStringList ids;
+            for (QObject* u : static_cast<TargetPopup*>(p)->items)
+                ids << static_cast<ZTUser*>(u)->id();
+            return ids;
+        };
+        http.replies << QByteArray("{\"" + a.toUtf8() + "\":true, \"" + b.toUtf8() + "\":1,\"" + c.toUtf8() + "\":true}");
+        PopUpNavigator::showFans(PoolUsers::getUserById(other));
+        QPointer<ZTPopup> fans = shown();
+        QTRY_COMPARE(http.requests.size(), 1);
+        QTRY_VERIFY(UserLoaderGAE::queuedIds() == 3);
+        f.answerDirectory();
+        QCOMPARE(itemsOf(fans), (QStringList{a, b, c}));
+
+        http.replies << QByteArray("[\"" + c.toUtf8() + "\",\"" + a.toUtf8() + "\"]");
+        PopUpNavigator::showIdols(other);
+        QPointer<ZTPopup> idols = shown();
+        QTRY_COMPARE(itemsOf(idols), (QStringList{c, a}));
+
+        QList<QObject*> letters;
+        PopUpNavigator::registerTarget(
+            "PopUpLettersUnread", {[](const QVariantMap&) -> ZTPopup* { return new TargetPopup(ZT::app()->popuper); },
+                                   [&](ZTPopup*, const QList<QObject*>& items) { letters = items; }});
+        http.replies << QByteArray(R"({"users":{},"letters":{"l9":{"text":"nine","fromId":"x"},"l1":{"text":"one","fromId":"x"},)"
+                                   R"("l5":{"text":"five","fromId":"x"}}})");
+        PopUpNavigator::showLettersUnread();
+        QTRY_COMPARE(letters.size(), 3);
+        QCOMPARE(static_cast<TVLetterModel*>(letters[0])->id, QString("l9"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[1])->id, QString("l1"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[2])->id, QString("l5"));
+        QCOMPARE(zt->me->lettersUnread(), 3);
     }
 
     void settingsMenuActions()

@@ -9,6 +9,7 @@
 #include "app/layout/ztlayout.h"
 
 #include <QCryptographicHash>
+#include <QLocalSocket>
 #include <QtTest>
 
 // The hosting client of mode "ba", as an embedding program provides it.
@@ -61,7 +62,7 @@ class TestBridgesPortal : public QObject
     std::unique_ptr<HostEndpoint> host;
 
     // A web-mode client whose page is the test host.
-    ZT* startWeb(const QString& mode, HostEndpoint::Handler handler = {})
+    ZT* startWeb(const QString& mode, HostEndpoint::Handler handler = {}, bool connectChat = true)
     {
         const QByteArray token = HostEndpoint::newToken();
         host = std::make_unique<HostEndpoint>(token);
@@ -71,7 +72,7 @@ class TestBridgesPortal : public QObject
         if (!host->listen(path, &error))
             qFatal("%s", qPrintable(error));
         qputenv(HostChannel::TOKEN_ENV, token);
-        ZT* zt = f.setUp({"mode=" + mode, "host_socket=" + path});
+        ZT* zt = f.setUp({"mode=" + mode, "host_socket=" + path}, nullptr, true, connectChat);
         if (!qEnvironmentVariableIsEmpty(HostChannel::TOKEN_ENV))
             qFatal("the launch token stayed in the environment");
         return zt;
@@ -142,8 +143,30 @@ private slots:
         QCOMPARE(ZTConfig::xid, QString("x-1"));
         QVERIFY(ZTConfig::allowfullscreenJs);
         QCOMPARE(PreloaderConfig::LANG(), QString("ru"));
-        // The session goes out before any connection, by logInSession.
+        // The link was up when the answer came: the session goes out by logInSession.
         QCOMPARE(f.chat->callsNamed("logInSession").value(0).args, QVariantList{"page-sid"});
+    }
+
+    // The page answers while the chat link is still connecting: the link connects again with
+    // the session among its arguments, and no call is lost on the link that was not up.
+    void sessionDuringTheHandshakeGoesWithTheConnect()
+    {
+        ZT* zt = startWeb(
+            "ap",
+            [](const QString& fn, const QVariantList&) -> QVariant {
+                return fn == "APP.initApp" ? QVariant(QVariantMap{{"accessToken", "page-sid"}}) : QVariant();
+            },
+            false);
+        QCOMPARE(f.chat->opens.size(), 1);
+        QCOMPARE(f.chat->opens.first().second.value(6).toString(), QString());
+        QVERIFY(waitAuth());
+        QTRY_COMPARE(zt->config->sessionId(), QString("page-sid"));
+        QCOMPARE(f.chat->opens.size(), 2);
+        QCOMPARE(f.chat->opens.last().second.value(6).toString(), QString("page-sid"));
+        QCOMPARE(f.chat->opens.last().first, f.chat->opens.first().first);
+        QVERIFY(f.chat->refused.isEmpty());
+        f.chat->succeed();
+        QVERIFY(f.chat->refused.isEmpty());
     }
 
     void logInCallbackReachesLogInSession()
@@ -212,6 +235,29 @@ private slots:
                  (QVariantList{"abcdefghijklmnopabcdefghijklmnop", QVariantMap{{"type", "count"}, {"data", 3}}}));
         QCOMPARE(host->calls[6].function, QString("APP.showLogIn"));
         QCOMPARE(host->calls[7].args, QVariantList{"de"});
+    }
+
+    // The server closes the payment window of the English portal page; no other.
+    void closePWWindowReachesOnlyTheEnglishPortalPage()
+    {
+        startWeb("ap");
+        QVERIFY(waitAuth());
+        QTRY_COMPARE(host->calls.size(), 1); // APP.initApp
+        Str::setLocaleChain({"ru", "en"});
+        QVERIFY(f.serverCall("closePWWindow", {QVariantMap{}}));
+        Str::setLocaleChain({"en"});
+        QVERIFY(f.serverCall("closePWWindow", {QVariantMap{}}));
+        QTRY_COMPARE(host->calls.size(), 2);
+        QCOMPARE(host->calls[1].function, QString("APP.closePaymentDialog"));
+        QVERIFY(host->calls[1].args.isEmpty());
+        f.tearDown();
+        host.reset();
+        startWeb("vk");
+        QVERIFY(waitAuth());
+        QVERIFY(f.serverCall("closePWWindow", {QVariantMap{}}));
+        QTest::qWait(100);
+        for (const auto& c : host->calls)
+            QVERIFY(c.function != "APP.closePaymentDialog");
     }
 
     void apWithoutPageOffersNoLogIn()
@@ -410,6 +456,30 @@ private slots:
         QVERIFY(FragmentRelay::handOver("studio", path));
         QTRY_COMPARE(zt->ztlayout->currentState(), ZTLayout::STUDIO);
         QVERIFY(!FragmentRelay::handOver("main", d.filePath("none/fragment"), 100));
+    }
+
+    // Silent peers on the relay's socket are closed after a few seconds, and only so many are
+    // held at once; a launch with a fragment still gets through meanwhile.
+    void relayDropsSilentConnections()
+    {
+        QTemporaryDir d;
+        const QString path = d.filePath("relay/fragment");
+        FragmentRelay relay;
+        QVERIFY(relay.listen(path));
+        QStringList got;
+        connect(&relay, &FragmentRelay::received, this, [&](const QString& f) { got << f; });
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < FragmentRelay::MAX_CONNECTIONS + 4; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(path);
+            QVERIFY(silent.back()->waitForConnected(1000));
+        }
+        QTRY_COMPARE(relay.openConnections(), FragmentRelay::MAX_CONNECTIONS);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.openConnections() == 0, FragmentRelay::SILENCE_TIMEOUT + 2000);
+        for (const auto& s : silent)
+            QTRY_COMPARE(s->state(), QLocalSocket::UnconnectedState);
+        QVERIFY(FragmentRelay::handOver("studio", path));
+        QTRY_COMPARE(got, QStringList{"studio"});
     }
 
     void launchFragmentComesFirst()

@@ -157,6 +157,7 @@ struct DisplayFixture : SessionFixture
             return l;
         });
         setUp(args);
+        chat->succeed(); // the fake, like the real link, takes calls only while connected
         directory->succeed();
         if (!recordPublisher)
             return;

@@ -163,6 +163,44 @@ private slots:
         QVERIFY(!p->failed());
     }
 
+    // A language without a file of its own starts in English, without the retry screen.
+    void aMissingLanguageFileFallsBackOnEnglish()
+    {
+        CityPreloader* p = CityPreloader::instance();
+        p->initComplete();
+        p->start(true, "de", "");
+        QTRY_VERIFY(p->complete());
+        QVERIFY(!p->failed());
+        QCOMPARE(CityPreloader::jsonResourceLoader()->lastFailed(), QStringList{"de"});
+        QCOMPARE(Str::localeChain(), (QStringList{"de", "en"}));
+        QCOMPARE(Str::getBase("hello"), QString("Hello"));
+        // Without the English file the user is asked, whatever the other file did.
+        CityPreloader::reset();
+        fx->files.remove("/locale/10104/en.json");
+        p = CityPreloader::instance();
+        p->initComplete();
+        p->start(true, "ru", "");
+        QTRY_VERIFY(p->failed());
+        QVERIFY(!p->complete());
+    }
+
+    // The application starts only once the preloader has completed.
+    void startWaitsForThePreloader()
+    {
+        int started = 0;
+        QObject context;
+        CityPreloader::whenComplete(&context, [&] { ++started; });
+        CityPreloader* p = CityPreloader::instance();
+        p->start(true, "en", "");
+        QTRY_VERIFY(p->isLocaleComplete());
+        QCOMPARE(started, 0);
+        p->initComplete();
+        QCOMPARE(started, 1);
+        p->initComplete();
+        CityPreloader::whenComplete(&context, [&] { ++started; }); // complete: at once
+        QCOMPARE(started, 2);
+    }
+
     void continueWithTheBuiltInTexts()
     {
         fx->files.clear();

@@ -2,6 +2,7 @@
 #include "core/sharedpopups.h"
 #include "utils/smallutils.h"
 #include "frametestenv.h"
+#include "support/recordinglink.h"
 
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
@@ -62,6 +63,7 @@ class TestFramePopups : public QObject
     Q_OBJECT
     FrameTestEnv env;
     ZTPopuper* pop = nullptr;
+    QPointer<RecordingLink> chat, directory;
 
     template<typename T = HoldingPopup>
     QPointer<T> make()
@@ -72,10 +74,12 @@ class TestFramePopups : public QObject
 private slots:
     void init()
     {
+        RecordingLink::installFactory(chat, directory);
         env.make();
         pop = env.zt->popuper;
         HoldingPopup::released = 0;
     }
+    void cleanup() { RtmpLink::setFactory({}); }
 
     void parksAndRestoresInOrder()
     {
@@ -211,9 +215,11 @@ private slots:
             pop->show(make<PopUpSystem>());
             pop->hideAll();
         } else if (path == "log-out reply") {
+            env.zt->connector->start();
+            chat->succeed();
             env.zt->logOut();
-            if (pop->currentPopup())
-                p->hide(); // the session stub answers nothing; the reply does this
+            QCOMPARE(pop->currentPopup(), p.data()); // until the server answers
+            chat->callsNamed("logOut").value(0).onResult(true);
         }
         QVERIFY(!p.isNull());
         QCOMPARE(p->cleanUps, 1);

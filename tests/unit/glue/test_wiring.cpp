@@ -7,27 +7,16 @@
 #include "ui/uicontext.h"
 #include "ui/userwidgets.h"
 #include "user/poolusers.h"
+#include "core/jsonapi.h"
+#include "core/sharedpopups.h"
+#include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
+#include "layout/chat/ztchatmessage.h"
+#include "payment/payment.h"
+#include "broadcast-kinds/broadcastkinds.h"
 
-#include <QNetworkAccessManager>
+#include "support/recordingnam.h"
 
-namespace {
-// Records the address of every request and sends none.
-class RecordingNam : public QNetworkAccessManager
-{
-public:
-    QList<QUrl> urls;
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
-    {
-        urls.append(request.url());
-        QNetworkRequest refused(request);
-        refused.setUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
-        return QNetworkAccessManager::createRequest(op, refused, data);
-    }
-};
-} // namespace
 
 class TestWiring : public QObject
 {
@@ -96,6 +85,66 @@ private slots:
         QVERIFY(f.serverCall("updateInitData", {uid(25), uid(21), QVariantMap{{uid(23), 102}}}));
         QCOMPARE(queenNick.icon(), QString("fame_0"));
         QCOMPARE(moderNick.icon(), QString("fame_0"));
+    }
+
+    // The running own broadcast's statistics grow by what the server's coin and fame totals
+    // change, counted before the own record takes them.
+    void moneyAndFameCountInTheBroadcastsStatistics()
+    {
+        ZTUserMe* me = f.logInAs(uid(1));
+        me->setMoney(100);
+        me->setFame(40);
+        PopUpBroadcatStats::newMoney = 3;
+        PopUpBroadcatStats::newFame = 0;
+        QVERIFY(f.serverCall("updateMoneyAndFame", {90, 55}));
+        QVERIFY(f.serverCall("updateMoneyAndFame", {120, 55}));
+        QCOMPARE(PopUpBroadcatStats::newMoney, 3 - 10 + 30);
+        QCOMPARE(PopUpBroadcatStats::newFame, 15);
+        QCOMPARE(me->money(), 120);
+    }
+
+    // A system line is from the user it names, and from nobody when it names none.
+    void systemLinesComeFromTheGivenUser()
+    {
+        f.logInAs(uid(1));
+        auto* gen = new ChatRoom("GEN_ru", "GEN_ru", ZTChat::notifier());
+        ZTChat::addRoom(gen);
+        ZTChat::selectRoom("GEN_ru");
+        ZTUser* friendUser = PoolUsers::getUserById(uid(2));
+        QVERIFY(SharedPopups::systemLine("your_friend_enter_the_chat", friendUser));
+        QVERIFY(SharedPopups::systemLine("plain"));
+        QCOMPARE(gen->messages().size(), 2);
+        QCOMPARE(gen->messages().at(0)->type, ZTChatMessage::MSG_SYSTEM);
+        QCOMPARE(gen->messages().at(0)->from.data(), friendUser);
+        QVERIFY(!gen->messages().at(1)->from);
+    }
+
+    // What the log-in starts runs in the log-in's order: the own record filled (its achievements
+    // asked for), deep links on the filled record, the
+    // web stage with the session id, the unread letters before the idols, the rest after.
+    void logInRunsItsStepsInOrder()
+    {
+        RecordingNam nam;
+        JSONAPI::setNetwork(&nam);
+        QStringList steps;
+        nam.onRequest = [&](const QUrl& u) { steps << u.path().section('/', -1); };
+        ZTTranslatorClient* session = f.zt->connector->client();
+        QObject scope;
+        connect(session, &ZTTranslatorClient::ownRecordFilled, &scope,
+                [&] { steps << "record:" + f.zt->me->id() + ":" + f.zt->config->sessionId(); });
+        connect(session, &ZTTranslatorClient::sessionStarted, &scope,
+                [&] { steps << "session:" + f.zt->config->sessionId(); });
+        connect(f.zt->popuper, &ZTPopuper::currentPopupChanged, &scope, [&] {
+            if (qobject_cast<PopUpSalePromo*>(f.zt->popuper->currentPopup()))
+                steps << "promo";
+        });
+        ServerState::instance()->setDoubleCoins(true);
+        QVERIFY(f.serverCall("logIn", {QVariantMap{{"id", uid(1)}, {"nick", "Me"}, {"sessionId", "s-9"}}, QVariant(),
+                                       false, "c"}));
+        nam.onRequest = nullptr;
+        JSONAPI::setNetwork(nullptr);
+        QCOMPARE(steps, (QStringList{"get_user_actions", "record:" + uid(1) + ":", "session:s-9",
+                                     "get_letters_unread", "get_idols", "promo"}));
     }
 
     void kitErrorsAndUncaughtErrorsReachLastError()

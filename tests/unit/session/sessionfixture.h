@@ -33,12 +33,6 @@ class FakeLink : public RecordingLink
 public:
     using RecordingLink::RecordingLink;
 
-    void open(const QUrl& url, const QVariantList& args) override
-    {
-        opens.append({url, args});
-        m_url = url;
-        connected = false;
-    }
     void close() override
     {
         const bool was = connected;
@@ -48,11 +42,6 @@ public:
             emit status(rtmp::Status::make("status", "NetConnection.Connect.Closed"));
     }
 
-    void succeed()
-    {
-        connected = true;
-        emit status(rtmp::Status::make("status", "NetConnection.Connect.Success"));
-    }
     void fail()
     {
         connected = false;
@@ -67,7 +56,6 @@ public:
         emit status(s);
     }
 
-    QList<QPair<QUrl, QVariantList>> opens;
     int closes = 0;
 };
 

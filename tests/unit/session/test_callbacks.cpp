@@ -109,6 +109,27 @@ private slots:
         QCOMPARE(f.zt->config->compUID, QString("comp-1"));
     }
 
+    // The own record takes the id of every log-in (a guest logging in, a log-out); the
+    // records of other users keep theirs.
+    void ownIdFollowsTheLogIn()
+    {
+        call("logIn", {QVariantMap{{"id", "g1"}, {"sessionId", ""}}, QVariant(), false, "c"});
+        QCOMPARE(f.zt->me->id(), QString("g1"));
+        ZTUser* other = ZTUser::createFromFMS(QVariantMap{{"id", uid(7)}, {"nick", "Other"}});
+        call("logIn",
+             {QVariantMap{{"id", uid(3)}, {"nick", "Me"}, {"money", 50}, {"sessionId", "s-3"}}, QVariant(), false, "c"});
+        QCOMPARE(f.zt->me->id(), uid(3));
+        QVERIFY(!f.zt->me->isGuest());
+        QCOMPARE(f.zt->me->money(), 50);
+        QCOMPARE(PoolUsers::getUserById(uid(3)), static_cast<ZTUser*>(f.zt->me));
+        other->importFromFMS(QVariantMap{{"id", uid(8)}, {"nick", "Renamed"}});
+        QCOMPARE(other->id(), uid(7));
+        // After a log-out the server logs the connection in as a guest again.
+        call("logIn", {QVariantMap{{"id", "g2"}, {"sessionId", ""}}, QVariant(), false, "c"});
+        QCOMPARE(f.zt->me->id(), QString("g2"));
+        QVERIFY(f.zt->me->isGuest());
+    }
+
     void storedComputerIdIsNotWrittenAgain()
     {
         f.zt->config->compUID = "same";
@@ -252,7 +273,11 @@ private slots:
         ServerState::instance()->setTotalOnlineUsers(10);
         call("onlineUpdate", {QVariantMap{{uid(2), true}, {uid(3), true}}, QVariantMap{}});
         QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
-        call("onlineUpdate", {QVariantMap{{uid(3), true}}, QVariantMap{{uid(4), true}}});
+        // Counting entries would give 13 here (uid 3 is online already) and 11 below (uid 4
+        // never was).
+        call("onlineUpdate", {QVariantMap{{uid(3), true}}, QVariantMap{}});
+        QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
+        call("onlineUpdate", {QVariantMap{}, QVariantMap{{uid(4), true}}});
         QCOMPARE(ServerState::instance()->totalOnlineUsers(), 12);
         QVERIFY(PoolUsers::contains(uid(4)));
         call("onlineUpdate", {QVariantMap{}, QVariantMap{{uid(2), true}, {uid(2) + "", true}}});

@@ -2,34 +2,10 @@
 
 #include "core/jsonapi.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "support/minihttp.h"
+#include "support/recordingnam.h"
 
-// One-shot HTTP peer: records each request and answers with the next reply.
-class MiniHttp : public QObject
-{
-    Q_OBJECT
-public:
-    QTcpServer server;
-    QList<QByteArray> requests;
-    QList<QByteArray> replies;
-    MiniHttp()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                const QByteArray req = s->readAll();
-                requests.append(req);
-                const QByteArray body = replies.isEmpty() ? QByteArray("{}") : replies.takeFirst();
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString base() const { return QString("http://127.0.0.1:%1/").arg(server.serverPort()); }
-};
+#include <QTcpServer>
 
 class TestHttpLog : public QObject
 {
@@ -64,6 +40,26 @@ private slots:
         QCOMPARE(v.typeId(), type);
         if (type == int(QMetaType::UnknownType) && reaches)
             QVERIFY(ZT::lastError().startsWith("JSONAPI.load.onLoad: "));
+    }
+
+    // The keys of a member's object, in the text's order (the top level's are tested with the
+    // lists that use them).
+    void memberKeysInTheTextsOrder_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("member") << QByteArray(" {\"users\":{\"q\":1},\"letters\":{\"l2\":{},\"l1\":{\"t\":\"a\\\"}\"}}} ")
+                                << QStringList{"l2", "l1"};
+        QTest::newRow("member last") << QByteArray("{\"a\":[1,{\"letters\":2}],\"letters\":{\"z\":1,\"y\":2}}")
+                                     << QStringList{"z", "y"};
+        QTest::newRow("no member") << QByteArray("{\"a\":1}") << QStringList{};
+        QTest::newRow("not an object") << QByteArray("{\"letters\":[1,2]}") << QStringList{};
+        QTest::newRow("cut short") << QByteArray("{\"letters\":{\"a\":1") << QStringList{};
+    }
+    void memberKeysInTheTextsOrder()
+    {
+        QFETCH(QByteArray, body);
+        QTEST(JSONAPI::keyOrder(body, "letters"), "keys");
     }
 
     // GET keeps the session id out of the address.
@@ -206,6 +202,46 @@ private slots:
         QVERIFY(req.contains("from=z1"));
         QVERIFY(req.contains("type=2"));
         QVERIFY(!req.contains("to=")); // no platform id: no addressee fields
+        // The log takes the sender from the session, which goes in a header.
+        QVERIFY(req.contains("X-Session-Id: sess"));
+    }
+
+    // A request with a session id goes to another host than loopback only over https.
+    void sessionIdsGoOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowPlain");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("plain to a host") << "http://cloud.example/api/x" << false << false;
+        QTest::newRow("plain, allowed by the setting") << "http://cloud.example/api/x" << true << true;
+        QTest::newRow("https") << "https://cloud.example/api/x" << false << true;
+        QTest::newRow("plain to loopback") << "http://127.0.0.1:1/api/x" << false << true;
+        QTest::newRow("plain to localhost") << "http://localhost:1/api/x" << false << true;
+    }
+    void sessionIdsGoOnlyOverHttps()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, allowPlain);
+        QFETCH(bool, sent);
+        AppSettings::get().allowPlainTransport = allowPlain;
+        RecordingNam nam;
+        JSONAPI::setNetwork(&nam);
+        for (const QString& method : {QString("GET"), QString("POST")}) {
+            nam.urls.clear();
+            bool failed = false;
+            JSONAPI::load(
+                address, [](const QVariant&) {}, method, {{"sid", "secret"}}, true, [&] { failed = true; });
+            QCOMPARE(nam.urls.size(), sent ? 1 : 0);
+            if (!sent) {
+                QTRY_VERIFY(failed);
+                QVERIFY(ZT::lastError().contains("only over https"));
+            }
+            // The same with the session in a header.
+            nam.urls.clear();
+            JSONAPI::load(address, {}, method, {}, false, {}, "secret");
+            QCOMPARE(nam.urls.size(), sent ? 1 : 0);
+        }
+        JSONAPI::setNetwork(nullptr);
     }
 };
 

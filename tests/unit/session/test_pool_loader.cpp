@@ -1,5 +1,8 @@
 #include "sessionfixture.h"
 
+#include "layout/chat/chatroom.h"
+#include "utils/holds.h"
+
 class TestPoolLoader : public QObject
 {
     Q_OBJECT
@@ -187,6 +190,77 @@ private slots:
         PoolUsers::getUserById(uid(100000)); // fresh again
         PoolUsers::autoClean();
         QCOMPARE(PoolUsers::length(), 2);
+    }
+
+    // The directory takes at most 1000 ids a request: a room of 5000 unknown users goes out
+    // in five, and its pack is answered once all five are.
+    void largeBatchesGoOutInParts()
+    {
+        QStringList ids;
+        for (int i = 0; i < 5000; ++i)
+            ids << uid(200000 + i);
+        QMap<QString, ZTUser*> got;
+        UserLoaderGAE::loadUsers(ids, [&](const QMap<QString, ZTUser*>& users) { got = users; });
+        Timers::advance(500);
+        const auto calls = f.directory->callsNamed("loadUsers");
+        QCOMPARE(calls.size(), 5);
+        QSet<QString> asked;
+        for (const auto& c : calls) {
+            QVERIFY(c.args.value(0).toList().size() <= UserLoaderGAE::MAX_IDS_PER_REQUEST);
+            for (const QVariant& id : c.args.value(0).toList())
+                asked.insert(id.toString());
+        }
+        QCOMPARE(asked.size(), 5000);
+        f.directory->calls.clear();
+        for (int i = 0; i < 4; ++i)
+            f.answerLoadUsers(calls.at(i).args);
+        QVERIFY(got.isEmpty());
+        f.answerLoadUsers(calls.at(4).args);
+        QCOMPARE(got.size(), 5000);
+        QVERIFY(got.value(uid(204999))->isFullInfo());
+    }
+
+    // Records that a room's user list shows stay alive when the pool drops them (a switch of
+    // instance, the cleaning); they go once the list lets them go.
+    void droppedRecordsLiveWhileHeld()
+    {
+        auto* room = new ChatRoom("GEN_ru", "GEN_ru");
+        ZTUser* listed = PoolUsers::getUserById(uid(1));
+        QPointer<ZTUser> listedGuard(listed);
+        QPointer<ZTUser> loose(PoolUsers::getUserById(uid(2)));
+        Held<ZTUser> single(PoolUsers::getUserById(uid(3)));
+        room->addUser(listed);
+        PoolUsers::Clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(listedGuard);
+        QVERIFY(single);
+        QVERIFY(!loose);
+        QCOMPARE(room->usersModel()->count(), 1);
+        QCOMPARE(room->usersModel()->at(0)->id(), uid(1)); // reads the record: no use after free
+        QVERIFY(PoolUsers::getUserById(uid(1)) != listed); // the pool made a new one
+        QCOMPARE(PoolUsers::retained(), 2);
+
+        // The cleaning drops idle records above its bound, but not one a list shows.
+        for (int i = 0; i < PoolUsers::CLEAN_ABOVE; ++i)
+            PoolUsers::getUserById(uid(300000 + i));
+        ZTUser* shown = PoolUsers::getUserById(uid(300000));
+        room->addUser(shown);
+        Timers::advance(PoolUsers::IDLE_MS + 1000);
+        PoolUsers::getUserById(uid(4));
+        PoolUsers::autoClean();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(room->usersModel()->count(), 2);
+        QCOMPARE(room->usersModel()->at(1)->id(), uid(300000));
+
+        // Let go, they are deleted at the next cleaning.
+        QPointer<ZTUser> shownGuard(shown);
+        delete room;
+        single.reset(nullptr);
+        PoolUsers::autoClean();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!listedGuard);
+        QVERIFY(!shownGuard);
+        QCOMPARE(PoolUsers::retained(), 0);
     }
 };
 

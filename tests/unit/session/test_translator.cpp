@@ -1,6 +1,7 @@
 #include "layout/chat/chatsender.h"
 #include "moderation/moderation.h"
 #include "sessionfixture.h"
+#include "app/layout/ztlayoutconnect.h"
 
 #include "app/layout/popup/popupsystem.h"
 #include "core/roomnavigator.h"
@@ -70,8 +71,104 @@ private slots:
             QCOMPARE(dirUrls.at(i).scheme(), QString(i < 3 ? "rtmp" : "rtmpt"));
         }
         QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
-        Timers::advance(60000);
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
+        // Given up, the session still tries once a minute, without a second popup.
+        Timers::advance(59999);
         QCOMPARE(f.chat->opens.size(), chatOpens);
+        Timers::advance(1);
+        QCOMPARE(f.chat->opens.size(), ++chatOpens);
+        f.chat->fail();
+        Timers::advance(5000);
+        QCOMPARE(f.chat->opens.size(), chatOpens);
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
+        Timers::advance(55000);
+        QCOMPARE(f.chat->opens.size(), ++chatOpens);
+        // The network is back: the session is up, the popup gone, and no more late tries.
+        f.chat->succeed();
+        QVERIFY(f.popupText().isEmpty());
+        QCOMPARE(f.zt->connector->reconnecter().count(), 0);
+        Timers::advance(180000);
+        QCOMPARE(f.chat->opens.size(), chatOpens);
+    }
+
+    // A network failure reports a transport error and then "Failed": one step, one popup.
+    void transportErrorAndFailureAreOneStep()
+    {
+        int chatOpens = f.chat->opens.size();
+        for (int attempt = 0; attempt <= 12; ++attempt) {
+            emit f.chat->transportError("network unreachable");
+            QCOMPARE(f.zt->currentState(), ZT::CONNECT);
+            f.chat->fail();
+            if (attempt == 12)
+                break;
+            Timers::advance(5000);
+            QCOMPARE(f.chat->opens.size(), ++chatOpens);
+            QCOMPARE(f.zt->connector->reconnecter().count(), attempt + 1);
+        }
+        QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
+    }
+
+    // The give-up popup's button starts a fresh cycle of twelve tries at once.
+    void giveUpButtonStartsAFreshCycle()
+    {
+        f.chat->fail();
+        for (int attempt = 1; attempt <= 12; ++attempt) {
+            Timers::advance(5000);
+            f.chat->fail();
+        }
+        auto* popup = qobject_cast<PopUpSystem*>(f.zt->popuper->currentPopup());
+        QVERIFY(popup);
+        const int opens = f.chat->opens.size();
+        popup->okClick();
+        QCOMPARE(f.chat->opens.size(), opens + 1);
+        QCOMPARE(f.chat->opens.last().first.scheme(), QString("rtmpe"));
+        QCOMPARE(f.zt->connector->reconnecter().count(), 0);
+        f.chat->fail();
+        Timers::advance(5000);
+        QCOMPARE(f.chat->opens.size(), opens + 2);
+        QVERIFY(f.popupText().isEmpty());
+    }
+
+    // Calls made while the link is down wait for it, in order; those that cannot go fail.
+    void callsWaitForTheLink()
+    {
+        f.chat->fail();
+        QStringList replies;
+        QStringList failures;
+        auto call = [&](const QString& name) {
+            f.zt->connector->call(
+                name, [&replies, name](const QVariant&) { replies << name; }, {name},
+                [&failures, name](const QVariant& info) {
+                failures << name + ":" + info.toMap().value("code").toString();
+                });
+        };
+        call("first");
+        Timers::advance(4000);
+        call("second");
+        QVERIFY(f.chat->refused.isEmpty());
+        QCOMPARE(f.zt->connector->queuedCalls(), 2);
+        Timers::advance(1000);
+        f.chat->succeed();
+        QCOMPARE(f.zt->connector->queuedCalls(), 0);
+        QCOMPARE(f.chat->calls.value(1).name, QString("first"));
+        QCOMPARE(f.chat->calls.value(2).name, QString("second"));
+        f.chat->calls.value(1).onResult(1);
+        QCOMPARE(replies, QStringList{"first"});
+
+        // Down again: a call waits at most 30 s, then fails with a reason.
+        f.chat->fail();
+        call("third");
+        Timers::advance(29999);
+        QVERIFY(failures.isEmpty());
+        Timers::advance(1);
+        QCOMPARE(failures, QStringList{"third:NetConnection.Call.Failed"});
+        QVERIFY(ZT::lastError().contains("\"third\""));
+        // Stopping the session fails what waits at once.
+        call("fourth");
+        f.zt->connector->stop();
+        QCOMPARE(failures.last(), QString("fourth:NetConnection.Call.Failed"));
+        QVERIFY(f.chat->refused.isEmpty());
     }
 
     void successResetsTheCount()
@@ -91,10 +188,12 @@ private slots:
     void banRejectionDoesNotRetry()
     {
         const int opens = f.chat->opens.size();
+        f.zt->setCurrentState(ZT::NORMAL);
         f.chat->reject("ban");
         Timers::advance(60000);
         QCOMPARE(f.chat->opens.size(), opens);
         QCOMPARE(f.zt->currentState(), ZT::CONNECT);
+        QCOMPARE(f.zt->connectLayout->titleKey(), QString("you_are_banned_in_city"));
         f.chat->reject("other");
         Timers::advance(5000);
         QCOMPARE(f.chat->opens.size(), opens + 1);
@@ -209,6 +308,38 @@ private slots:
         QCOMPARE(gen->messages().size(), 0);
         QCOMPARE(f.popupText(), popup);
         QCOMPARE(ZTChat::buffer()->restTime(), 0);
+    }
+
+    // Other codes are refusals as well (40: a sender that is not the session's user).
+    void otherCodesRefuseWithALine()
+    {
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        ChatSender::sendMessage("GEN_ru", "x", nullptr, false);
+        f.chat->callsNamed("sendMessage").first().onResult(40);
+        QCOMPARE(gen->messages().size(), 1);
+        QCOMPARE(gen->messages().first()->type, ZTChatMessage::MSG_SYSTEM);
+        QCOMPARE(gen->messages().first()->text, QString("message_not_sent"));
+        QVERIFY(f.popupText().isEmpty());
+    }
+
+    // A line typed while the link is down waits for it; when it cannot go, its text is back
+    // in the input and a line says why.
+    void unsentLineGoesBackToTheInput()
+    {
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        f.chat->fail();
+        ZTChat::setInputDraft("typed in the outage");
+        ChatSender::sendMessage("GEN_ru", "typed in the outage", nullptr, false);
+        QVERIFY(ZTChat::inputDraft().isEmpty());
+        QCOMPARE(gen->messages().size(), 1);
+        Timers::advance(ZTTranslator::QUEUE_TIMEOUT);
+        QCOMPARE(ZTChat::inputDraft(), QString("typed in the outage"));
+        QCOMPARE(gen->messages().size(), 1);
+        QCOMPARE(gen->messages().first()->text, QString("message_not_sent_no_connection"));
     }
 
     void addresseeOfflineLine()

@@ -43,7 +43,8 @@ struct DynamicSite
 const DynamicSite kDynamic[] = {
     {"src/utils/strqml.cpp", "key", "the Str singleton passes the key of QML on; QML calls are checked", nullptr},
     {"src/core/sharedpopups.cpp", "key", "SharedPopups::system passes its key on; its callers are checked", nullptr},
-    {"src/app/zt.cpp", "titleKey", "setTitleState passes its key on; its callers are checked", nullptr},
+    {"src/app/layout/ztlayoutconnect.cpp", "m_titleKey",
+     "the connect screen reads the key setTitleState gave it; setTitleState's callers are checked", nullptr},
     {"src/app/webstage/webstagepanel.cpp", "titleKey", "openPage passes its title key on; its callers are checked", nullptr},
     {"src/layout/chat/chatcallbacks.cpp", "key", "the clear-chat line chosen by the owner's sex",
      R"re(QStringLiteral\("((?:fe)?male_user_clear_chat)"\))re"},

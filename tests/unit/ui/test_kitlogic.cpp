@@ -9,6 +9,8 @@
 #include "ui/uikit.h"
 #include "ui/userwidgets.h"
 #include "ui/bitmaploadermanager.h"
+#include "ui/bitmapitems.h"
+#include "platform/clock/timers.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -33,6 +35,21 @@ public:
         , avatar(a)
     {}
     QString id, nick, avatar;
+};
+
+// A user who may hide behind the anonymous nick.
+struct MaskedUser : QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString nick MEMBER nick CONSTANT)
+    Q_PROPERTY(QString avatar MEMBER avatar CONSTANT)
+    Q_PROPERTY(bool isAnonim MEMBER isAnonim NOTIFY isAnonimChanged)
+public:
+    QString id = "dddd", nick = "Dana", avatar = "Dana";
+    bool isAnonim = true;
+signals:
+    void isAnonimChanged();
 };
 
 // A user loader that answers when told to.
@@ -119,9 +136,10 @@ private slots:
         QFont icons("Fontello");
         icons.setPixelSize(16);
         const QFontMetrics fm(icons);
-        // Every glyph the client names.
-        for (uint cp : {0xE800u, 0xE803u, 0xE804u, 0xE805u, 0xE806u, 0xE80Fu, 0xE818u, 0xE81Bu, 0xE81Cu, 0xE823u,
-                        0xE82Au, 0xE83Cu, 0xE83Du, 0xE840u, 0xE843u})
+        // Every glyph the client and its features name (U+E82C: the money log's recommendations).
+        for (uint cp :
+             {0xE800u, 0xE802u, 0xE803u, 0xE804u, 0xE805u, 0xE806u, 0xE809u, 0xE80Eu, 0xE80Fu, 0xE811u, 0xE813u,
+              0xE818u, 0xE81Bu, 0xE81Cu, 0xE823u, 0xE82Au, 0xE82Cu, 0xE83Cu, 0xE83Du, 0xE840u, 0xE843u})
             QVERIFY2(fm.inFontUcs4(cp), qPrintable(QString::number(cp, 16)));
         icons.setItalic(true);
         QVERIFY(QFontInfo(icons).italic());
@@ -400,6 +418,38 @@ private slots:
         av.setUrl("Boris");
         QCOMPARE(urls.count(), 0);
         UiContext::reset();
+    }
+
+    // The loading look is the plain fill, never the previous user's face; a failed picture
+    // leaves no older one behind; an anonymous user shows the anonymous picture only.
+    void avatarLooks()
+    {
+        Timers::setVirtual(true);
+        User b("bbbb", "Boris", "Boris");
+        AvatarLogic av;
+        av.setUser(&b);
+        QCOMPARE(av.source(), AvatarGenerator::generate("Boris", 100, 100));
+        av.setUrl("http://127.0.0.1:1/p.png"); // nothing listens there
+        QCOMPARE(av.look(), QString("loading"));
+        QVERIFY(av.source().isNull());
+
+        ImageSimple simple;
+        simple.setUrl("Boris");
+        QVERIFY(!simple.image().isNull());
+        simple.setUrl("http://127.0.0.1:1/p.png");
+        QTRY_VERIFY((Timers::advance(1000), simple.image().isNull())); // every retry fails
+
+        MaskedUser masked;
+        AvatarLogic anon;
+        anon.setUser(&masked);
+        QCOMPARE(anon.look(), QString("normal"));
+        QCOMPARE(anon.source(), AvatarGenerator::anonymous(100, 100));
+        QVERIFY(anon.source() != AvatarGenerator::generate("Dana", 100, 100));
+        QVERIFY(anon.url().isEmpty());
+        masked.isAnonim = false;
+        emit masked.isAnonimChanged();
+        QCOMPARE(anon.source(), AvatarGenerator::generate("Dana", 100, 100));
+        Timers::reset();
     }
 
     void spinnerRestartsItsFade()

@@ -1,4 +1,5 @@
 #include "support/rowlog.h"
+#include "utils/holds.h"
 #include "utils/objectlistmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -270,6 +271,27 @@ private slots:
         for (int i = 0; i < watch.size(); ++i)
             gone += watch[i] ? QString() : QString(QChar('a' + i));
         QCOMPARE(gone, deleted);
+    }
+
+    // A list of someone else's items holds each while it is listed; an owning one does not.
+    void listedItemsAreHeld()
+    {
+        QCOMPARE(Holds::count(items[0]), 1);
+        Model other;
+        other.append(items[0]);
+        QCOMPARE(Holds::count(items[0]), 2);
+        model->removeOne(items[0]);
+        QCOMPARE(Holds::count(items[0]), 1);
+        other.clear();
+        QVERIFY(!Holds::isHeld(items[0]));
+        model->takeAt(0);
+        QVERIFY(!Holds::isHeld(items[1]));
+        model.reset();
+        QVERIFY(!Holds::isHeld(items[2]));
+        Model owning(ObjectListModelBase::OwnsItems);
+        auto* item = new Item("x", &owner);
+        owning.append(item);
+        QVERIFY(!Holds::isHeld(item));
     }
 };
 
