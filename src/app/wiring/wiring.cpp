@@ -428,11 +428,6 @@ void connectSession(ZT* app)
                 if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
                     b->user()->setOnline(online);
         });
-        // The running own broadcast's statistics count what the server changes.
-        QObject::connect(u, &UserCallbacks::ownMoneyAndFameChanging, app, [](int moneyDelta, int fameDelta) {
-            PopUpBroadcatStats::newMoney += moneyDelta;
-            PopUpBroadcatStats::newFame += fameDelta;
-        });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();
             if (!a)
