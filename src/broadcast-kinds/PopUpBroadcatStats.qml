@@ -52,7 +52,6 @@ ZTPopup {
             objectName: "fansTxt"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.stats && root.stats.fansCount > 0
-            height: visible ? implicitHeight : 0
             text: root.stats ? root.stats.fansText : ""
             onClicked: root.stats.fansClick()
         }

@@ -180,7 +180,7 @@ QString PopUpBroadcatStats::fansText() const
     const int n = fansCount();
     if (n == 0)
         return {};
-    return Str::getBase(n == 1 ? QStringLiteral("new_fan") : QStringLiteral("new_fans"), {n});
+    return n == 1 ? Str::getBase(QStringLiteral("new_fan"), {1}) : Str::getBase(QStringLiteral("new_fans"), {n});
 }
 
 QString PopUpBroadcatStats::durationText() const
@@ -206,8 +206,8 @@ void PopUpBroadcatStats::shareClick()
         return;
     ZTUser* owner = broadcast->user();
     const qint64 s = elapsedSeconds();
-    const QString text = shareText(Str::getBase(QStringLiteral("stats_sharing_descr")), owner ? owner->nick() : QString(),
-                                   fansCount(), newMoney, newFame, newLikes, s);
+    const QString text = shareText(Str::getBase(QStringLiteral("stats_sharing_descr")),
+                                   owner ? owner->nick() : QString(), fansCount(), newMoney, newFame, newLikes, s);
     KindHooks::get().openPopupWith(QStringLiteral("PopUpSharing"),
                                    {{QStringLiteral("user"), QVariant::fromValue<QObject*>(owner)},
                                     {QStringLiteral("vk_title"), text},

@@ -179,7 +179,8 @@ void SlideShowPublisher::connected(NetStreamSlot* slot)
     slot->ns()->publish(ZTPublisher::publishName(app->config->instId(), s.broadcastId, app->config->sessionId()),
                         QStringLiteral("live"));
     if (!Timers::isActive(s.stepTimer))
-        s.stepTimer = Timers::every(STEP_MS, [] { nextSlide(false); }, instance());
+        s.stepTimer = Timers::every(
+            STEP_MS, [] { nextSlide(false); }, instance());
     if (!Timers::isActive(s.resendTimer))
         s.resendTimer = Timers::every(RESEND_MS, &SlideShowPublisher::firstSlide, instance());
     nextSlide(false);
@@ -194,7 +195,8 @@ void SlideShowPublisher::nextSlide(bool force)
         return;
     if (force && Timers::isActive(s.stepTimer)) {
         Timers::cancel(s.stepTimer);
-        s.stepTimer = Timers::every(STEP_MS, [] { nextSlide(false); }, instance());
+        s.stepTimer = Timers::every(
+            STEP_MS, [] { nextSlide(false); }, instance());
     }
     const int count = int(s.files.size());
     if (s.isRandom) {
@@ -404,8 +406,8 @@ DisplayBoxSlideShow::DisplayBoxSlideShow(QObject* parent)
         [self](const QByteArray& b) {
         if (self)
             self->firstSlide(b);
-        },
-        this);
+    },
+    this);
 }
 
 DisplayBoxSlideShow::~DisplayBoxSlideShow() { release(); }

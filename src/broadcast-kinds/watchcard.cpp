@@ -80,8 +80,8 @@ void TVChannelPreview::build()
 
 bool TVChannelPreview::hasBackground() const
 {
-    return m_state == QLatin1String("youtube") || m_state == QLatin1String("live") || m_state == QLatin1String("radio")
-           || m_state == QLatin1String("vk");
+    return m_state == QLatin1String("youtube") || m_state == QLatin1String("live")
+           || m_state == QLatin1String("radio") || m_state == QLatin1String("vk");
 }
 
 QString TVChannelPreview::pictureURL() const { return m_channel ? m_channel->previewURL() : QString(); }

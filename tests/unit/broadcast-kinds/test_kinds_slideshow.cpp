@@ -206,7 +206,8 @@ private slots:
         broken.open(QIODevice::WriteOnly);
         broken.write("no");
         broken.close();
-        const QList<QUrl> bad = {QUrl::fromLocalFile(dir.filePath("broken.jpg")), QUrl::fromLocalFile(dir.filePath("p0.png"))};
+        const QList<QUrl> bad = {QUrl::fromLocalFile(dir.filePath("broken.jpg")),
+                                 QUrl::fromLocalFile(dir.filePath("p0.png"))};
         SlideShowPublisher::start(bad, false, ownShow());
         Timers::advance(60000);
         QVERIFY(SlideShowPublisher::files().isEmpty());
@@ -300,7 +301,8 @@ private slots:
         QVERIFY(SlideShowPublisher::isRunning());
         const QVariantList a = f.lastPublish();
         Broadcast* announced = Broadcasts::startPublish(f.zt->me, Broadcast::SLIDESHOW, KindsFixture::uid(1),
-                                                        a.value(2).toDouble(), "ru", 0, "My trip", {}, KindsFixture::uid(1));
+                                                        a.value(2).toDouble(), "ru", 0, "My trip", {},
+                                                        KindsFixture::uid(1));
         QCOMPARE(announced->id(), SlideShowPublisher::broadcastId());
         Broadcasts::endBroadcast(announced->id());
         QVERIFY(!SlideShowPublisher::isRunning());
@@ -384,8 +386,8 @@ private slots:
     void clickOnOwnBox()
     {
         Broadcast* main = KindsFixture::cam(1);
-        Broadcast* b = Broadcasts::startPublish(f.zt->me, Broadcast::SLIDESHOW, KindsFixture::uid(1),
-                                                1700000000005.0, "ru", 0, "s", {}, KindsFixture::uid(1));
+        Broadcast* b = Broadcasts::startPublish(f.zt->me, Broadcast::SLIDESHOW, KindsFixture::uid(1), 1700000000005.0,
+                                                "ru", 0, "s", {}, KindsFixture::uid(1));
         f.enterRoom(1);
         SlideShowPublisher::start(pictures(3), false, b);
         auto* box = qobject_cast<DisplayBoxSlideShow*>(f.boxes()->getBoxByBroadcastId(b->id()));

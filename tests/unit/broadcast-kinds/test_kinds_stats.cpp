@@ -181,12 +181,24 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("game: like live, no badge") << "nesgame" << "youtube" << "";
-        QTest::newRow("studio") << "gdeck" << "youtube" << "HD";
-        QTest::newRow("slide show") << "slideshow" << "slideshow" << "IMG";
-        QTest::newRow("html channel") << "tv_html" << "tv" << "";
-        QTest::newRow("live") << "live" << "live" << "";
-        QTest::newRow("none") << "" << "off" << "";
+        QTest::newRow("game: like live, no badge") << "nesgame"
+                                                   << "youtube"
+                                                   << "";
+        QTest::newRow("studio") << "gdeck"
+                                << "youtube"
+                                << "HD";
+        QTest::newRow("slide show") << "slideshow"
+                                    << "slideshow"
+                                    << "IMG";
+        QTest::newRow("html channel") << "tv_html"
+                                      << "tv"
+                                      << "";
+        QTest::newRow("live") << "live"
+                              << "live"
+                              << "";
+        QTest::newRow("none") << ""
+                              << "off"
+                              << "";
     }
     void tile()
     {
