@@ -2,6 +2,7 @@
 
 #include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/kindhooks.h"
+#include "broadcast-kinds/slideshow.h"
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
 #include "core/staticreset.h"
@@ -19,9 +20,7 @@
 #include "utils/str.h"
 #include "utils/timeutils.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QImageWriter>
 
 int PopUpBroadcatStats::newFame = 0;
 int PopUpBroadcatStats::newMoney = 0;
@@ -38,17 +37,6 @@ void resetStats()
     PopUpBroadcatStats::newLikes = 0;
     PopUpBroadcatStats::newFans.clear();
     g_counting = false;
-}
-
-QByteArray jpeg(const QImage& picture, int quality)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.write(picture.convertToFormat(QImage::Format_RGB32));
-    return out;
 }
 
 QString replaceFirst(QString text, const QString& placeholder, const QString& value)
@@ -164,7 +152,7 @@ void PopUpBroadcatStats::sendPreview()
     if (!app || !app->config || !app->vconnector || !app->vconnector->connection() || preview.isNull())
         return;
     app->vconnector->connection()->call(QStringLiteral("saveBroadcastPreview"), {},
-                                        {app->config->instId(), broadcast->id(), jpeg(preview, PREVIEW_QUALITY)});
+                                        {app->config->instId(), broadcast->id(), Slides::encode(preview, PREVIEW_QUALITY)});
     m_previewSent = true;
 }
 

@@ -88,13 +88,13 @@ QImage Slides::scaled(const QImage& picture)
     return picture.scaled(to, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-QByteArray Slides::encode(const QImage& picture)
+QByteArray Slides::encode(const QImage& picture, int quality)
 {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(JPEG_QUALITY);
+    writer.setQuality(quality);
     writer.write(picture.convertToFormat(QImage::Format_RGB32));
     return out;
 }

@@ -35,7 +35,7 @@ public:
     static QSize scaledSize(const QSize& size);
     // Drawn at that size without smoothing.
     static QImage scaled(const QImage& picture);
-    static QByteArray encode(const QImage& picture);
+    static QByteArray encode(const QImage& picture, int quality = JPEG_QUALITY);
     // A received slide: a null image for anything but a JPEG within the limits.
     static QImage decodeSlide(const QByteArray& bytes);
     // One of the owner's files: JPEG, GIF or PNG, a null image otherwise.
