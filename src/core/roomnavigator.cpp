@@ -8,6 +8,7 @@
 namespace {
 QString g_room;
 QString g_scene;
+bool g_showingMyRoom = false;
 
 RoomNavigator::Services defaults()
 {
@@ -94,6 +95,15 @@ void RoomNavigator::play(const QString& roomId)
 
 void RoomNavigator::showMyRoom()
 {
+    // The tab bar answers the layout's new state by showing the own room: that answer must
+    // not run the move a second time inside this one.
+    if (g_showingMyRoom)
+        return;
+    g_showingMyRoom = true;
+    struct Done
+    {
+        ~Done() { g_showingMyRoom = false; }
+    } done;
     Services& s = services();
     const QString me = s.myId();
     s.setFragment(QStringLiteral("cam=") + me);
@@ -148,6 +158,7 @@ void RoomNavigator::reset()
 {
     g_room.clear();
     g_scene.clear();
+    g_showingMyRoom = false;
     services() = defaults();
     emit instance()->idsChanged();
 }

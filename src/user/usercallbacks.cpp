@@ -39,7 +39,13 @@ void UserCallbacks::setOnline(const QVariant& userId, const QVariant& online)
     emit onlineChanged(userId.toString(), online.toBool());
 }
 
-void UserCallbacks::off(const QVariant&) {}
+void UserCallbacks::off(const QVariant& userId)
+{
+    AppContext* a = app();
+    const QString id = userId.toString();
+    if (a && !id.isEmpty() && a->me->friends_uids().contains(id))
+        emit friendWentOff(id);
+}
 
 void UserCallbacks::onlineUpdate(const QVariant& cameOnline, const QVariant& wentOffline)
 {
@@ -76,6 +82,9 @@ void UserCallbacks::onlineUpdate(const QVariant& cameOnline, const QVariant& wen
     }
     // Counted by users whose presence changed, so repeated entries count once.
     ServerState::instance()->setTotalOnlineUsers(ServerState::instance()->totalOnlineUsers() + delta);
+    // The users box shows the general room again; the nick colours follow the presence once
+    // per frame (ServerState::onlineUsersChanged).
+    emit presenceUpdated();
 }
 
 void UserCallbacks::onSetInvis(const QVariant& userId, const QVariant& invisible)

@@ -33,4 +33,8 @@ signals:
     void starsChanged(const QString& userId, int stars);
     void onlineChanged(const QString& userId, bool online);
     void ownMoneyAndFameChanging(int moneyDelta, int fameDelta);
+    // A friend of the own user went offline ("off"); the presence of users changed
+    // ("onlineUpdate"). The online-users box follows both while a general room is current.
+    void friendWentOff(const QString& userId);
+    void presenceUpdated();
 };

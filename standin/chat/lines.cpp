@@ -14,8 +14,8 @@ namespace standin {
 
 namespace {
 constexpr int kMaxText = 1000;
-constexpr int kTickMinMs = 4000;
-constexpr int kTickMaxMs = 9000;
+constexpr int kTickMinMs = 1500;
+constexpr int kTickMaxMs = 4500;
 
 // Words of the demo world's users, in both of its languages.
 const QStringList& phrases()

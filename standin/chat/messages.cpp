@@ -97,6 +97,16 @@ private:
         }
         chargeCoins(*me, price, priv ? "private message" : "message");
 
+        // Joined before the line is stored, so that the room's history does not bring the
+        // line a second time after its push. A user's room: its owner hears what is said there.
+        if (!c.rooms.contains(roomId) && !priv)
+            joinRoom(c, roomId);
+        if (!priv && World::isUserId(roomId)) {
+            for (auto& other : clients()) {
+                if (other.userId == roomId && !other.rooms.contains(roomId))
+                    joinRoom(other, roomId);
+            }
+        }
         ChatMessage m;
         m.roomId = roomId;
         m.time = w.nextMessageTime();
@@ -106,15 +116,6 @@ private:
         m.priv = priv;
         w.addMessage(m);
         me->lastSend = w.now();
-        if (!c.rooms.contains(roomId) && !priv)
-            joinRoom(c, roomId);
-        // A user's room: its owner hears what is said there.
-        if (!priv && World::isUserId(roomId)) {
-            for (auto& other : clients()) {
-                if (other.userId == roomId)
-                    joinRoom(other, roomId);
-            }
-        }
 
         const QVariantMap obj = m.toObject();
         if (priv) {

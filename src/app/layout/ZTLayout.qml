@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.App
 import ZT.Utils
-import ZT.Ui
 import ZT.Layout
 
 // The main screen: the room tab bar on top; below it the main area (the state's display or
@@ -29,86 +28,13 @@ Item {
     Rectangle { anchors.fill: parent; color: "#e9ebef" }
 
     // The room tab bar.
-    Rectangle {
+    Loader {
         id: bar
         objectName: "tabBar"
         width: parent.width
-        height: 44
-        color: "#1d1f24"
-        readonly property string barState: root.model.barState
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            height: parent.height
-            Repeater {
-                model: [
-                    { st: "afisha", key: "layout_tab_cameras", icon: "\ue803" },
-                    { st: "my", key: "layout_tab_my_room", icon: "\ue811" },
-                    { st: "scene", key: "layout_tab_scene", icon: "\ue804" },
-                    { st: "city", key: "layout_tab_city", icon: "\ue813" },
-                    { st: "studio", key: "layout_tab_legion", icon: "\ue82a" },
-                    { st: "timetable", key: "layout_tab_timetable", icon: "\ue83c" },
-                    { st: "news", key: "layout_tab_news", icon: "\ue840" }
-                ]
-                Rectangle {
-                    id: tab
-                    required property var modelData
-                    objectName: "tab_" + tab.modelData.st
-                    readonly property bool selected: bar.barState === tab.modelData.st
-                    height: bar.height
-                    width: tabRow.implicitWidth + 24
-                    color: selected ? "#34373f" : tabArea.containsMouse ? "#2a2c33" : "transparent"
-                    Rectangle { visible: tab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 3; color: "#428bca" }
-                    Row {
-                        id: tabRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: tab.modelData.icon
-                            font.family: "Fontello"; font.pixelSize: 15
-                            color: tab.selected ? "#ffffff" : "#9a9ea8"
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: root.width >= 1000 // with the bar's tabs on the right
-                            text: (Str.revision, Str.getBase(tab.modelData.key))
-                            textFormat: Text.PlainText
-                            font.family: "Roboto"; font.weight: Font.Medium; font.pixelSize: 13
-                            color: tab.selected ? "#ffffff" : "#b5b9c2"
-                        }
-                    }
-                    MouseArea {
-                        id: tabArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.model.currentState = tab.modelData.st
-                    }
-                }
-            }
-        }
-        // The bar's own tabs on the right: the coin shop, the user search, the settings menu
-        // and full screen.
-        Row {
-            objectName: "barButtons"
-            anchors.right: parent.right
-            height: parent.height
-            ButTopBarShop {
-                objectName: "butShop"
-                showed: root.width >= 640 // narrow: the tabs on the left keep their room
-                height: bar.height
-                label: (Str.revision, Str.getBase("ui_shop"))
-                onClicked: ZT.openShop()
-            }
-            ButTopBarSearch { objectName: "butSearch"; showed: root.width >= 640; height: bar.height }
-            ButTopBarSettings { objectName: "butSettings"; height: bar.height }
-            TabBlackFullscreen {
-                objectName: "butFullscreen"
-                height: bar.height
-                onClicked: ZT.toggleFullScreen()
-            }
-        }
+        height: 50
+        source: root.slotUrl("bar")
+        onLoaded: if (item.hasOwnProperty("kind")) item.kind = "bar"
     }
 
     // The main area and the user list.

@@ -38,6 +38,10 @@ class ZTLayout : public QObject
     // The room video area and the camera list, for their views.
     Q_PROPERTY(ZTDisplayStream* stream READ streamArea CONSTANT)
     Q_PROPERTY(ZTDisplaySelectCam* general READ camList CONSTANT)
+    // The chat's parts, for their views.
+    Q_PROPERTY(ZTChatTabBar* bar READ tabBar CONSTANT)
+    Q_PROPERTY(ZTChatPanel* chat READ chatPanel CONSTANT)
+    Q_PROPERTY(BoxChatUsers* users READ userList CONSTANT)
 public:
     static inline const QString& AFISHA = LayoutStates::AFISHA;
     static inline const QString& MY = LayoutStates::MY;
@@ -80,6 +84,9 @@ public:
     BoxChatUsers* const OnlineUsersList;
     ZTDisplayStream* streamArea() const { return stream; }
     ZTDisplaySelectCam* camList() const { return general; }
+    ZTChatTabBar* tabBar() const { return bar; }
+    ZTChatPanel* chatPanel() const { return chat; }
+    BoxChatUsers* userList() const { return OnlineUsersList; }
     PageTimeTable* timetable() const { return m_timetable; }
     PageUserNews* pageUserNews() const { return m_pageUserNews; }
     PageMyControlPanel* controlPanel() const { return m_controlPanel; }
@@ -89,7 +96,7 @@ public:
     static QString (*myId)();
 
     // The view registry: which QML view fills a slot of the main screen ("general",
-    // "stream", "chat", "controlPanel", "legions", "timetable", "pageUserNews", "users").
+    // "stream", "chat", "controlPanel", "legions", "timetable", "pageUserNews", "users", "bar").
     // The features' views are registered by the composition root; a slot without one shows
     // the placeholder.
     static inline const QUrl PLACEHOLDER = QUrl(QStringLiteral("qrc:/ZT/Layout/SlotPlaceholder.qml"));

@@ -26,6 +26,7 @@
 #include "layout/chat/chatcallbacks.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
+#include "layout/chat/panel/chatviews.h"
 #include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/smilestable.h"
 #include "layout/chat/stickerstable.h"
@@ -150,7 +151,7 @@ void installChatHooks()
     ChatRoom::services().showTVService = &PopUpNavigator::showTVService;
 
     ZTChat::hooks().setTabBarState = [](const QString& state) {
-        if (ZT* a = ZT::app())
+        if (ZT* a = ZT::app(); a && a->ztlayout)
             a->ztlayout->bar->setCurrentState(state);
     };
     ZTChat::hooks().editMessage = [](ZTChatMessage* m) {
@@ -438,6 +439,24 @@ void connectSession(ZT* app)
     }
     QObject::connect(app, &ZT::instanceSelected, app, [](const QString& inst) { FamiliarManager::init(inst); });
 }
+// The chat on screen: its views in the layout's slots, and what reaches them from the rest of
+// the client (lit tabs, the addressee cleared by BACK, presence for the users box).
+void connectChatViews(ZT* app)
+{
+    ZTLayout* layout = app->ztlayout;
+    ZTLayout::registerView(QStringLiteral("chat"), ChatViews::chatView());
+    ZTLayout::registerView(QStringLiteral("bar"), ChatViews::barView());
+    ZTLayout::registerView(QStringLiteral("users"), ChatViews::usersView());
+    QObject::connect(layout->chat->render, &ChatRender::roomShown, layout->OnlineUsersList, &BoxChatUsers::showRoom);
+    QObject::connect(ZTChat::notifier(), &ZTChat::newMessageLed, layout->bar, &ZTChatTabBar::showLedNewMessage);
+    QObject::connect(ZTChat::notifier(), &ZTChat::cityTabLed, layout->bar->tabCity, &ZTChatTab::showLed);
+    QObject::connect(app, &ZT::chatAddresseeCleared, layout->chat->input,
+                     [layout] { layout->chat->input->setToUser(nullptr); });
+    if (auto* u = qobject_cast<UserCallbacks*>(app->connector->router()->handlerOf(QStringLiteral("off")))) {
+        QObject::connect(u, &UserCallbacks::friendWentOff, layout->OnlineUsersList, &BoxChatUsers::friendWentOff);
+        QObject::connect(u, &UserCallbacks::presenceUpdated, layout->OnlineUsersList, &BoxChatUsers::presenceUpdated);
+    }
+}
 } // namespace
 
 void install(ZT* app)
@@ -451,6 +470,7 @@ void install(ZT* app)
     registerCallbacks(app);
     installHooks(app);
     connectSession(app);
+    connectChatViews(app);
 
     // Local-test pictures stay off: the client never switches that flag on.
     BitmapLoaderManager::setGaeUrl(PreloaderConfig::GAE_URL);

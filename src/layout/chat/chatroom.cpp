@@ -344,11 +344,22 @@ QList<MessageRender*> ChatRoom::takeLines() { return m_lines->takeAll(); }
 void ChatRoom::showTVServices(const QList<QObject*>& serviceList, ZTUser* seller)
 {
     for (MessageRender* line : lines()) {
-        if (line->kind() == MessageRender::SERVICES_PACK)
+        if (line->kind() == MessageRender::SERVICES_PACK) {
+            // Shown once: the records of a later request are not needed.
+            for (QObject* s : serviceList) {
+                if (s && !s->parent())
+                    s->deleteLater();
+            }
             return;
+        }
     }
     addSmartText(Str::getBase(QStringLiteral("chat_services_list")), {{QStringLiteral("user"), asValue(seller)}});
-    appendLine(MessageRender::servicesPack(new TVServicesPack(seller, serviceList)));
+    auto* pack = new TVServicesPack(seller, serviceList);
+    for (QObject* s : serviceList) {
+        if (s && !s->parent())
+            s->setParent(pack);
+    }
+    appendLine(MessageRender::servicesPack(pack));
 }
 
 void ChatRoom::addSubCamMessage(QObject* broadcast)

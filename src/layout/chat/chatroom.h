@@ -116,6 +116,8 @@ public:
     // Rows that the placeholder hands on to the room it stood in for.
     QList<MessageRender*> takeLines();
 
+    // Appends the seller's paid services once (a notice and the pack); the pack takes the
+    // records that have no parent, and when the room already holds a pack they are dropped.
     void showTVServices(const QList<QObject*>& services, ZTUser* seller);
     void addSubCamMessage(QObject* broadcast);
 

@@ -172,8 +172,25 @@ void ChatSender::deleteMessage(ZTChatMessage* message)
     const QString roomId = message->roomid;
     const qint64 time = qint64(message->time);
     const bool shout = message->type == ZTChatMessage::BIG;
-    auto onReply = [](const QVariant& reply) {
-        switch (reply.toInt()) {
+    // The line changes only once the server has removed the message: a refusal leaves it as
+    // it was and says why.
+    auto onReply = [roomId, id, shout](const QVariant& reply) {
+        AppContext* app = AppContext::get();
+        if (!app)
+            return;
+        bool ok = false;
+        const int code = reply.toInt(&ok);
+        if (!ok)
+            return; // no code: the server answered with an error, nothing was removed
+        switch (code) {
+        case 0:
+            if (shout) {
+                for (ChatRoom* r : std::as_const(ZTChat::rooms()))
+                    r->removeMessage(id, app->me);
+            } else {
+                ZTChat::removeMessage(roomId, id, app->me);
+            }
+            break;
         case 1:
             SharedPopups::noAdmin();
             break;
@@ -188,5 +205,4 @@ void ChatSender::deleteMessage(ZTChatMessage* message)
         app->call(QStringLiteral("removeShoutMessage"), onReply, {time});
     else
         app->call(QStringLiteral("removeMessage"), onReply, {roomId, time});
-    ZTChat::removeMessage(roomId, id, app->me);
 }

@@ -8,8 +8,9 @@ class ZTChatMessage;
 class ZTUser;
 
 // The chat's remote calls and the policy around them: sending a line (the local echo at
-// once, the reply codes to popups or a line, the send delay) and deleting one. Lines are
-// numbered by a running key for the whole run.
+// once, the reply codes to popups or a line, the send delay) and deleting one (the line
+// changes only when the server accepts the removal). Lines are numbered by a running key
+// for the whole run.
 class ChatSender
 {
 public:

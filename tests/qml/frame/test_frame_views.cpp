@@ -13,6 +13,10 @@ Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
+// The chat's views in the layout's slots: the tab bar, the chat panel, the user list.
+Q_IMPORT_QML_PLUGIN(ZT_Chat_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_CorePlugin)
 
 #include "../../unit/frame/frametestenv.h"
 
@@ -450,7 +454,8 @@ private slots:
         UiContext::setPopupOpener([&](const QString& cls) { opened << cls; });
         int shops = 0;
         AppHooks::get().openShop = [&](QObject*) { ++shops; };
-        QVERIFY(show("AppHost.qml", {1100, 700}));
+        // Wide enough for the tab bar to show every button.
+        QVERIFY(show("AppHost.qml", {1280, 720}));
         QTRY_VERIFY(item("butSettings"));
         for (const char* name : {"butSettings", "butSearch", "butShop", "butFullscreen"}) {
             QQuickItem* b = item(name);

@@ -105,6 +105,9 @@ private slots:
         QFETCH(QString, state);
         if (state == "afisha")
             layout->setCurrentState("city");
+        // The own room shows as "myScene" while the own user broadcasts there (the tab bar's
+        // "my" shows the own room again).
+        publishing = state == "myScene";
         QSignalSpy url(layout, &ZTLayout::urlUpdateRequested);
         layout->setCurrentState(state);
         QCOMPARE(url.count(), 1);

@@ -367,19 +367,25 @@ private slots:
         QVERIFY(ChatRoom::empty()->messages().isEmpty());
     }
 
-    void deleteRemovesAtOnce()
+    // The line changes only when the server accepts; a refusal leaves it and says why.
+    void deleteWaitsForTheServer()
     {
         f.logInAs(uid(1));
         ChatRoom* gen = room("GEN_ru");
         auto* m = ZTChatMessage::createFromFMS({{"text", "t"}, {"time", 55.0}}, nullptr, nullptr);
         gen->addMessage(m);
         ChatSender::deleteMessage(m);
-        QCOMPARE(gen->messages().first()->type, ZTChatMessage::MSG_SYSTEM);
         const auto c = f.chat->callsNamed("removeMessage");
         QCOMPARE(c.size(), 1);
         QCOMPARE(c.first().args, (QVariantList{"GEN_ru", qint64(55)}));
+        QCOMPARE(gen->messages().first()->type, int(ZTChatMessage::NORMAL));
         c.first().onResult(2);
         QCOMPARE(f.popupText(), QString("remove_message_error"));
+        QCOMPARE(gen->messages().first()->text, QString("t"));
+
+        ChatSender::deleteMessage(m);
+        f.chat->callsNamed("removeMessage").last().onResult(0);
+        QCOMPARE(gen->messages().first()->type, int(ZTChatMessage::MSG_SYSTEM));
     }
 
     void banResults_data()

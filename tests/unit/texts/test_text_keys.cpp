@@ -52,7 +52,6 @@ const DynamicSite kDynamic[] = {
      R"re("(of_[a-z]+)")re"},
     {"src/app/layout/ZTLayout.qml", "keys[name]", "the slot captions of the table in caption()",
      R"re("\w+"\s*:\s*"(layout_\w+)")re"},
-    {"src/app/layout/ZTLayout.qml", "tab.modelData.key", "the tab labels of the tab bar's model", R"re(\bkey\s*:\s*"(\w+)")re"},
     {"src/broadcast-kinds/kindbox.cpp", "keyOrText", "setNotice passes its key on; its callers are checked", nullptr},
     {"src/broadcast-kinds/channelboxes.cpp", "kNotFound", "the box's notice named once at the top of the file",
      R"re(kNotFound = QStringLiteral\("(\w+)"\))re"},

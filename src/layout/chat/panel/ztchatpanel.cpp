@@ -27,7 +27,46 @@ ZT_STATIC_RESET(resetPanelHooks)
 
 ZTChatPanel::ZTChatPanel(QObject* parent)
     : QObject(parent)
-{}
+    , render(new ChatRender(this))
+    , input(new ZTChatInput(this))
+{
+    render->setInput(input);
+    input->setRender(render);
+    connect(ZTChat::notifier(), &ZTChat::showRoom, render, [this](ChatRoom* room) { render->showRoom(room); });
+    if (ZTChat::currentRoom())
+        render->showRoom(ZTChat::currentRoom());
+}
+
+void ZTChatPanel::newestLineClicked() { render->goDown(true, true); }
+
+QObject* ZTChatPanel::meObject() const
+{
+    AppContext* app = AppContext::get();
+    return app ? app->me : nullptr;
+}
+
+QString ZTChatPanel::effectTitle() const
+{
+    AppContext* app = AppContext::get();
+    if (!app || !app->me)
+        return {};
+    // The enchantment is the record its subsystem made, or the server's object as it came.
+    const QVariant effect = app->me->currentEffect();
+    QString caster;
+    QString name;
+    if (QObject* record = effect.value<QObject*>()) {
+        if (QObject* from = record->property("from").value<QObject*>())
+            caster = from->property("nick").toString();
+        name = record->property("slot").toMap().value(QStringLiteral("title")).toString();
+    } else {
+        const QVariantMap m = effect.toMap();
+        const QString fromId = m.value(QStringLiteral("from")).toMap().value(QStringLiteral("id")).toString();
+        if (!fromId.isEmpty() && PoolUsers::contains(fromId))
+            caster = PoolUsers::getUserById(fromId)->nick();
+        name = m.value(QStringLiteral("title")).toString();
+    }
+    return ChatEffectInfo::getTitle(caster, name, app->me->effectTime());
+}
 
 ZTChatPanel::~ZTChatPanel() { Timers::cancel(m_poll); }
 
@@ -124,39 +163,4 @@ void ZTChatPanel::setCurrentState(const QString& s)
         return;
     m_state = s;
     emit currentStateChanged();
-}
-
-ZTChatTabBar::ZTChatTabBar(QObject* parent)
-    : QObject(parent)
-{}
-
-void ZTChatTabBar::setCurrentState(const QString& s)
-{
-    if (m_state == s)
-        return;
-    m_state = s;
-    ++m_entries;
-    emit currentStateChanged();
-}
-
-void ZTChatTabBar::showLedNewMessage(const QString&) {}
-
-BoxChatUsers::BoxChatUsers(QObject* parent)
-    : QObject(parent)
-{}
-
-void BoxChatUsers::setCurrentState(const QString& s)
-{
-    if (m_state == s)
-        return;
-    m_state = s;
-    emit changed();
-}
-
-void BoxChatUsers::setShowed(bool on)
-{
-    if (m_showed == on)
-        return;
-    m_showed = on;
-    emit changed();
 }

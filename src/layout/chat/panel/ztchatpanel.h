@@ -7,22 +7,32 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+#include "layout/chat/panel/boxchatusers.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
+#include "layout/chat/panel/ztchattabbar.h"
 #include "platform/clock/timers.h"
 
 // The chat panel of the main layout (the room registry is ZTChat): "portrait" (a column
-// beside the display) or "landscape" (a strip below it). Beside its state it holds the rules
+// beside the display) or "landscape" (a strip below it). It holds the chat view (`render`,
+// which shows every room the registry selects) and the input bar (`input`), and the rules
 // its layout binds to: the room caption, when the room controls show, and the height of an
 // on-screen keyboard learned from the host.
 //
 //   Label { text: Str.getBase(panel.getInRoomKey(room.count)) }
 //   Row { visible: panel.getBarVisible() }
 //   panel.AskKeyBoardSize()   // the input got the focus on a phone
+//   panel.render.goDown(true, true); panel.input.setToUser(user, line)
 class ZTChatPanel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the main layout makes the chat panel")
     Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY currentStateChanged)
+    Q_PROPERTY(ChatRender* render READ renderObject CONSTANT)
+    Q_PROPERTY(ZTChatInput* input READ inputObject CONSTANT)
+    // The own user (the ban and enchantment bars), read when the panel's view is made.
+    Q_PROPERTY(QObject* me READ meObject CONSTANT)
 public:
     static constexpr int KEYBOARD_ASKS = 11;
     static constexpr qint64 KEYBOARD_ASK_MS = 100;
@@ -42,6 +52,15 @@ public:
     // The host's answer, in device pixels.
     Q_INVOKABLE void onSoftKeyboardSize(double keyboardHeight);
     int keyboardAsks() const { return m_asks; }
+    // The newest-line link: to the end, animated, the unread count cleared.
+    Q_INVOKABLE void newestLineClicked();
+    // The enchantment bar's text for the own current enchantment (ChatEffectInfo::getTitle).
+    Q_INVOKABLE QString effectTitle() const;
+
+    ChatRender* const render;
+    ZTChatInput* const input;
+    ChatRender* renderObject() const { return render; }
+    ZTChatInput* inputObject() const { return input; }
 
     // Asks the host for the keyboard's height (the event "getSoftkeyboardSize"); no host
     // of this client answers, so it does nothing unless one is installed.
@@ -53,6 +72,8 @@ signals:
     void currentStateChanged();
 
 private:
+    QObject* meObject() const;
+
     QString m_state = QStringLiteral("portrait");
     TimerId m_poll = 0;
     int m_asks = 0;
@@ -83,51 +104,4 @@ public:
     explicit ChatEffectInfo(QObject* parent = nullptr);
     Q_INVOKABLE static QString getTitle(const QString& casterNick, const QString& effectName, const QVariant& time);
     Q_INVOKABLE void click();
-};
-
-// The room tab bar; entering one of its states selects the room of that screen.
-class ZTChatTabBar : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the main layout makes the tab bar")
-    Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY currentStateChanged)
-public:
-    explicit ZTChatTabBar(QObject* parent = nullptr);
-    QString currentState() const { return m_state; }
-    // Changes only when it differs.
-    void setCurrentState(const QString& s);
-    int entries() const { return m_entries; }
-    void showLedNewMessage(const QString& roomId);
-
-signals:
-    void currentStateChanged();
-
-private:
-    QString m_state;
-    int m_entries = 0;
-};
-
-// The list of the room's users: "small" (narrow rows) or "normal" (title and full rows).
-class BoxChatUsers : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the main layout makes the user list")
-    Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY changed)
-    Q_PROPERTY(bool showed READ showed WRITE setShowed NOTIFY changed)
-public:
-    explicit BoxChatUsers(QObject* parent = nullptr);
-    QString currentState() const { return m_state; }
-    void setCurrentState(const QString& s);
-    bool showed() const { return m_showed; }
-    void setShowed(bool on);
-    void showOnlineFriends() {}
-
-signals:
-    void changed();
-
-private:
-    QString m_state = QStringLiteral("small");
-    bool m_showed = true;
 };

@@ -1,0 +1,228 @@
+// The chat on screen, the whole client against the stand-in's demo world under a display: a
+// busy general room, reading back while lines arrive (the unread count, "go down"), the
+// input bar in each state, the tab bar with its lights, and the user list in both sizes.
+// Screenshots go to $ZT_SCREENS_DIR.
+#include "zt_qml_imports.h"
+
+#include "../../integration/standin/rawclient.h"
+#include "app/layout/ztlayout.h"
+#include "app/zt.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/panel/boxchatusers.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
+#include "layout/chat/panel/ztchattabbar.h"
+#include "layout/chat/ztchat.h"
+#include "platform/clock/frameclock.h"
+#include "support/clientfixture.h"
+#include "support/standinprocess.h"
+#include "support/warningcollector.h"
+#include "ui/uisetup.h"
+#include "user/poolusers.h"
+#include "user/ztuserme.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zt::test;
+
+static QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* c : root->childItems()) {
+        if (QQuickItem* f = findItem(c, name))
+            return f;
+    }
+    return nullptr;
+}
+
+class TestChatViewScreens : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+    QQuickWindow* window = nullptr;
+
+    // The window, or the part an item covers, after the next frames are drawn.
+    QImage shot(const QString& name, QQuickItem* item = nullptr)
+    {
+        QTest::qWait(300);
+        QImage image = window->grabWindow();
+        if (item) {
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const qreal dpr = image.devicePixelRatio();
+            image = image.copy(QRect(int(r.x() * dpr), int(r.y() * dpr), int(r.width() * dpr), int(r.height() * dpr)));
+        }
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            image.save(dir + "/" + name + ".png");
+        }
+        return image;
+    }
+    static int distinctColours(const QImage& image)
+    {
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3)
+                seen.insert(image.pixel(x, y));
+        }
+        return seen.size();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString())); }
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+
+    void chatOnScreen()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::alice.session});
+        WarningCollector::install();
+        QQmlApplicationEngine engine;
+        engine.addImportPath("qrc:/");
+        installUiKit(&engine);
+        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        window->resize(1280, 760);
+        zt->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 20000));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        ChatRoom* gen = ZTChat::currentRoom();
+        ChatRender* render = zt->ztlayout->chatPanel()->renderObject();
+        ZTChatInput* input = zt->ztlayout->chatPanel()->inputObject();
+        ZTChatTabBar* bar = zt->ztlayout->tabBar();
+        QQuickItem* content = window->contentItem();
+
+        // Two other users keep the room busy.
+        RawClient boris(standin.caFile());
+        RawClient vera(standin.caFile());
+        QVERIFY(boris.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::boris.session));
+        QVERIFY(vera.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::vera.session));
+        const QStringList said = {
+            "Добрый вечер всем *smile*",
+            "Hi everyone, who is streaming tonight?",
+            "Алиса, ты сегодня в эфире?",
+            "The city room is quiet today",
+            "Кто идёт на концерт в субботу? *wink*",
+            "I just got back from work",
+            "Смотрите новый эфир у Веры",
+            "Thanks for the roses! *give_rose*",
+            "Какая музыка у вас играет?",
+            "Good luck in the quiz, everyone",
+            "Пишите в личку, если что",
+            "That was a great show yesterday *rofl*",
+            "Кто-нибудь знает, во сколько начало?",
+            "It starts at nine, I think",
+            "Спасибо! Буду ждать",
+            "Has anyone seen the new legion room?",
+            "Да, там очень красиво *smile*",
+            "I will drop by after dinner",
+            "Всем хорошего вечера!",
+            "See you all later",
+        };
+        int key = 2;
+        for (int i = 0; i < said.size(); ++i) {
+            RawClient& who = i % 2 ? vera : boris;
+            const char* id = i % 2 ? demo::vera.id : demo::boris.id;
+            QVERIFY(who.call("sendMessage", {"GEN_ru", QVariantMap{{"text", said.at(i)}, {"fromId", id}}, key++}).isValid());
+        }
+        QVERIFY(waitUntil([&] { return gen->lines().size() >= said.size(); }, 15000));
+        input->setText(QString::fromUtf8("Всем привет! Я сегодня в эфире в девять"));
+        QCOMPARE(input->sendMessage(false), int(ZTChatInput::Sent));
+        QVERIFY(waitUntil([&] { return !render->isScrolled() && !render->animating(); }, 5000));
+        const QImage main = shot("chat_main_layout_busy");
+        QVERIFY(distinctColours(main) > 50);
+
+        // Reading back: arriving lines are counted, not scrolled to; "go down" clears them.
+        QQuickItem* list = findItem(content, "dataGroup");
+        QVERIFY(list);
+        list->setProperty("contentY", 0);
+        QVERIFY(waitUntil([&] { return render->isScrolled(); }, 3000));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(boris
+                        .call("sendMessage",
+                              {"GEN_ru",
+                               QVariantMap{{"text", QString("line %1 while reading").arg(i)}, {"fromId", demo::boris.id}},
+                               key++})
+                        .isValid());
+        }
+        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 3; }, 10000));
+        QVERIFY(render->isScrolled());
+        QQuickItem* newest = findItem(content, "newestLink");
+        QVERIFY(newest && newest->isVisible());
+        shot("chat_reading_back_unread");
+        render->goDown(true, false);
+        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 0 && !render->isScrolled(); }, 5000));
+
+        // The input bar in each state.
+        QQuickItem* inputView = findItem(content, "chatInput");
+        QVERIFY(inputView);
+        input->resetInput();
+        shot("chat_input_nouser", inputView);
+        ZTUser* b = PoolUsers::getUserById(demo::boris.id);
+        input->setToUser(b);
+        input->setText("see you at nine");
+        shot("chat_input_normal", inputView);
+        input->setToUser(b);
+        shot("chat_input_whisper", inputView);
+        input->setToUser(b);
+        shot("chat_input_shout", inputView);
+        input->addresseeClicked();
+        QCOMPARE(input->currentState(), QString("select"));
+        shot("chat_input_select", inputView);
+        input->crossClicked();
+        input->resetInput();
+
+        // The tab bar with lights: the own room's and the city's tabs lit.
+        QQuickItem* barView = findItem(content, "chatTabBar");
+        QVERIFY(barView);
+        bar->showLedNewMessage(demo::alice.id);
+        bar->showLedNewMessage("r_" + QString::number(zt->me->city()));
+        QVERIFY(bar->tabMy->ledOpacity() > 0 && bar->tabCity->ledOpacity() > 0);
+        shot("chat_tab_bar_lights", barView);
+
+        // The user list of a user room, wide and narrow.
+        QVERIFY(boris
+                    .call("sendMessage",
+                          {demo::alice.id, QVariantMap{{"text", "knock knock"}, {"fromId", demo::boris.id}}, key++})
+                    .isValid());
+        QVERIFY(vera.call("sendMessage",
+                          {demo::alice.id, QVariantMap{{"text", "hi Alice *smile*"}, {"fromId", demo::vera.id}}, 3})
+                    .isValid());
+        QVERIFY(waitUntil(
+            [&] {
+            return ZTChat::rooms().value(demo::alice.id) && ZTChat::rooms().value(demo::alice.id)->lines().size() >= 2;
+            },
+            10000));
+        ZTChat::selectRoom(demo::alice.id);
+        BoxChatUsers* users = zt->ztlayout->userList();
+        QVERIFY(waitUntil([&] { return users->usersModel()->count() >= 2; }, 10000));
+        QQuickItem* usersView = findItem(content, "boxChatUsers");
+        QVERIFY(usersView);
+        QCOMPARE(users->currentState(), QString("normal"));
+        shot("chat_users_normal", usersView);
+        shot("chat_own_room");
+        window->resize(900, 600);
+        QVERIFY(waitUntil([&] { return users->currentState() == "small"; }, 5000));
+        shot("chat_users_small", usersView);
+        shot("chat_main_layout_narrow");
+
+        FrameClock::instance()->stop();
+        WarningCollector::uninstall();
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestChatViewScreens)
+#include "test_chatview_screens.moc"
