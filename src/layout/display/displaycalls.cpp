@@ -36,7 +36,7 @@ bool hasGame(const ZTUser* u)
 }
 } // namespace
 
-void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera)
+void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::function<void(int)> answered)
 {
     AppContext* app = AppContext::get();
     if (!app || !b)
@@ -45,7 +45,9 @@ void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera)
     QPointer<Broadcast> guard(b);
     app->call(
         QStringLiteral("publishBroadcast"),
-        [guard, startCamera](const QVariant& reply) {
+        [guard, startCamera, answered](const QVariant& reply) {
+        if (answered)
+            answered(reply.toInt());
         switch (reply.toInt()) {
         case 2: {
             if (!guard)

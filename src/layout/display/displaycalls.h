@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Broadcast;
 
@@ -15,8 +16,9 @@ class DisplayCalls
 public:
     // "publishBroadcast"(type, stream name, start, duration, title, the language of the own
     // country, room id, cover). A broadcast sent again for its new title (startCamera false)
-    // leaves the camera as it is.
-    static void publishBroadcast(Broadcast* broadcast, bool startCamera = true);
+    // leaves the camera as it is. `answered` hears the server's result code, whatever it is.
+    static void publishBroadcast(Broadcast* broadcast, bool startCamera = true,
+                                 std::function<void(int result)> answered = {});
     // Removes the broadcast's box at once; sends "stopGame" first when the current broadcast is
     // the user's own and a game runs in his room (another user's game is the server's to stop);
     // then "needRemoveCamera"(room id, id), and on the reply unpublishes the own live camera.

@@ -88,12 +88,17 @@ private slots:
     }
 
     // The running own broadcast's statistics grow by what the server's coin and fame totals
-    // change, counted before the own record takes them.
+    // change, counted before the own record takes them; with no own broadcast running nothing
+    // counts.
     void moneyAndFameCountInTheBroadcastsStatistics()
     {
         ZTUserMe* me = f.logInAs(uid(1));
         me->setMoney(100);
         me->setFame(40);
+        QVERIFY(f.serverCall("updateMoneyAndFame", {110, 40}));
+        QCOMPARE(PopUpBroadcatStats::newMoney, 0);
+        me->setMoney(100);
+        PopUpBroadcatStats::ownBroadcastStarted();
         PopUpBroadcatStats::newMoney = 3;
         PopUpBroadcatStats::newFame = 0;
         QVERIFY(f.serverCall("updateMoneyAndFame", {90, 55}));
