@@ -4,6 +4,7 @@
 #include "app/layout/popup/ztpopuper.h"
 #include "broadcast-kinds/channelboxes.h"
 #include "broadcast-kinds/kindhooks.h"
+#include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
@@ -18,10 +19,6 @@
 #include "utils/str.h"
 #include "utils/timeutils.h"
 
-int PopUpBroadcatStats::newFame = 0;
-int PopUpBroadcatStats::newMoney = 0;
-int PopUpBroadcatStats::newLikes = 0;
-QMap<QString, QObject*> PopUpBroadcatStats::newFans;
 
 DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
     : QObject(parent)
@@ -29,16 +26,14 @@ DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
 
 void DisplayBoxYoutube::update() {}
 
-PopUpBroadcatStats::PopUpBroadcatStats(QObject* parent)
-    : ZTPopup(parent)
-{}
-
 void BroadcastKinds::install(QObject* context)
 {
     ZTDisplayBoxes::registerKind(Broadcast::TV, [] { return new DisplayBoxTV; });
     ZTDisplayBoxes::registerKind(Broadcast::TV_HTML, [] { return new DisplayBoxHTML; });
     ZTDisplayBoxes::registerKind(Broadcast::RADIO, [] { return new DisplayBoxRadio; });
     ZTDisplayBoxes::registerKind(Broadcast::GDECK, [] { return new DisplayBoxGdeck; });
+    ZTDisplayBoxes::registerKind(Broadcast::SLIDESHOW, [] { return new DisplayBoxSlideShow; });
+    SlideShowPublisher::instance();
     // The volume kept for a broadcast's streams goes with it.
     QObject::connect(Broadcasts::instance(), &Broadcasts::ended, context, [](Broadcast* b) {
         AppContext* app = AppContext::get();
@@ -47,6 +42,10 @@ void BroadcastKinds::install(QObject* context)
         NetStreamSlot::forgetSound(DisplayBoxLive::streamNameFor(app->config->instId(), b->id()));
         if (b->type() == Broadcast::GDECK)
             NetStreamSlot::forgetSound(DisplayBoxGdeck::streamPath(b->streamName()));
+        // The statistics count while an own broadcast runs.
+        const QString me = myId();
+        if (!me.isEmpty() && b->user() && b->user()->id() == me && Broadcasts::getAllBroadcastsByUid(me).isEmpty())
+            PopUpBroadcatStats::ownBroadcastEnded();
     });
 }
 
@@ -101,7 +100,10 @@ void BroadcastKinds::start(Broadcast* broadcast, Broadcast* parent)
     QPointer<Broadcast> guard(broadcast);
     KindHooks::get().waitForRoomOwner(broadcast, [guard](std::function<void(bool)> continuation) {
         if (guard)
-            DisplayCalls::publishBroadcast(guard, true, continuation);
+            DisplayCalls::publishBroadcast(guard, true, [guard, continuation](int result) {
+                if (continuation)
+                    continuation(result == 2 && guard);
+            });
         else if (continuation)
             continuation(false);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/layout/popup/ztpopup.h"
+#include "broadcast-kinds/broadcaststats.h"
 #include "broadcast-kinds/controlpanel.h"
 #include "broadcast-kinds/titlepopups.h"
 
@@ -20,20 +21,6 @@ public:
     explicit DisplayBoxYoutube(QObject* parent = nullptr);
     // Loads the broadcast's video at the seconds elapsed since its start, when the player exists.
     void update();
-};
-
-// The statistics of a finished own broadcast, and the counters of the running one.
-class PopUpBroadcatStats : public ZTPopup
-{
-    Q_OBJECT
-    Q_CLASSINFO("component", "qrc:/ZT/BroadcastKinds/PopUpBroadcatStats.qml")
-public:
-    explicit PopUpBroadcatStats(QObject* parent = nullptr);
-    QPointer<Broadcast> broadcast;
-    static int newFame;
-    static int newMoney;
-    static int newLikes;
-    static QMap<QString, QObject*> newFans; // fan id -> ZTUser
 };
 
 // The start road every kind shares, and the kinds' part of the room display.

@@ -17,6 +17,8 @@ KindHooks defaults()
     h.streamKey = [] { return QString(); };
     h.setStreamKey = [](const QString&) {};
     h.updateGDPreview = [](const QImage&) {};
+    h.openPopupWith = [](const QString&, const QVariantMap&) { return false; };
+    h.showUsers = [](const QString&, const QList<ZTUser*>&) { return false; };
     h.copyText = [](const QString& text) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             app->clipboard()->setText(text);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class Broadcast;
+class ZTUser;
 
 // What the broadcast kinds ask of the rest of the client: the popups of other subsystems by
 // class name, the guest-camera wait popup, the two stored settings of "zt/settings" and the
@@ -30,6 +33,11 @@ struct KindHooks
     std::function<void(const QString&)> setStreamKey;
     // The own room's preview from a studio picture (stretched into the room preview, uploaded).
     std::function<void(const QImage&)> updateGDPreview;
+    // Another subsystem's popup by class name with its fields (the share and replay popups);
+    // false when no such popup is registered.
+    std::function<bool(const QString& className, const QVariantMap& fields)> openPopupWith;
+    // The list of users with a title (the new fans of a broadcast); false without that popup.
+    std::function<bool(const QString& title, const QList<ZTUser*>& users)> showUsers;
     // The system clipboard.
     std::function<void(const QString&)> copyText;
 

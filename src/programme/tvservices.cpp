@@ -354,20 +354,7 @@ PopUpSelectPriceTVService::PopUpSelectPriceTVService(QObject* parent)
 
 // ---- what the composition root installs
 
-namespace {
-// A target that makes a popup of the class, with its fields filled in by `fill`.
-template<class Popup>
-TVServices::PopupTarget target(const QString& className, void (*fill)(Popup*, const QVariantMap&))
-{
-    return {className, [fill](const QVariantMap& fields) -> ZTPopup* {
-                if (!app())
-                    return nullptr;
-                auto* p = new Popup(app()->popuper);
-                fill(p, fields);
-                return p;
-            }};
-}
-} // namespace
+using TVServices::target;
 
 QList<TVServices::PopupTarget> TVServices::popupTargets()
 {

@@ -14,6 +14,8 @@
 // seller; the client's checks spare a round trip.
 
 #include "app/layout/popup/ztpopup.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "core/appcontext.h"
 #include "programme/tvservicemodel.h"
 #include "ui/popups/uipopups.h"
 #include "utils/objectlistmodel.h"
@@ -189,5 +191,19 @@ struct PopupTarget
     std::function<ZTPopup*(const QVariantMap& fields)> make;
 };
 QList<PopupTarget> popupTargets();
+// A target that makes a popup of the class under the popup manager, with its fields filled
+// in by `fill`; none while no application runs.
+template<class Popup>
+PopupTarget target(const QString& className, void (*fill)(Popup*, const QVariantMap&))
+{
+    return {className, [fill](const QVariantMap& fields) -> ZTPopup* {
+                AppContext* a = AppContext::get();
+                if (!a)
+                    return nullptr;
+                auto* p = new Popup(a->popuper);
+                fill(p, fields);
+                return p;
+            }};
+}
 void reset();
 } // namespace TVServices

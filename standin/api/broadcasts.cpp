@@ -7,10 +7,16 @@
 
 namespace standin {
 
+void addFinishedBroadcastNews(Standin& s, const User& owner, const HttpRequest& r); // api/tvshows.cpp
+
 void addBroadcastsMethods(ApiMethods& api)
 {
     api.add("on_finish_broadcast", [](const HttpRequest& r, Standin& s) -> QJsonValue {
-        return ApiMethods::sessionUser(r, s) ? QJsonValue("ok") : ApiMethods::refused();
+        const User* me = ApiMethods::sessionUser(r, s);
+        if (!me)
+            return ApiMethods::refused();
+        addFinishedBroadcastNews(s, *me, r);
+        return QJsonValue("ok");
     });
 }
 

@@ -12,7 +12,8 @@ namespace standin {
     X(Games)            \
     X(Letters)          \
     X(Profiles)         \
-    X(TVServices)
+    X(TVServices)       \
+    X(TVShows)
 
 #define ZT_DECLARE_AREA(Area) void add##Area##Methods(ApiMethods& api);
 ZT_API_AREAS(ZT_DECLARE_AREA)

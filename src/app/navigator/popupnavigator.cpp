@@ -42,7 +42,7 @@ QObject* ownerOf(const QObject* model, const char* field)
     if (!model)
         return nullptr;
     if (const auto* show = qobject_cast<const TVShowModel*>(model))
-        return show->owner;
+        return show->owner();
     if (const auto* service = qobject_cast<const TVServiceModel*>(model))
         return service->seller();
     return model->property(field).value<QObject*>();

@@ -11,7 +11,9 @@
 #include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/kindhooks.h"
 #include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
+#include "broadcast-kinds/watchcard.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/preloaderconfig.h"
@@ -211,8 +213,10 @@ void installHooks(ZT* app)
 
     // Paid services open through the navigator, which makes the programme's popups by class.
     TVServices::showTVService = [](QObject* service) { PopUpNavigator::showTVService(service); };
-    for (const TVServices::PopupTarget& target : TVServices::popupTargets())
+    for (const TVServices::PopupTarget& target : TVServices::popupTargets() + TVShows::popupTargets())
         PopUpNavigator::registerTarget(target.className, {target.make, {}});
+    ZTLayout::registerView(QStringLiteral("timetable"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageTimeTable.qml")));
+    ZTLayout::registerView(QStringLiteral("pageUserNews"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageUserNews.qml")));
 
     ZTUser::legionFromGAE = [](const QString& id) -> QObject* { return LegionModel::loadFromGAE(id); };
     ZTUser::legionFromFMS = [](const QVariantMap& legion) -> QObject* { return LegionModel::createFromFMS(legion); };
@@ -269,19 +273,12 @@ void installHooks(ZT* app)
     DisplayHooks& display = DisplayHooks::get();
     display.playPublicSound = [] { playIfEnabled(&ZT::soundPublicMessage); };
     display.isRecordAllow = &AppStateSettings::isRecordAllow;
-    display.ownBroadcastStarted = [](Broadcast*) {
-        PopUpBroadcatStats::newFame = 0;
-        PopUpBroadcatStats::newMoney = 0;
-        PopUpBroadcatStats::newLikes = 0;
-        PopUpBroadcatStats::newFans.clear();
-    };
+    display.ownBroadcastStarted = [](Broadcast*) { PopUpBroadcatStats::ownBroadcastStarted(); };
     display.showBroadcastStats = [](Broadcast* b) {
         ZT* a = ZT::app();
         if (!a)
             return;
-        auto* popup = new PopUpBroadcatStats(a->popuper);
-        popup->broadcast = b;
-        PopUpNavigator::show(popup);
+        PopUpNavigator::show(new PopUpBroadcatStats(b, a->popuper));
     };
     display.newRound = [](int roundNum) {
         ZT* a = ZT::app();
@@ -317,6 +314,18 @@ void installHooks(ZT* app)
         return PopUpNavigator::open(className, fields) != nullptr;
     };
     kinds.hasPopup = &PopUpNavigator::hasTarget;
+    kinds.openPopupWith = [](const QString& className, const QVariantMap& fields) {
+        return PopUpNavigator::open(className, fields) != nullptr;
+    };
+    kinds.showUsers = [](const QString& title, const QList<ZTUser*>& users) {
+        auto* p = qobject_cast<PopUpUsersInRoom*>(PopUpNavigator::create(QStringLiteral("PopUpUsersInRoom")));
+        if (!p)
+            return false;
+        p->setTitle(title);
+        p->users = users;
+        PopUpNavigator::show(p);
+        return true;
+    };
     kinds.isRecordAllow = &AppStateSettings::isRecordAllow;
     kinds.setRecordAllow = &AppStateSettings::setIsRecordAllow;
     kinds.streamKey = &AppStateSettings::streamKey;
@@ -335,6 +344,8 @@ void installHooks(ZT* app)
     SocialHooks::get().showTips = &PopUpNavigator::showTips;
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSharing"), kindPopup<PopUpSharing>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRoomActions"), kindPopup<PopUpRoomActions>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpStartSlideShow"), kindPopup<PopUpStartSlideShow>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpWatchAccept"), kindPopup<PopUpWatchAccept>());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };
     nav.trackView = [](const QString& view) { AppContext::callBridge("trackView", view); };
 
@@ -411,8 +422,17 @@ void connectSession(ZT* app)
     QObject::connect(session, &ZTTranslatorClient::urlPageRequested, app,
                      [](const QString& url) { WebStagePanel::goToUrlPage(url); });
 
-    auto* users = app->connector->router()->handlerOf(QStringLiteral("setStars"));
+    // The running own broadcast's statistics.
+    CallbackRouter* router = app->connector->router();
+    if (auto* g = qobject_cast<GameCallbacks*>(router->handlerOf(QStringLiteral("roundMoney"))))
+        QObject::connect(g, &GameCallbacks::roundMoneyReceived, app, &PopUpBroadcatStats::roundMoney);
+    if (auto* p = qobject_cast<ProfileCallbacks*>(router->handlerOf(QStringLiteral("onAddFan")))) {
+        QObject::connect(p, &ProfileCallbacks::fanAdded, app, &PopUpBroadcatStats::fanAdded);
+        QObject::connect(p, &ProfileCallbacks::fanRemoved, app, &PopUpBroadcatStats::fanRemoved);
+    }
+    auto* users = router->handlerOf(QStringLiteral("setStars"));
     if (auto* u = qobject_cast<UserCallbacks*>(users)) {
+        QObject::connect(u, &UserCallbacks::ownMoneyAndFameChanging, app, &PopUpBroadcatStats::moneyAndFameChanging);
         // The owners of the room's boxes follow their presence.
         QObject::connect(u, &UserCallbacks::onlineChanged, app, [](const QString& id, bool online) {
             ZT* a = ZT::app();
@@ -421,11 +441,6 @@ void connectSession(ZT* app)
             for (DisplayBox* box : a->ztlayout->stream->boxes()->boxes())
                 if (Broadcast* b = box->broadcast(); b && b->user() && b->user()->id() == id)
                     b->user()->setOnline(online);
-        });
-        // The running own broadcast's statistics count what the server changes.
-        QObject::connect(u, &UserCallbacks::ownMoneyAndFameChanging, app, [](int moneyDelta, int fameDelta) {
-            PopUpBroadcatStats::newMoney += moneyDelta;
-            PopUpBroadcatStats::newFame += fameDelta;
         });
         QObject::connect(u, &UserCallbacks::starsChanged, app, [](const QString& id, int stars) {
             ZT* a = ZT::app();

@@ -36,7 +36,7 @@ bool hasGame(const ZTUser* u)
 }
 } // namespace
 
-void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::function<void(bool published)> answered)
+void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::function<void(int)> answered)
 {
     AppContext* app = AppContext::get();
     if (!app || !b)
@@ -46,8 +46,9 @@ void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::functio
     app->call(
         QStringLiteral("publishBroadcast"),
         [guard, startCamera, answered](const QVariant& reply) {
-        const int code = reply.toInt();
-        switch (code) {
+        if (answered)
+            answered(reply.toInt());
+        switch (reply.toInt()) {
         case 2: {
             if (!guard)
                 return;
@@ -68,8 +69,6 @@ void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::functio
         default:
             break;
         }
-        if (answered)
-            answered(code == 2 && guard);
         },
         {b->type(), b->streamName(), b->startTS(), b->duration(), b->title(), lang, b->roomId(), b->coverURL()});
 }

@@ -16,10 +16,9 @@ class DisplayCalls
 public:
     // "publishBroadcast"(type, stream name, start, duration, title, the language of the own
     // country, room id, cover). A broadcast sent again for its new title (startCamera false)
-    // leaves the camera as it is.
-    // `answered` learns whether the server took it (answer 2), once the answer is in.
+    // leaves the camera as it is. `answered` hears the server's result code, whatever it is.
     static void publishBroadcast(Broadcast* broadcast, bool startCamera = true,
-                                 std::function<void(bool published)> answered = {});
+                                 std::function<void(int result)> answered = {});
     // Removes the broadcast's box at once; sends "stopGame" first when the current broadcast is
     // the user's own and a game runs in his room (another user's game is the server's to stop);
     // then "needRemoveCamera"(room id, id), and on the reply unpublishes the own live camera.

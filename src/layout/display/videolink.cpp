@@ -77,6 +77,11 @@ public:
         if (m_stream)
             m_stream->seek(positionMs);
     }
+    void send(const QString& handler, const QVariantList& args) override
+    {
+        if (m_stream)
+            m_stream->send(handler, args);
+    }
 
 private:
     void unbind()
@@ -100,6 +105,8 @@ public:
         , m_conn(new rtmp::Connection(this))
     {
         m_conn->setClient(client);
+        // The video server's default object encoding: slides travel as AMF3 byte arrays.
+        m_conn->setObjectEncoding(amf::Version::Amf3);
         connect(m_conn, &rtmp::Connection::status, this, &VideoLink::status);
         connect(m_conn, &rtmp::Connection::transportError, this, &VideoLink::transportError);
     }

@@ -54,6 +54,13 @@ public:
     // in ms too).
     virtual void pause(bool paused) { Q_UNUSED(paused) }
     virtual void seek(double positionMs) { Q_UNUSED(positionMs) }
+    // A data message on the stream, in the link's object encoding (a stream may carry only
+    // these).
+    virtual void send(const QString& handler, const QVariantList& args)
+    {
+        Q_UNUSED(handler)
+        Q_UNUSED(args)
+    }
     // The RTMP stream itself, none for test streams.
     virtual rtmp::Stream* rtmpStream() const { return nullptr; }
 

@@ -13,7 +13,11 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE void onAskFriendship(const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onAddFan(const QVariant&) {}
-    Q_INVOKABLE void onRemoveFan(const QVariant&) {}
+    Q_INVOKABLE void onAddFan(const QVariant& fanId) { emit fanAdded(fanId.toString()); }
+    Q_INVOKABLE void onRemoveFan(const QVariant& fanId) { emit fanRemoved(fanId.toString()); }
     Q_INVOKABLE void removeFriend(const QVariant&) {}
+
+signals:
+    void fanAdded(const QString& fanId);
+    void fanRemoved(const QString& fanId);
 };

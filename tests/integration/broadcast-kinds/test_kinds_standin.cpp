@@ -1,17 +1,22 @@
 // The broadcast kinds against zt-standin over real RTMP and HTTP: a TV channel played at the
 // variant that fits the stage, a radio station whose spectrum moves, a recorded broadcast
-// replayed with seek and pause, and a studio stream that only its owner's token publishes.
+// replayed with seek and pause, a studio stream that only its owner's token publishes, and a
+// slide show that reaches a viewer who comes late.
 
 #include "../standin/rawclient.h"
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
+#include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/channelboxes.h"
 #include "broadcast-kinds/displayboxvod.h"
+#include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
 #include "core/appsettings.h"
 #include "core/roomnavigator.h"
+#include "core/ztconfig.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
+#include "layout/display/displaycalls.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
 #include "layout/display/ztvideoconnector.h"
@@ -24,6 +29,8 @@
 #include "user/ztuserme.h"
 #include "utils/smallutils.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zt::test;
@@ -140,6 +147,58 @@ private slots:
                 loudest = std::max(loudest, equalizer.equalizer()->spectrumValues()[size_t(b)]);
         }
         QVERIFY2(loudest >= 0.05, qPrintable(QString::number(loudest)));
+    }
+
+    // Egor shows two pictures; a viewer who comes 8 s after the first slide has the current
+    // one, as a JPEG of at most 1000 pixels a side, within 5 s, relayed by the video server.
+    void slideShowReachesALateViewer()
+    {
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        QTemporaryDir dir;
+        QList<QUrl> files;
+        for (const QColor& c : {QColor(Qt::darkCyan), QColor(Qt::darkMagenta)}) {
+            QImage picture(1200, 800, QImage::Format_RGB32);
+            picture.fill(c);
+            files << QUrl::fromLocalFile(dir.filePath(c.name().mid(1) + ".png"));
+            QVERIFY(picture.save(files.last().toLocalFile(), "PNG"));
+        }
+        Broadcast* show = BroadcastKinds::newBroadcast(Broadcast::SLIDESHOW, demo::egor.id, "Pictures");
+        DisplayCalls::publishBroadcast(show, false);
+        SlideShowPublisher::start(files, false, show);
+        QVERIFY(waitUntil([&] { return !SlideShowPublisher::currentJPEG().isEmpty(); }, 10000));
+        QTest::qWait(8000);
+
+        rtmp::Connection viewer;
+        viewer.setObjectEncoding(amf::Version::Amf3);
+        QString handler;
+        QByteArray slide;
+        const QString name = SlideShowPublisher::streamName(zt->config->instId(), show->id());
+        QElapsedTimer playing;
+        connect(&viewer, &rtmp::Connection::status, this, [&](const rtmp::Status& s) {
+            if (s.code != QLatin1String("NetConnection.Connect.Success"))
+                return;
+            viewer.createStream([&](rtmp::Stream* st) {
+                connect(st, &rtmp::Stream::data, this, [&](const QString& h, const QVariantList& args) {
+                    if (slide.isEmpty() && (h == "nextSlide" || h == "firstSlide") && args.size() == 1) {
+                        handler = h;
+                        slide = args.first().toByteArray();
+                    }
+                });
+                playing.start();
+                st->play(name, -2);
+            });
+        });
+        viewer.open(standin.rtmpUrl("video", "tcp", "live/_definst_"));
+        QVERIFY(waitUntil([&] { return playing.isValid(); }, 10000));
+        QVERIFY(waitUntil([&] { return !slide.isEmpty(); }, 5500));
+        QVERIFY(playing.elapsed() <= 5500);
+        QCOMPARE(handler, QString("firstSlide"));
+        const QImage got = Slides::decodeSlide(slide);
+        QCOMPARE(got.size(), QSize(1000, 666));
+        QCOMPARE(slide, SlideShowPublisher::currentJPEG());
+        viewer.close();
+        SlideShowPublisher::stop();
     }
 
     // Boris's camera broadcast is recorded; the replay player plays it, seeks, pauses, goes

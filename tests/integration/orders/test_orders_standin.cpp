@@ -18,44 +18,17 @@
 #include "layout/chat/ztchat.h"
 #include "programme/tvorders.h"
 #include "programme/tvservices.h"
-#include "support/childprocess.h"
-#include "support/clientfixture.h"
-#include "support/standinprocess.h"
+#include "support/peerclient.h"
 #include "translator/qntallymere.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QSocketNotifier>
 #include <QtTest>
-#include <cstdio>
-#include <unistd.h>
 
 using namespace zt::test;
 
 namespace {
-
-// Logged in, and in the general room (it comes once the users of its history are loaded).
-bool loggedIn(ZT* zt, const DemoUser& user)
-{
-    return waitUntil(
-        [&] {
-        return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id) && ZTChat::currentRoom()
-               && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru");
-        },
-        15000);
-}
-
-ZT* startClient(ClientFixture& client, const QString& settings, const DemoUser& user)
-{
-    client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = settings});
-    // The texts the preloader would have loaded: the room lines are made from them.
-    Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"));
-    Str::setLocaleChain({"en"});
-    ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
-    zt->start();
-    return zt;
-}
 
 QString popupText(ZTPopup* p)
 {
@@ -92,8 +65,8 @@ class Peer : public QObject
 public:
     int run(const QString& settings)
     {
-        ZT* zt = startClient(client, settings, demo::alice);
-        if (!loggedIn(zt, demo::alice))
+        ZT* zt = startDemoClient(client, settings, demo::alice);
+        if (!loggedInToGeneral(zt, demo::alice))
             return 3;
         Statistic::eventSink =
             [this](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
@@ -115,33 +88,13 @@ public:
                 say(QString("popup ") + p->metaObject()->className() + " " + popupText(p));
             }
         });
-        auto* in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        connect(in, &QSocketNotifier::activated, this, [this] { readCommands(); });
+        PeerCommands commands([this](const QString& line) { handle(line); });
         say("ready");
         return QCoreApplication::exec();
     }
 
 private:
-    void say(const QString& line)
-    {
-        std::fputs((line + "\n").toUtf8().constData(), stdout);
-        std::fflush(stdout);
-    }
-    void readCommands()
-    {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        input.append(chunk, n);
-        for (int nl; (nl = input.indexOf('\n')) >= 0;) {
-            const QString line = QString::fromUtf8(input.left(nl));
-            input.remove(0, nl + 1);
-            handle(line);
-        }
-    }
+    static void say(const QString& line) { PeerCommands::say(line); }
     void handle(const QString& line)
     {
         ZT* zt = client.zt.get();
@@ -182,7 +135,6 @@ private:
     }
 
     ClientFixture client;
-    QByteArray input;
     QPointer<ZTPopup> lastSeen;
     QPointer<PopUpTVOrderOffer> current;
     QString serviceId;
@@ -197,38 +149,11 @@ class TestOrdersStandin : public QObject
     Q_OBJECT
     StandinProcess standin;
     ClientFixture client;
-    QProcess peer;
-    QStringList heard;
+    PeerLink peer;
 
-    bool startPeer()
-    {
-        endWithThisProcess(peer);
-        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(&peer, &QProcess::readyReadStandardOutput, this, [this] {
-            while (peer.canReadLine())
-                heard << QString::fromUtf8(peer.readLine()).trimmed();
-        });
-        peer.start(QCoreApplication::applicationFilePath(), {"--peer", standin.settingsFile()});
-        return peer.waitForStarted() && !hear("ready", 20000).isEmpty();
-    }
-    void tell(const QString& line) { peer.write((line + "\n").toUtf8()); }
-    // The first line heard that starts with `prefix` (taken out), or empty on time-out.
-    QString hear(const QString& prefix, int timeoutMs = 10000)
-    {
-        QString found;
-        waitUntil(
-            [&] {
-            for (int i = 0; i < heard.size(); ++i) {
-                if (heard.at(i).startsWith(prefix)) {
-                    found = heard.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-            },
-            timeoutMs);
-        return found;
-    }
+    bool startPeer() { return peer.start(standin.settingsFile()); }
+    void tell(const QString& line) { peer.tell(line); }
+    QString hear(const QString& prefix, int timeoutMs = 10000) { return peer.hear(prefix, timeoutMs); }
     QString ask(const QString& prefix, const QString& command)
     {
         tell(command);
@@ -270,19 +195,10 @@ class TestOrdersStandin : public QObject
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void init()
-    {
-        QVERIFY(standin.reset());
-        heard.clear();
-    }
+    void init() { QVERIFY(standin.reset()); }
     void cleanup()
     {
-        if (peer.state() != QProcess::NotRunning) {
-            tell("quit");
-            if (!peer.waitForFinished(5000))
-                peer.kill();
-        }
-        peer.disconnect(this);
+        peer.stop();
         client.resetClient();
         AppSettings::reset();
     }
@@ -291,8 +207,8 @@ private slots:
     void orderAcceptedMovesCoinsAndALateAcceptIsRefused()
     {
         QVERIFY(startPeer());
-        ZT* zt = startClient(client, standin.settingsFile(), demo::boris);
-        QVERIFY(loggedIn(zt, demo::boris));
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
         const int buyerCoins = zt->me->money();
         const int sellerCoins = peerState("Song").money;
         QVERIFY(buyerCoins >= 100 && sellerCoins > 0);

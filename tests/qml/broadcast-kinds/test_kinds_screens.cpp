@@ -12,7 +12,9 @@
 #include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/channelboxes.h"
 #include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
+#include "broadcast-kinds/watchcard.h"
 #include "layout/display/displaycalls.h"
 #include "platform/bridge/pagebridge.h"
 #include "layout/display/broadcast.h"
@@ -29,6 +31,8 @@
 #include "support/warningcollector.h"
 #include "ui/bitmaploadermanager.h"
 #include "ui/uisetup.h"
+#include "user/poolusers.h"
+#include "utils/timeutils.h"
 #include "user/ztuserme.h"
 
 #include <QQmlApplicationEngine>
@@ -36,6 +40,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zt::test;
@@ -67,6 +73,21 @@ class TestKindsScreens : public QObject
             return;
         QDir().mkpath(dir);
         QVERIFY(shot.save(dir + "/" + name));
+    }
+    // A picture for the slide show: a gradient of two colours with rings over it.
+    static QImage slidePicture(const QColor& from, const QColor& to)
+    {
+        QImage picture(1200, 800, QImage::Format_RGB32);
+        QPainter p(&picture);
+        QLinearGradient g(0, 0, 1200, 800);
+        g.setColorAt(0, from);
+        g.setColorAt(1, to);
+        p.fillRect(picture.rect(), g);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 160), 18));
+        for (int r = 80; r < 600; r += 110)
+            p.drawEllipse(QPointF(600, 400), r, r * 0.7);
+        return picture;
     }
     // The pixel's brightness where the item stands in the shot, shifted into it.
     static int valueAt(const QImage& shot, QQuickItem* item, qreal dx, qreal dy)
@@ -241,6 +262,48 @@ private slots:
         QVERIFY(valueAt(shot, view.rootObject(), 320, 120) > 60);
         save(shot, "kinds_replay_player.png");
         frame.reset();
+
+        // A slide show of the own in the own room, caught in the middle of its cross-fade.
+        QTemporaryDir pictures;
+        const QList<QUrl> files = {QUrl::fromLocalFile(pictures.filePath("a.jpg")),
+                                   QUrl::fromLocalFile(pictures.filePath("b.jpg"))};
+        QVERIFY(slidePicture(QColor("#1e3c72"), QColor("#2a9d8f")).save(files.at(0).toLocalFile(), "JPEG"));
+        QVERIFY(slidePicture(QColor("#e76f51"), QColor("#f4a261")).save(files.at(1).toLocalFile(), "JPEG"));
+        Broadcast* show = BroadcastKinds::newBroadcast(Broadcast::SLIDESHOW, demo::egor.id, QStringLiteral("Holidays"));
+        DisplayCalls::publishBroadcast(show, false);
+        SlideShowPublisher::start(files, false, show);
+        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(show->id()) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return !SlideShowPublisher::currentBitmap().isNull(); }, 10000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxSlideShow").isEmpty(); }, 5000));
+        ZTDisplayStream::currentBroadcast = boxes->getBoxByBroadcastId(show->id())->broadcast();
+        boxes->updateVideoBoxes();
+        QTest::qWait(1200);
+        SlideShowPublisher::nextSlide(true);
+        QTest::qWait(330);
+        save(window->grabWindow(), "kinds_room_slideshow.png");
+
+        // The statistics of a finished broadcast, and the watch card of Boris's camera.
+        PopUpBroadcatStats::newMoney = 120;
+        PopUpBroadcatStats::newFame = 35;
+        PopUpBroadcatStats::newLikes = 14;
+        PopUpBroadcatStats::newFans.insert(demo::boris.id, borisLive->user());
+        PopUpBroadcatStats::newFans.insert(demo::alice.id, PoolUsers::getUserById(demo::alice.id));
+        // As it ends after twelve and a half minutes.
+        auto* finished = new Broadcast(zt->me, Broadcast::SLIDESHOW, double(TimeUtils::serverTime() - 754000), zt);
+        finished->setTitle(QStringLiteral("Holidays"));
+        zt->popuper->show(new PopUpBroadcatStats(finished, zt->popuper));
+        QTest::qWait(400);
+        save(window->grabWindow(), "kinds_stats.png");
+        zt->popuper->hideAll();
+        auto* card = new PopUpWatchAccept(zt->popuper);
+        card->setBroadcast(borisLive);
+        zt->popuper->show(card);
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QTest::qWait(400);
+        save(window->grabWindow(), "kinds_watch_card.png");
+        zt->popuper->hideAll();
+        SlideShowPublisher::stop();
+        DisplayCalls::needRemoveCamera(show);
 
         FrameClock::instance()->stop();
         WarningCollector::uninstall();

@@ -8,6 +8,7 @@ Q_IMPORT_QML_PLUGIN(ZT_Ui_ButsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_BroadcastKindsPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UiPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UtilsPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_ProgrammePlugin)
 // The room video area and the grid of broadcasts in the layout's states.
 Q_IMPORT_QML_PLUGIN(ZT_DisplayPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_Display_ViewsPlugin)

@@ -14,6 +14,7 @@
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/scriptednam.h"
+#include "viewsfixture.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 
@@ -23,6 +24,8 @@
 #include <memory>
 
 using namespace zt::test;
+using programme::person;
+using programme::uid;
 
 class TestProgrammeViews : public QObject
 {
@@ -31,30 +34,8 @@ class TestProgrammeViews : public QObject
     ScriptedNam nam;
     std::unique_ptr<QmlFixture> fx;
 
-    static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
-    static ZTUser* person(int n, const QString& nick, int fame, bool sex = false)
-    {
-        ZTUser* u = PoolUsers::getUserById(uid(n));
-        u->setNick(nick);
-        u->setAvatar(nick); // as a directory record without a photo leaves it: the letter picture
-        u->setFame(fame);
-        u->setSex(sex);
-        u->setOnline(true);
-        u->setIsFullInfo(true);
-        return u;
-    }
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 2000);
-        return found;
-    }
-    // The shown popup's view has settled; then its picture.
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    QQuickItem* item(const QString& name) const { return programme::item(*fx, name); }
+    void shot(const QString& name) { QVERIFY(programme::shot(*fx, name, 150)); }
     TVServiceModel* service(const QString& id, const QString& title, int price, ZTUser* seller)
     {
         auto* s = new TVServiceModel(client.zt->popuper);

@@ -327,8 +327,8 @@ private slots:
             QCOMPARE(nameOf(shown()), cls);
         };
         TVShowModel own, theirs;
-        own.owner = zt->me;
-        theirs.owner = o;
+        own.setOwner(zt->me);
+        theirs.setOwner(o);
         TVServiceModel ownService, theirService;
         ownService.setSeller(zt->me);
         theirService.setSeller(o);

@@ -38,8 +38,14 @@ public:
     void attachEncoder(media::StreamEncoder* e) override { ops << (e ? "encoder" : "no encoder"); }
     void pause(bool paused) override { ops << QStringLiteral("pause %1").arg(paused); }
     void seek(double positionMs) override { ops << QStringLiteral("seek %1").arg(positionMs); }
+    void send(const QString& handler, const QVariantList& args) override
+    {
+        ops << "send " + handler;
+        sent.append(args);
+    }
 
     QStringList ops;
+    QList<QVariantList> sent;
     bool closed = false;
     QObject* client = nullptr;
 };

@@ -88,12 +88,17 @@ private slots:
     }
 
     // The running own broadcast's statistics grow by what the server's coin and fame totals
-    // change, counted before the own record takes them.
+    // change, counted before the own record takes them; with no own broadcast running nothing
+    // counts.
     void moneyAndFameCountInTheBroadcastsStatistics()
     {
         ZTUserMe* me = f.logInAs(uid(1));
         me->setMoney(100);
         me->setFame(40);
+        QVERIFY(f.serverCall("updateMoneyAndFame", {110, 40}));
+        QCOMPARE(PopUpBroadcatStats::newMoney, 0);
+        me->setMoney(100);
+        PopUpBroadcatStats::ownBroadcastStarted();
         PopUpBroadcatStats::newMoney = 3;
         PopUpBroadcatStats::newFame = 0;
         QVERIFY(f.serverCall("updateMoneyAndFame", {90, 55}));
@@ -121,7 +126,8 @@ private slots:
 
     // What the log-in starts runs in the log-in's order: the own record filled (its achievements
     // asked for), deep links on the filled record, the
-    // web stage with the session id, the unread letters before the idols, the rest after.
+    // web stage with the session id, the unread letters before the idols, the followed users'
+    // shows, the rest after.
     void logInRunsItsStepsInOrder()
     {
         RecordingNam nam;
@@ -144,7 +150,7 @@ private slots:
         nam.onRequest = nullptr;
         JSONAPI::setNetwork(nullptr);
         QCOMPARE(steps, (QStringList{"get_user_actions", "record:" + uid(1) + ":", "session:s-9",
-                                     "get_letters_unread", "get_idols", "promo"}));
+                                     "get_letters_unread", "get_idols", "get_tvshows_idols", "promo"}));
     }
 
     void kitErrorsAndUncaughtErrorsReachLastError()

@@ -1,0 +1,144 @@
+#pragma once
+
+// Two clients against zt-standin: this test process is one, the other is the same executable
+// started with "--peer <settings file>", a client of its own that takes commands on its input
+// and reports on its output, one line each.
+//
+//   // the test                                   // the peer (main sees "--peer")
+//   PeerLink peer;                                 PeerCommands in([](const QString& line) {
+//   QVERIFY(peer.start(standin.settingsFile()));       if (line == "hi") PeerCommands::say("hello");
+//   peer.tell("hi");                               });
+//   QCOMPARE(peer.hear("hello"), QString("hello"));  PeerCommands::say("ready");
+//
+// PeerLink::start waits for the peer's "ready".
+
+#include "app/zt.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/ztchat.h"
+#include "support/childprocess.h"
+#include "support/clientfixture.h"
+#include "support/standinprocess.h"
+#include "user/ztuserme.h"
+#include "utils/str.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace zt::test {
+
+// Logged in, and in the general room (it comes once the users of its history are loaded).
+inline bool loggedInToGeneral(ZT* zt, const DemoUser& user)
+{
+    return waitUntil(
+        [&] {
+        return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id) && ZTChat::currentRoom()
+               && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru");
+        },
+        15000);
+}
+
+// A client of the demo user on real time, with the texts the preloader would have loaded.
+inline ZT* startDemoClient(ClientFixture& client, const QString& settings, const DemoUser& user)
+{
+    client.prepare({.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = settings});
+    Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"));
+    Str::setLocaleChain({"en"});
+    ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
+    zt->start();
+    return zt;
+}
+
+// The peer's side: each line of its input goes to the handler; the end of the input quits.
+class PeerCommands : public QObject
+{
+public:
+    explicit PeerCommands(std::function<void(const QString& line)> handle)
+        : m_handle(std::move(handle))
+    {
+        auto* in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(in, &QSocketNotifier::activated, this, [this] { read(); });
+    }
+    static void say(const QString& line)
+    {
+        std::fputs((line + "\n").toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    void read()
+    {
+        char chunk[512];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        m_input.append(chunk, n);
+        for (int nl; (nl = m_input.indexOf('\n')) >= 0;) {
+            const QString line = QString::fromUtf8(m_input.left(nl));
+            m_input.remove(0, nl + 1);
+            m_handle(line);
+        }
+    }
+    std::function<void(const QString&)> m_handle;
+    QByteArray m_input;
+};
+
+// The test's side: the peer process, its lines heard so far.
+class PeerLink : public QObject
+{
+public:
+    bool start(const QString& settings)
+    {
+        heard.clear();
+        endWithThisProcess(m_process);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
+            while (m_process.canReadLine())
+                heard << QString::fromUtf8(m_process.readLine()).trimmed();
+        });
+        m_process.start(QCoreApplication::applicationFilePath(), {"--peer", settings});
+        return m_process.waitForStarted() && !hear("ready", 20000).isEmpty();
+    }
+    // Asks the peer to quit ("quit"), then ends it.
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            tell("quit");
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+        }
+        m_process.disconnect(this);
+        heard.clear();
+    }
+    void tell(const QString& line) { m_process.write((line + "\n").toUtf8()); }
+    // The first line heard that starts with `prefix` (taken out), or empty on time-out.
+    QString hear(const QString& prefix, int timeoutMs = 10000)
+    {
+        QString found;
+        waitUntil(
+            [&] {
+            for (int i = 0; i < heard.size(); ++i) {
+                if (heard.at(i).startsWith(prefix)) {
+                    found = heard.takeAt(i);
+                    return true;
+                }
+            }
+            return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    QStringList heard;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace zt::test
