@@ -196,8 +196,11 @@ void PopUpBroadcatStats::shareClick()
     const qint64 s = elapsedSeconds();
     const QString text = shareText(Str::getBase(QStringLiteral("stats_sharing_descr")),
                                    owner ? owner->nick() : QString(), fansCount(), newMoney, newFame, newLikes, s);
+    const QString link = KindHooks::get().linkForStats(owner ? owner->id() : QString(), newMoney, newFame, newLikes,
+                                                       fansCount(), s, broadcast->streamName());
     KindHooks::get().openPopupWith(QStringLiteral("PopUpSharing"),
                                    {{QStringLiteral("user"), QVariant::fromValue<QObject*>(owner)},
+                                    {QStringLiteral("link"), link},
                                     {QStringLiteral("vk_title"), text},
                                     {QStringLiteral("previewURL"), broadcast->previewURL()}});
 }

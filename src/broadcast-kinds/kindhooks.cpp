@@ -18,6 +18,7 @@ KindHooks defaults()
     h.setStreamKey = [](const QString&) {};
     h.updateGDPreview = [](const QImage&) {};
     h.openPopupWith = [](const QString&, const QVariantMap&) { return false; };
+    h.linkForStats = [](const QString&, qint64, qint64, qint64, qint64, qint64, const QString&) { return QString(); };
     h.showUsers = [](const QString&, const QList<ZTUser*>&) { return false; };
     h.copyText = [](const QString& text) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

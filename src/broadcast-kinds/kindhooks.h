@@ -36,6 +36,9 @@ struct KindHooks
     // Another subsystem's popup by class name with its fields (the share and replay popups);
     // false when no such popup is registered.
     std::function<bool(const QString& className, const QVariantMap& fields)> openPopupWith;
+    // The share link of a finished broadcast's statistics (owner id, coins, fame, likes, fans,
+    // seconds since the start, stream name); empty where no sharing is installed.
+    std::function<QString(const QString& ownerId, qint64 coins, qint64 fame, qint64 likes, qint64 fans, qint64 seconds, const QString& streamName)> linkForStats;
     // The list of users with a title (the new fans of a broadcast); false without that popup.
     std::function<bool(const QString& title, const QList<ZTUser*>& users)> showUsers;
     // The system clipboard.

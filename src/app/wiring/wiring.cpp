@@ -342,6 +342,10 @@ void installHooks(ZT* app)
     ChatRender::setJoinRequestView(QUrl(QStringLiteral("qrc:/ZT/Social/AcceptSubCamElement.qml")));
     Invitations::install();
     SocialHooks::get().showTips = &PopUpNavigator::showTips;
+    kinds.linkForStats = [](const QString& ownerId, qint64 coins, qint64 fame, qint64 likes, qint64 fans,
+                            qint64 seconds, const QString& streamName) {
+        return ShareLinks::getLinkForStats(ownerId, coins, fame, likes, fans, seconds, streamName);
+    };
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSharing"), kindPopup<PopUpSharing>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRoomActions"), kindPopup<PopUpRoomActions>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpStartSlideShow"), kindPopup<PopUpStartSlideShow>());

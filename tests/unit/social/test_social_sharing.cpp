@@ -3,6 +3,7 @@
 // browser; the room actions menu.
 
 #include "app/layout/popup/ztpopuper.h"
+#include "broadcast-kinds/broadcaststats.h"
 #include "core/appsettings.h"
 #include "social/roompopups.h"
 #include "social/sharelinks.h"
@@ -170,6 +171,23 @@ private slots:
         popup->openPartner();
         QVERIFY(opened.last().toString().endsWith("/ru/partner"));
         QVERIFY(popup->isShown()); // stays open after each button
+    }
+
+    // The end-of-broadcast statistics share their own link: fans, likes, coins, fame, seconds.
+    void statisticsShareTheirLink()
+    {
+        Broadcast* b = KindsFixture::cam(1);
+        PopUpBroadcatStats::newMoney = 3;
+        PopUpBroadcatStats::newFame = 4;
+        PopUpBroadcatStats::newLikes = 5;
+        PopUpBroadcatStats stats(b);
+        stats.shareClick();
+        auto* sharing = f.shownAs<PopUpSharing>();
+        QVERIFY(sharing);
+        QVERIFY(!sharing->vkTitle().isEmpty());
+        const QString link = sharing->link();
+        QVERIFY2(link.contains("/broadcast/" + KindsFixture::uid(1) + "/_definst_/0/5/3/4/"), qPrintable(link));
+        QVERIFY(link.contains("/" + ShareLinks::encodeComponent(b->streamName())));
     }
 
     void roomActions()
