@@ -12,13 +12,18 @@
 //
 // PeerLink::start waits for the peer's "ready".
 
+#include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "layout/display/ztvideoconnector.h"
 #include "support/childprocess.h"
 #include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "user/ztuserme.h"
+#include "utils/smallutils.h"
 #include "utils/str.h"
 
 #include <QCoreApplication>
@@ -51,6 +56,21 @@ inline ZT* startDemoClient(ClientFixture& client, const QString& settings, const
     Str::setLocaleChain({"en"});
     ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
     zt->start();
+    return zt;
+}
+
+// A client of the demo user on real time with its video link up, its boxes sized as in a
+// 700 x 400 stage; null when it does not get there.
+inline ZT* startRoomClient(ClientFixture& client, const QString& settings, const DemoUser& user)
+{
+    client.prepare({.virtualTime = false, .settingsFile = settings});
+    MobileUtils::setStageSize(QSizeF(700, 400));
+    ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
+    zt->start();
+    zt->ztlayout->stream->boxes()->setSize(640, 360);
+    if (!waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000)
+        || !waitUntil([&] { return zt->vconnector->isConnected(); }, 10000))
+        return nullptr;
     return zt;
 }
 

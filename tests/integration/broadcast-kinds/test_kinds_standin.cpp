@@ -23,6 +23,7 @@
 #include "platform/clock/clock.h"
 #include "platform/media/mixer.h"
 #include "support/clientfixture.h"
+#include "support/peerclient.h"
 #include "support/mediapublisher.h"
 #include "support/standinprocess.h"
 #include "ui/equalizer.h"
@@ -41,27 +42,9 @@ class TestKindsStandin : public QObject
     StandinProcess standin;
     ClientFixture client;
 
-    ZT* startClient(const DemoUser& user)
-    {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        MobileUtils::setStageSize(QSizeF(700, 400));
-        ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
-        zt->start();
-        zt->ztlayout->stream->boxes()->setSize(640, 360);
-        if (!waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000)
-            || !waitUntil([&] { return zt->vconnector->isConnected(); }, 10000))
-            return nullptr;
-        return zt;
-    }
+    ZT* startClient(const DemoUser& user) { return startRoomClient(client, standin.settingsFile(), user); }
     // Another user's chat session, logged in.
-    std::unique_ptr<RawClient> login(const DemoUser& user)
-    {
-        auto c = std::make_unique<RawClient>(standin.caFile());
-        if (!c->open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", user.session})
-            || !waitUntil([&] { return c->cb.count("logIn") > 0; }, 10000))
-            return nullptr;
-        return c;
-    }
+    std::unique_ptr<RawClient> login(const DemoUser& user) { return loggedInRawClient(standin, user); }
     // A broadcast announced by that session; its reply.
     static QVariant announce(RawClient& c, const QVariantList& args) { return c.call("publishBroadcast", args); }
     template<class Box>

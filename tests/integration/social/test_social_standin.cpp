@@ -19,6 +19,7 @@
 #include "platform/media/videoframeitem.h"
 #include "social/invitepopups.h"
 #include "support/clientfixture.h"
+#include "support/peerclient.h"
 #include "support/mediapublisher.h"
 #include "support/standinprocess.h"
 #include "user/ztuserme.h"
@@ -34,26 +35,8 @@ class TestSocialStandin : public QObject
     StandinProcess standin;
     ClientFixture client;
 
-    ZT* startClient(const DemoUser& user)
-    {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        MobileUtils::setStageSize(QSizeF(700, 400));
-        ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
-        zt->start();
-        zt->ztlayout->stream->boxes()->setSize(640, 360);
-        if (!waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000)
-            || !waitUntil([&] { return zt->vconnector->isConnected(); }, 10000))
-            return nullptr;
-        return zt;
-    }
-    std::unique_ptr<RawClient> login(const DemoUser& user)
-    {
-        auto c = std::make_unique<RawClient>(standin.caFile());
-        if (!c->open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", user.session})
-            || !waitUntil([&] { return c->cb.count("logIn") > 0; }, 10000))
-            return nullptr;
-        return c;
-    }
+    ZT* startClient(const DemoUser& user) { return startRoomClient(client, standin.settingsFile(), user); }
+    std::unique_ptr<RawClient> login(const DemoUser& user) { return loggedInRawClient(standin, user); }
     std::unique_ptr<MediaPublisher> camera(const DemoUser& user, const QString& id)
     {
         const QString name = "mp4:trans/_definst_" + id + ".f4v?sig=" + user.session + "&app=kite7";

@@ -176,3 +176,13 @@ public:
         return zt::test::waitUntil([&] { return cb.count(name) >= count; }, timeoutMs);
     }
 };
+
+// The demo user's chat session over TLS, once its "logIn" has come; null when it does not.
+inline std::unique_ptr<RawClient> loggedInRawClient(zt::test::StandinProcess& standin, const zt::test::DemoUser& user)
+{
+    auto c = std::make_unique<RawClient>(standin.caFile());
+    if (!c->open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", user.session})
+        || !c->waitFor("logIn", 1, 10000))
+        return nullptr;
+    return c;
+}

@@ -25,6 +25,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/web/webplatform.h"
 #include "support/clientfixture.h"
+#include "support/mainwindow.h"
 #include "support/mediapublisher.h"
 #include "support/quickitems.h"
 #include "support/standinprocess.h"
@@ -124,15 +125,8 @@ private slots:
         WarningCollector::install({"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
                                    "QWebEngineLoadingInfo is neither"});
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
-        installUiKit(&engine);
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
-        window->resize(1280, 720);
-        zt->start();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // Boris's room: his camera, Mila's TV channel and Ivan's radio station.
         ZTDisplayStream* area = zt->ztlayout->stream;

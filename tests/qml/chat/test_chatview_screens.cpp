@@ -15,6 +15,7 @@
 #include "layout/chat/ztchat.h"
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
+#include "support/mainwindow.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
@@ -87,15 +88,8 @@ private slots:
         ZT* zt = client.make({"mode=test", QString("session_id=") + demo::alice.session});
         WarningCollector::install();
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
-        installUiKit(&engine);
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window = zt::test::showMainWindow(engine, zt, {1280, 760});
         QVERIFY(window);
-        window->resize(1280, 760);
-        zt->start();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 20000));
         QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
         ChatRoom* gen = ZTChat::currentRoom();

@@ -13,6 +13,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/media/streamplayer.h"
 #include "support/clientfixture.h"
+#include "support/mainwindow.h"
 #include "support/quickitems.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
@@ -47,15 +48,8 @@ private slots:
         ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::egor.session, "broadcast_id=" + room});
         zt::test::WarningCollector::install();
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
-        installUiKit(&engine);
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
-        window->resize(1280, 720);
-        zt->start();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
 
         ZTDisplayStream* area = zt->ztlayout->stream;
         QVERIFY(zt::test::waitUntil([&] { return area->currentState() == "other"; }, 20000));

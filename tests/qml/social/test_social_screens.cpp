@@ -16,6 +16,7 @@
 #include "social/guestcameras.h"
 #include "social/roompopups.h"
 #include "support/clientfixture.h"
+#include "support/mainwindow.h"
 #include "support/quickitems.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
@@ -68,15 +69,8 @@ private slots:
         WarningCollector::install({"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
                                    "QWebEngineLoadingInfo is neither"});
         QQmlApplicationEngine engine;
-        engine.addImportPath("qrc:/");
-        installUiKit(&engine);
-        engine.load(QUrl("qrc:/ZT/App/Main.qml"));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
-        window->resize(1280, 720);
-        zt->start();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         ZTDisplayStream* area = zt->ztlayout->stream;
         QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 20000));
         Broadcast* borisLive = Broadcasts::getPublicBroadcastByUid(demo::boris.id);
