@@ -8,7 +8,6 @@ import ZT.Ui
 Item {
     id: root
     required property var object
-    required property int index
     property ChatRender render
     // The width the line was last laid out at: it follows only moves of more than 30 px.
     property int layoutWidth: 0

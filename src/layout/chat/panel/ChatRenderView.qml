@@ -30,11 +30,10 @@ Item {
         delegate: Loader {
             id: row
             required property var object
-            required property int index
             required property int renderer
             width: ListView.view.width
             Component.onCompleted: {
-                const props = { "render": root.render, "object": row.object, "index": row.index }
+                const props = { "render": root.render, "object": row.object }
                 switch (row.renderer) {
                 case ChatRender.AuthorRenderer:
                     setSource(Qt.resolvedUrl("ChatRenderBlock.qml"), props)
