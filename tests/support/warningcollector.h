@@ -13,6 +13,13 @@ namespace zt::test {
 class WarningCollector
 {
 public:
+    // Qt 6.4's web engine module registers these value types with a warning of its own whenever
+    // a web view (the HTML box's, the web stage's) brings it in.
+    static QStringList webEngineTypeWarnings()
+    {
+        return {"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
+                "QWebEngineLoadingInfo is neither"};
+    }
     static void install(const QStringList& ignoredPrefixes = {})
     {
         ignored() = ignoredPrefixes;

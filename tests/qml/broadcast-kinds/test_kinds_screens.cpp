@@ -120,10 +120,7 @@ private slots:
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
         ZT* zt = client.make(
             {"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
-        // Qt 6.4's web engine module registers these value types with a warning of its own
-        // whenever the HTML box's web view brings it in.
-        WarningCollector::install({"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
-                                   "QWebEngineLoadingInfo is neither"});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);

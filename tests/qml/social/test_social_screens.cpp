@@ -66,8 +66,7 @@ private slots:
         client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
         ZT* zt = client.make(
             {"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
-        WarningCollector::install({"QWebEngineCertificateError is neither", "QWebEngineFullScreenRequest is neither",
-                                   "QWebEngineLoadingInfo is neither"});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
