@@ -33,7 +33,7 @@ struct ClientStart
     bool virtualTime = true;
     bool emptyStore = true; // false: the store keeps what earlier objects wrote
     bool resetTexts = true;
-    QString settingsFile; // read over the default settings
+    QString settingsFile = {}; // read over the default settings
 };
 
 struct ClientFixture
