@@ -12,6 +12,7 @@ Item {
     objectName: "replayPlayer"
     property alias broadcastId: vod.broadcastId
     readonly property alias vod: vod
+    readonly property QtObject player: vod
     clip: true
 
     DisplayBoxVOD {

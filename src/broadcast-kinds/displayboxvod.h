@@ -1,5 +1,6 @@
 #pragma once
 
+#include "broadcast-kinds/replayface.h"
 #include "broadcast-kinds/soundcontrols.h"
 #include "layout/display/playedslot.h"
 #include "platform/media/streamplayer.h"
@@ -26,7 +27,7 @@
 // Every fresh stream of the slot (the link up, and again after each reconnection) plays from
 // the playhead. The per-frame update decides completion: the playhead and the length agree
 // once rounded to whole seconds (halves up) and the playhead is past 0.
-class DisplayBoxVOD : public QObject
+class DisplayBoxVOD : public QObject, public ReplayFace
 {
     Q_OBJECT
     QML_ELEMENT
@@ -92,6 +93,14 @@ public:
     Q_INVOKABLE void onTimeCoordInfo(const QVariant&) {}
     // A status event of the stream.
     void onStatus(const QString& code);
+
+    double replayTime() const override { return currentTime(); }
+    double replayDuration() const override { return duration(); }
+    bool replayPaused() const override { return paused(); }
+    void setReplayPaused(bool p) override { setPaused(p); }
+    bool replayComplete() const override { return isComplete(); }
+    void replaySeek(double seconds) override { seekTo(seconds); }
+    void replayRelease() override { clear(); }
 
     // One per-frame update: fit, time and completion.
     Q_INVOKABLE void update();

@@ -11,6 +11,7 @@
 #include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/kindhooks.h"
 #include "broadcast-kinds/mediatables.h"
+#include "broadcast-kinds/replayface.h"
 #include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
 #include "broadcast-kinds/watchcard.h"
@@ -331,6 +332,7 @@ void installHooks(ZT* app)
     kinds.streamKey = &AppStateSettings::streamKey;
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
     BroadcastKinds::install(app);
+    ReplayPlayers::add(QStringLiteral("vod"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/ReplayPlayer.qml")));
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());
