@@ -287,7 +287,7 @@ QVariantMap ChatServer::ownUserObject(const Client& c) const
     o.insert("wagesTime", 0);
     o.insert("wagesLegionTime", 0);
     o.insert("acceptOffer", 0);
-    o.insert("StickersData", QVariantMap{});
+    o.insert("StickersData", u->stickers);
     o.insert("effectTime", 0);
     return o;
 }

@@ -46,6 +46,7 @@ struct User
     int lock = 0; // who may enter and write in the user's room: 0 all, 1 invited users, 2 friends and invited users
     QStringList invites;
     qint64 lastSend = 0; // the user's last message, for the send delay (kept across connections)
+    QVariantMap stickers; // paid sticker pack -> stickers left
 };
 
 struct ChatMessage

@@ -64,6 +64,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/studio_site", s.studioSite);
     str("urls/studio_download", s.studioDownload);
     str("urls/sharing_site", s.sharingSite);
+    str("urls/translator", s.translator);
     str("share/facebook", s.shareFacebook);
     str("share/vk", s.shareVk);
     str("share/ok", s.shareOk);

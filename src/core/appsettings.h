@@ -32,6 +32,7 @@ public:
     QString studioSite = QStringLiteral("http://127.0.0.1:8081/"); // the studio's maker, ends in "/"
     QString studioDownload = QStringLiteral("http://127.0.0.1:8080/content/studio/Glimmerdeck_win32.exe");
     QString sharingSite = QStringLiteral("http://127.0.0.1:8081/share/"); // the room share pages, ends in "/"
+    QString translator = QStringLiteral("https://translate.google.com/"); // the web translator of chat lines
     // [share]: the share pages of the social networks, each ending in "/".
     QString shareFacebook = QStringLiteral("https://www.facebook.com/");
     QString shareVk = QStringLiteral("https://vk.com/");

@@ -13,6 +13,8 @@ Item {
     // The chat view gives the row (its item is the UserToJoin); the record can also be set alone.
     property var row: null
     property var record: row ? row.item : null
+    // The chat view that shows the row: a click outside the buttons addresses the requester.
+    property var render: null
     readonly property alias logic: logic
     readonly property string currentState: logic.currentState
     implicitWidth: 320
@@ -41,6 +43,13 @@ Item {
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
+    }
+    // Under the buttons and links, which take their own clicks.
+    MouseArea {
+        objectName: "rowArea"
+        anchors.fill: parent
+        onClicked: if (root.render && root.row && root.record && root.record.broadcast)
+            root.render.joinRequestClicked(root.row, root.record.broadcast.user)
     }
 
     Loader {

@@ -9,11 +9,16 @@
 
 namespace standin {
 
+// Takes the paid stickers a text carries from the user's counts (chatextras.cpp); false, with
+// the pack short of stickers, when he has too few of them.
+bool spendStickers(User& u, const QString& text, QString* missing);
+
 namespace {
 constexpr qint64 kPrivatePrice = 10;
 constexpr qint64 kPaidGeneralPrice = 300;
 constexpr int kPaidGeneralReputation = 60;
 constexpr int kMaxText = 1000;
+constexpr int kNoStickers = 27;
 } // namespace
 
 class MessageCalls : public ChatService
@@ -95,6 +100,14 @@ private:
             reply.result(1);
             return;
         }
+        QString missingPack;
+        if (!spendStickers(*me, text, &missingPack)) {
+            push(c, "ShowNoStickers", {missingPack});
+            reply.result(kNoStickers);
+            return;
+        }
+        if (text.contains('|'))
+            push(c, "setStickers", {me->stickers});
         chargeCoins(*me, price, priv ? "private message" : "message");
 
         // Joined before the line is stored, so that the room's history does not bring the

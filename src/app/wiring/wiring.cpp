@@ -74,6 +74,8 @@
 #include "user/usercallbacks.h"
 #include "social/guestcameras.h"
 #include "social/invitepopups.h"
+#include "social/messageactions.h"
+#include "social/pickers.h"
 #include "social/roompopups.h"
 #include "social/socialhooks.h"
 #include "user/userloadergae.h"
@@ -350,6 +352,10 @@ void installHooks(ZT* app)
     };
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSharing"), kindPopup<PopUpSharing>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRoomActions"), kindPopup<PopUpRoomActions>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpSmiles"), kindPopup<PopUpSmiles>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpMessageActions"), kindPopup<PopUpMessageActions>());
+    PopUpNavigator::registerTarget(QStringLiteral("PopupEditMessage"), kindPopup<PopupEditMessage>());
+    PopUpNavigator::registerTarget(QStringLiteral("ZTPopUpSendAllMessage"), kindPopup<ZTPopUpSendAllMessage>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpStartSlideShow"), kindPopup<PopUpStartSlideShow>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpWatchAccept"), kindPopup<PopUpWatchAccept>());
     nav.selectRoom = [](const QString& id) { ZTChat::selectRoom(id); };

@@ -46,7 +46,7 @@ Item {
                     break
                 case ChatRender.JoinRequestRenderer:
                     if (root.render.joinRequestView.toString() !== "") // qmllint disable type
-                        setSource(root.render.joinRequestView, { "row": row.object })
+                        setSource(root.render.joinRequestView, { "row": row.object, "render": root.render })
                     break
                 }
             }

@@ -188,7 +188,7 @@ Rectangle {
                     font.family: "Fontello"
                     font.pixelSize: 22
                     color: currentState === "over" ? "#000000" : "#666666"
-                    onClicked: root.input.smileClicked()
+                    onClicked: root.input.smileClicked(field.selectionStart, field.selectionEnd)
                 }
                 CamLinkBut {
                     visible: RoomNavigator.currentRoomId !== ""

@@ -508,6 +508,18 @@ void ChatRender::lineClicked(QObject* lineObject, QObject* renderer, int modifie
         goDown(false, true);
 }
 
+void ChatRender::joinRequestClicked(QObject* lineObject, QObject* requester)
+{
+    auto* line = qobject_cast<MessageRender*>(lineObject);
+    auto* user = qobject_cast<ZTUser*>(requester);
+    if (!line || !user || !m_input)
+        return;
+    m_input->setToUser(user, line);
+    m_input->setCurrentState(QStringLiteral("normal"));
+    if (m_room && m_room->linesModel()->indexOf(line) == m_room->linesModel()->count() - 1)
+        goDown(false, true);
+}
+
 int ChatRender::layoutWidth(int laidOutWidth, int width)
 {
     return std::abs(width - laidOutWidth) > RELAYOUT_PX ? width : laidOutWidth;

@@ -103,6 +103,9 @@ public:
 
     // A click on an author line: `renderer` is the row's item, `modifiers` the keys held.
     Q_INVOKABLE void lineClicked(QObject* line, QObject* renderer, int modifiers);
+    // A click on a guest-camera request row outside its buttons: the requester becomes the
+    // addressee, as with a click on an author line.
+    Q_INVOKABLE void joinRequestClicked(QObject* line, QObject* requester);
     // The settings icon of an author line: the message actions popup.
     Q_INVOKABLE void settingsClicked(QObject* line, QObject* renderer);
     // The rows of a paid-services pack, lowest price first: {"title", "price", "service"}.

@@ -254,9 +254,11 @@ void ZTChatInput::choose(const QString& state)
 
 void ZTChatInput::crossClicked() { setToUser(nullptr); }
 
-void ZTChatInput::smileClicked()
+void ZTChatInput::smileClicked(int selectionStart, int selectionEnd)
 {
-    openPopup(QStringLiteral("PopUpSmiles"), {{QStringLiteral("target"), object(this)}});
+    openPopup(QStringLiteral("PopUpSmiles"), {{QStringLiteral("target"), object(this)},
+                                              {QStringLiteral("selectionStart"), selectionStart},
+                                              {QStringLiteral("selectionEnd"), selectionEnd}});
 }
 
 bool ZTChatInput::editLastOwnLine()

@@ -106,7 +106,8 @@ public:
     // The choice row: "normal" (write), "whisper" or "shout".
     Q_INVOKABLE void choose(const QString& state);
     Q_INVOKABLE void crossClicked();
-    Q_INVOKABLE void smileClicked();
+    // The smile picker for the field, with the selection the picked code replaces.
+    Q_INVOKABLE void smileClicked(int selectionStart = -1, int selectionEnd = -1);
     // A key going down in the field; true when the bar used it (Enter; Up when there is an
     // own line to edit).
     Q_INVOKABLE bool keyDown(int key);
