@@ -14,6 +14,7 @@ namespace standin {
 
 namespace {
 constexpr int kMaxText = 1000;
+constexpr qint64 kEditPrice = 5;
 constexpr int kTickMinMs = 1500;
 constexpr int kTickMaxMs = 4500;
 
@@ -85,17 +86,21 @@ public:
     }
 
 private:
-    // "editMessage" (room id, message time as text, new text): the author edits a line of a room.
+    // "editMessage" (room id, message time as text, new text): the author edits a line of a
+    // room, for 5 coins; an empty text is refused.
     void editMessage(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
         const QString roomId = args.value(0).toString();
         const qint64 time = args.value(1).toString().toLongLong();
         const QString text = cleanText(args.value(2).toString(), kMaxText);
         ChatMessage* m = world().findMessage(roomId, time);
-        if (c.userId.isEmpty() || !m || m->priv || m->msgType != 0 || (m->fromId != c.userId && !isModerator(c.userId))) {
+        User* me = world().user(c.userId);
+        if (c.userId.isEmpty() || !me || !m || m->priv || m->msgType != 0 || (m->fromId != c.userId && !isModerator(c.userId))
+            || text.trimmed().isEmpty() || me->money < kEditPrice) {
             reply.result(1);
             return;
         }
+        chargeCoins(*me, kEditPrice, "edit of a message");
         m->text = text;
         pushToRoom(roomId, "editMes", {QString::number(time), text, roomId});
         reply.result(0);
