@@ -39,7 +39,7 @@ ZTPopup {
                 required property var modelData
                 objectName: modelData.f + "But"
                 visible: modelData.on
-                anchors.horizontalCenter: parent.horizontalCenter
+                x: (column.width - width) / 2
                 width: 240
                 type: modelData.f === "remove" ? "danger" : "default"
                 label: modelData.t

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.Layout.Popup
 import ZT.Social
@@ -38,7 +37,8 @@ ZTPopup {
     Row {
         id: bar
         objectName: "bar"
-        width: parent.width
+        // The popup's close cross stands right of the tabs.
+        width: parent.width - 44
         height: 48
         Repeater {
             model: root.picker ? root.picker.tabs : []
@@ -76,156 +76,156 @@ ZTPopup {
                 active: root.visited[modelData] === true
                 sourceComponent: modelData === "smiles" ? smilesPanel : stickerPanel
                 onLoaded: item.tab = modelData
-            }
-        }
-    }
 
-    Component {
-        id: smilesPanel
-        Flickable {
-            property string tab
-            clip: true
-            contentHeight: smileFlow.height
-            flickableDirection: Flickable.VerticalFlick
-            Flow {
-                id: smileFlow
-                objectName: "contentGroup"
-                x: 6
-                y: 6
-                width: parent.width - 12
-                spacing: 4
-                Repeater {
-                    model: root.picker ? root.picker.smiles : []
-                    delegate: Item {
-                        id: smile
-                        required property string modelData
-                        objectName: "smile_" + modelData
-                        width: Math.max(30, wrapper.width + 6)
-                        height: Math.max(30, wrapper.height + 6)
+                Component {
+                    id: smilesPanel
+                    Flickable {
+                        property string tab
+                        clip: true
+                        contentHeight: smileFlow.height
+                        flickableDirection: Flickable.VerticalFlick
+                        Flow {
+                            id: smileFlow
+                            objectName: "contentGroup"
+                            x: 6
+                            y: 6
+                            width: parent.width - 12
+                            spacing: 4
+                            Repeater {
+                                model: root.picker ? root.picker.smiles : []
+                                delegate: Item {
+                                    id: smile
+                                    required property string modelData
+                                    objectName: "smile_" + modelData
+                                    width: Math.max(30, wrapper.width + 6)
+                                    height: Math.max(30, wrapper.height + 6)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 4
+                                        color: "#E8F0FA"
+                                        visible: smileArea.containsMouse
+                                    }
+                                    PictureItem {
+                                        id: wrapper
+                                        anchors.centerIn: parent
+                                        source: "smile_" + smile.modelData
+                                    }
+                                    MouseArea {
+                                        id: smileArea
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: root.picker.smileClicked(smile.modelData)
+                                    }
+                                    ToolTipHover { toolTip: smile.modelData }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Component {
+                    id: stickerPanel
+                    Item {
+                        id: sp
+                        property string tab
+                        readonly property string pack: root.picker ? root.picker.packOf(tab) : ""
+                        readonly property bool paid: root.picker ? root.picker.isPaidTab(tab) : false
+                        readonly property bool hasBottom: paid || tab === "king_cats"
+                        Flickable {
+                            id: tiles
+                            width: parent.width
+                            height: parent.height - (sp.hasBottom ? bottom.height + 1 : 0)
+                            clip: true
+                            contentHeight: stickerFlow.height + 12
+                            flickableDirection: Flickable.VerticalFlick
+                            Flow {
+                                id: stickerFlow
+                                objectName: "contentGroup"
+                                x: 6
+                                y: 6
+                                width: parent.width - 12
+                                spacing: 4
+                                Repeater {
+                                    model: root.picker ? root.picker.tilesOf(sp.tab) : []
+                                    delegate: Item {
+                                        id: tile
+                                        required property string modelData
+                                        objectName: "sticker_" + sp.pack + "_" + modelData
+                                        width: Math.max(40, sticker.width + 6)
+                                        height: Math.max(40, sticker.height + 6)
+                                        Rectangle {
+                                            anchors.fill: parent
+                                            radius: 6
+                                            color: "#E8F0FA"
+                                            border.color: "#B8CCE4"
+                                            visible: tileArea.containsMouse
+                                        }
+                                        StickerItem {
+                                            id: sticker
+                                            anchors.centerIn: parent
+                                            type: tile.modelData
+                                            stickerType: sp.pack
+                                        }
+                                        MouseArea {
+                                            id: tileArea
+                                            anchors.fill: parent
+                                            hoverEnabled: true
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: root.picker.stickerClicked(sp.pack, tile.modelData)
+                                        }
+                                    }
+                                }
+                            }
+                        }
                         Rectangle {
-                            anchors.fill: parent
-                            radius: 4
-                            color: "#E8F0FA"
-                            visible: smileArea.containsMouse
+                            visible: sp.hasBottom
+                            anchors.bottom: bottom.top
+                            width: parent.width
+                            height: 1
+                            color: "#D7DAE0"
                         }
-                        PictureItem {
-                            id: wrapper
-                            anchors.centerIn: parent
-                            source: "smile_" + smile.modelData
-                        }
-                        MouseArea {
-                            id: smileArea
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.picker.smileClicked(smile.modelData)
-                        }
-                        ToolTipHover { toolTip: smile.modelData }
-                    }
-                }
-            }
-        }
-    }
-
-    Component {
-        id: stickerPanel
-        Item {
-            id: sp
-            property string tab
-            readonly property string pack: root.picker ? root.picker.packOf(tab) : ""
-            readonly property bool paid: root.picker ? root.picker.isPaidTab(tab) : false
-            readonly property bool hasBottom: paid || tab === "king_cats"
-            Flickable {
-                id: tiles
-                width: parent.width
-                height: parent.height - (sp.hasBottom ? bottom.height + 1 : 0)
-                clip: true
-                contentHeight: stickerFlow.height + 12
-                flickableDirection: Flickable.VerticalFlick
-                Flow {
-                    id: stickerFlow
-                    objectName: "contentGroup"
-                    x: 6
-                    y: 6
-                    width: parent.width - 12
-                    spacing: 4
-                    Repeater {
-                        model: root.picker ? root.picker.tilesOf(sp.tab) : []
-                        delegate: Item {
-                            id: tile
-                            required property string modelData
-                            objectName: "sticker_" + sp.pack + "_" + modelData
-                            width: Math.max(40, sticker.width + 6)
-                            height: Math.max(40, sticker.height + 6)
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 6
-                                color: "#E8F0FA"
-                                border.color: "#B8CCE4"
-                                visible: tileArea.containsMouse
+                        Item {
+                            id: bottom
+                            visible: sp.hasBottom
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 48
+                            Column {
+                                x: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                Text {
+                                    text: (Str.revision, sp.paid ? Str.getBase("stickers_paid_pack") : Str.getBase("stickers_king_pack"))
+                                    textFormat: Text.PlainText
+                                    font.family: UiStyle.fontFamily
+                                    font.pixelSize: 13
+                                    color: UiStyle.text
+                                }
+                                Text {
+                                    objectName: "stCountLabel"
+                                    visible: sp.paid
+                                    text: (Str.revision, root.picker.counts, root.picker.countLine(sp.pack))
+                                    textFormat: Text.PlainText
+                                    font.family: UiStyle.fontFamily
+                                    font.pixelSize: 12
+                                    font.bold: true
+                                    color: UiStyle.text
+                                }
                             }
-                            StickerItem {
-                                id: sticker
-                                anchors.centerIn: parent
-                                type: tile.modelData
-                                StickerType: sp.pack
-                            }
-                            MouseArea {
-                                id: tileArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: root.picker.stickerClicked(sp.pack, tile.modelData)
+                            ZTRectbut {
+                                objectName: "buyBut"
+                                visible: sp.paid
+                                anchors.right: parent.right
+                                anchors.rightMargin: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                height: 32
+                                type: "success"
+                                label: (Str.revision, Str.getBase("stickers_buy_100"))
+                                price: root.picker ? String(root.picker.priceOf(sp.pack)) : ""
+                                onClicked: root.picker.buy(sp.pack)
                             }
                         }
                     }
-                }
-            }
-            Rectangle {
-                visible: sp.hasBottom
-                anchors.bottom: bottom.top
-                width: parent.width
-                height: 1
-                color: "#D7DAE0"
-            }
-            Item {
-                id: bottom
-                visible: sp.hasBottom
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 48
-                Column {
-                    x: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text {
-                        text: (Str.revision, sp.paid ? Str.getBase("stickers_paid_pack") : Str.getBase("stickers_king_pack"))
-                        textFormat: Text.PlainText
-                        font.family: UiStyle.fontFamily
-                        font.pixelSize: 13
-                        color: UiStyle.text
-                    }
-                    Text {
-                        objectName: "stCountLabel"
-                        visible: sp.paid
-                        text: (Str.revision, root.picker.counts, root.picker.countLine(sp.pack))
-                        textFormat: Text.PlainText
-                        font.family: UiStyle.fontFamily
-                        font.pixelSize: 12
-                        font.bold: true
-                        color: UiStyle.text
-                    }
-                }
-                ZTRectbut {
-                    objectName: "buyBut"
-                    visible: sp.paid
-                    anchors.right: parent.right
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    height: 32
-                    type: "success"
-                    label: (Str.revision, Str.getBase("stickers_buy_100"))
-                    price: root.picker ? String(root.picker.priceOf(sp.pack)) : ""
-                    onClicked: root.picker.buy(sp.pack)
                 }
             }
         }

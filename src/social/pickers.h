@@ -98,7 +98,8 @@ class StickerItem : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString type READ type WRITE setType NOTIFY changed)
-    Q_PROPERTY(QString StickerType READ stickerType WRITE setStickerType NOTIFY changed)
+    // The pack key ("cats" by default); QML takes no property name in capitals.
+    Q_PROPERTY(QString stickerType READ stickerType WRITE setStickerType NOTIFY changed)
     Q_PROPERTY(int stickerOffsetX READ stickerOffsetX WRITE setStickerOffsetX NOTIFY changed)
     Q_PROPERTY(bool showed READ showed WRITE setShowed NOTIFY changed)
     Q_PROPERTY(QString code READ code NOTIFY changed)

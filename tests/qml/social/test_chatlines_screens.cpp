@@ -1,0 +1,143 @@
+// The chat's pickers and line popups on screen, the whole client against the stand-in's demo
+// world under a display: the sticker picker on the free cats pack and on a paid pack, the
+// actions on another user's line, the editor of the own line and the shout confirmation;
+// with no QML warning on the way.
+#include "zt_qml_imports.h"
+
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayout.h"
+#include "app/zt.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
+#include "layout/chat/panel/ztchatpanel.h"
+#include "layout/chat/ztchat.h"
+#include "layout/chat/ztchatmessage.h"
+#include "platform/media/mixer.h"
+#include "social/messageactions.h"
+#include "social/pickers.h"
+#include "support/clientfixture.h"
+#include "support/mainwindow.h"
+#include "support/quickitems.h"
+#include "support/standinprocess.h"
+#include "support/warningcollector.h"
+#include "user/ztuserme.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zt::test;
+
+class TestChatLinesScreens : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+
+    void save(const QImage& shot, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/" + name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        media::MediaMixer::setForceSilent(true);
+        QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString()));
+    }
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+
+    void screens()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
+        QQmlApplicationEngine engine;
+        auto* window = zt::test::showMainWindow(engine, zt);
+        QVERIFY(window);
+        QVERIFY(waitUntil([&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru"); }, 20000));
+        ZTChatInput* input = zt->ztlayout->chatPanel()->inputObject();
+        QQuickItem* smileBut = findItems(window->contentItem(), "smileBut").value(0);
+        QVERIFY(smileBut);
+
+        // The picker from the chat input's smile button: the cats stickers, then a paid pack.
+        QTest::mouseClick(window, Qt::LeftButton, {}, smileBut->mapToScene(QPointF(16, 16)).toPoint());
+        auto* picker = qobject_cast<PopUpSmiles*>(zt->popuper->currentPopup());
+        QVERIFY(picker);
+        QCOMPARE(picker->state(), QString("stickers"));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_cats_", true).size() == 21; }, 5000));
+        QTest::qWait(400);
+        save(window->grabWindow(), "chat_picker_stickers.png");
+        zt->me->setStickersData({{"love", 37}});
+        QVERIFY(picker->selectTab("love_cats"));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_love_", true).size() == 21; }, 5000));
+        auto shownBuyButtons = [&] {
+            int n = 0;
+            for (QQuickItem* b : findItems(window->contentItem(), "buyBut"))
+                n += b->isVisible() ? 1 : 0;
+            return n;
+        };
+        QVERIFY(waitUntil([&] { return shownBuyButtons() == 1; }, 5000));
+        QTest::qWait(400);
+        save(window->grabWindow(), "chat_picker_love.png");
+        picker->stickerClicked("love", "heart");
+        QCOMPARE(input->text(), QString("|love_heart|"));
+        picker->selectTab("stickers");
+
+        // The actions on a line of another user of the room.
+        QVERIFY(waitUntil(
+            [&] {
+            for (MessageRender* line : ZTChat::currentRoom()->lines())
+                if (line->message() && line->message()->sender() && line->message()->sender() != zt->me
+                    && line->message()->type == ZTChatMessage::NORMAL)
+                    return true;
+            return false;
+            },
+            30000));
+        MessageRender* theirs = nullptr;
+        for (MessageRender* line : ZTChat::currentRoom()->lines())
+            if (line->message() && line->message()->sender() && line->message()->sender() != zt->me
+                && line->message()->type == ZTChatMessage::NORMAL)
+                theirs = line;
+        zt->ztlayout->chatPanel()->renderObject()->settingsClicked(theirs, nullptr);
+        QVERIFY(qobject_cast<PopUpMessageActions*>(zt->popuper->currentPopup()));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "complainBut").size() == 1; }, 5000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "chat_message_actions.png");
+        zt->popuper->hideAll();
+
+        // The editor of the own line, opened with the Up key.
+        input->setText("See you all at the concert tonight *dance*");
+        QCOMPARE(input->sendMessage(false), int(ZTChatInput::Sent));
+        QVERIFY(input->keyDown(Qt::Key_Up));
+        QVERIFY(qobject_cast<PopupEditMessage*>(zt->popuper->currentPopup()));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "saveBut").size() == 1; }, 5000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "chat_edit_message.png");
+        zt->popuper->hideAll();
+
+        // The shout confirmation once its price has come.
+        input->setText("Good evening, everybody! The show starts in ten minutes :)");
+        input->shoutButtonClicked();
+        auto* shout = qobject_cast<ZTPopUpSendAllMessage*>(zt->popuper->currentPopup());
+        QVERIFY(shout);
+        QVERIFY(waitUntil([&] { return shout->viewState() == QLatin1String("normal"); }, 10000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "chat_shout.png");
+        zt->popuper->hideAll();
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestChatLinesScreens)
+#include "test_chatlines_screens.moc"
