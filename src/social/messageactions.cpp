@@ -132,7 +132,7 @@ bool PopUpMessageActions::canDelete() const
 bool PopUpMessageActions::canComplain() const
 {
     const ZTChatMessage* m = message();
-    return m && m->sender() && !isOwn(m);
+    return m && m->sender() && !isOwn(m) && complaintsOpen && complaintsOpen();
 }
 
 void PopUpMessageActions::translate()

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class ZTChatMessage;
 class ZTUser;
@@ -33,7 +34,8 @@ EditCall editCall(const ZTChatMessage* m, const QString& newText);
 
 // The action menu of one chat line: translate, copy, edit, delete, complain. Each action
 // closes the menu first. Delete is offered only for a line the own user may remove, edit
-// only for the own normal lines and shouts, complain only for the lines of others.
+// only for the own normal lines and shouts, complain only for the lines of others while the
+// complaint popup exists.
 class PopUpMessageActions : public ZTPopup
 {
     Q_OBJECT
@@ -48,6 +50,9 @@ class PopUpMessageActions : public ZTPopup
     Q_PROPERTY(bool canComplain READ canComplain NOTIFY fieldsChanged)
 public:
     explicit PopUpMessageActions(QObject* parent = nullptr);
+
+    // Whether the complaint popup is there to open (installed by the composition root).
+    static inline std::function<bool()> complaintsOpen;
 
     ZTChatMessage* message() const;
     QObject* messageObject() const;

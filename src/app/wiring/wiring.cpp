@@ -354,6 +354,7 @@ void installHooks(ZT* app)
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRoomActions"), kindPopup<PopUpRoomActions>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSmiles"), kindPopup<PopUpSmiles>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpMessageActions"), kindPopup<PopUpMessageActions>());
+    PopUpMessageActions::complaintsOpen = [] { return PopUpNavigator::hasTarget(QStringLiteral("PopUpComplaint")); };
     PopUpNavigator::registerTarget(QStringLiteral("PopupEditMessage"), kindPopup<PopupEditMessage>());
     PopUpNavigator::registerTarget(QStringLiteral("ZTPopUpSendAllMessage"), kindPopup<ZTPopUpSendAllMessage>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpStartSlideShow"), kindPopup<PopUpStartSlideShow>());

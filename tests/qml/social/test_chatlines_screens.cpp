@@ -111,7 +111,7 @@ private slots:
                 theirs = line;
         zt->ztlayout->chatPanel()->renderObject()->settingsClicked(theirs, nullptr);
         QVERIFY(qobject_cast<PopUpMessageActions*>(zt->popuper->currentPopup()));
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "complainBut").size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "copyBut").size() == 1; }, 5000));
         QTest::qWait(300);
         save(window->grabWindow(), "chat_message_actions.png");
         zt->popuper->hideAll();

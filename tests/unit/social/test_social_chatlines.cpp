@@ -113,6 +113,7 @@ private slots:
     void cleanup()
     {
         Statistic::eventSink = {};
+        PopUpMessageActions::complaintsOpen = {};
         c.stop();
         qDeleteAll(made);
         made.clear();
@@ -279,8 +280,10 @@ private slots:
         QCOMPARE(opened.first().toString(QUrl::FullyEncoded), QString("https://translate.google.com/#auto/en/hi%20Bob"));
         QCOMPARE(MessageActions::translateUrl("https://t.example/", "ru", "a/b#c d").toString(QUrl::FullyEncoded),
                  QString("https://t.example/#auto/ru/a%2Fb%23c%20d"));
-        QVERIFY(actions.canComplain());
         QVERIFY(!actions.canEdit());
+        QVERIFY(!actions.canComplain()); // no complaint popup in this client yet
+        PopUpMessageActions::complaintsOpen = [] { return true; };
+        QVERIFY(actions.canComplain());
         actions.setMessageObject(line("GEN_ru", c.me, "mine", ZTChatMessage::NORMAL, nullptr, false, 1735000000300.0));
         QVERIFY(actions.canEdit());
         QVERIFY(!actions.canComplain());
