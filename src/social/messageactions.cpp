@@ -120,7 +120,8 @@ QString PopUpMessageActions::preview() const { return MessageActions::copyLine(m
 bool PopUpMessageActions::canEdit() const
 {
     const ZTChatMessage* m = message();
-    return m && isOwn(m) && (m->type == ZTChatMessage::NORMAL || m->type == ZTChatMessage::BIG) && !m->messageId().isEmpty();
+    return m && isOwn(m) && (m->type == ZTChatMessage::NORMAL || m->type == ZTChatMessage::BIG)
+           && !m->messageId().isEmpty();
 }
 
 bool PopUpMessageActions::canDelete() const
@@ -254,7 +255,7 @@ int PopupEditMessage::save()
         if (number && reply.typeId() != QMetaType::QString && code == 0)
             return;
         takeBack(number && code == 1 ? QStringLiteral("edit_message_refused") : QStringLiteral("edit_message_failed"));
-    },
+        },
         call.args, [takeBack](const QVariant&) { takeBack(QStringLiteral("edit_message_failed")); });
     hide();
     return Sent;
@@ -315,8 +316,9 @@ void ZTPopUpSendAllMessage::requestPrice()
         self->m_loaded = true;
         self->m_notice.clear();
         emit self->priceChanged();
-    },
-        {}, [self](const QVariant&) {
+        },
+        {},
+        [self](const QVariant&) {
         if (!self)
             return;
         self->m_asking = false;

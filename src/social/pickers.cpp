@@ -78,7 +78,7 @@ void StickerShop::buyCats(int amount, const QString& type, int price, ZTUser* us
         }
         Statistic::trackCoinsSpent(QStringLiteral("stickers"), price, type);
         SharedPopups::system(QStringLiteral("stickersBought"));
-    },
+        },
         {amount, type, recipient}, failed);
 }
 
@@ -99,8 +99,9 @@ void PopUpSmiles::setTarget(QObject* target)
 
 QStringList PopUpSmiles::tabs()
 {
-    return {QStringLiteral("smiles"),    QStringLiteral("static_cats"), QStringLiteral("stickers"), QStringLiteral("love_cats"),
-            QStringLiteral("black_cats"), QStringLiteral("hlwn_cats"),  QStringLiteral("king_cats")};
+    return {QStringLiteral("smiles"),    QStringLiteral("static_cats"), QStringLiteral("stickers"),
+            QStringLiteral("love_cats"), QStringLiteral("black_cats"),  QStringLiteral("hlwn_cats"),
+            QStringLiteral("king_cats")};
 }
 
 QStringList PopUpSmiles::smiles()

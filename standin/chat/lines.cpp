@@ -95,8 +95,8 @@ private:
         const QString text = cleanText(args.value(2).toString(), kMaxText);
         ChatMessage* m = world().findMessage(roomId, time);
         User* me = world().user(c.userId);
-        if (c.userId.isEmpty() || !me || !m || m->priv || m->msgType != 0 || (m->fromId != c.userId && !isModerator(c.userId))
-            || text.trimmed().isEmpty() || me->money < kEditPrice) {
+        if (c.userId.isEmpty() || !me || !m || m->priv || m->msgType != 0
+            || (m->fromId != c.userId && !isModerator(c.userId)) || text.trimmed().isEmpty() || me->money < kEditPrice) {
             reply.result(1);
             return;
         }

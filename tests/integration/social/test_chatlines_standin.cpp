@@ -101,7 +101,8 @@ private:
             say(in ? "entered " + city : "failed enter");
         } else if (verb == "shout") {
             // shout <from> <text>: whether the current room shows that shout
-            ZTChatMessage* m = findLine(ZTChat::currentRoom(), line.section(' ', 1, 1), line.section(' ', 2), ZTChatMessage::BIG);
+            ZTChatMessage* m = findLine(ZTChat::currentRoom(), line.section(' ', 1, 1), line.section(' ', 2),
+                                        ZTChatMessage::BIG);
             say(QString("shout ") + (m ? "yes " + ZTChat::currentRoom()->id() : QString("no")));
         } else if (verb == "quit") {
             QCoreApplication::exit(0);

@@ -65,7 +65,8 @@ private slots:
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
-        QVERIFY(waitUntil([&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru"); }, 20000));
+        QVERIFY(waitUntil(
+            [&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru"); }, 20000));
         ZTChatInput* input = zt->ztlayout->chatPanel()->inputObject();
         QQuickItem* smileBut = findItems(window->contentItem(), "smileBut").value(0);
         QVERIFY(smileBut);

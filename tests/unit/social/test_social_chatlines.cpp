@@ -101,8 +101,8 @@ private slots:
         h.showNoMoney = [this](const QString&) { popups << "nomoney"; };
         SocialHooks::get().copyText = [this](const QString& t) { copied << t; };
         SocialHooks::get().openUrl = [this](const QUrl& u) { opened << u; };
-        Statistic::eventSink = [this](const QString& category, const QString& action, const QString&, double value,
-                                      const QVariant&) {
+        Statistic::eventSink =
+            [this](const QString& category, const QString& action, const QString&, double value, const QVariant&) {
             if (category == "coins_spent")
                 spent.append({action, value});
         };
@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(smiles.size(), 56);
         QCOMPARE(smiles.first(), QString("acute"));
         QCOMPARE(smiles.last(), QString("yes"));
-        const QList<QPair<QString, int>> counts = {{"stickers", 21}, {"static_cats", 20}, {"love_cats", 21},
-                                                   {"black_cats", 16}, {"hlwn_cats", 9},  {"king_cats", 9}};
+        const QList<QPair<QString, int>> counts = {{"stickers", 21},   {"static_cats", 20}, {"love_cats", 21},
+                                                   {"black_cats", 16}, {"hlwn_cats", 9},    {"king_cats", 9}};
         QStringList cats;
         for (const auto& [tab, n] : counts) {
             const QString pack = PopUpSmiles::packOf(tab);
@@ -422,11 +422,9 @@ private slots:
         QVERIFY(shout->send());
         QVERIFY(!shout->isShown());
         const auto call = lastCall("sendMessageAllChats");
-        QCOMPARE(call.args.value(0).toMap(), QVariantMap({{"text", "hello *smile*"},
-                                                          {"fromId", uid(1)},
-                                                          {"msgType", 8},
-                                                          {"lang", "en"},
-                                                          {"toId", uid(2)}}));
+        QCOMPARE(call.args.value(0).toMap(),
+                 QVariantMap(
+                     {{"text", "hello *smile*"}, {"fromId", uid(1)}, {"msgType", 8}, {"lang", "en"}, {"toId", uid(2)}}));
         call.onResult(answer);
         QCOMPARE(popups, shown);
         QCOMPARE(input()->text(), sent ? QString() : QString("hello :)"));
