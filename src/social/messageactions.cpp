@@ -243,9 +243,13 @@ int PopupEditMessage::save()
         }
     };
     applyText(newText);
-    auto takeBack = [applyText, oldText](const QString& refusalKey) {
+    // The server's refusal is said as such; anything else is an edit that did not happen.
+    auto takeBack = [applyText, oldText](bool refused) {
         applyText(oldText);
-        SharedPopups::system(refusalKey);
+        if (refused)
+            SharedPopups::system(QStringLiteral("edit_message_refused"));
+        else
+            SharedPopups::system(QStringLiteral("edit_message_failed"));
     };
     app->call(
         call.name,
@@ -254,9 +258,9 @@ int PopupEditMessage::save()
         const int code = reply.toInt(&number);
         if (number && reply.typeId() != QMetaType::QString && code == 0)
             return;
-        takeBack(number && code == 1 ? QStringLiteral("edit_message_refused") : QStringLiteral("edit_message_failed"));
+        takeBack(number && code == 1);
         },
-        call.args, [takeBack](const QVariant&) { takeBack(QStringLiteral("edit_message_failed")); });
+        call.args, [takeBack](const QVariant&) { takeBack(false); });
     hide();
     return Sent;
 }

@@ -1,19 +1,28 @@
 // The room's social views on screen, the whole client against the stand-in's demo world under
 // a display: Egor offers his camera to Boris's room and waits; the owner's chat items of three
-// requests (the cameras of Alice's room: counting, ignored); the sharing popup and the room actions menu; with no
-// QML warning on the way.
+// requests (the cameras of Alice's room: counting, ignored); the sharing popup and the room
+// actions menu; the chat's sticker picker and line popups; with no QML warning on the way.
 #include "zt_qml_imports.h"
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
+#include "layout/chat/panel/ztchatpanel.h"
+#include "layout/chat/ztchat.h"
+#include "layout/chat/ztchatmessage.h"
 #include "core/roomnavigator.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
 #include "layout/display/ztdisplaystream.h"
 #include "platform/media/mixer.h"
 #include "social/guestcameras.h"
+#include "social/messageactions.h"
+#include "social/pickers.h"
 #include "social/roompopups.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
@@ -137,6 +146,90 @@ private slots:
         QCOMPARE(logic(0)->currentState(), QString("normal"));
         QVERIFY(logic(0)->timeLeft() < 30);
         save(view.grabWindow(), "social_owner_chat.png");
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+
+    // The sticker picker on the free cats pack and on a paid pack, the actions on another
+    // user's line, the editor of the own line and the shout confirmation.
+    void chatLinePopups()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
+        QQmlApplicationEngine engine;
+        auto* window = zt::test::showMainWindow(engine, zt);
+        QVERIFY(window);
+        QVERIFY(waitUntil(
+            [&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru"); }, 20000));
+        ZTChatInput* input = zt->ztlayout->chatPanel()->inputObject();
+        QQuickItem* smileBut = findItems(window->contentItem(), "smileBut").value(0);
+        QVERIFY(smileBut);
+
+        // The picker from the chat input's smile button: the cats stickers, then a paid pack.
+        QTest::mouseClick(window, Qt::LeftButton, {}, smileBut->mapToScene(QPointF(16, 16)).toPoint());
+        auto* picker = qobject_cast<PopUpSmiles*>(zt->popuper->currentPopup());
+        QVERIFY(picker);
+        QCOMPARE(picker->state(), QString("stickers"));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_cats_", true).size() == 21; }, 5000));
+        QTest::qWait(400);
+        save(window->grabWindow(), "chat_picker_stickers.png");
+        zt->me->setStickersData({{"love", 37}});
+        QVERIFY(picker->selectTab("love_cats"));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_love_", true).size() == 21; }, 5000));
+        auto shownBuyButtons = [&] {
+            int n = 0;
+            for (QQuickItem* b : findItems(window->contentItem(), "buyBut"))
+                n += b->isVisible() ? 1 : 0;
+            return n;
+        };
+        QVERIFY(waitUntil([&] { return shownBuyButtons() == 1; }, 5000));
+        QTest::qWait(400);
+        save(window->grabWindow(), "chat_picker_love.png");
+        picker->stickerClicked("love", "heart");
+        QCOMPARE(input->text(), QString("|love_heart|"));
+        picker->selectTab("stickers");
+
+        // The actions on a line of another user of the room.
+        QVERIFY(waitUntil(
+            [&] {
+            for (MessageRender* line : ZTChat::currentRoom()->lines())
+                if (line->message() && line->message()->sender() && line->message()->sender() != zt->me
+                    && line->message()->type == ZTChatMessage::NORMAL)
+                    return true;
+            return false;
+            },
+            30000));
+        MessageRender* theirs = nullptr;
+        for (MessageRender* line : ZTChat::currentRoom()->lines())
+            if (line->message() && line->message()->sender() && line->message()->sender() != zt->me
+                && line->message()->type == ZTChatMessage::NORMAL)
+                theirs = line;
+        zt->ztlayout->chatPanel()->renderObject()->settingsClicked(theirs, nullptr);
+        QVERIFY(qobject_cast<PopUpMessageActions*>(zt->popuper->currentPopup()));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "copyBut").size() == 1; }, 5000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "chat_message_actions.png");
+        zt->popuper->hideAll();
+
+        // The editor of the own line, opened with the Up key.
+        input->setText("See you all at the concert tonight *dance*");
+        QCOMPARE(input->sendMessage(false), int(ZTChatInput::Sent));
+        QVERIFY(input->keyDown(Qt::Key_Up));
+        QVERIFY(qobject_cast<PopupEditMessage*>(zt->popuper->currentPopup()));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "saveBut").size() == 1; }, 5000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "chat_edit_message.png");
+        zt->popuper->hideAll();
+
+        // The shout confirmation once its price has come.
+        input->setText("Good evening, everybody! The show starts in ten minutes :)");
+        input->shoutButtonClicked();
+        auto* shout = qobject_cast<ZTPopUpSendAllMessage*>(zt->popuper->currentPopup());
+        QVERIFY(shout);
+        QVERIFY(waitUntil([&] { return shout->viewState() == QLatin1String("normal"); }, 10000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "chat_shout.png");
+        zt->popuper->hideAll();
         QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
     }
 };
