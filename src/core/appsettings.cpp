@@ -64,6 +64,9 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/studio_site", s.studioSite);
     str("urls/studio_download", s.studioDownload);
     str("urls/sharing_site", s.sharingSite);
+    str("urls/help_desk", s.helpDesk);
+    str("vk/site_host", s.vkSiteHost);
+    list("vk/media_hosts", s.vkMediaHosts);
     str("share/facebook", s.shareFacebook);
     str("share/vk", s.shareVk);
     str("share/ok", s.shareOk);
