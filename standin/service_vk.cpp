@@ -113,7 +113,8 @@ void registerVkService(HttpServer& http, Standin& s)
         const QString start = r.query.queryItemValue("start");
         if (!start.isEmpty() && !second.match(start).hasMatch())
             return HttpReply::error(400, "bad start");
-        const QByteArray* f = start.isEmpty() || start.toInt() == 0 ? media->file(r.rest) : media->cut(r.rest, start.toInt());
+        const QByteArray* f = start.isEmpty() || start.toInt() == 0 ? media->file(r.rest)
+                                                                    : media->cut(r.rest, start.toInt());
         return f ? HttpReply::text(*f, "video/mp4") : HttpReply::error(404, "not found");
     });
 }

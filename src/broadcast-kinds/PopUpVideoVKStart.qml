@@ -132,9 +132,10 @@ ZTPopup {
             objectName: "titleLabel"
             width: parent.width
             visible: root.viewState === "normal" || root.blocked
-            text: root.blocked ? (root.popup ? (Str.revision, Str.getBase(root.popup.notice)) : "")
-                               : root.popup && root.popup.videoTitle !== "" ? root.popup.videoTitle
-                                                                            : (Str.revision, Str.getBase("vk_no_title"))
+            text: (Str.revision, root.blocked ? (root.popup.notice === "vk_no_preview" ? Str.getBase("vk_no_preview")
+                                                                                       : Str.getBase("vk_page_failed"))
+                                              : root.popup && root.popup.videoTitle !== "" ? root.popup.videoTitle
+                                                                                           : Str.getBase("vk_no_title"))
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -163,8 +164,8 @@ ZTPopup {
             width: Math.max(implicitWidth, 200)
             enabled: root.popup && root.popup.startEnabled
             type: enabled ? "primary" : "default"
-            label: (Str.revision, Str.getBase(root.viewState === "loading" ? "vk_loading"
-                                              : root.blocked ? "vk_blocked" : "vk_start"))
+            label: (Str.revision, root.viewState === "loading" ? Str.getBase("vk_loading")
+                                  : root.blocked ? Str.getBase("vk_blocked") : Str.getBase("vk_start"))
             onClicked: root.popup.startClick()
         }
     }

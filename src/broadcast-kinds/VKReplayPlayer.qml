@@ -2,7 +2,6 @@ import QtQuick
 import ZT.BroadcastKinds
 import ZT.Media
 import ZT.Ui
-import ZT.Utils
 
 // The VK video as the replay popup holds it (a DisplayBoxVK with isPlayerPopUp): from 0,
 // seeking freely, whole on a dark ground, with a spinner while it loads, the line shown when

@@ -30,7 +30,10 @@ QString firstMatch(const QString& text, const QRegularExpression& re, int group 
 }
 
 // Pages escape the slashes of their addresses.
-QUrl cleanAddress(const QString& found) { return QUrl(QString(found).replace(QStringLiteral("\\/"), QStringLiteral("/")), QUrl::StrictMode); }
+QUrl cleanAddress(const QString& found)
+{
+    return QUrl(QString(found).replace(QStringLiteral("\\/"), QStringLiteral("/")), QUrl::StrictMode);
+}
 
 const QRegularExpression& mp4Pattern(int size, bool cached)
 {
@@ -38,8 +41,10 @@ const QRegularExpression& mp4Pattern(int size, bool cached)
     const int key = cached ? -size : size;
     auto it = cache.find(key);
     if (it == cache.end()) {
-        const QString address = kAddressStart + QStringLiteral("[A-Za-z0-9_.\\\\/-]*\\.%1\\.mp4\\?extra=[A-Za-z0-9_-]+").arg(size);
-        const QString pattern = cached ? QStringLiteral("cache%1=(%2)").arg(size).arg(address) : QStringLiteral("(%1)").arg(address);
+        const QString address = kAddressStart
+                                + QStringLiteral("[A-Za-z0-9_.\\\\/-]*\\.%1\\.mp4\\?extra=[A-Za-z0-9_-]+").arg(size);
+        const QString pattern = cached ? QStringLiteral("cache%1=(%2)").arg(size).arg(address)
+                                       : QStringLiteral("(%1)").arg(address);
         it = cache.insert(key, QRegularExpression(pattern));
     }
     return *it;
@@ -93,7 +98,8 @@ bool isMediaAddress(const QUrl& url)
 
 PageInfo readInfo(const QString& text)
 {
-    static const QRegularExpression preview(QStringLiteral("thumb=(") + kAddressStart + QStringLiteral("[A-Za-z0-9_.\\\\/]*\\.jpg)"));
+    static const QRegularExpression preview(QStringLiteral("thumb=(") + kAddressStart
+                                            + QStringLiteral("[A-Za-z0-9_.\\\\/]*\\.jpg)"));
     static const QRegularExpression duration(QStringLiteral("duration=([0-9]+)"));
     static const QRegularExpression title(QStringLiteral("title=([%A-Za-z0-9_+-]+)"));
     PageInfo info;
@@ -400,6 +406,8 @@ void DisplayBoxVK::playNext()
     setVideoURL(m_urls.takeFirst());
     if (!m_player) {
         m_player = new media::UrlPlayer(this);
+        // The files' https is worth something only with the certificate checked.
+        m_player->setVerifyTls(true, AppSettings::get().caFile);
         m_player->setVolume(m_sound->mute() ? 0.0 : m_sound->volume());
         connect(m_player, &media::MediaPlayer::stateChanged, this, [this] {
             if (m_player && m_player->state() == media::MediaPlayer::Error)
@@ -498,12 +506,11 @@ void DisplayBoxVK::onEnterFrame()
 
 void DisplayBoxVK::refit()
 {
-    const bool visible = m_player && m_player->videoWidth() > 0 && m_player->videoHeight() > 0;
     const double w = m_areaWidth > 0 ? m_areaWidth : width();
     const double h = m_areaHeight > 0 ? m_areaHeight : height();
-    const ContainFit fit = visible ? ContainFit::compute(w, h, m_player->videoWidth(), m_player->videoHeight()) : ContainFit{};
-    if (visible == m_videoVisible && fit.x == m_fit.x && fit.y == m_fit.y && fit.width == m_fit.width
-        && fit.height == m_fit.height)
+    const ContainFit fit = ContainFit::of(m_player, w, h);
+    const bool visible = m_player && m_player->videoWidth() > 0 && m_player->videoHeight() > 0;
+    if (visible == m_videoVisible && fit == m_fit)
         return;
     m_videoVisible = visible;
     m_fit = fit;

@@ -80,11 +80,13 @@ private:
             popup->startClick();
             const QString me = zt->me->id();
             Broadcast* own = nullptr;
-            if (!waitUntil([&] {
+            if (!waitUntil(
+                    [&] {
                 const QList<Broadcast*> mine = Broadcasts::getAllBroadcastsByUid(me);
                 own = mine.isEmpty() ? nullptr : mine.first();
                 return own && vkBoxOf(zt, own->id());
-                }, 10000))
+                    },
+                    10000))
                 return PeerCommands::say("failed no box");
             box = vkBoxOf(zt, own->id());
             box->setOnStage(true);
@@ -169,6 +171,28 @@ private slots:
             const qint64 mine = positionMs(box);
             QVERIFY2(theirs > 0 && qAbs(theirs - mine) < 1000, qPrintable(QString("%1 vs %2").arg(theirs).arg(mine)));
         }
+    }
+
+    // The files are played over https with the host's certificate checked: a client that
+    // does not trust the stand-in's test CA plays nothing and says so.
+    void untrustedFileHostPlaysNothing()
+    {
+        QVERIFY(peer.start(standin.settingsFile()));
+        peer.tell("start " + kPage);
+        const QString started = peer.hear("started", 40000);
+        QVERIFY2(!started.isEmpty(), qPrintable(peer.heard.join(" | ")));
+        const QString id = started.section(' ', 1, 1);
+        ZT* zt = startRoomClient(client, standin.settingsFile(), demo::egor);
+        QVERIFY(zt);
+        AppSettings::get().caFile.clear(); // the system's CAs only
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        RoomNavigator::play(demo::vera.id);
+        DisplayBoxVK* box = nullptr;
+        QVERIFY(waitUntil([&] { return (box = vkBoxOf(zt, id)) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return box->statusVisible(); }, 20000));
+        QVERIFY(!box->notice().isEmpty());
+        QVERIFY(box->streamURLS().isEmpty());
+        QVERIFY(!box->player() || box->player()->decodedFrames() == 0);
     }
 
     // The proxy reads VK player pages and nothing else.

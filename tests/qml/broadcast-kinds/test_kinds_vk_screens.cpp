@@ -80,7 +80,8 @@ private slots:
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
-        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 15000));
+        QVERIFY(waitUntil(
+            [&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 15000));
         RoomNavigator::showMyRoom();
         QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 10000));
 
@@ -93,7 +94,9 @@ private slots:
         QVERIFY(input);
         input->setProperty("text", "<iframe src=\"https://vk.com/video_ext.php?oid=-1&id=1&hash=5e1f\" "
                                    "width=\"640\" height=\"360\" frameborder=\"0\" allowfullscreen></iframe>");
-        QVERIFY(waitUntil([&] { return popup->state() == "normal" && popup->hasPreview(); }, 10000));
+        QVERIFY2(waitUntil([&] { return popup->state() == "normal" && popup->hasPreview(); }, 10000),
+                 qPrintable(popup->state() + " " + popup->videoPlayerURL() + " " + popup->videoPreviewURL() + " "
+                            + popup->notice()));
         QCOMPARE(popup->videoPlayerURL(), QString("https://vk.com/video_ext.php?oid=-1&id=1&hash=5e1f"));
         QCOMPARE(popup->duration(), 120);
         QTest::qWait(300);
@@ -107,11 +110,13 @@ private slots:
         popup->startClick();
         Broadcast* own = nullptr;
         ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
-        QVERIFY(waitUntil([&] {
+        QVERIFY(waitUntil(
+            [&] {
             const QList<Broadcast*> mine = Broadcasts::getAllBroadcastsByUid(demo::egor.id);
             own = mine.isEmpty() ? nullptr : mine.first();
             return own && boxes->getBoxByBroadcastId(own->id());
-        }, 10000));
+            },
+            10000));
         auto* box = qobject_cast<DisplayBoxVK*>(boxes->getBoxByBroadcastId(own->id()));
         QVERIFY(box);
         QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxVK").isEmpty(); }, 5000));
@@ -137,8 +142,8 @@ private slots:
         installUiKit(view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(view.engine(), viewUrl);
-        QScopedPointer<QObject> player(component.createWithInitialProperties(
-            {{"broadcast", QVariant::fromValue(own)}, {"isPlayerPopUp", true}}));
+        QScopedPointer<QObject> player(
+            component.createWithInitialProperties({{"broadcast", QVariant::fromValue(own)}, {"isPlayerPopUp", true}}));
         QVERIFY2(player, qPrintable(component.errorString()));
         view.setContent(QUrl(), &component, player.data());
         view.resize(640, 360);

@@ -19,14 +19,13 @@ const QString kPage = QStringLiteral("https://vk.com/video_ext.php?oid=-1&id=456
 // A page as the proxy returns it: the player's parameters, with escaped slashes in its JSON.
 QString fixturePage()
 {
-    return QStringLiteral(
-        "<html><script>var p = \"oid=-1&thumb=https://sun9-1.userapi.com/impg/c85/cover_1.jpg&duration=212"
-        "&title=a+b%2Bc&duration=999\";\n"
-        "var v = {\"url240\":\"https://cs1.vkuser.net\\/7\\/u1\\/videos\\/clip.240.mp4?extra=C3\","
-        "\"url360\":\"https://cs1.vkuser.net\\/7\\/u1\\/videos\\/clip.360.mp4?extra=B2-x\","
-        "\"url720\":\"https://cs1.vkuser.net\\/7\\/u1\\/videos\\/clip.720.mp4?extra=D4\"};\n"
-        "var c = \"cache360=https://cs9.vkuser.net/c/clip.360.mp4?extra=E5&cache720=https://cs9.vkuser.net/c/clip.720.mp4?extra=F6\";"
-        "</script></html>");
+    return QStringLiteral("<html><script>var p = \"oid=-1&thumb=https://sun9-1.userapi.com/impg/c85/cover_1.jpg&duration=212"
+                          "&title=a+b%2Bc&duration=999\";\n"
+                          "var v = {\"url240\":\"https://cs1.vkuser.net\\/7\\/u1\\/videos\\/clip.240.mp4?extra=C3\","
+                          "\"url360\":\"https://cs1.vkuser.net\\/7\\/u1\\/videos\\/clip.360.mp4?extra=B2-x\","
+                          "\"url720\":\"https://cs1.vkuser.net\\/7\\/u1\\/videos\\/clip.720.mp4?extra=D4\"};\n"
+                          "var c = \"cache360=https://cs9.vkuser.net/c/clip.360.mp4?extra=E5&cache720=https://cs9.vkuser.net/c/clip.720.mp4?extra=F6\";"
+                          "</script></html>");
 }
 } // namespace
 
@@ -40,11 +39,15 @@ class TestKindsVK : public QObject
     Broadcast* vkBroadcast(int owner, const QString& page, int duration, double startTS, int room = 2)
     {
         ZTUser* u = PoolUsers::getUserById(KindsFixture::uid(owner));
-        Broadcast* b = Broadcasts::startPublish(u, Broadcast::VK, page, startTS, "ru", duration, "Clip", {}, KindsFixture::uid(room));
+        Broadcast* b = Broadcasts::startPublish(u, Broadcast::VK, page, startTS, "ru", duration, "Clip", {},
+                                                KindsFixture::uid(room));
         FunctionUtils::update(); // the boxes are laid out
         return b;
     }
-    DisplayBoxVK* boxOf(Broadcast* b) const { return qobject_cast<DisplayBoxVK*>(f.boxes()->getBoxByBroadcastId(b->id())); }
+    DisplayBoxVK* boxOf(Broadcast* b) const
+    {
+        return qobject_cast<DisplayBoxVK*>(f.boxes()->getBoxByBroadcastId(b->id()));
+    }
     static QString proxiedUrl(const ScriptedNam::Request& r) { return r.var("url"); }
 
 private slots:
@@ -67,21 +70,31 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("page");
-        QTest::newRow("bare link") << "vk.com/video_ext.php?oid=-1&id=2&hash=ab_c" << "https://vk.com/video_ext.php?oid=-1&id=2&hash=ab_c";
+        QTest::newRow("bare link") << "vk.com/video_ext.php?oid=-1&id=2&hash=ab_c"
+                                   << "https://vk.com/video_ext.php?oid=-1&id=2&hash=ab_c";
         QTest::newRow("scheme and blanks") << "  http://vk.com/video_ext.php?oid=1&id=2 \n"
                                            << "https://vk.com/video_ext.php?oid=1&id=2";
         QTest::newRow("embed code, the quote ends it")
             << "<iframe src=\"https://vk.com/video_ext.php?oid=-7&id=45&hash=f0\" width=\"640\"></iframe>"
             << "https://vk.com/video_ext.php?oid=-7&id=45&hash=f0";
-        QTest::newRow("a blank ends it") << "see vk.com/video_ext.php?oid=1&id=2 now" << "https://vk.com/video_ext.php?oid=1&id=2";
-        QTest::newRow("a subdomain's link") << "https://m.vk.com/video_ext.php?id=3" << "https://vk.com/video_ext.php?id=3";
-        QTest::newRow("first of two") << "vk.com/video_ext.php?id=1 vk.com/video_ext.php?id=2" << "https://vk.com/video_ext.php?id=1";
-        QTest::newRow("letter case counts") << "VK.COM/video_ext.php?oid=1&id=2" << "";
-        QTest::newRow("no query characters") << "vk.com/video_ext.php?\"" << "";
-        QTest::newRow("another page") << "vk.com/video-1_2?list=abc" << "";
-        QTest::newRow("another site") << "example.org/video_ext.php?id=1" << "";
-        QTest::newRow("11 characters") << "vk.com/a?b=" << "";
-        QTest::newRow("empty") << "   " << "";
+        QTest::newRow("a blank ends it") << "see vk.com/video_ext.php?oid=1&id=2 now"
+                                         << "https://vk.com/video_ext.php?oid=1&id=2";
+        QTest::newRow("a subdomain's link") << "https://m.vk.com/video_ext.php?id=3"
+                                            << "https://vk.com/video_ext.php?id=3";
+        QTest::newRow("first of two") << "vk.com/video_ext.php?id=1 vk.com/video_ext.php?id=2"
+                                      << "https://vk.com/video_ext.php?id=1";
+        QTest::newRow("letter case counts") << "VK.COM/video_ext.php?oid=1&id=2"
+                                            << "";
+        QTest::newRow("no query characters") << "vk.com/video_ext.php?\""
+                                             << "";
+        QTest::newRow("another page") << "vk.com/video-1_2?list=abc"
+                                      << "";
+        QTest::newRow("another site") << "example.org/video_ext.php?id=1"
+                                      << "";
+        QTest::newRow("11 characters") << "vk.com/a?b="
+                                       << "";
+        QTest::newRow("empty") << "   "
+                               << "";
     }
     void acceptance()
     {
@@ -138,7 +151,8 @@ private slots:
         QVERIFY(VKVideo::readInfo("thumb=https://tracker.example.org/c.jpg").preview.isEmpty());
         QVERIFY(VKVideo::readInfo("thumb=https://userapi.com.example.org/c.jpg").preview.isEmpty());
         QCOMPARE(VKVideo::readInfo("thumb=https:\\/\\/sun9-1.userapi.com\\/c.jpg").preview.size(), 0); // "://" is required
-        QCOMPARE(VKVideo::readInfo("thumb=https://sun9.userapi.com\\/a\\/c.jpg").preview, QString("https://sun9.userapi.com/a/c.jpg"));
+        QCOMPARE(VKVideo::readInfo("thumb=https://sun9.userapi.com\\/a\\/c.jpg").preview,
+                 QString("https://sun9.userapi.com/a/c.jpg"));
         QCOMPARE(VKVideo::readInfo("duration=99999999999999").duration, 0);
     }
 
@@ -307,7 +321,8 @@ private slots:
     // broadcast's second, and takes the next file when one is not found.
     void boxPlaysInOrder()
     {
-        Broadcast* evil = vkBroadcast(2, "https://evil.example.org/video_ext.php?id=1", 300, double(TimeUtils::serverTime()));
+        Broadcast* evil = vkBroadcast(2, "https://evil.example.org/video_ext.php?id=1", 300,
+                                      double(TimeUtils::serverTime()));
         Broadcast* b = vkBroadcast(3, kPage, 300, double(TimeUtils::serverTime() - 30200));
         f.enterRoom(2);
         DisplayBoxVK* refused = boxOf(evil);
@@ -401,10 +416,9 @@ private slots:
         text.replace("{files}", "https://127.0.0.1:4443/content/vk/");
         QVERIFY(VKVideo::streamUrls(text).isEmpty()); // loopback is not a VK host by default
         AppSettings::get().vkMediaHosts = {"127.0.0.1"};
-        QCOMPARE(VKVideo::streamUrls(text),
-                 (QStringList{"https://127.0.0.1:4443/content/vk/clip_hd.480.mp4?extra=Aq1-x_9",
-                              "https://127.0.0.1:4443/content/vk/clip.360.mp4?extra=Bq2-y_8",
-                              "https://127.0.0.1:4443/content/vk/clip.360.mp4?extra=Bq2-y_8"}));
+        QCOMPARE(VKVideo::streamUrls(text), (QStringList{"https://127.0.0.1:4443/content/vk/clip_hd.480.mp4?extra=Aq1-x_9",
+                                                         "https://127.0.0.1:4443/content/vk/clip.360.mp4?extra=Bq2-y_8",
+                                                         "https://127.0.0.1:4443/content/vk/clip.360.mp4?extra=Bq2-y_8"}));
         const VKVideo::PageInfo info = VKVideo::readInfo(text);
         QCOMPARE(info.preview, QString("https://127.0.0.1:4443/content/vk/clip.jpg"));
         QCOMPARE(info.duration, 120);
