@@ -7,6 +7,7 @@
 #include "core/appsettings.h"
 #include "core/jsonapi.h"
 #include "kindsfixture.h"
+#include "platform/web/webplatform.h"
 #include "support/scriptednam.h"
 #include "utils/timeutils.h"
 
@@ -279,6 +280,21 @@ private slots:
         QCOMPARE(popup->state(), QString("empty"));
         QVERIFY(popup->videoPlayerURL().isEmpty());
         QCOMPARE(nam->openCount(), 0);
+    }
+
+    // The help label and link open the help desk's article in a browser.
+    void helpArticle()
+    {
+        static QList<QUrl> opened;
+        opened.clear();
+        WebPlatform::setBrowserOpener([](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        PopUpVideoVKStart popup;
+        popup.helpClick();
+        WebPlatform::setBrowserOpener(nullptr);
+        QCOMPARE(opened, QList<QUrl>{QUrl(AppSettings::get().helpDesk + "support/solutions/articles/1000183927")});
     }
 
     // The start: the broadcast carries the page address, length, title and cover; with a
