@@ -167,7 +167,8 @@ QImage FrameConverter::picture(int w, int h, QImage::Format format)
     auto* data = static_cast<uchar*>(av_malloc(size_t(stride) * size_t(h)));
     if (!data)
         return {};
-    QImage img(data, w, h, stride, format, [](void* p) { av_free(p); }, data);
+    QImage img(
+        data, w, h, stride, format, [](void* p) { av_free(p); }, data);
     if (m_pool.size() >= kPoolSize)
         m_pool.erase(m_pool.begin());
     m_pool.push_back(img);

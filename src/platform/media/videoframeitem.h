@@ -35,7 +35,10 @@ public:
     // Where the picture lands in the item (Cover: the whole item; Fit: the letterboxed part).
     QRectF contentRect() const;
     // The picture last drawn, at its own size.
-    Q_INVOKABLE QImage lastFrame() const { return m_source && !m_frame.isNull() ? m_source->currentFrame() : QImage(); }
+    Q_INVOKABLE QImage lastFrame() const
+    {
+        return m_source && !m_frame.isNull() ? m_source->currentFrame() : QImage();
+    }
 
 signals:
     void sourceChanged();

@@ -47,7 +47,7 @@ Item {
                 // of their own and are made anew.
                 if (item && loadedKind === renderer
                         && (renderer === ChatRender.AuthorRenderer || renderer === ChatRender.SystemRenderer)) {
-                    item.object = object // qmllint disable missing-property
+                    item.object = object
                     return
                 }
                 loadedKind = renderer
