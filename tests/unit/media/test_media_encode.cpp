@@ -41,6 +41,16 @@ class TestMediaEncode : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
 
+    // Hands the picture to the encoder n times, 66 ms apart from ts on, each one encoded.
+    static void feedPictures(StreamEncoder& enc, const QImage& pic, qint64& ts, int n)
+    {
+        for (int i = 0; i < n; ++i, ts += 66) {
+            const qint64 before = enc.videoFrames();
+            enc.encodeVideo(pic, ts);
+            QTRY_VERIFY(enc.videoFrames() > before);
+        }
+    }
+
 private slots:
     void avcFraming()
     {
@@ -133,13 +143,7 @@ private slots:
         enc.start();
         const QImage pic = SyntheticCamera::drawTestPicture(QSize(640, 480), 0, true);
         qint64 ts = 0;
-        auto feed = [&](int n) {
-            for (int i = 0; i < n; ++i, ts += 66) {
-                const qint64 before = enc.videoFrames();
-                enc.encodeVideo(pic, ts);
-                QTRY_VERIFY(enc.videoFrames() > before);
-            }
-        };
+        auto feed = [&](int n) { feedPictures(enc, pic, ts, n); };
         feed(5);
         s.width = 160;
         s.height = 120;
@@ -183,11 +187,8 @@ private slots:
         rec.attach(enc);
         enc.start();
         const QImage pic = SyntheticCamera::drawTestPicture(QSize(320, 240), 0, true);
-        for (int i = 0; i < 4; ++i) {
-            const qint64 before = enc.videoFrames();
-            enc.encodeVideo(pic, i * 66);
-            QTRY_VERIFY(enc.videoFrames() > before);
-        }
+        qint64 ts = 0;
+        feedPictures(enc, pic, ts, 4);
         const QList<QSize> sizes = {QSize(365, 274), QSize(161, 121), QSize(640, 480), QSize(320, 240), QSize()};
         for (const QSize& size : sizes) {
             VideoDecoder dec;
