@@ -2,6 +2,8 @@
 
 #include "platform/media/flv.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -98,25 +100,79 @@ bool Resampler::convert(const AVFrame* frame, QByteArray& out)
 
 // ---------------------------------------------------------------- FrameConverter
 
-FrameConverter::~FrameConverter() { sws_freeContext(m_sws); }
+FrameConverter::~FrameConverter()
+{
+    sws_freeContext(m_sws);
+    sws_freeContext(m_planeScale);
+    av_frame_free(&m_planes);
+}
 
-QImage FrameConverter::convert(const AVFrame* frame)
+QImage FrameConverter::convert(const AVFrame* frame, QSize to)
 {
     const auto* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     // QImage's 32-bit formats are native-endian 0xAARRGGBB words.
     const AVPixelFormat dstFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                 frame->height, dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int w = to.isEmpty() ? frame->width : std::clamp(to.width(), 1, kMaxFrameSide);
+    const int h = to.isEmpty() ? frame->height : std::clamp(to.height(), 1, kMaxFrameSide);
+    const auto format = AVPixelFormat(frame->format);
+    if ((w != frame->width || h != frame->height) && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)) {
+        if (!m_planes || m_planes->width != w || m_planes->height != h || m_planes->format != format) {
+            av_frame_free(&m_planes);
+            m_planes = av_frame_alloc();
+            if (!m_planes)
+                return {};
+            m_planes->width = w;
+            m_planes->height = h;
+            m_planes->format = format;
+            m_planes->color_range = frame->color_range;
+            if (av_frame_get_buffer(m_planes, 0) < 0) {
+                av_frame_free(&m_planes);
+                return {};
+            }
+        }
+        // Upscaled pictures gain nothing from the finer filter; downscaled ones would alias.
+        const int filter = w > frame->width ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+        m_planeScale = sws_getCachedContext(m_planeScale, frame->width, frame->height, format, w, h, format, filter,
+                                            nullptr, nullptr, nullptr);
+        if (!m_planeScale)
+            return {};
+        sws_scale(m_planeScale, frame->data, frame->linesize, 0, frame->height, m_planes->data, m_planes->linesize);
+        return convert(m_planes);
+    }
+    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, format, w, h, dstFormat, SWS_BILINEAR, nullptr,
+                                 nullptr, nullptr);
     if (!m_sws)
         return {};
-    QImage image(frame->width, frame->height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = picture(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    // Not bits(): the pool's own reference would make that copy the picture.
+    uint8_t* dst[4] = {const_cast<uchar*>(image.constBits()), nullptr, nullptr, nullptr};
     int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
     sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     return image;
+}
+
+QImage FrameConverter::picture(int w, int h, QImage::Format format)
+{
+    // A picture nobody holds any more is written again rather than a new one allocated.
+    for (QImage& img : m_pool) {
+        if (img.isDetached() && img.width() == w && img.height() == h && img.format() == format)
+            return img;
+    }
+    // swscale's vector code writes whole groups of pixels, past the end of a row whose width
+    // is not a multiple of 8 (and past the picture's last byte): rows get room for that.
+    const qsizetype stride = qsizetype((w + 15) & ~15) * 4;
+    auto* data = static_cast<uchar*>(av_malloc(size_t(stride) * size_t(h)));
+    if (!data)
+        return {};
+    QImage img(
+        data, w, h, stride, format, [](void* p) { av_free(p); }, data);
+    if (m_pool.size() >= kPoolSize)
+        m_pool.erase(m_pool.begin());
+    m_pool.push_back(img);
+    return img;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -340,10 +396,20 @@ bool VideoDecoder::send(const AVPacket* packet, QList<DecodedVideo>& out)
         }
         DecodedVideo v;
         v.pts = toMs(m_frame->best_effort_timestamp, m_timeBase);
-        if (m_convertOn)
-            v.image = m_convert.convert(m_frame);
-        else
+        v.size = QSize(m_frame->width, m_frame->height);
+        const bool scaled = !m_outputSize.isEmpty() && m_outputSize != v.size;
+        if (!m_convertOn)
             v.image = QImage(1, 1, QImage::Format_RGB32);
+        else if (!scaled)
+            v.image = m_convert.convert(m_frame);
+        else {
+            v.image = m_convert.convert(m_frame, m_outputSize);
+            // The decoder's buffers are counted references: keeping one costs no copy.
+            v.source = std::shared_ptr<const AVFrame>(av_frame_clone(m_frame), [](const AVFrame* f) {
+                auto* p = const_cast<AVFrame*>(f);
+                av_frame_free(&p);
+            });
+        }
         av_frame_unref(m_frame);
         if (!v.image.isNull())
             out.append(std::move(v));

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -30,8 +32,12 @@ void quietFfmpegLog();
 
 struct DecodedVideo
 {
+    // For display: at the size the views draw it at when they asked for one, else its own.
     QImage image;
     qint64 pts = 0; // ms
+    // The decoded picture itself when image is scaled, for a full-size copy on demand.
+    std::shared_ptr<const AVFrame> source;
+    QSize size; // the picture's own size
 };
 
 struct DecodedAudio
@@ -65,15 +71,27 @@ private:
     AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
 };
 
-// Turns decoded pictures into QImages (RGB32, or ARGB32 where the source has alpha).
+// Turns decoded pictures into QImages (RGB32, or ARGB32 where the source has alpha), at their
+// own size or scaled to another in the same pass.
 class FrameConverter
 {
 public:
+    FrameConverter() = default;
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
     ~FrameConverter();
-    QImage convert(const AVFrame* frame);
+    QImage convert(const AVFrame* frame, QSize to = {});
 
 private:
+    static constexpr size_t kPoolSize = 8;
+    QImage picture(int w, int h, QImage::Format format);
+
     SwsContext* m_sws = nullptr;
+    std::vector<QImage> m_pool;
+    // Scaling 4:2:0 pictures: first the planes, then the colour conversion at the new size,
+    // which swscale does in far less time than both in one pass.
+    SwsContext* m_planeScale = nullptr;
+    AVFrame* m_planes = nullptr;
 };
 
 // What the video and audio decoders share: the FFmpeg context, frame and packet, the time base
@@ -115,6 +133,8 @@ public:
     void flush(QList<DecodedVideo>& out);
     // Decode without conversion (benchmarks separate the two costs).
     void setConvert(bool on) { m_convertOn = on; }
+    // Converts pictures straight to this size (empty: their own size).
+    void setOutputSize(QSize size) { m_outputSize = size; }
 
 private:
     bool openCodec(AVCodecID id, const QByteArray& extradata, const AVCodecParameters* par);
@@ -124,6 +144,7 @@ private:
     int m_flvCodec = -1;
     int m_threads = 1;
     bool m_convertOn = true;
+    QSize m_outputSize;
 };
 
 class AudioDecoder : public DecoderCore

@@ -210,7 +210,7 @@ void MediaPlayer::tick()
     m_shownPts = f.pts;
     const bool first = !m_shownAny;
     m_shownAny = true;
-    presentFrame(f.image);
+    presentFrame(f.image, std::move(f.source), f.size.isEmpty() ? f.image.size() : f.size);
     emit statsChanged();
     if (first)
         emit firstFrame();

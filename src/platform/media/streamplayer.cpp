@@ -47,6 +47,7 @@ public:
         if (key && type == flv::KeyFrame)
             m_waitKey = false;
         QList<DecodedVideo> out;
+        m_video->setOutputSize(m_player->wantedSize());
         if (!m_video->decodeFlv(body, ts, out))
             report(m_video->errorString());
         m_decoded += out.size();

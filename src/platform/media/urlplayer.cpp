@@ -322,6 +322,7 @@ void UrlPlayer::play(const QUrl& url)
             }
             if (pkt->stream_index == vi && video.isOpen()) {
                 QList<DecodedVideo> out;
+                video.setOutputSize(wantedSize());
                 video.decodePacket(pkt, out);
                 postVideo(std::move(out));
             } else if (pkt->stream_index == ai && audio.isOpen()) {

@@ -23,6 +23,7 @@ public:
     Q_ENUM(FillMode)
 
     explicit VideoFrameItem(QQuickItem* parent = nullptr);
+    ~VideoFrameItem() override;
 
     VideoFrameSource* source() const { return m_source; }
     void setSource(VideoFrameSource* source);
@@ -34,7 +35,10 @@ public:
     // Where the picture lands in the item (Cover: the whole item; Fit: the letterboxed part).
     QRectF contentRect() const;
     // The picture last drawn, at its own size.
-    Q_INVOKABLE QImage lastFrame() const { return m_frame; }
+    Q_INVOKABLE QImage lastFrame() const
+    {
+        return m_source && !m_frame.isNull() ? m_source->currentFrame() : QImage();
+    }
 
 signals:
     void sourceChanged();
@@ -44,12 +48,19 @@ signals:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void takeFrame();
+    // The pixel size the whole picture is drawn at (empty when nothing is drawn).
+    QSize drawnSize() const;
+    void updateViewSize();
 
     QPointer<VideoFrameSource> m_source;
-    QImage m_frame;
+    QImage m_frame; // as drawn: at drawnSize() when the source could convert to it
+    QSize m_frameSize; // the picture's own size
+    QSize m_viewSize; // what the source was told
     bool m_frameDirty = false;
     FillMode m_fillMode = Cover;
     bool m_mirrored = false;

@@ -6,6 +6,7 @@
 #include "platform/media/codecs.h"
 #include "platform/media/encoder.h"
 #include "platform/media/flv.h"
+#include "platform/media/framesource.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -39,6 +40,16 @@ class TestMediaEncode : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+
+    // Hands the picture to the encoder n times, 66 ms apart from ts on, each one encoded.
+    static void feedPictures(StreamEncoder& enc, const QImage& pic, qint64& ts, int n)
+    {
+        for (int i = 0; i < n; ++i, ts += 66) {
+            const qint64 before = enc.videoFrames();
+            enc.encodeVideo(pic, ts);
+            QTRY_VERIFY(enc.videoFrames() > before);
+        }
+    }
 
 private slots:
     void avcFraming()
@@ -132,13 +143,7 @@ private slots:
         enc.start();
         const QImage pic = SyntheticCamera::drawTestPicture(QSize(640, 480), 0, true);
         qint64 ts = 0;
-        auto feed = [&](int n) {
-            for (int i = 0; i < n; ++i, ts += 66) {
-                const qint64 before = enc.videoFrames();
-                enc.encodeVideo(pic, ts);
-                QTRY_VERIFY(enc.videoFrames() > before);
-            }
-        };
+        auto feed = [&](int n) { feedPictures(enc, pic, ts, n); };
         feed(5);
         s.width = 160;
         s.height = 120;
@@ -167,6 +172,62 @@ private slots:
         feed(1);
         QVERIFY(flv::isSequenceHeader(rec.tags[before]));
         QVERIFY(flv::isKeyFrame(rec.tags[before + 1]));
+    }
+
+    // Pictures converted straight to the size a view draws them at (odd sizes included, which
+    // swscale's vector code writes past), with the full-size picture still to be had.
+    void conversionToTheDrawnSize()
+    {
+        StreamEncoder enc;
+        VideoEncoderSettings s;
+        s.width = 320;
+        s.height = 240;
+        enc.setVideoSettings(s);
+        Recorder rec;
+        rec.attach(enc);
+        enc.start();
+        const QImage pic = SyntheticCamera::drawTestPicture(QSize(320, 240), 0, true);
+        qint64 ts = 0;
+        feedPictures(enc, pic, ts, 4);
+        const QList<QSize> sizes = {QSize(365, 274), QSize(161, 121), QSize(640, 480), QSize(320, 240), QSize()};
+        for (const QSize& size : sizes) {
+            VideoDecoder dec;
+            dec.setOutputSize(size);
+            QList<DecodedVideo> out;
+            for (const auto& t : rec.tags)
+                QVERIFY(dec.decodeFlv(t.body, t.timestamp, out));
+            QVERIFY(!out.isEmpty());
+            const DecodedVideo& f = out.last();
+            QCOMPARE(f.size, QSize(320, 240));
+            QCOMPARE(f.image.size(), size.isEmpty() ? QSize(320, 240) : size);
+            // Only a scaled picture keeps its decoded planes.
+            QCOMPARE(bool(f.source), !size.isEmpty() && size != QSize(320, 240));
+            const QImage full = f.source ? FrameConverter().convert(f.source.get()) : f.image;
+            QCOMPARE(full.size(), QSize(320, 240));
+            // The same picture at both sizes: the centre's colour agrees.
+            const QRgb a = full.pixel(160, 120);
+            const QRgb b = f.image.pixel(f.image.width() / 2, f.image.height() / 2);
+            QVERIFY2(mediatest::near(a, b, 40), qPrintable(mediatest::colorText(a) + " / " + mediatest::colorText(b)));
+        }
+    }
+
+    // A source converts to its views' size only while they agree on one.
+    void viewSizes()
+    {
+        VideoFrameSource source;
+        int a = 0;
+        int b = 0;
+        QCOMPARE(source.wantedSize(), QSize());
+        source.setViewSize(&a, QSize(365, 274));
+        QCOMPARE(source.wantedSize(), QSize(365, 274));
+        source.setViewSize(&b, QSize(365, 274));
+        QCOMPARE(source.wantedSize(), QSize(365, 274));
+        source.setViewSize(&b, QSize(915, 720));
+        QCOMPARE(source.wantedSize(), QSize());
+        source.setViewSize(&a, {});
+        QCOMPARE(source.wantedSize(), QSize(915, 720));
+        source.setViewSize(&b, QSize(kMaxFrameSide + 1, 720));
+        QCOMPARE(source.wantedSize(), QSize());
     }
 
     void bandwidthBudget()
