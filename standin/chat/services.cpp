@@ -17,7 +17,8 @@ namespace standin {
     X(TVOrderCalls)         \
     X(ChatLineCalls)        \
     X(PreviewCalls)         \
-    X(GuestCameraCalls)
+    X(GuestCameraCalls)     \
+    X(ReplayCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)
