@@ -148,7 +148,7 @@ void ReplayPopup::refresh()
     if (m_dragging)
         return;
     ReplayFace* f = face();
-    const QString glyph = !f ? GLYPH_PAUSED
+    const QString glyph = !f                    ? GLYPH_PAUSED
                           : f->replayComplete() ? GLYPH_COMPLETE
                           : f->replayPaused()   ? GLYPH_PAUSED
                                                 : GLYPH_PLAYING;
@@ -311,7 +311,7 @@ QUrl PopUpVKPlayer::videoURL() const
     QObject* player = f ? dynamic_cast<QObject*>(f) : nullptr;
     const QUrl url(player ? player->property("videoURL").toString() : QString());
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) ? url
-                                                                                                                : QUrl();
+                                                                                                              : QUrl();
 }
 
 void PopUpVKPlayer::linkClick()
@@ -438,35 +438,38 @@ QList<TVServices::PopupTarget> ReplayPopups::popupTargets()
 {
     using TVServices::target;
     return {
-        target<PopUpYouTubePlayer>(QStringLiteral("PopUpYouTubePlayer"),
-                                   [](PopUpYouTubePlayer* p, const QVariantMap& f) {
-                                       p->setVideoID(f.value(QStringLiteral("videoID")).toString());
-                                       p->setCreationTime(dateField(f, "creationTime"));
-                                       p->setUser(field<ZTUser>(f, "user"));
-                                   }),
+        target<PopUpYouTubePlayer>(
+            QStringLiteral("PopUpYouTubePlayer"),
+            [](PopUpYouTubePlayer* p, const QVariantMap& f) {
+        p->setVideoID(f.value(QStringLiteral("videoID")).toString());
+        p->setCreationTime(dateField(f, "creationTime"));
+        p->setUser(field<ZTUser>(f, "user"));
+            }),
         target<PopUpVKPlayer>(
             QStringLiteral("PopUpVKPlayer"),
             [](PopUpVKPlayer* p, const QVariantMap& f) {
-                Broadcast* b = field<Broadcast>(f, "broadcast");
-                if (!b) {
-                    b = new Broadcast(field<ZTUser>(f, "user"), f.value(QStringLiteral("type")).toString(), 0, p);
-                    b->setStreamName(f.value(QStringLiteral("streamName")).toString());
-                    b->setDuration(f.value(QStringLiteral("duration")).toInt());
-                }
-                p->setBroadcast(b);
-                p->setCreationTime(dateField(f, "creationTime"));
+        Broadcast* b = field<Broadcast>(f, "broadcast");
+        if (!b) {
+            b = new Broadcast(field<ZTUser>(f, "user"), f.value(QStringLiteral("type")).toString(), 0, p);
+            b->setStreamName(f.value(QStringLiteral("streamName")).toString());
+            b->setDuration(f.value(QStringLiteral("duration")).toInt());
+        }
+        p->setBroadcast(b);
+        p->setCreationTime(dateField(f, "creationTime"));
             }),
-        target<PopUpVideoPlayer>(QStringLiteral("PopUpVideoPlayer"),
-                                 [](PopUpVideoPlayer* p, const QVariantMap& f) {
-                                     p->setBroadcastId(f.value(QStringLiteral("broadcastId")).toString());
-                                     p->setCreationTime(dateField(f, "creationTime"));
-                                     p->setUser(field<ZTUser>(f, "user"));
-                                 }),
-        target<PopUpReplayEdit>(QStringLiteral("PopUpReplayEdit"),
-                                [](PopUpReplayEdit* p, const QVariantMap& f) {
-                                    p->setBroadcastId(f.value(QStringLiteral("broadcastId")).toString());
-                                    p->setReplayDate(dateField(f, "replayDate"));
-                                    p->setUser(field<ZTUser>(f, "user"));
-                                }),
-    };
+        target<PopUpVideoPlayer>(
+            QStringLiteral("PopUpVideoPlayer"),
+            [](PopUpVideoPlayer* p, const QVariantMap& f) {
+        p->setBroadcastId(f.value(QStringLiteral("broadcastId")).toString());
+        p->setCreationTime(dateField(f, "creationTime"));
+        p->setUser(field<ZTUser>(f, "user"));
+            }),
+        target<PopUpReplayEdit>(
+            QStringLiteral("PopUpReplayEdit"),
+            [](PopUpReplayEdit* p, const QVariantMap& f) {
+        p->setBroadcastId(f.value(QStringLiteral("broadcastId")).toString());
+        p->setReplayDate(dateField(f, "replayDate"));
+        p->setUser(field<ZTUser>(f, "user"));
+            }),
+        };
 }

@@ -75,9 +75,8 @@ private slots:
             QTest::qWait(5000);
         }
         QVERIFY(waitUntil([&] { return QFile::exists(standin.dataDir() + "/recordings/_definst_" + id + ".flv"); }));
-        QCOMPARE(api("on_finish_broadcast", "broadcast_id=" + id.toUtf8()
-                                                 + "&type=live&duration=5&title=Evening%20walk&stream_name=&start_ts="
-                                                 + QByteArray::number(start) + "&sid=" + demo::alice.session)
+        QCOMPARE(api("on_finish_broadcast", "broadcast_id=" + id.toUtf8() + "&type=live&duration=5&title=Evening%20walk&stream_name=&start_ts="
+                                                + QByteArray::number(start) + "&sid=" + demo::alice.session)
                      .toString(),
                  QString("ok"));
 

@@ -139,9 +139,8 @@ private slots:
         ReplayPlayers::add("vk", fakeView());
         ReplayPlayers::add("vod", fakeView());
         events.clear();
-        Statistic::eventSink = [this](const QString& c, const QString& a, const QString& l, double v, const QVariant&) {
-            events << std::make_tuple(c, a, l, v);
-        };
+        Statistic::eventSink = [this](const QString& c, const QString& a, const QString& l, double v,
+                                      const QVariant&) { events << std::make_tuple(c, a, l, v); };
         g_opened.clear();
         WebPlatform::setBrowserOpener(&recordOpen);
     }
@@ -274,8 +273,9 @@ private slots:
 
     void sizeToggle()
     {
-        const QList<std::tuple<QString, int>> kinds = {
-            {"PopUpYouTubePlayer", 400}, {"PopUpVKPlayer", 414}, {"PopUpVideoPlayer", 414}};
+        const QList<std::tuple<QString, int>> kinds = {{"PopUpYouTubePlayer", 400},
+                                                       {"PopUpVKPlayer", 414},
+                                                       {"PopUpVideoPlayer", 414}};
         for (const auto& [cls, height] : kinds) {
             ReplayPopup* p = open(cls, {});
             QVERIFY2(p, qPrintable(cls));
