@@ -6,6 +6,7 @@
 #include "broadcast-kinds/kindhooks.h"
 #include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
+#include "broadcast-kinds/vkvideo.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
 #include "core/ztconfig.h"
@@ -33,6 +34,7 @@ void BroadcastKinds::install(QObject* context)
     ZTDisplayBoxes::registerKind(Broadcast::RADIO, [] { return new DisplayBoxRadio; });
     ZTDisplayBoxes::registerKind(Broadcast::GDECK, [] { return new DisplayBoxGdeck; });
     ZTDisplayBoxes::registerKind(Broadcast::SLIDESHOW, [] { return new DisplayBoxSlideShow; });
+    ZTDisplayBoxes::registerKind(Broadcast::VK, [] { return new DisplayBoxVK; });
     SlideShowPublisher::instance();
     // The volume kept for a broadcast's streams goes with it.
     QObject::connect(Broadcasts::instance(), &Broadcasts::ended, context, [](Broadcast* b) {

@@ -13,6 +13,7 @@
 #include "broadcast-kinds/mediatables.h"
 #include "broadcast-kinds/replayface.h"
 #include "broadcast-kinds/slideshow.h"
+#include "broadcast-kinds/vkvideo.h"
 #include "broadcast-kinds/studio.h"
 #include "broadcast-kinds/watchcard.h"
 #include "core/appcontext.h"
@@ -340,6 +341,8 @@ void installHooks(ZT* app)
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
     BroadcastKinds::install(app);
     ReplayPlayers::add(QStringLiteral("vod"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/ReplayPlayer.qml")));
+    ReplayPlayers::add(QStringLiteral("vk"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/VKReplayPlayer.qml")));
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpVideoVKStart"), kindPopup<PopUpVideoVKStart>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());
