@@ -14,6 +14,8 @@ Item {
     readonly property bool hasPicture: kind === "BroadcastNewsReplayYTRenderer" || kind === "BroadcastNewsReplayLiveRenderer"
                                        || kind === "BroadcastNewsReplayVKRenderer" || kind === "BroadcastNewsRenderer"
     readonly property bool clickable: kind === "TVShowRenderer" || (kind === "DescriptionRenderer" && item !== null && item.fromUser !== null)
+                                      || kind === "BroadcastNewsReplayYTRenderer" || kind === "BroadcastNewsReplayVKRenderer"
+                                      || kind === "BroadcastNewsReplayLiveRenderer"
     width: 280
     implicitHeight: kind === "" ? 0 : hasPicture ? 262 : kind === "TVShowRenderer" ? 150 : 128
     visible: kind !== ""

@@ -86,6 +86,11 @@ QString NewsItem::itemRendererFunction(const QVariantMap& item)
 
 QString NewsItem::videoHostPreview(const QString& broadcastId)
 {
+    return videoHostFile(QStringLiteral("/previews/"), broadcastId, QStringLiteral(".jpg"));
+}
+
+QString NewsItem::videoHostFile(const QString& folder, const QString& broadcastId, const QString& extension)
+{
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.]{1,160}$"));
     if (!name.match(broadcastId).hasMatch() || !AppContext::isValidInstId(instId()))
         return {};
@@ -97,7 +102,7 @@ QString NewsItem::videoHostPreview(const QString& broadcastId)
     url.setHost(base.host());
     if (base.port() > 0)
         url.setPort(base.port());
-    url.setPath(QStringLiteral("/previews/") + instId() + broadcastId + QStringLiteral(".jpg"));
+    url.setPath(folder + instId() + broadcastId + extension);
     return url.toString();
 }
 

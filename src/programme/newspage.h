@@ -72,6 +72,8 @@ public:
     // A preview on the video host: https unless the host is loopback; empty for ids that are
     // not plain names.
     static QString videoHostPreview(const QString& broadcastId);
+    // A file of that broadcast on the video host: folder + instance + id + extension.
+    static QString videoHostFile(const QString& folder, const QString& broadcastId, const QString& extension);
 
     QString type() const { return m_item.value(QStringLiteral("type")).toString(); }
     QString from() const { return m_item.value(QStringLiteral("from")).toString(); }

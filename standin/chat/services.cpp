@@ -18,7 +18,8 @@ namespace standin {
     X(ChatLineCalls)        \
     X(PreviewCalls)         \
     X(GuestCameraCalls)     \
-    X(ChatExtraCalls)
+    X(ChatExtraCalls)       \
+    X(ReplayCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -64,6 +64,7 @@
 #include "present/ztpresenttable.h"
 #include "programme/ordercallbacks.h"
 #include "programme/programme.h"
+#include "programme/replaypopups.h"
 #include "translator/callbackrouter.h"
 #include "translator/qntallymere.h"
 #include "translator/zttranslator.h"
@@ -217,8 +218,14 @@ void installHooks(ZT* app)
 
     // Paid services open through the navigator, which makes the programme's popups by class.
     TVServices::showTVService = [](QObject* service) { PopUpNavigator::showTVService(service); };
-    for (const TVServices::PopupTarget& target : TVServices::popupTargets() + TVShows::popupTargets())
+    for (const TVServices::PopupTarget& target :
+         TVServices::popupTargets() + TVShows::popupTargets() + ReplayPopups::popupTargets())
         PopUpNavigator::registerTarget(target.className, {target.make, {}});
+    ReplayPopups::removeFromNews = [](const QString& broadcastId) {
+        ZT* a = ZT::app();
+        if (a && a->ztlayout && a->ztlayout->pageUserNews())
+            a->ztlayout->pageUserNews()->removeBroadcast(broadcastId);
+    };
     ZTLayout::registerView(QStringLiteral("timetable"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageTimeTable.qml")));
     ZTLayout::registerView(QStringLiteral("pageUserNews"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageUserNews.qml")));
 

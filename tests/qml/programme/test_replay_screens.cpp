@@ -1,0 +1,161 @@
+// The replay popups in the real client against zt-standin, drawn by their views: Alice records a
+// broadcast and ends it; its card is in her news feed, opens her replay editor, which plays the
+// recording through the video server and deletes it, and the card goes. Screenshots of the
+// playing replay and of the editor.
+
+#include "zt_qml_imports.h"
+
+#include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayout.h"
+#include "app/zt.h"
+#include "core/layoutstates.h"
+#include "core/ztconfig.h"
+#include "platform/clock/clock.h"
+#include "platform/web/webplatform.h"
+#include "programme/newspage.h"
+#include "programme/replaypopups.h"
+#include "support/clientfixture.h"
+#include "support/mainwindow.h"
+#include "support/mediapublisher.h"
+#include "support/peerclient.h"
+#include "support/quickitems.h"
+#include "support/standinprocess.h"
+#include "utils/str.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zt::test;
+
+class TestReplayScreens : public QObject
+{
+    Q_OBJECT
+    StandinProcess standin;
+    ClientFixture client;
+
+    static void save(const QImage& shot, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/" + name));
+    }
+    QJsonValue api(const QString& method, const QByteArray& form)
+    {
+        return standin.httpPost("cloud/api/" + method, form, "application/x-www-form-urlencoded").json();
+    }
+    static int indexOf(PageUserNews* news, const QString& id)
+    {
+        for (int i = 0; i < news->newsCollection()->count(); ++i)
+            if (news->newsCollection()->at(i)->broadcastId() == id)
+                return i;
+        return -1;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString())); }
+    void cleanupTestCase()
+    {
+        client.resetClient();
+        standin.stop();
+    }
+
+    void replayFromTheFeed()
+    {
+        // Alice's recorded broadcast, ended.
+        const qint64 start = Clock::now();
+        const QString id = QString(demo::alice.id) + "_live_" + QString::number(start);
+        {
+            MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
+                                  "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::alice.session + "&app=kite7", "record");
+            QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+            QTest::qWait(5000);
+        }
+        QVERIFY(waitUntil([&] { return QFile::exists(standin.dataDir() + "/recordings/_definst_" + id + ".flv"); }));
+        QCOMPARE(api("on_finish_broadcast", "broadcast_id=" + id.toUtf8() + "&type=live&duration=5&title=Evening%20walk&stream_name=&start_ts="
+                                                + QByteArray::number(start) + "&sid=" + demo::alice.session)
+                     .toString(),
+                 QString("ok"));
+
+        QList<QUrl> opened;
+        static QList<QUrl>* sink = nullptr;
+        sink = &opened;
+        WebPlatform::setBrowserOpener([](const QUrl& url) {
+            sink->append(url);
+            return true;
+        });
+
+        ZT* zt = startRoomClient(client, standin.settingsFile(), demo::alice);
+        QVERIFY(zt);
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = showMainWindow(engine, zt);
+        QVERIFY(window);
+
+        // Her feed shows the card; a click on her own opens the editor.
+        zt->ztlayout->setCurrentState(LayoutStates::NEWS);
+        PageUserNews* news = zt->ztlayout->pageUserNews();
+        QVERIFY(news);
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal" && indexOf(news, id) >= 0; }, 15000));
+        QCOMPARE(news->newsCollection()->at(indexOf(news, id))->card(), NewsItem::LIVE);
+        news->cardClick(indexOf(news, id));
+        auto* edit = qobject_cast<PopUpReplayEdit*>(zt->popuper->currentPopup());
+        QVERIFY(edit);
+        QCOMPARE(edit->broadcastId(), id);
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "deleteButton").isEmpty(); }, 5000));
+        QTest::qWait(600);
+        save(window->grabWindow(), "replay_edit.png");
+
+        edit->downloadClick();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().path().endsWith("/video/" + zt->config->instId() + id + ".f4v"));
+
+        // Play: the recording comes through the video server into the popup's player.
+        edit->playClick();
+        auto* player = qobject_cast<PopUpVideoPlayer*>(zt->popuper->currentPopup());
+        QVERIFY(player);
+        QVERIFY(waitUntil([&] { return player->face() != nullptr; }, 5000));
+        QVERIFY(waitUntil([&] { return player->percent() > 0.3; }, 15000));
+        QCOMPARE(player->playGlyph(), ReplayPopup::GLYPH_PLAYING);
+        QVERIFY(!player->playerMissing());
+        player->playClick();
+        QTest::qWait(400);
+        QCOMPARE(player->playGlyph(), ReplayPopup::GLYPH_PAUSED);
+        const QImage playing = window->grabWindow();
+        QQuickItem* host = findItems(window->contentItem(), "playerHost").value(0);
+        QVERIFY(host);
+        const QPointF mid = host->mapToScene(QPointF(host->width() / 2, host->height() / 2));
+        QVERIFY2(playing.pixelColor(mid.toPoint()).value() > 40, "the replay's picture is on the popup");
+        save(playing, "replay_player.png");
+        player->hide();
+        QCOMPARE(zt->popuper->currentPopup(), edit);
+
+        // Delete: every popup closes, the card goes, and the feed no longer has it.
+        edit->deleteClick();
+        QVERIFY(!zt->popuper->currentPopup());
+        QCOMPARE(indexOf(news, id), -1);
+        const QJsonArray deletes = standin.waitForCall("video", "deleteReplay", 1, 0, 10000);
+        QCOMPARE(deletes.size(), 1);
+        const QJsonArray args = deletes.first().toObject().value("args").toArray();
+        QCOMPARE(args.at(0).toString(), id);
+        QCOMPARE(args.at(1).toString(), zt->config->instId());
+        // Watched from the recorded player: a statistics event, no remote call.
+        QVERIFY(standin.calls("chat", "addReplayStat").isEmpty());
+        news->hidden();
+        news->showed();
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 15000));
+        QCOMPARE(indexOf(news, id), -1);
+        WebPlatform::setBrowserOpener(nullptr);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    WebPlatform::beforeApplication();
+    QGuiApplication app(argc, argv);
+    TestReplayScreens t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_replay_screens.moc"
