@@ -123,6 +123,7 @@ bool Standin::start(QString* error)
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
         registerSitePreviewService(*h, *this);
+        registerYouTubeService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
@@ -223,6 +224,11 @@ bool Standin::writeFiles(QString* error)
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            // The video hosting: the lookup over loopback, the player page over TLS only.
+            ini.setValue("urls/video_thumbnails", base + "content/");
+            ini.setValue("youtube/data_api", base);
+            ini.setValue("youtube/player", "https://127.0.0.1:" + QString::number(m_httpsPort) + "/youtube/player");
+            ini.setValue("youtube/api_key", youtubeApiKey());
             // These machines have no camera: the client publishes the synthetic one.
             ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.

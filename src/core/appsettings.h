@@ -46,6 +46,13 @@ public:
     QHash<int, QString> radioStreams;
     QString tvRewriteFrom;
     QString tvRewriteTo;
+    // [youtube]: the video hosting's link hosts, its data API (ends in "/"), its player page
+    // (https only) and the data API's key (never built in).
+    QString youtubeShortHost = QStringLiteral("youtu.be");
+    QString youtubeMainHost = QStringLiteral("youtube.com");
+    QString youtubeDataApi;
+    QString youtubePlayer;
+    QString youtubeApiKey;
     // [lists]
     QStringList superAdminIds;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};

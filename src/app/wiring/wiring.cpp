@@ -15,6 +15,7 @@
 #include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
 #include "broadcast-kinds/watchcard.h"
+#include "broadcast-kinds/youtube.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/preloaderconfig.h"
@@ -333,6 +334,8 @@ void installHooks(ZT* app)
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
     BroadcastKinds::install(app);
     ReplayPlayers::add(QStringLiteral("vod"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/ReplayPlayer.qml")));
+    ReplayPlayers::add(QStringLiteral("youtube"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/YouTubeReplayPlayer.qml")));
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpYoutubeStart"), kindPopup<PopUpYoutubeStart>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());
