@@ -74,7 +74,7 @@ const char kPlayerPage[] = R"html(<!doctype html>
 <meta http-equiv="Content-Security-Policy" content="default-src 'self' blob:; script-src 'self' 'unsafe-inline'; style-src 'unsafe-inline'">
 <style>html,body{margin:0;height:100%;background:#000;overflow:hidden}
 video{position:absolute;left:0;top:0;width:100%;height:100%;object-fit:contain}
-#mark{position:absolute;right:10px;bottom:8px;font:bold 12px sans-serif;color:rgba(255,255,255,.55)}</style>
+#mark{position:absolute;right:10px;top:8px;font:bold 12px sans-serif;color:rgba(255,255,255,.55)}</style>
 </head><body><video id="v" playsinline></video><div id="mark">player</div>
 <script>
 (function () {

@@ -13,15 +13,19 @@ ZTPopup {
     implicitHeight: column.implicitHeight + (popup ? popup.paddingTop + popup.paddingBottom : 76)
     readonly property bool normal: root.popup && root.popup.viewState === "normal"
 
-    Component.onCompleted: {
-        if (!root.popup)
+    property bool begun: false
+    function begin() {
+        if (begun || !root.popup)
             return
+        begun = true
         var link = root.popup.opened()
         if (link !== "") {
             input.text = link
             input.forceActiveFocus()
         }
     }
+    Component.onCompleted: begin()
+    onPopupChanged: begin()
 
     Column {
         id: column

@@ -398,6 +398,8 @@ DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
     m_host->onState = [this](int state) {
         if (state == 0)
             playAtElapsed();
+        else if (state == 1)
+            keepInStep();
     };
     m_host->onError = [this](int code) {
         if ((code == 101 || code == 150) && isOwn() && !isRemoved()) {
@@ -467,9 +469,26 @@ void DisplayBoxYoutube::playAtElapsed()
     YouTubePlayer* p = player();
     if (!p || !broadcast() || isRemoved())
         return;
+    m_corrections = 0;
     p->loadVideoById(broadcast()->streamName(),
                      YouTubeLinks::startOffset(double(TimeUtils::serverTime()), broadcast()->startTS(),
                                                broadcast()->duration()));
+}
+
+void DisplayBoxYoutube::keepInStep()
+{
+    // Loading takes its time after the start point was chosen; without this each viewer would
+    // lag by their own loading time.
+    YouTubePlayer* p = player();
+    if (!p || !broadcast() || m_corrections >= MAX_CORRECTIONS)
+        return;
+    const int duration = broadcast()->duration();
+    const double elapsed = (double(TimeUtils::serverTime()) - broadcast()->startTS()) / 1000.0;
+    const double expected = duration > 0 ? std::fmod(std::max(0.0, elapsed), double(duration)) : p->getCurrentTime();
+    if (std::abs(p->getCurrentTime() - expected) <= STEP_TOLERANCE)
+        return;
+    ++m_corrections;
+    p->seekTo(expected, true);
 }
 
 void DisplayBoxYoutube::update()

@@ -204,7 +204,9 @@ private:
 };
 
 // The room box of a hosted video: every viewer plays it at the seconds since the broadcast
-// began, modulo its duration, and it starts over in step when it ends.
+// began, modulo its duration, and it starts over in step when it ends. When the player starts
+// playing more than STEP_TOLERANCE away from that point (its loading took that long), it is
+// moved there, at most MAX_CORRECTIONS times a load.
 class DisplayBoxYoutube : public KindBox
 {
     Q_OBJECT
@@ -218,6 +220,9 @@ class DisplayBoxYoutube : public KindBox
     Q_PROPERTY(QString timeLabel READ timeLabel NOTIFY timeChanged)
     Q_PROPERTY(YoutubeSound* butSound READ butSound CONSTANT)
 public:
+    static constexpr double STEP_TOLERANCE = 0.5;
+    static constexpr int MAX_CORRECTIONS = 3;
+
     explicit DisplayBoxYoutube(QObject* parent = nullptr);
     ~DisplayBoxYoutube() override;
 
@@ -255,12 +260,14 @@ protected:
 private:
     void playerReady();
     void playAtElapsed();
+    void keepInStep();
     void resized();
 
     YouTubeHost* m_host;
     YoutubeSound* m_sound;
     int m_currentTime = 0;
     int m_duration = 0;
+    int m_corrections = 0;
 };
 
 // A hosted video to watch freely (the replay popups): seeking, pausing, the end. The view

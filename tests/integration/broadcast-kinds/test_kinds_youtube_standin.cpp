@@ -22,8 +22,8 @@
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/peerclient.h"
+#include "support/quickitems.h"
 #include "support/standinprocess.h"
-#include "ui/bitmaploadermanager.h"
 #include "user/ztuserme.h"
 #include "utils/timeutils.h"
 
@@ -203,7 +203,8 @@ private slots:
         QQuickItem* page = nullptr;
         QVERIFY(waitUntil(
             [&] {
-            page = window->contentItem()->findChild<QQuickItem*>("youtubePage");
+            const QList<QQuickItem*> found = findItems(window->contentItem(), "youtubePage");
+            page = found.isEmpty() ? nullptr : found.first();
             return page && page->width() > 100;
             },
             5000));
@@ -217,11 +218,11 @@ private slots:
         auto* popup = new PopUpYoutubeStart(zt->popuper);
         popup->setVideoId("zTstandIn02");
         zt->popuper->show(popup);
-        QVERIFY(waitUntil([&] { return popup->startEnabled(); }, 10000));
+        QVERIFY(waitUntil([&] { return popup->startEnabled() && !popup->videoTitle().isEmpty(); }, 10000));
         QCOMPARE(popup->videoTitle(), QString("Night train to the coast"));
         QCOMPARE(popup->duration(), 300);
-        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
-        QTest::qWait(400);
+        // The room's other pictures may still load; the thumbnail is one request on loopback.
+        QTest::qWait(1500);
         save(window->grabWindow(), "kinds_youtube_start.png");
         zt->popuper->hideAll();
 

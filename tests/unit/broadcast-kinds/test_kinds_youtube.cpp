@@ -273,6 +273,17 @@ private slots:
         QCOMPARE(box->currentState(), QString("other"));
         QCOMPARE(box->controls(), (QStringList{"sound", "time"}));
 
+        // Loading took a while: the player starts behind the others and is moved up, once.
+        spy.clear();
+        channel->report(124.0, 300, 40, true);
+        channel->stateChange(1);
+        QCOMPARE(names(spy), (QStringList{"seekTo"}));
+        QVERIFY(std::abs(commands(spy).at(0).second.at(0).toDouble() - 125.9) < 0.3);
+        spy.clear();
+        channel->report(box->player()->getCurrentTime() + 0.1, 300, 40, true);
+        channel->stateChange(1);
+        QVERIFY(spy.isEmpty());
+
         channel->report(125.8, 300.2, 40, false);
         box->onEnterFrame();
         QCOMPARE(box->currentTime(), 125);
