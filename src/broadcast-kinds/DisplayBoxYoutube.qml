@@ -18,10 +18,11 @@ Item {
         id: page
         objectName: "playerPage"
         anchors.fill: parent
-        active: root.box && root.box.pageUrl.toString() !== "" && root.box.channel !== null
-        sourceComponent: YouTubeWebView {
-            host: root.box
-            address: root.box.pageUrl
+        active: root.box ? root.box.hasPage : false
+        source: active ? "YouTubeWebView.qml" : ""
+        onLoaded: {
+            item.host = root.box
+            item.address = root.box.pageUrl
         }
     }
     Preloader {

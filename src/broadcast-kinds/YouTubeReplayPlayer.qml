@@ -28,16 +28,17 @@ Item {
     Loader {
         objectName: "playerPage"
         anchors.fill: parent
-        active: display.pageUrl.toString() !== "" && display.channel !== null
-        sourceComponent: YouTubeWebView {
-            host: display
-            address: display.pageUrl
+        active: display.hasPage
+        source: active ? "YouTubeWebView.qml" : ""
+        onLoaded: {
+            item.host = display
+            item.address = display.pageUrl
         }
     }
     Preloader {
         anchors.centerIn: parent
         color: "#ffffff"
-        visible: !display.hasPlayer && display.pageUrl.toString() !== ""
+        visible: !display.hasPlayer && display.hasPage
     }
     SoundButton {
         objectName: "sound"

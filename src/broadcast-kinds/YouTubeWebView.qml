@@ -1,17 +1,18 @@
 import QtQuick
-import QtWebChannel
 import QtWebEngine
 
 // The hosted player's page in its own web view: only the player's address (https, and any
 // page of the same origin), no windows, no plugins, no storage beyond the run, no device
-// access, no pointer input. The page reaches the client only through the channel object
-// `channel` (the player's events in, its operations out), wired by the client's glue script.
+// access, no pointer input. The page reaches the client only through the host's web channel,
+// which publishes the player channel alone (the player's events in, its operations out),
+// wired by the client's glue script. Set `host` (the box or the replay player), then
+// `address`; the page loads once both are there.
 WebEngineView {
     id: view
     objectName: "youtubePage"
-    // The box or the replay player: the page's address, its channel and its trust checks.
     property var host
     property url address
+    property bool started: false
     backgroundColor: "#000000"
     enabled: false
     settings.javascriptCanOpenWindows: false
@@ -31,7 +32,28 @@ WebEngineView {
         httpCacheType: WebEngineProfile.MemoryHttpCache
         persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
     }
-    webChannel: WebChannel { id: channel }
+
+    function start() {
+        if (started || !host || !host.webChannel || ("" + address) === "")
+            return
+        started = true
+        view.webChannel = host.webChannel
+        var lib = WebEngine.script()
+        lib.name = "qwebchannel"
+        lib.sourceUrl = "qrc:/qtwebchannel/qwebchannel.js"
+        lib.injectionPoint = WebEngineScript.DocumentReady
+        lib.worldId = WebEngineScript.MainWorld
+        userScripts.insert(lib)
+        var glue = WebEngine.script()
+        glue.name = "playerglue"
+        glue.sourceUrl = "qrc:/ZT/BroadcastKinds/youtube-glue.js"
+        glue.injectionPoint = WebEngineScript.DocumentReady
+        glue.worldId = WebEngineScript.MainWorld
+        userScripts.insert(glue)
+        url = address
+    }
+    onHostChanged: start()
+    onAddressChanged: start()
 
     onNavigationRequested: function(request) {
         if (!view.host || !view.host.allowsNavigation(request.url))
@@ -49,23 +71,4 @@ WebEngineView {
     }
     onFileDialogRequested: function(request) { request.accepted = true; request.dialogReject() }
     onContextMenuRequested: function(request) { request.accepted = true }
-
-    Component.onCompleted: {
-        if (!host || !host.channel)
-            return
-        channel.registerObject("player", host.channel)
-        var lib = WebEngine.script()
-        lib.name = "qwebchannel"
-        lib.sourceUrl = "qrc:/qtwebchannel/qwebchannel.js"
-        lib.injectionPoint = WebEngineScript.DocumentReady
-        lib.worldId = WebEngineScript.MainWorld
-        userScripts.insert(lib)
-        var glue = WebEngine.script()
-        glue.name = "playerglue"
-        glue.sourceUrl = "qrc:/ZT/BroadcastKinds/youtube-glue.js"
-        glue.injectionPoint = WebEngineScript.DocumentReady
-        glue.worldId = WebEngineScript.MainWorld
-        userScripts.insert(glue)
-        url = address
-    }
 }

@@ -16,6 +16,7 @@
 #include <climits>
 
 #ifdef ZT_HAVE_WEBENGINE
+#include <QQmlWebChannel>
 #include <QWebEngineCertificateError>
 #endif
 
@@ -193,10 +194,23 @@ YouTubeHost::YouTubeHost(QObject* parent)
     : QObject(parent)
 {}
 
+QObject* YouTubeHost::webChannel() const
+{
+#ifdef ZT_HAVE_WEBENGINE
+    return m_web;
+#else
+    return nullptr;
+#endif
+}
+
 void YouTubeHost::load()
 {
     unload();
     m_channel = new YouTubeChannel(this);
+#ifdef ZT_HAVE_WEBENGINE
+    m_web = new QQmlWebChannel(m_channel);
+    m_web->registerObject(QStringLiteral("player"), m_channel);
+#endif
     QPointer<YouTubeChannel> ch = m_channel;
     m_channel->m_onReady = [this, ch] {
         if (ch != m_channel || m_player)
@@ -228,6 +242,9 @@ void YouTubeHost::unload()
     if (m_channel)
         m_channel->deleteLater();
     m_channel = nullptr;
+#ifdef ZT_HAVE_WEBENGINE
+    m_web = nullptr;
+#endif
     m_player = nullptr;
     m_page = QUrl();
     emit changed();
@@ -329,7 +346,7 @@ void PopUpYoutubeStart::reloadInfo()
     const QUrl url = lookupUrl(m_videoId);
     // The key travels in the query: never in the clear beyond this machine.
     if (url.isEmpty() || AppSettings::get().youtubeApiKey.isEmpty() || !JSONAPI::maySendSession(url)) {
-        failed(token, QStringLiteral("youtube_not_configured"));
+        failed(token, Str::getBase(QStringLiteral("youtube_not_configured")));
         return;
     }
     QPointer<PopUpYoutubeStart> self(this);
@@ -344,7 +361,7 @@ void PopUpYoutubeStart::reloadInfo()
         const QString duration
             = item.value(QStringLiteral("contentDetails")).toMap().value(QStringLiteral("duration")).toString();
         if (items.isEmpty() || title.isEmpty()) {
-            self->failed(token, QStringLiteral("youtube_video_not_found"));
+            self->failed(token, Str::getBase(QStringLiteral("youtube_video_not_found")));
             return;
         }
         self->m_title = title;
@@ -356,16 +373,16 @@ void PopUpYoutubeStart::reloadInfo()
         },
         QStringLiteral("GET"), {}, true, [self, token] {
         if (self)
-            self->failed(token, QStringLiteral("youtube_lookup_failed"));
+            self->failed(token, Str::getBase(QStringLiteral("youtube_lookup_failed")));
         });
 }
 
-void PopUpYoutubeStart::failed(quint64 token, const QString& key)
+void PopUpYoutubeStart::failed(quint64 token, const QString& text)
 {
     if (token != m_token)
         return;
     m_startEnabled = false;
-    m_reason = Str::getBase(key);
+    m_reason = text;
     emit infoChanged();
 }
 

@@ -22,6 +22,7 @@ class QWebEngineCertificateError;
 #endif
 
 class JSONAPI;
+class QQmlWebChannel;
 
 // The seconds of a hosted video's ISO 8601 duration text ("PT4M13S" gives 253): hours,
 // minutes and seconds after the first "PT", each optional and only whole digits counted;
@@ -125,6 +126,8 @@ public:
     // Drops the player and the page.
     void unload();
     YouTubeChannel* channel() const { return m_channel; }
+    // The web channel that publishes `channel` as "player", and nothing else.
+    QObject* webChannel() const;
     YouTubePlayer* player() const { return m_player; }
     QUrl pageUrl() const { return m_page; }
 
@@ -137,6 +140,9 @@ signals:
 
 private:
     QPointer<YouTubeChannel> m_channel;
+#ifdef ZT_HAVE_WEBENGINE
+    QPointer<QQmlWebChannel> m_web;
+#endif
     QPointer<YouTubePlayer> m_player;
     QUrl m_page;
 };
@@ -190,7 +196,7 @@ signals:
 
 private:
     void reloadInfo();
-    void failed(quint64 token, const QString& key);
+    void failed(quint64 token, const QString& text);
 
     QString m_videoId;
     QString m_title;
@@ -213,8 +219,10 @@ class DisplayBoxYoutube : public KindBox
     QML_ELEMENT
     QML_UNCREATABLE("boxes come from the box container")
     Q_PROPERTY(QObject* channel READ channel NOTIFY playerChanged)
+    Q_PROPERTY(QObject* webChannel READ webChannel NOTIFY playerChanged)
     Q_PROPERTY(QObject* player READ player NOTIFY playerChanged)
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY playerChanged)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY playerChanged)
     Q_PROPERTY(int currentTime READ currentTime NOTIFY timeChanged)
     Q_PROPERTY(int duration READ duration NOTIFY timeChanged)
     Q_PROPERTY(QString timeLabel READ timeLabel NOTIFY timeChanged)
@@ -232,8 +240,10 @@ public:
     void onEnterFrame() override;
 
     QObject* channel() const { return m_host->channel(); }
+    QObject* webChannel() const { return m_host->webChannel(); }
     YouTubePlayer* player() const { return m_host->player(); }
     QUrl pageUrl() const { return m_host->pageUrl(); }
+    bool hasPage() const { return !m_host->pageUrl().isEmpty() && m_host->channel(); }
     int currentTime() const { return m_currentTime; }
     int duration() const { return m_duration; }
     QString timeLabel() const { return YouTubeLinks::timeLabel(m_currentTime, m_duration); }
@@ -282,7 +292,9 @@ class YouTubeDisplay : public QObject, public ReplayFace
     Q_PROPERTY(bool isComplete READ isComplete NOTIFY timeChanged)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     Q_PROPERTY(QObject* channel READ channel NOTIFY playerChanged)
+    Q_PROPERTY(QObject* webChannel READ webChannel NOTIFY playerChanged)
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY playerChanged)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY playerChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY playerChanged)
     Q_PROPERTY(bool onStage READ onStage WRITE setOnStage NOTIFY onStageChanged)
     Q_PROPERTY(YoutubeSound* butSound READ butSound CONSTANT)
@@ -298,7 +310,9 @@ public:
     bool paused() const { return m_paused; }
     void setPaused(bool paused);
     QObject* channel() const { return m_host->channel(); }
+    QObject* webChannel() const { return m_host->webChannel(); }
     QUrl pageUrl() const { return m_host->pageUrl(); }
+    bool hasPage() const { return !m_host->pageUrl().isEmpty() && m_host->channel(); }
     bool hasPlayer() const { return m_host->player(); }
     YouTubePlayer* player() const { return m_host->player(); }
     bool onStage() const { return m_onStage; }
