@@ -45,6 +45,15 @@ QVariantMap Broadcast::toObject() const
     return m;
 }
 
+bool World::mayEnterRoom(const QString& userId, const QString& roomId, bool staff)
+{
+    if (!isUserId(roomId) || roomId == userId || staff)
+        return true;
+    const User* owner = user(roomId);
+    return !owner || owner->lock == 0 || owner->invites.contains(userId)
+           || (owner->lock == 2 && owner->friends.contains(userId));
+}
+
 bool World::isUserId(const QString& id)
 {
     static const QRegularExpression re("^[a-z0-9]{32}$");

@@ -125,6 +125,9 @@ public:
 
     static bool isUserId(const QString& id);
     static bool isGuestId(const QString& id);
+    // A user's locked room lets in only those its owner invited (or, locked to friends, its
+    // owner's friends); the owner and staff always.
+    bool mayEnterRoom(const QString& userId, const QString& roomId, bool staff);
 
 private:
     QJsonObject m_source;

@@ -50,8 +50,8 @@ private:
     // Connection id -> the room it entered last.
     QHash<QString, QString> m_watching;
 
-    // The room's owner lets the client in unless the room is locked to it. This world keeps
-    // no locks, so every room is open.
+    // The room's owner lets the client in; a locked room's chat stays closed to those it does not
+    // let in.
     void enterRoom(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
         const QString room = args.value(0).toString();
@@ -59,9 +59,16 @@ private:
             reply.result(kNoSuchRoom);
             return;
         }
+        const QString before = m_watching.value(c.id);
         m_watching.insert(c.id, room);
         reply.result(0);
         push(c, "onAllowEnterRoom", {QVariantMap{}});
+        // The room's chat comes with the room: the viewer hears it and can speak there. The
+        // room watched before is left, unless it is the viewer's own.
+        if (!before.isEmpty() && before != room && before != c.userId)
+            leaveRoom(c, before);
+        if (world().mayEnterRoom(c.userId, room, isModerator(c.userId)))
+            joinRoom(c, room);
     }
 
     // A room's game is stopped by its owner or by staff, nobody else. No game runs in this

@@ -57,14 +57,9 @@ private:
             return;
         }
         // A user's locked room takes lines only from those its owner lets in.
-        if (World::isUserId(roomId) && roomId != me->id && !isModerator(me->id)) {
-            const User* owner = w.user(roomId);
-            const bool allowed = !owner || owner->lock == 0 || owner->invites.contains(me->id)
-                                 || (owner->lock == 2 && owner->friends.contains(me->id));
-            if (!allowed) {
-                reply.result(kRoomLocked);
-                return;
-            }
+        if (!w.mayEnterRoom(me->id, roomId, isModerator(me->id))) {
+            reply.result(kRoomLocked);
+            return;
         }
         const QString text = cleanText(msg.value("text").toString(), kMaxText);
         const QString toId = msg.value("toId").toString();
