@@ -151,8 +151,7 @@ void registerYouTubeService(HttpServer& http, Standin& s)
     http.route("/youtube/v3/videos", [](const HttpRequest& r) {
         // The data API refuses a request without a valid key, as the real one does.
         if (r.var("key") != youtubeApiKey())
-            return HttpReply::json(QJsonObject{{"error", QJsonObject{{"code", 400}, {"message", "API key not valid."}}}},
-                                   400);
+            return HttpReply::json(QJsonObject{{"error", QJsonObject{{"code", 400}, {"message", "API key not valid."}}}}, 400);
         QJsonArray items;
         for (const QString& id : r.var("id").split(',')) {
             if (const Video* v = findVideo(id.trimmed())) {
@@ -162,7 +161,8 @@ void registerYouTubeService(HttpServer& http, Standin& s)
         }
         return HttpReply::json(QJsonObject{{"items", items}});
     });
-    http.route("/youtube/player", [](const HttpRequest&) { return HttpReply::text(kPlayerPage, "text/html; charset=utf-8"); });
+    http.route("/youtube/player",
+               [](const HttpRequest&) { return HttpReply::text(kPlayerPage, "text/html; charset=utf-8"); });
     http.route("/youtube/media/", [clip](const HttpRequest& r) {
         static const QRegularExpression name("^([A-Za-z0-9_-]{11})\\.webm$");
         const auto m = name.match(r.rest);

@@ -153,7 +153,10 @@ void YouTubePlayer::send(const QString& name, const QVariantList& args)
         emit m_channel->command(name, args);
 }
 
-void YouTubePlayer::loadVideoById(const QString& id, double start) { send(QStringLiteral("loadVideoById"), {id, start}); }
+void YouTubePlayer::loadVideoById(const QString& id, double start)
+{
+    send(QStringLiteral("loadVideoById"), {id, start});
+}
 void YouTubePlayer::playVideo() { send(QStringLiteral("playVideo")); }
 void YouTubePlayer::pauseVideo() { send(QStringLiteral("pauseVideo")); }
 void YouTubePlayer::stopVideo() { send(QStringLiteral("stopVideo")); }
@@ -371,10 +374,11 @@ void PopUpYoutubeStart::reloadInfo()
         self->m_state = QStringLiteral("normal");
         emit self->infoChanged();
         },
-        QStringLiteral("GET"), {}, true, [self, token] {
+        QStringLiteral("GET"), {}, true,
+        [self, token] {
         if (self)
             self->failed(token, Str::getBase(QStringLiteral("youtube_lookup_failed")));
-        });
+    });
 }
 
 void PopUpYoutubeStart::failed(quint64 token, const QString& text)
@@ -487,9 +491,8 @@ void DisplayBoxYoutube::playAtElapsed()
     if (!p || !broadcast() || isRemoved())
         return;
     m_corrections = 0;
-    p->loadVideoById(broadcast()->streamName(),
-                     YouTubeLinks::startOffset(double(TimeUtils::serverTime()), broadcast()->startTS(),
-                                               broadcast()->duration()));
+    p->loadVideoById(broadcast()->streamName(), YouTubeLinks::startOffset(double(TimeUtils::serverTime()),
+                                                                          broadcast()->startTS(), broadcast()->duration()));
 }
 
 void DisplayBoxYoutube::keepInStep()

@@ -56,10 +56,7 @@ QString position(DisplayBoxYoutube* box)
         .arg(box && box->player() ? box->player()->getCurrentTime() : -1.0, 0, 'f', 3);
 }
 
-bool playing(DisplayBoxYoutube* box)
-{
-    return box && box->player() && box->player()->getCurrentTime() > 0.5;
-}
+bool playing(DisplayBoxYoutube* box) { return box && box->player() && box->player()->getCurrentTime() > 0.5; }
 
 // ---- Vera's process
 

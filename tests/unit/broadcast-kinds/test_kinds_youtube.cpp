@@ -15,8 +15,7 @@
 
 namespace {
 const QString kId = QStringLiteral("aBcDeFgHiJk");
-const QByteArray kReply
-    = R"({"items":[{"snippet":{"title":"Harbour lights"},"contentDetails":{"duration":"PT4M13S"}}]})";
+const QByteArray kReply = R"({"items":[{"snippet":{"title":"Harbour lights"},"contentDetails":{"duration":"PT4M13S"}}]})";
 } // namespace
 
 class TestKindsYouTube : public QObject
