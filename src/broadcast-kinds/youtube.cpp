@@ -30,6 +30,19 @@ QList<QPointer<DisplayBoxYoutube>>& liveBoxes()
     return boxes;
 }
 
+// The volume control's choice on the player: mute, or unmute and the volume (0 to 1).
+void applySound(YouTubePlayer* p, bool mute, double volume)
+{
+    if (!p)
+        return;
+    if (mute) {
+        p->mute();
+    } else {
+        p->unMute();
+        p->setVolume(int(std::lround(volume * 100)));
+    }
+}
+
 } // namespace
 
 int YTDurationToSeconds(const QString& text)
@@ -428,17 +441,7 @@ DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
             KindBox::onCameraOffClick();
         }
     };
-    m_sound->onChangeVolume = [this](bool mute, double volume) {
-        YouTubePlayer* p = player();
-        if (!p)
-            return;
-        if (mute) {
-            p->mute();
-        } else {
-            p->unMute();
-            p->setVolume(int(std::lround(volume * 100)));
-        }
-    };
+    m_sound->onChangeVolume = [this](bool mute, double volume) { applySound(player(), mute, volume); };
     connect(this, &DisplayBox::geometryChanged, this, &DisplayBoxYoutube::resized);
 }
 
@@ -596,17 +599,7 @@ YouTubeDisplay::YouTubeDisplay(QObject* parent)
         if (code == 101 || code == 150)
             SharedPopups::system(QStringLiteral("video_not_available"));
     };
-    m_sound->onChangeVolume = [this](bool mute, double volume) {
-        YouTubePlayer* p = player();
-        if (!p)
-            return;
-        if (mute) {
-            p->mute();
-        } else {
-            p->unMute();
-            p->setVolume(int(std::lround(volume * 100)));
-        }
-    };
+    m_sound->onChangeVolume = [this](bool mute, double volume) { applySound(player(), mute, volume); };
     m_host->load();
 }
 
