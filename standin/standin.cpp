@@ -120,6 +120,7 @@ bool Standin::start(QString* error)
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
         registerChannelService(*h, *this);
+        registerVkService(*h, *this);
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
         registerSitePreviewService(*h, *this);
@@ -224,6 +225,9 @@ bool Standin::writeFiles(QString* error)
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            ini.setValue("urls/help_desk", base + "site/");
+            // The VK-style files come from the content host on loopback.
+            ini.setValue("vk/media_hosts", "127.0.0.1");
             // The video hosting: the lookup over loopback, the player page over TLS only.
             ini.setValue("urls/video_thumbnails", base + "content/");
             ini.setValue("youtube/data_api", base);

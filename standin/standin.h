@@ -125,6 +125,7 @@ void registerGeoService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);
 void registerContentService(HttpServer& http, Standin& s);
 void registerChannelService(HttpServer& http, Standin& s);
+void registerVkService(HttpServer& http, Standin& s);
 void registerControlService(HttpServer& http, Standin& s);
 void registerPaymentSigningService(HttpServer& http, Standin& s);
 void registerPaymentDialogService(HttpServer& http, Standin& s);

@@ -6,6 +6,7 @@
 #include "broadcast-kinds/kindhooks.h"
 #include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
+#include "broadcast-kinds/vkvideo.h"
 #include "broadcast-kinds/youtube.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
@@ -28,6 +29,7 @@ void BroadcastKinds::install(QObject* context)
     ZTDisplayBoxes::registerKind(Broadcast::RADIO, [] { return new DisplayBoxRadio; });
     ZTDisplayBoxes::registerKind(Broadcast::GDECK, [] { return new DisplayBoxGdeck; });
     ZTDisplayBoxes::registerKind(Broadcast::SLIDESHOW, [] { return new DisplayBoxSlideShow; });
+    ZTDisplayBoxes::registerKind(Broadcast::VK, [] { return new DisplayBoxVK; });
     SlideShowPublisher::instance();
     ZTDisplayBoxes::registerKind(Broadcast::YOUTUBE, [] { return new DisplayBoxYoutube; });
     DisplayHooks::get().youtubeStarted = [](Broadcast* b) {

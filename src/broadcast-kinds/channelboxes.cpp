@@ -28,6 +28,13 @@ ContainFit ContainFit::compute(double boxW, double boxH, double srcW, double src
     return f;
 }
 
+ContainFit ContainFit::of(const media::VideoFrameSource* source, double boxW, double boxH)
+{
+    if (!source || source->videoWidth() <= 0 || source->videoHeight() <= 0)
+        return {};
+    return compute(boxW, boxH, source->videoWidth(), source->videoHeight());
+}
+
 // --- TV ---------------------------------------------------------------------------------
 
 DisplayBoxTV::DisplayBoxTV(QObject* parent)
@@ -77,11 +84,9 @@ void DisplayBoxTV::addedToStage()
 void DisplayBoxTV::onEnterFrame()
 {
     checkState();
+    const ContainFit fit = ContainFit::of(m_hls, width(), height());
     const bool visible = m_hls && m_hls->videoWidth() > 0 && m_hls->videoHeight() > 0;
-    const ContainFit fit = visible ? ContainFit::compute(width(), height(), m_hls->videoWidth(), m_hls->videoHeight())
-                                   : ContainFit{};
-    if (visible == m_videoVisible && fit.x == m_fit.x && fit.y == m_fit.y && fit.width == m_fit.width
-        && fit.height == m_fit.height)
+    if (visible == m_videoVisible && fit == m_fit)
         return;
     m_videoVisible = visible;
     m_fit = fit;

@@ -19,6 +19,9 @@ struct ContainFit
     double width = 0;
     double height = 0;
     static ContainFit compute(double boxW, double boxH, double srcW, double srcH);
+    // The fit of a source's picture; none while its size is not known.
+    static ContainFit of(const media::VideoFrameSource* source, double boxW, double boxH);
+    bool operator==(const ContainFit&) const = default;
 };
 
 // A TV channel (type "tv"): the row's HLS playlist played at the variant that fits the stage,

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QSslConfiguration>
 
 AppSettings& AppSettings::get()
 {
@@ -64,6 +65,9 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/studio_site", s.studioSite);
     str("urls/studio_download", s.studioDownload);
     str("urls/sharing_site", s.sharingSite);
+    str("urls/help_desk", s.helpDesk);
+    str("vk/site_host", s.vkSiteHost);
+    list("vk/media_hosts", s.vkMediaHosts);
     str("share/facebook", s.shareFacebook);
     str("share/vk", s.shareVk);
     str("share/ok", s.shareOk);
@@ -101,5 +105,12 @@ bool AppSettings::load(const QString& file, QString* error)
         s.allowPlainTransport = ini.value(QStringLiteral("misc/allow_plain_transport")).toBool();
     if (ini.contains(QStringLiteral("misc/synthetic_capture")))
         s.syntheticCapture = ini.value(QStringLiteral("misc/synthetic_capture")).toBool();
+    // The extra CAs hold for the client's HTTPS requests too, as for its TLS links (which
+    // report a CA file they cannot read when they connect).
+    if (!s.caFile.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (tls.addCaCertificates(s.caFile))
+            QSslConfiguration::setDefaultConfiguration(tls);
+    }
     return true;
 }

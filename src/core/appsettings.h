@@ -32,6 +32,7 @@ public:
     QString studioSite = QStringLiteral("http://127.0.0.1:8081/"); // the studio's maker, ends in "/"
     QString studioDownload = QStringLiteral("http://127.0.0.1:8080/content/studio/Glimmerdeck_win32.exe");
     QString sharingSite = QStringLiteral("http://127.0.0.1:8081/share/"); // the room share pages, ends in "/"
+    QString helpDesk = QStringLiteral("http://127.0.0.1:8081/"); // the help articles, ends in "/"
     // [share]: the share pages of the social networks, each ending in "/".
     QString shareFacebook = QStringLiteral("https://www.facebook.com/");
     QString shareVk = QStringLiteral("https://vk.com/");
@@ -53,6 +54,11 @@ public:
     QString youtubeDataApi;
     QString youtubePlayer;
     QString youtubeApiKey;
+    // [vk]: the video site whose player pages the platform's proxy reads, and the hosts (and
+    // their subdomains) its picture and video files may come from.
+    QString vkSiteHost = QStringLiteral("vk.com");
+    QStringList vkMediaHosts = {QStringLiteral("vk.com"), QStringLiteral("userapi.com"), QStringLiteral("vkuser.net"),
+                                QStringLiteral("vkuservideo.net"), QStringLiteral("mycdn.me")};
     // [lists]
     QStringList superAdminIds;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};

@@ -43,10 +43,17 @@ private:
         static QtMessageHandler p = nullptr;
         return p;
     }
+    // Qt's own complaints about itself, whatever the test shows: 6.4's animation driver warns
+    // now and then when a window's last animation stops between two frames.
+    static bool qtInternal(const QString& msg)
+    {
+        return msg.startsWith(QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running"));
+    }
     static void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
     {
-        const bool ignore = std::any_of(ignored().cbegin(), ignored().cend(),
-                                        [&](const QString& p) { return msg.startsWith(p); });
+        const bool ignore = qtInternal(msg) || std::any_of(ignored().cbegin(), ignored().cend(), [&](const QString& p) {
+                                return msg.startsWith(p);
+                            });
         if ((type == QtWarningMsg || type == QtCriticalMsg) && !ignore)
             warnings() << msg;
         if (previous())

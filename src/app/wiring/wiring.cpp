@@ -13,6 +13,7 @@
 #include "broadcast-kinds/mediatables.h"
 #include "broadcast-kinds/replayface.h"
 #include "broadcast-kinds/slideshow.h"
+#include "broadcast-kinds/vkvideo.h"
 #include "broadcast-kinds/studio.h"
 #include "broadcast-kinds/watchcard.h"
 #include "broadcast-kinds/youtube.h"
@@ -336,6 +337,8 @@ void installHooks(ZT* app)
     ReplayPlayers::add(QStringLiteral("vod"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/ReplayPlayer.qml")));
     ReplayPlayers::add(QStringLiteral("youtube"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/YouTubeReplayPlayer.qml")));
     PopUpNavigator::registerTarget(QStringLiteral("PopUpYoutubeStart"), kindPopup<PopUpYoutubeStart>());
+    ReplayPlayers::add(QStringLiteral("vk"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/VKReplayPlayer.qml")));
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpVideoVKStart"), kindPopup<PopUpVideoVKStart>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpTVList"), kindPopup<PopUpTVList>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpRadioList"), kindPopup<PopUpRadioList>());

@@ -75,6 +75,12 @@ void UrlPlayer::setMaxVideoHeight(int pixels)
     emit maxVideoHeightChanged();
 }
 
+void UrlPlayer::setVerifyTls(bool on, const QString& caFile)
+{
+    m_verifyTls = on;
+    m_caFile = caFile;
+}
+
 int UrlPlayer::pickVariant(const QList<int>& heights, int maxHeight)
 {
     int best = -1;
@@ -157,6 +163,8 @@ void UrlPlayer::play(const QUrl& url)
     const QString shown = safeUrlText(url);
     auto channel = audioChannel();
     const int maxHeight = m_maxVideoHeight;
+    const bool verifyTls = m_verifyTls && scheme == QLatin1String("https");
+    const QByteArray caFile = QFile::encodeName(m_caFile);
     QPointer<UrlPlayer> self(this);
 
     auto fail = [this, gen](const QString& message) {
@@ -176,6 +184,11 @@ void UrlPlayer::play(const QUrl& url)
         av_dict_set(&opts, "protocol_whitelist",
                     local ? "file" : "http,https,tls,tcp,crypto,hls,rtmp,rtmps,rtmpt,rtmpe,rtmpte,httpproxy", 0);
         av_dict_set(&opts, "rw_timeout", QByteArray::number(qint64(shared->timeoutMs) * 1000).constData(), 0);
+        if (verifyTls) {
+            av_dict_set(&opts, "tls_verify", "1", 0);
+            if (!caFile.isEmpty())
+                av_dict_set(&opts, "ca_file", caFile.constData(), 0);
+        }
         shared->arm();
         int err = avformat_open_input(&fmt, location.constData(), nullptr, &opts);
         av_dict_free(&opts);

@@ -40,6 +40,10 @@ public:
     // The stage height the variants are capped to; 0 takes the tallest.
     int maxVideoHeight() const { return m_maxVideoHeight; }
     void setMaxVideoHeight(int pixels);
+    // Check the server's certificate and name on https plays, against the CA certificates
+    // of caFile (PEM) or, without one, the system's. Off by default.
+    bool verifyTls() const { return m_verifyTls; }
+    void setVerifyTls(bool on, const QString& caFile = {});
     // The picture heights of the variants the address offers (none for a single stream), and
     // the one being played.
     QList<int> variantHeights() const { return m_variantHeights; }
@@ -65,6 +69,8 @@ private:
     int m_readTimeout = 10000;
     qint64 m_duration = 0;
     int m_maxVideoHeight = 0;
+    bool m_verifyTls = false;
+    QString m_caFile;
     int m_variantHeight = 0;
     QList<int> m_variantHeights;
     QThread* m_thread = nullptr;
