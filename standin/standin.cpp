@@ -124,6 +124,7 @@ bool Standin::start(QString* error)
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
         registerSitePreviewService(*h, *this);
+        registerYouTubeService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
@@ -227,6 +228,11 @@ bool Standin::writeFiles(QString* error)
             ini.setValue("urls/help_desk", base + "site/");
             // The VK-style files come from the content host on loopback.
             ini.setValue("vk/media_hosts", "127.0.0.1");
+            // The video hosting: the lookup over loopback, the player page over TLS only.
+            ini.setValue("urls/video_thumbnails", base + "content/");
+            ini.setValue("youtube/data_api", base);
+            ini.setValue("youtube/player", "https://127.0.0.1:" + QString::number(m_httpsPort) + "/youtube/player");
+            ini.setValue("youtube/api_key", youtubeApiKey());
             // These machines have no camera: the client publishes the synthetic one.
             ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.

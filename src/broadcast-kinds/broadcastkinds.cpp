@@ -7,6 +7,7 @@
 #include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
 #include "broadcast-kinds/vkvideo.h"
+#include "broadcast-kinds/youtube.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
 #include "core/ztconfig.h"
@@ -14,18 +15,12 @@
 #include "layout/display/broadcasts.h"
 #include "layout/display/displayboxlive.h"
 #include "layout/display/displaycalls.h"
+#include "layout/display/displayhooks.h"
 #include "layout/display/netstreamslot.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
-
-
-DisplayBoxYoutube::DisplayBoxYoutube(QObject* parent)
-    : QObject(parent)
-{}
-
-void DisplayBoxYoutube::update() {}
 
 void BroadcastKinds::install(QObject* context)
 {
@@ -36,6 +31,11 @@ void BroadcastKinds::install(QObject* context)
     ZTDisplayBoxes::registerKind(Broadcast::SLIDESHOW, [] { return new DisplayBoxSlideShow; });
     ZTDisplayBoxes::registerKind(Broadcast::VK, [] { return new DisplayBoxVK; });
     SlideShowPublisher::instance();
+    ZTDisplayBoxes::registerKind(Broadcast::YOUTUBE, [] { return new DisplayBoxYoutube; });
+    DisplayHooks::get().youtubeStarted = [](Broadcast* b) {
+        if (DisplayBoxYoutube* box = DisplayBoxYoutube::forBroadcast(b))
+            box->update();
+    };
     // The volume kept for a broadcast's streams goes with it.
     QObject::connect(Broadcasts::instance(), &Broadcasts::ended, context, [](Broadcast* b) {
         AppContext* app = AppContext::get();

@@ -13,16 +13,6 @@
 class Broadcast;
 class ZTUser;
 
-// The YouTube box of the room display.
-class DisplayBoxYoutube : public QObject
-{
-    Q_OBJECT
-public:
-    explicit DisplayBoxYoutube(QObject* parent = nullptr);
-    // Loads the broadcast's video at the seconds elapsed since its start, when the player exists.
-    void update();
-};
-
 // The start road every kind shares, and the kinds' part of the room display.
 //
 //   Broadcast* b = BroadcastKinds::newBroadcast(Broadcast::TV, "45", "Russia Today");

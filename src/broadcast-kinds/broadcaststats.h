@@ -2,6 +2,7 @@
 
 #include "app/layout/popup/ztpopup.h"
 #include "platform/media/framesource.h"
+#include "layout/display/broadcast.h"
 
 #include <QMap>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class Broadcast;
 class StillPicture;
 class ZTUser;
 

@@ -78,6 +78,11 @@ bool AppSettings::load(const QString& file, QString* error)
     str("channels/radio_default", s.radioDefaultStream);
     str("channels/tv_rewrite_from", s.tvRewriteFrom);
     str("channels/tv_rewrite_to", s.tvRewriteTo);
+    str("youtube/short_host", s.youtubeShortHost);
+    str("youtube/main_host", s.youtubeMainHost);
+    str("youtube/data_api", s.youtubeDataApi);
+    str("youtube/player", s.youtubePlayer);
+    str("youtube/api_key", s.youtubeApiKey);
     auto rows = [&ini](const char* group, QHash<int, QString>& field) {
         ini.beginGroup(QString::fromLatin1(group));
         for (const QString& key : ini.childKeys()) {

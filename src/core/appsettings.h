@@ -48,6 +48,13 @@ public:
     QHash<int, QString> radioStreams;
     QString tvRewriteFrom;
     QString tvRewriteTo;
+    // [youtube]: the video hosting's link hosts, its data API (ends in "/"), its player page
+    // (https only) and the data API's key (never built in).
+    QString youtubeShortHost = QStringLiteral("youtu.be");
+    QString youtubeMainHost = QStringLiteral("youtube.com");
+    QString youtubeDataApi;
+    QString youtubePlayer;
+    QString youtubeApiKey;
     // [vk]: the video site whose player pages the platform's proxy reads, and the hosts (and
     // their subdomains) its picture and video files may come from.
     QString vkSiteHost = QStringLiteral("vk.com");

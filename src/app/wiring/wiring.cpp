@@ -16,6 +16,7 @@
 #include "broadcast-kinds/vkvideo.h"
 #include "broadcast-kinds/studio.h"
 #include "broadcast-kinds/watchcard.h"
+#include "broadcast-kinds/youtube.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/preloaderconfig.h"
@@ -343,6 +344,8 @@ void installHooks(ZT* app)
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
     BroadcastKinds::install(app);
     ReplayPlayers::add(QStringLiteral("vod"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/ReplayPlayer.qml")));
+    ReplayPlayers::add(QStringLiteral("youtube"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/YouTubeReplayPlayer.qml")));
+    PopUpNavigator::registerTarget(QStringLiteral("PopUpYoutubeStart"), kindPopup<PopUpYoutubeStart>());
     ReplayPlayers::add(QStringLiteral("vk"), QUrl(QStringLiteral("qrc:/ZT/BroadcastKinds/VKReplayPlayer.qml")));
     PopUpNavigator::registerTarget(QStringLiteral("PopUpVideoVKStart"), kindPopup<PopUpVideoVKStart>());
     PopUpNavigator::registerTarget(QStringLiteral("PopUpSelectBroadcastType"), kindPopup<PopUpSelectBroadcastType>());
