@@ -134,8 +134,9 @@ private slots:
         f.chat->calls.clear();
         engine = std::make_unique<QQmlEngine>();
         FakeReplay::made.clear();
-        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("kindWithoutPlayer"))
-            ReplayPlayers::add("youtube", fakeView());
+        // None for the hosted video in the test of a kind without a player.
+        const bool none = QLatin1String(QTest::currentTestFunction()) == QLatin1String("kindWithoutPlayer");
+        ReplayPlayers::add("youtube", none ? QUrl() : fakeView());
         ReplayPlayers::add("vk", fakeView());
         ReplayPlayers::add("vod", fakeView());
         events.clear();
