@@ -141,8 +141,15 @@ private slots:
         // Reading back: arriving lines are counted, not scrolled to; "go down" clears them.
         QQuickItem* list = findItem(content, "dataGroup");
         QVERIFY(list);
-        list->setProperty("contentY", 0);
-        QVERIFY(waitUntil([&] { return render->isScrolled(); }, 3000));
+        // The demo world keeps talking: a line of its own landing before the view took the move
+        // brings it down again, so the move is made until it holds.
+        QVERIFY(waitUntil(
+            [&] {
+            if (!render->isScrolled())
+                list->setProperty("contentY", 0);
+            return render->isScrolled();
+            },
+            5000));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(boris
                         .call("sendMessage",
@@ -151,7 +158,8 @@ private slots:
                                key++})
                         .isValid());
         }
-        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 3; }, 10000));
+        // At least these three: the demo world's own lines count too.
+        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() >= 3; }, 10000));
         QVERIFY(render->isScrolled());
         QQuickItem* newest = findItem(content, "newestLink");
         QVERIFY(newest && newest->isVisible());
