@@ -35,6 +35,17 @@ ContainFit ContainFit::of(const media::VideoFrameSource* source, double boxW, do
     return compute(boxW, boxH, source->videoWidth(), source->videoHeight());
 }
 
+bool ShownPicture::update(const media::VideoFrameSource* source, double boxW, double boxH)
+{
+    const ContainFit now = ContainFit::of(source, boxW, boxH);
+    const bool shown = source && source->videoWidth() > 0 && source->videoHeight() > 0;
+    if (shown == visible && now == fit)
+        return false;
+    visible = shown;
+    fit = now;
+    return true;
+}
+
 // --- TV ---------------------------------------------------------------------------------
 
 DisplayBoxTV::DisplayBoxTV(QObject* parent)
@@ -84,13 +95,8 @@ void DisplayBoxTV::addedToStage()
 void DisplayBoxTV::onEnterFrame()
 {
     checkState();
-    const ContainFit fit = ContainFit::of(m_hls, width(), height());
-    const bool visible = m_hls && m_hls->videoWidth() > 0 && m_hls->videoHeight() > 0;
-    if (visible == m_videoVisible && fit == m_fit)
-        return;
-    m_videoVisible = visible;
-    m_fit = fit;
-    emit videoChanged();
+    if (m_shown.update(m_hls, width(), height()))
+        emit videoChanged();
 }
 
 void DisplayBoxTV::clicked() { makeCurrent(false); }
@@ -110,8 +116,7 @@ void DisplayBoxTV::release()
     p->disconnect(this);
     p->stop();
     p->deleteLater();
-    m_videoVisible = false;
-    m_fit = {};
+    m_shown = {};
     emit videoChanged();
 }
 

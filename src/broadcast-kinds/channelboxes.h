@@ -24,6 +24,15 @@ struct ContainFit
     bool operator==(const ContainFit&) const = default;
 };
 
+// Where a box shows its source's picture whole, and whether it shows one yet.
+struct ShownPicture
+{
+    ContainFit fit;
+    bool visible = false;
+    // Fits the picture to the box again; true when anything changed.
+    bool update(const media::VideoFrameSource* source, double boxW, double boxH);
+};
+
 // A TV channel (type "tv"): the row's HLS playlist played at the variant that fits the stage,
 // the picture shown whole in the box. The player starts when the box initialises; the sound
 // control sets its volume. A click on the picture makes the broadcast current and lays the
@@ -49,11 +58,11 @@ public:
 
     media::UrlPlayer* hls() const { return m_hls; }
     media::VideoFrameSource* frameSource() const;
-    bool videoVisible() const { return m_videoVisible; }
-    double videoX() const { return m_fit.x; }
-    double videoY() const { return m_fit.y; }
-    double videoWidth() const { return m_fit.width; }
-    double videoHeight() const { return m_fit.height; }
+    bool videoVisible() const { return m_shown.visible; }
+    double videoX() const { return m_shown.fit.x; }
+    double videoY() const { return m_shown.fit.y; }
+    double videoWidth() const { return m_shown.fit.width; }
+    double videoHeight() const { return m_shown.fit.height; }
     YoutubeSound* butSound() const { return m_sound; }
 
     Q_INVOKABLE void clicked();
@@ -71,8 +80,7 @@ protected:
 private:
     QPointer<media::UrlPlayer> m_hls;
     YoutubeSound* m_sound;
-    ContainFit m_fit;
-    bool m_videoVisible = false;
+    ShownPicture m_shown;
 };
 
 // The band geometry of a radio box of w by h: bands of 8 pixels, as many as fit (at most 256)

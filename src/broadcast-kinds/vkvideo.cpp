@@ -508,13 +508,8 @@ void DisplayBoxVK::refit()
 {
     const double w = m_areaWidth > 0 ? m_areaWidth : width();
     const double h = m_areaHeight > 0 ? m_areaHeight : height();
-    const ContainFit fit = ContainFit::of(m_player, w, h);
-    const bool visible = m_player && m_player->videoWidth() > 0 && m_player->videoHeight() > 0;
-    if (visible == m_videoVisible && fit == m_fit)
-        return;
-    m_videoVisible = visible;
-    m_fit = fit;
-    emit videoChanged();
+    if (m_shown.update(m_player, w, h))
+        emit videoChanged();
 }
 
 void DisplayBoxVK::clicked() { makeCurrent(true); }
@@ -535,7 +530,6 @@ void DisplayBoxVK::release()
     p->disconnect(this);
     p->stop();
     p->deleteLater();
-    m_videoVisible = false;
-    m_fit = {};
+    m_shown = {};
     emit videoChanged();
 }

@@ -172,11 +172,11 @@ public:
     QStringList streamURLS() const { return m_urls; }
     media::UrlPlayer* player() const { return m_player; }
     media::VideoFrameSource* frameSource() const;
-    bool videoVisible() const { return m_videoVisible; }
-    double videoX() const { return m_fit.x; }
-    double videoY() const { return m_fit.y; }
-    double videoWidth() const { return m_fit.width; }
-    double videoHeight() const { return m_fit.height; }
+    bool videoVisible() const { return m_shown.visible; }
+    double videoX() const { return m_shown.fit.x; }
+    double videoY() const { return m_shown.fit.y; }
+    double videoWidth() const { return m_shown.fit.width; }
+    double videoHeight() const { return m_shown.fit.height; }
     YoutubeSound* butSound() const { return m_sound; }
     // The replay popup's player has no room rectangle: it fits the video into this area.
     double areaWidth() const { return m_areaWidth; }
@@ -220,11 +220,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     YoutubeSound* m_sound;
     QStringList m_urls;
-    ContainFit m_fit;
+    ShownPicture m_shown;
     int m_seekTime = 0;
     double m_areaWidth = 0;
     double m_areaHeight = 0;
     bool m_paused = false;
-    bool m_videoVisible = false;
     bool m_seekSet = false;
 };
