@@ -110,6 +110,19 @@ private:
     QByteArray m_input;
 };
 
+// The peer's whole run for most tests: the client of `user`, logged in to the general room,
+// says "ready" and takes commands until told to quit.
+inline int runPeer(ClientFixture& client, const QString& settings, const DemoUser& user,
+                   std::function<void(const QString& line)> handle)
+{
+    ZT* zt = startDemoClient(client, settings, user);
+    if (!loggedInToGeneral(zt, user))
+        return 3;
+    PeerCommands commands(std::move(handle));
+    PeerCommands::say("ready");
+    return QCoreApplication::exec();
+}
+
 // The test's side: the peer process, its lines heard so far.
 class PeerLink : public QObject
 {
@@ -162,3 +175,18 @@ private:
 };
 
 } // namespace zt::test
+
+// main() of a test with a peer: "--peer <settings>" runs PeerClass's run(settings), anything
+// else the test class.
+#define ZT_PEER_TEST_MAIN(TestClass, PeerClass)               \
+    int main(int argc, char** argv)                           \
+    {                                                         \
+        QCoreApplication app(argc, argv);                     \
+        if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
+            PeerClass peer;                                   \
+            return peer.run(QString::fromLocal8Bit(argv[2])); \
+        }                                                     \
+        TestClass test;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                            \
+        return QTest::qExec(&test, argc, argv);               \
+    }

@@ -60,12 +60,7 @@ class Peer : public QObject
 public:
     int run(const QString& settings)
     {
-        ZT* zt = startDemoClient(client, settings, demo::alice);
-        if (!loggedInToGeneral(zt, demo::alice))
-            return 3;
-        PeerCommands commands([this](const QString& line) { handle(line); });
-        say("ready");
-        return QCoreApplication::exec();
+        return runPeer(client, settings, demo::alice, [this](const QString& line) { handle(line); });
     }
 
 private:
@@ -219,16 +214,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestChatLinesStandin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_TEST_MAIN(TestChatLinesStandin, Peer)
 
 #include "test_chatlines_standin.moc"
