@@ -110,6 +110,14 @@ private:
     QByteArray m_input;
 };
 
+// The peer, set up: says "ready" and takes commands until told to quit.
+inline int serveCommands(std::function<void(const QString& line)> handle)
+{
+    PeerCommands commands(std::move(handle));
+    PeerCommands::say("ready");
+    return QCoreApplication::exec();
+}
+
 // The peer's whole run for most tests: the client of `user`, logged in to the general room,
 // says "ready" and takes commands until told to quit.
 inline int runPeer(ClientFixture& client, const QString& settings, const DemoUser& user,
@@ -118,9 +126,7 @@ inline int runPeer(ClientFixture& client, const QString& settings, const DemoUse
     ZT* zt = startDemoClient(client, settings, user);
     if (!loggedInToGeneral(zt, user))
         return 3;
-    PeerCommands commands(std::move(handle));
-    PeerCommands::say("ready");
-    return QCoreApplication::exec();
+    return serveCommands(std::move(handle));
 }
 
 // The test's side: the peer process, its lines heard so far.

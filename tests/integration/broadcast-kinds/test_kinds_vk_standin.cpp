@@ -60,9 +60,7 @@ public:
         if (!zt)
             return 3;
         RoomNavigator::play(demo::vera.id);
-        PeerCommands commands([this](const QString& line) { handle(line); });
-        PeerCommands::say("ready");
-        return QCoreApplication::exec();
+        return serveCommands([this](const QString& line) { handle(line); });
     }
 
 private:

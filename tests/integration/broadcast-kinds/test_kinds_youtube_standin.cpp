@@ -70,9 +70,7 @@ public:
         window = showMainWindow(engine, zt, {900, 600});
         if (!window || !waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 20000))
             return 3;
-        PeerCommands commands([this](const QString& line) { handle(line); });
-        PeerCommands::say("ready");
-        return QCoreApplication::exec();
+        return serveCommands([this](const QString& line) { handle(line); });
     }
 
 private:

@@ -88,9 +88,7 @@ public:
                 say(QString("popup ") + p->metaObject()->className() + " " + popupText(p));
             }
         });
-        PeerCommands commands([this](const QString& line) { handle(line); });
-        say("ready");
-        return QCoreApplication::exec();
+        return serveCommands([this](const QString& line) { handle(line); });
     }
 
 private:
