@@ -97,6 +97,8 @@ ZTPopup {
                 font.pixelSize: 13
                 color: "#2b2d33"
                 text: root.model ? root.model.refLink : ""
+                // The link's start in view: its host and room.
+                onTextChanged: cursorPosition = 0
             }
         }
         Row {
@@ -134,14 +136,17 @@ ZTPopup {
         id: saveDialog
         objectName: "saveDialog"
         fileMode: FileDialog.SaveFile
-        selectedFile: "photo.png"
         nameFilters: ["PNG (*.png)"]
         onAccepted: root.model.saveTo(selectedFile)
         onRejected: root.model.cancelSave()
     }
     Connections {
         target: root.model
-        function onPendingSaveChanged() { if (root.model.pendingSave) saveDialog.open() }
+        function onPendingSaveChanged() { if (root.model.pendingSave) root.offerSave() }
     }
-    Component.onCompleted: if (model && model.pendingSave) saveDialog.open()
+    function offerSave() {
+        saveDialog.selectedFile = root.model.suggestedFile
+        saveDialog.open()
+    }
+    Component.onCompleted: if (model && model.pendingSave) offerSave()
 }

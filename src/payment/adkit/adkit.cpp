@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace AdKit {
 
@@ -115,6 +116,14 @@ QVariantList PopUpAd::snapshots() const
                                {QStringLiteral("height"), s.height()},
                                {QStringLiteral("label"), QStringLiteral("%1 × %2").arg(s.width()).arg(s.height())}});
     return out;
+}
+
+QUrl PopUpAd::suggestedFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return QUrl::fromLocalFile(folder + QLatin1Char('/') + SUGGESTED_NAME);
 }
 
 QString PopUpAd::refLink() const

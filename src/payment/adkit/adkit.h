@@ -60,6 +60,7 @@ class PopUpAd : public ZTPopup
     Q_PROPERTY(QVariantList snapshots READ snapshots NOTIFY stateChanged)
     Q_PROPERTY(QString refLink READ refLink NOTIFY stateChanged)
     Q_PROPERTY(bool pendingSave READ pendingSave NOTIFY pendingSaveChanged)
+    Q_PROPERTY(QUrl suggestedFile READ suggestedFile CONSTANT)
 public:
     static constexpr int WIDTH = 444;
     static inline const QString SUGGESTED_NAME = QStringLiteral("photo.png");
@@ -72,6 +73,8 @@ public:
     QVariantList snapshots() const;
     QString refLink() const;
     bool pendingSave() const { return !m_png.isEmpty(); }
+    // "photo.png" in the user's pictures folder (the home folder without one).
+    static QUrl suggestedFile();
     QByteArray pendingPng() const { return m_png; }
 
     Q_INVOKABLE void snapshot(int index);

@@ -22,6 +22,7 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QTimeZone>
 #include <QNetworkReply>
@@ -103,7 +104,8 @@ class TestProfileStandin : public QObject
     ZT* startZhanna()
     {
         ZT* zt = startDemoClient(client, standin.settingsFile(), zhanna);
-        return loggedInToGeneral(zt, zhanna) ? zt : nullptr;
+        // Her own directory record in, which the editor starts from.
+        return loggedInToGeneral(zt, zhanna) && waitUntil([&] { return zt->me->country() == 643; }, 10000) ? zt : nullptr;
     }
     PopUpProfileEdit* openEditor(ZT* zt)
     {
@@ -216,5 +218,18 @@ private slots:
     }
 };
 
-ZT_PEER_TEST_MAIN(TestProfileStandin, Peer)
+// The synthetic camera draws its clock with a font: a GUI application, offscreen.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
+        Peer peer;
+        return peer.run(QString::fromLocal8Bit(argv[2]));
+    }
+    TestProfileStandin test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_profile_standin.moc"

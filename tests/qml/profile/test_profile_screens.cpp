@@ -90,7 +90,9 @@ private slots:
         QQmlApplicationEngine engine;
         window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
+        // Her own directory record in, with her country.
         QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == demo::vera.id; }, 20000));
+        QVERIFY(waitUntil([&] { return zt->me->country() == 826; }, 10000));
 
         // The editor, its upload address in.
         auto* editor = new PopUpProfileEdit(zt->popuper);
@@ -170,9 +172,12 @@ private slots:
         PreloaderConfig::setLANG("en");
         auto* chooser = new PopUpAdSelect(zt->popuper);
         zt->popuper->show(chooser);
-        QVERIFY(shows("vk") && shows("fb") && shows("mm"));
-        QVERIFY(item("vk")->mapToScene({0, 0}).x() < item("fb")->mapToScene({0, 0}).x());
-        QVERIFY(item("fb")->mapToScene({0, 0}).x() < item("mm")->mapToScene({0, 0}).x());
+        QVERIFY(shows("socials"));
+        const auto network = [&](const QString& code) { return findItems(item("socials"), code).value(0); };
+        QVERIFY(network("vk") && network("fb") && network("mm"));
+        QVERIFY(waitUntil([&] { return network("mm")->x() > 0; }, 5000));
+        QVERIFY(network("vk")->x() < network("fb")->x());
+        QVERIFY(network("fb")->x() < network("mm")->x());
         QCOMPARE(text("partnerLink"), Str::getBase("ad_partner_link"));
         QTest::qWait(400);
         save(window->grabWindow(), "ad_select.png");
@@ -188,7 +193,7 @@ private slots:
         QTest::qWait(400);
         save(window->grabWindow(), "ad_kit_vk.png");
         zt->popuper->hideAll();
-        QCOMPARE(WarningCollector::warnings(), QStringList());
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join("\n")));
     }
 };
 
