@@ -293,14 +293,14 @@ void PopUpProfileEdit::updateUploadURL()
     });
 }
 
-void PopUpProfileEdit::showList(const QString& titleKey, const QVariantList& rows, int index,
+void PopUpProfileEdit::showList(const QString& title, const QVariantList& rows, int index,
                                 std::function<void(const QVariant&)> chosen)
 {
     ZTPopuper* p = popuper();
     if (!p)
         return;
     auto* list = new PopUpList(p);
-    list->setTitle(Str::getBase(titleKey));
+    list->setTitle(title);
     list->dataProvider = rows;
     list->currentIndex = uint(qMax(0, index));
     QPointer<PopUpProfileEdit> self(this);
@@ -313,19 +313,19 @@ void PopUpProfileEdit::showList(const QString& titleKey, const QVariantList& row
 
 void PopUpProfileEdit::openDays()
 {
-    showList(QStringLiteral("select_the_date"), dayRows(), m_day - 1,
+    showList(Str::getBase(QStringLiteral("select_the_date")), dayRows(), m_day - 1,
              [this](const QVariant& v) { chooseDay(v.toInt()); });
 }
 
 void PopUpProfileEdit::openMonths()
 {
-    showList(QStringLiteral("select_month"), monthRows(), m_month,
+    showList(Str::getBase(QStringLiteral("select_month")), monthRows(), m_month,
              [this](const QVariant& v) { chooseMonth(v.toInt()); });
 }
 
 void PopUpProfileEdit::openYears()
 {
-    showList(QStringLiteral("select_year"), yearRows(), m_year - ProfileForm::FIRST_YEAR,
+    showList(Str::getBase(QStringLiteral("select_year")), yearRows(), m_year - ProfileForm::FIRST_YEAR,
              [this](const QVariant& v) { chooseYear(v.toInt()); });
 }
 

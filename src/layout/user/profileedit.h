@@ -173,7 +173,7 @@ protected:
 
 private:
     void clampDay();
-    void showList(const QString& titleKey, const QVariantList& rows, int index, std::function<void(const QVariant&)> chosen);
+    void showList(const QString& title, const QVariantList& rows, int index, std::function<void(const QVariant&)> chosen);
 
     QString m_uploadURL;
     QPointer<JSONAPI> m_urlRequest;

@@ -41,9 +41,13 @@ class tst_StandinProfile : public QObject
     // A good form of Alice's, with `change` applied ("" drops the part).
     StandinProcess::HttpResult upload(const QMap<QString, QString>& change = {}, const QByteArray& avatar = {})
     {
-        QMap<QString, QString> fields{{"sid", demo::alice.session}, {"nick", "Alice%20Nova"},
-                                      {"dob", QString::number(secondsOf({1996, 3, 14}))}, {"sex", "true"},
-                                      {"inst", "_definst_"}, {"city", "498817"}, {"country", "643"}};
+        QMap<QString, QString> fields{{"sid", demo::alice.session},
+                                      {"nick", "Alice%20Nova"},
+                                      {"dob", QString::number(secondsOf({1996, 3, 14}))},
+                                      {"sex", "true"},
+                                      {"inst", "_definst_"},
+                                      {"city", "498817"},
+                                      {"country", "643"}};
         for (auto it = change.constBegin(); it != change.constEnd(); ++it) {
             if (it.value().isEmpty())
                 fields.remove(it.key());
@@ -112,20 +116,30 @@ private slots:
         QTest::addColumn<QByteArray>("avatar");
         QTest::addColumn<int>("status");
         const QByteArray none;
-        QTest::newRow("no session") << "sid" << "" << none << 403;
-        QTest::newRow("another session's id") << "sid" << "no-such-session" << none << 403;
-        QTest::newRow("two characters after the collapse") << "nick" << "a%20%20" << none << 400;
+        QTest::newRow("no session") << "sid"
+                                    << "" << none << 403;
+        QTest::newRow("another session's id") << "sid"
+                                              << "no-such-session" << none << 403;
+        QTest::newRow("two characters after the collapse") << "nick"
+                                                           << "a%20%20" << none << 400;
         QTest::newRow("31 characters") << "nick" << QString(31, 'n') << none << 400;
         const QDate today = QDateTime::currentDateTimeUtc().date();
         QTest::newRow("the day before the 18th birthday")
             << "dob" << QString::number(secondsOf(today.addYears(-18).addDays(1))) << none << 400;
-        QTest::newRow("not a number") << "dob" << "soon" << none << 400;
-        QTest::newRow("sex neither") << "sex" << "yes" << none << 400;
-        QTest::newRow("a city of another country") << "city" << "625144" << none << 400;
-        QTest::newRow("an unknown city") << "city" << "1" << none << 400;
-        QTest::newRow("a bad instance") << "inst" << "../x" << none << 400;
-        QTest::newRow("an avatar that is no picture") << "" << "" << QByteArray("GIF89a....") << 400;
-        QTest::newRow("an avatar too large") << "" << "" << picture(1200, 100, "PNG") << 400;
+        QTest::newRow("not a number") << "dob"
+                                      << "soon" << none << 400;
+        QTest::newRow("sex neither") << "sex"
+                                     << "yes" << none << 400;
+        QTest::newRow("a city of another country") << "city"
+                                                   << "625144" << none << 400;
+        QTest::newRow("an unknown city") << "city"
+                                         << "1" << none << 400;
+        QTest::newRow("a bad instance") << "inst"
+                                        << "../x" << none << 400;
+        QTest::newRow("an avatar that is no picture") << ""
+                                                      << "" << QByteArray("GIF89a....") << 400;
+        QTest::newRow("an avatar too large") << ""
+                                             << "" << picture(1200, 100, "PNG") << 400;
     }
     void uploadRefusals()
     {
@@ -166,7 +180,8 @@ private slots:
         QTest::addColumn<QString>("q");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("two in order") << "643" << QString::fromUtf8("мос") << QStringList{"524901", "524925"};
-        QTest::newRow("lower-cased query of the client") << "250" << "lyon" << QStringList{"2996944"};
+        QTest::newRow("lower-cased query of the client") << "250"
+                                                         << "lyon" << QStringList{"2996944"};
         QTest::newRow("another country") << "112" << QString::fromUtf8("мос") << QStringList();
     }
     void citySearch()
