@@ -72,7 +72,6 @@ QImage take(const QImage& frame, const QSize& photo)
 PopUpTakePhoto::PopUpTakePhoto(QObject* parent)
     : ZTPopup(parent)
 {
-    setTitle(QString());
     // The camera starts with the first showing, not with the object: a popup made and never
     // shown holds nothing.
     connect(this, &ZTPopup::shownChanged, this, [this] {
