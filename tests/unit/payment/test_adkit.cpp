@@ -5,6 +5,7 @@
 #include "../session/sessionfixture.h"
 
 #include "app/layout/popup/ztpopuper.h"
+#include "broadcast-kinds/controlpanel.h"
 #include "core/appsettings.h"
 #include "core/preloaderconfig.h"
 #include "layout/user/takephoto.h"
@@ -41,6 +42,20 @@ private slots:
     {
         popuper()->hideAll();
         f.tearDown();
+    }
+
+    // The control panel's adverts link reaches the chooser through the wiring; a guest gets
+    // the guest prompt instead.
+    void fromTheControlPanel()
+    {
+        PageMyControlPanel panel;
+        QVERIFY(panel.available().contains("ads"));
+        panel.onAdsClick();
+        QVERIFY(qobject_cast<PopUpAdSelect*>(popuper()->currentPopup()));
+        popuper()->hideAll();
+        f.zt->me->setId(QString());
+        panel.onAdsClick();
+        QVERIFY(!qobject_cast<PopUpAdSelect*>(popuper()->currentPopup()));
     }
 
     void networkOrder_data()

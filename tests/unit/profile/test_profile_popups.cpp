@@ -8,6 +8,7 @@
 
 #include "app/lang/langtable.h"
 #include "app/layout/popup/ztpopuper.h"
+#include "app/navigator/popupnavigator.h"
 #include "core/appsettings.h"
 #include "core/jsonapi.h"
 #include "layout/user/cityselect.h"
@@ -432,6 +433,15 @@ private slots:
         p->chooseCity(0);
         QCOMPARE(chosen, (QList<QVariantList>{{625144, QString::fromUtf8("Минск"), 112}}));
         QVERIFY(!shown<PopUpSelectCity>());
+    }
+
+    // The own info page opens both editors by class name.
+    void openedByClassName()
+    {
+        QVERIFY(qobject_cast<PopUpProfileEdit*>(PopUpNavigator::open("PopUpProfileEdit")));
+        QCOMPARE(nam->named("get_upload_profile_url").size(), 1);
+        QVERIFY(qobject_cast<PopUpDescr*>(PopUpNavigator::open("PopUpDescr")));
+        QVERIFY(shown<PopUpDescr>());
     }
 
     void positionTitle()
