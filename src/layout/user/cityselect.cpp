@@ -23,6 +23,9 @@ QString UserGeoInfo::getPositionTitle(const QString& cityName, int countryId)
     const QString country = countryName(countryId);
     if (cityName.isEmpty())
         return country;
+    // A country without a name leaves no empty brackets behind.
+    if (country.isEmpty())
+        return cityName;
     return cityName + QStringLiteral(" (") + country + QLatin1Char(')');
 }
 

@@ -12,7 +12,8 @@
 class JSONAPI;
 
 // The text of a place: the city's name with its country's name in brackets, or the country's
-// name alone. A country's name is the text of "co" and its numeric code.
+// name alone (the city's alone for a country without a name). A country's name is the text
+// of "co" and its numeric code.
 class UserGeoInfo
 {
 public:

@@ -448,6 +448,7 @@ private slots:
     {
         QCOMPARE(UserGeoInfo::getPositionTitle("", 643), QString("Russia"));
         QCOMPARE(UserGeoInfo::getPositionTitle("Omsk", 643), QString("Omsk (Russia)"));
+        QCOMPARE(UserGeoInfo::getPositionTitle("Omsk", 1), QString("Omsk"));
     }
 
     void description()
