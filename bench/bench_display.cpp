@@ -21,6 +21,7 @@
 #include "layout/display/ztvideoconnector.h"
 #include "platform/clock/frameclock.h"
 #include "platform/media/encoder.h"
+#include "platform/media/framepacer.h"
 #include "platform/media/mixer.h"
 #include "platform/media/rtmpmedia.h"
 #include "platform/media/streamplayer.h"
@@ -234,7 +235,8 @@ int playRoom(const QString& renderer)
     fflush(stdout);
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&drawn] {
-        printf("frames %lld %lld\n", qlonglong(drawn), qlonglong(shownFrames()));
+        printf("frames %lld %lld %llu\n", qlonglong(drawn), qlonglong(shownFrames()),
+               static_cast<unsigned long long>(media::FramePacer::of(g->view.get())->rounds()));
         fflush(stdout);
     });
     report.start(500);
@@ -278,9 +280,12 @@ QProcessEnvironment displayEnvironment(const XServer& x)
 
 // CPU of the processes and of the X server over the same kMeasureSeconds, per second, after
 // they settled; false when one of them stopped.
-bool measure(const QList<QProcess*>& processes, QProcess* xserver, Usage* usage, double* seconds)
+bool measure(const QList<QProcess*>& processes, QProcess* xserver, Usage* usage, double* seconds,
+             const std::function<void()>& atStart = {}, const std::function<void()>& atEnd = {})
 {
     spin(kSettleMs);
+    if (atStart)
+        atStart();
     auto sample = [&](double* own, double* x) {
         *own = 0;
         for (QProcess* p : processes) {
@@ -299,6 +304,8 @@ bool measure(const QList<QProcess*>& processes, QProcess* xserver, Usage* usage,
     wall.start();
     spin(kMeasureSeconds * 1000);
     *seconds = wall.elapsed() / 1000.0;
+    if (atEnd)
+        atEnd();
     if (!sample(&own1, &x1))
         return false;
     usage->own = (own1 - own0) / *seconds;
@@ -343,6 +350,7 @@ void BM_OursFourBoxes(benchmark::State& state, const char* renderer, Usage* out)
         QObject::connect(child, &QProcess::readyReadStandardError, child,
                          [child] { fprintf(stderr, "%s", child->readAllStandardError().constData()); });
         child->start(QCoreApplication::applicationFilePath(), {"--play-room", QString("--renderer=") + renderer});
+        child->waitForStarted(10000);
         QByteArray out_;
         QString drawnWith;
         const bool playing = spinUntil(
@@ -354,27 +362,29 @@ void BM_OursFourBoxes(benchmark::State& state, const char* renderer, Usage* out)
             },
             90000);
         if (!playing || drawnWith.isEmpty()) {
+            fprintf(stderr, "room (%s): %s%s%s\n", renderer, child->errorString().toLocal8Bit().constData(),
+                    out_.constData(), child->readAllStandardError().constData());
             stopAll(processes);
             state.SkipWithError("the client does not play the room");
             return;
         }
         // The last report before and after the measured seconds.
-        auto lastReport = [&](qint64* frames, qint64* pictures) {
+        auto lastReport = [&](qint64* frames, qint64* pictures, qint64* rounds) {
             out_ += child->readAllStandardOutput();
-            const auto all = QRegularExpression("frames (\\d+) (\\d+)").globalMatch(QString::fromLatin1(out_));
+            const auto all = QRegularExpression("frames (\\d+) (\\d+) (\\d+)").globalMatch(QString::fromLatin1(out_));
             QRegularExpressionMatch m;
             for (auto it = all; it.hasNext();)
                 m = it.next();
             *frames = m.captured(1).toLongLong();
             *pictures = m.captured(2).toLongLong();
+            *rounds = m.captured(3).toLongLong();
         };
         Usage u;
         double seconds = 0;
-        qint64 frames0 = 0, pictures0 = 0, frames1 = 0, pictures1 = 0;
-        spin(kSettleMs);
-        lastReport(&frames0, &pictures0);
-        const bool ok = measure(processes, &x.process, &u, &seconds);
-        lastReport(&frames1, &pictures1);
+        qint64 frames0 = 0, pictures0 = 0, rounds0 = 0, frames1 = 0, pictures1 = 0, rounds1 = 0;
+        const bool ok = measure(
+            processes, &x.process, &u, &seconds, [&] { lastReport(&frames0, &pictures0, &rounds0); },
+            [&] { lastReport(&frames1, &pictures1, &rounds1); });
         stopAll(processes);
         if (!ok) {
             state.SkipWithError("a process stopped while measured");
@@ -384,6 +394,7 @@ void BM_OursFourBoxes(benchmark::State& state, const char* renderer, Usage* out)
         state.counters["software_scene_graph"] = drawnWith == "software" ? 1 : 0;
         state.counters["window_frames_per_s"] = double(frames1 - frames0) / seconds;
         state.counters["pictures_per_stream_s"] = double(pictures1 - pictures0) / seconds / kStreams;
+        state.counters["picture_rounds_per_s"] = double(rounds1 - rounds0) / seconds;
         *out = u;
     }
 }
