@@ -39,16 +39,19 @@ private slots:
         QTest::addColumn<bool>("probes");
         const QString gpu = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
         const QString cpu = "llvmpipe (LLVM 15.0.6, 256 bits)";
-        QTest::newRow("auto, GPU") << "auto" << "" << gpu << int(RendererChoice::QtDefault) << true;
-        QTest::newRow("auto, llvmpipe") << "auto" << "" << cpu << int(RendererChoice::Software) << true;
-        QTest::newRow("auto, no context") << "auto" << "" << "" << int(RendererChoice::Software) << true;
-        QTest::newRow("empty setting is auto") << "" << "" << cpu << int(RendererChoice::Software) << true;
-        QTest::newRow("unknown setting is auto") << "vulkan" << "" << gpu << int(RendererChoice::QtDefault) << true;
-        QTest::newRow("opengl on llvmpipe") << "opengl" << "" << cpu << int(RendererChoice::OpenGL) << false;
-        QTest::newRow("software on a GPU") << "Software " << "" << gpu << int(RendererChoice::Software) << false;
-        QTest::newRow("environment wins over auto") << "auto" << "rhi" << cpu << int(RendererChoice::QtDefault) << false;
-        QTest::newRow("environment wins over software")
-            << "software" << "rhi" << gpu << int(RendererChoice::QtDefault) << false;
+        const QString none;
+        auto row = [](const char* name, const QString& setting, const QString& env, const QString& probed,
+                      RendererChoice::Renderer expected,
+                      bool probes) { QTest::newRow(name) << setting << env << probed << int(expected) << probes; };
+        row("auto, GPU", "auto", none, gpu, RendererChoice::QtDefault, true);
+        row("auto, llvmpipe", "auto", none, cpu, RendererChoice::Software, true);
+        row("auto, no context", "auto", none, none, RendererChoice::Software, true);
+        row("empty setting is auto", none, none, cpu, RendererChoice::Software, true);
+        row("unknown setting is auto", "vulkan", none, gpu, RendererChoice::QtDefault, true);
+        row("opengl on llvmpipe", "opengl", none, cpu, RendererChoice::OpenGL, false);
+        row("software on a GPU", "Software ", none, gpu, RendererChoice::Software, false);
+        row("environment wins over auto", "auto", "rhi", cpu, RendererChoice::QtDefault, false);
+        row("environment wins over software", "software", "rhi", gpu, RendererChoice::QtDefault, false);
     }
     void choice()
     {
@@ -65,7 +68,6 @@ private slots:
         QCOMPARE(int(r), expected);
         QCOMPARE(calls, probes ? 1 : 0);
     }
-
 };
 
 QTEST_MAIN(TestRendererChoice)
