@@ -107,6 +107,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("payment/merchant_password", s.merchantPassword);
     str("misc/extension_id", s.extensionId);
     str("misc/ca_file", s.caFile);
+    str("misc/renderer", s.renderer);
     if (ini.contains(QStringLiteral("misc/allow_plain_transport")))
         s.allowPlainTransport = ini.value(QStringLiteral("misc/allow_plain_transport")).toBool();
     if (ini.contains(QStringLiteral("misc/synthetic_capture")))

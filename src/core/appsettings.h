@@ -80,6 +80,8 @@ public:
     QString caFile; // extra CA certificates (PEM) for TLS checks
     bool allowPlainTransport = false; // plain RTMP/HTTP beyond loopback
     bool syntheticCapture = false; // the media layer's test camera and tone stand in for devices
+    // How Qt Quick draws: "auto" (OpenGL unless it is a CPU rasterizer), "opengl" or "software".
+    QString renderer = QStringLiteral("auto");
 
     static AppSettings& get();
     // Reads the file over the defaults; keys it lacks keep their defaults. False with a

@@ -16,6 +16,8 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
+#include "support/quickitems.h"
+#include "support/screengrab.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
@@ -51,7 +53,7 @@ class TestChatViewScreens : public QObject
     QImage shot(const QString& name, QQuickItem* item = nullptr)
     {
         QTest::qWait(300);
-        QImage image = window->grabWindow();
+        QImage image = onScreen(window);
         if (item) {
             const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             const qreal dpr = image.devicePixelRatio();
@@ -137,10 +139,21 @@ private slots:
         QVERIFY(waitUntil([&] { return !render->isScrolled() && !render->animating(); }, 5000));
         const QImage main = shot("chat_main_layout_busy");
         QVERIFY(distinctColours(main) > 50);
-
-        // Reading back: arriving lines are counted, not scrolled to; "go down" clears them.
+        // The lines are painted: every line on screen holds the ink of its nick and text.
         QQuickItem* list = findItem(content, "dataGroup");
         QVERIFY(list);
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        int linesSeen = 0;
+        for (QQuickItem* line : findItems(list, "line")) {
+            const QRect r = line->mapRectToScene(QRectF(0, 0, line->width(), line->height())).intersected(listArea).toRect();
+            if (!line->isVisible() || r.height() < 12)
+                continue;
+            ++linesSeen;
+            QVERIFY2(inkPixels(main, r) > 40, qPrintable(QString("the line at y %1 is blank").arg(r.y())));
+        }
+        QVERIFY2(linesSeen >= 5, qPrintable(QString("%1 lines on screen").arg(linesSeen)));
+
+        // Reading back: arriving lines are counted, not scrolled to; "go down" clears them.
         // The demo world keeps talking: a line of its own landing before the view took the move
         // brings it down again, so the move is made until it holds.
         QVERIFY(waitUntil(
