@@ -39,7 +39,7 @@ void registerContentService(HttpServer& http, Standin& s)
 {
     auto photos = std::make_shared<QHash<QString, QByteArray>>();
     http.route("/content/", [&s, photos](const HttpRequest& r) {
-        static const QRegularExpression photo("^photos/([a-z0-9]{32})\\.png$");
+        static const QRegularExpression photo("^photos/([a-z0-9]{32})\\.png\\z");
         const auto m = photo.match(r.rest);
         if (m.hasMatch()) {
             const User* u = s.world().user(m.captured(1));
