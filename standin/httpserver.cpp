@@ -152,8 +152,8 @@ public:
     ~HttpConnection() override;
 
     // What the server may take back for a newcomer: a kept-alive connection between
-    // requests, or a request under way for longer than kSlowRequestMs; none while an answer
-    // is on its way. Smaller ranks go first, then the longer waits.
+    // requests, or a request under way; none while an answer is on its way. Smaller ranks go
+    // first, then the longer waits, so the slowest request is the one answered 503.
     struct Claim
     {
         int rank = -1; // -1: not to be taken
@@ -240,7 +240,7 @@ HttpConnection::Claim HttpConnection::claim() const
         return {};
     if (m_wait == Wait::Idle)
         return {0, m_waiting.elapsed()};
-    if (m_wait == Wait::Request && m_waiting.elapsed() >= HttpServer::kSlowRequestMs)
+    if (m_wait == Wait::Request)
         return {1, m_waiting.elapsed()};
     return {};
 }

@@ -18,8 +18,9 @@
 // requestTimeoutMs of its start gets 408. Bodies need a Content-Length (411 for a chunked
 // one). Connections are kept alive between requests for idleTimeoutMs. At maxConnections
 // open ones a newcomer takes the place of the longest-idle kept-alive connection (closed), or
-// else of the slowest request under way for kSlowRequestMs or more (answered 503); when none
-// may go, the newcomer gets 503 (over TLS it is closed). After an answer that ends the
+// else of the request that has been under way the longest (answered 503); only when every
+// place is an answer on its way (or as many again linger) does the newcomer get 503 (over
+// TLS it is closed). After an answer that ends the
 // connection, what the client still sends is read and dropped for a moment, so that the
 // answer reaches it before the connection closes.
 
@@ -109,8 +110,6 @@ public:
 
     // Refusals in progress at most; past them a connection over the cap is just closed.
     static constexpr int kMaxRefusing = 16;
-    // A request under way longer than this may be answered 503 to make room at the cap.
-    static constexpr int kSlowRequestMs = 250;
 
 protected:
     void incomingConnection(qintptr fd) override;

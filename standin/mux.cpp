@@ -53,6 +53,7 @@ quint64 MuxListener::openPlace(std::function<void()> close)
 {
     const quint64 id = ++m_nextPlace;
     m_places[id].close = std::move(close);
+    m_places[id].since.start();
     QTimer::singleShot(kHandshakeTimeoutMs, this, [this, id] {
         const auto it = m_places.find(id);
         if (it != m_places.end() && !it->second.handshaken) {
@@ -76,7 +77,7 @@ void MuxListener::heard(quint64 id, qint64 bytes)
 bool MuxListener::evictOneInHandshake()
 {
     for (auto& [id, place] : m_places) {
-        if (!place.handshaken) {
+        if (!place.handshaken && place.since.elapsed() >= kEvictAfterMs) {
             const auto close = place.close;
             close();
             return true;

@@ -9,11 +9,12 @@
 //
 // Connections that only hold a place are let go, so they never hold the cap: one that has not
 // sent its whole RTMP handshake (C0, C1 and C2) within kHandshakeTimeoutMs is closed, and at
-// the cap a newcomer takes the place of the oldest connection still in its handshake before
-// it is refused. A connection past its handshake that falls silent is the RTMP server's to
+// the cap a newcomer takes the place of the oldest connection still in its handshake after
+// kEvictAfterMs before it is refused. A connection past its handshake that falls silent is the RTMP server's to
 // close (it pings a quiet client and closes it after its idle time-out); a tunnelled one
 // speaks HTTP, whose server keeps its own time limits, and counts as handshaken once routed.
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -29,6 +30,7 @@ class MuxListener : public QTcpServer
 public:
     static constexpr int kSniffTimeoutMs = 8000;
     static constexpr int kHandshakeTimeoutMs = 8000;
+    static constexpr int kEvictAfterMs = 1000;
     static constexpr int kMaxConnections = 200;
     static constexpr qint64 kRtmpHandshakeBytes = 1 + 1536 + 1536;
 
@@ -50,6 +52,7 @@ private:
     // One accepted connection while it counts against the cap.
     struct Place
     {
+        QElapsedTimer since;
         qint64 clientBytes = 0;
         bool handshaken = false;
         std::function<void()> close;

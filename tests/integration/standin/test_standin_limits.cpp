@@ -263,7 +263,8 @@ private slots:
     }
 
     // 200 clients that send their heads a few bytes at a time, and come back when closed: the
-    // slowest give way at the cap, so a well-behaved client is still served nearly always.
+    // slowest give way at the cap, so a well-behaved client is still served nearly always and
+    // a refused request still hears why.
     void slowClientsDoNotKeepOthersOut()
     {
         const QByteArray start = "GET /geo/geoinfo HTTP/1.1\r\nHost: 1";
@@ -291,6 +292,11 @@ private slots:
         for (int i = 0; i < 20; ++i)
             served += standin.httpGet("geo/geoinfo", 3000).status == 200 ? 1 : 0;
         QVERIFY2(served >= 15, qPrintable(QString::number(served)));
+        // A refusal is answered with its own status, not lost among the slow ones.
+        RawHttp big;
+        QVERIFY(big.open(standin.httpPort()));
+        big.send(postHead("/cloud/api/get_friends", kMaxBody + 1));
+        QCOMPARE(big.status(), 413);
     }
 
     void sharedPortCapped()
@@ -336,7 +342,7 @@ private slots:
     }
 
     // Connections that stop in the middle of their handshake never hold the port: at the cap a
-    // newcomer takes the oldest one's place at once, and the rest go after a few seconds.
+    // newcomer takes the oldest one's place within a second, and the rest go after a few.
     void stalledHandshakesGiveWay()
     {
         const QByteArray c0c1 = QByteArray(1, '\x03') + QByteArray(1536, '\0');
@@ -349,8 +355,9 @@ private slots:
             s->flush();
             stalled.push_back(std::move(s));
         }
+        // Well before the server's own handshake time-out (10 s) would free a place.
         RawClient alice;
-        QVERIFY(alice.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::alice.session));
+        QVERIFY(waitUntil([&] { return alice.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::alice.session); }, 6000));
         QVERIFY(alice.waitFor("logIn"));
         QVERIFY(waitUntil([&] { return stalled.front()->state() != QAbstractSocket::ConnectedState; }));
         QVERIFY(waitUntil(
