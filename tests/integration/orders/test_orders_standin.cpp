@@ -69,7 +69,7 @@ public:
         if (!loggedInToGeneral(zt, demo::alice))
             return 3;
         Statistic::eventSink =
-            [this](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
+            [](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
             if (category == "coins_spent")
                 say("spent " + what + " " + QString::number(amount));
         };
