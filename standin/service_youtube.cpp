@@ -164,7 +164,7 @@ void registerYouTubeService(HttpServer& http, Standin& s)
     http.route("/youtube/player",
                [](const HttpRequest&) { return HttpReply::text(kPlayerPage, "text/html; charset=utf-8"); });
     http.route("/youtube/media/", [clip](const HttpRequest& r) {
-        static const QRegularExpression name("^([A-Za-z0-9_-]{11})\\.webm$");
+        static const QRegularExpression name("^([A-Za-z0-9_-]{11})\\.webm\\z");
         const auto m = name.match(r.rest);
         const Video* v = m.hasMatch() ? findVideo(m.captured(1)) : nullptr;
         if (!v)
@@ -180,7 +180,7 @@ void registerYouTubeService(HttpServer& http, Standin& s)
         return HttpReply::text(clip->bytes, "video/webm");
     });
     http.route("/content/vi/", [clip](const HttpRequest& r) {
-        static const QRegularExpression thumb("^([A-Za-z0-9_-]{11})/mqdefault\\.jpg$");
+        static const QRegularExpression thumb("^([A-Za-z0-9_-]{11})/mqdefault\\.jpg\\z");
         const auto m = thumb.match(r.rest);
         if (!m.hasMatch() || !findVideo(m.captured(1)))
             return HttpReply::error(404, "not found");

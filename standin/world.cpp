@@ -56,7 +56,7 @@ bool World::mayEnterRoom(const QString& userId, const QString& roomId, bool staf
 
 bool World::isUserId(const QString& id)
 {
-    static const QRegularExpression re("^[a-z0-9]{32}$");
+    static const QRegularExpression re("^[a-z0-9]{32}\\z");
     return re.match(id).hasMatch();
 }
 

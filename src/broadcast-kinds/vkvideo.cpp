@@ -11,6 +11,7 @@
 #include "platform/web/webplatform.h"
 #include "ui/bitmaploadermanager.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -371,7 +372,9 @@ double DisplayBoxVK::replayDuration() const { return broadcast() ? broadcast()->
 void DisplayBoxVK::initialize()
 {
     if (!isPlayerPopUp() && !m_seekSet)
-        m_seekTime = VKVideo::startSecond(TimeUtils::serverTime(), qint64(broadcast()->startTS()), broadcast()->duration());
+        m_seekTime = VKVideo::startSecond(TimeUtils::serverTime(),
+                                          NumberUtils::exactInt64(broadcast()->startTS(), TimeUtils::serverTime()),
+                                          broadcast()->duration());
     // The address came from another client: it is checked again before anything is fetched.
     QNetworkReply* reply = VKVideo::fetchPage(QUrl(broadcast()->streamName()));
     if (!reply) {

@@ -91,7 +91,7 @@ QString NewsItem::videoHostPreview(const QString& broadcastId)
 
 QString NewsItem::videoHostFile(const QString& folder, const QString& broadcastId, const QString& extension)
 {
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.]{1,160}$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.]{1,160}\\z"));
     if (!name.match(broadcastId).hasMatch() || !AppContext::isValidInstId(instId()))
         return {};
     QUrl base = QUrl::fromUserInput(PreloaderConfig::VIDEO_HOST);

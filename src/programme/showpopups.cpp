@@ -51,7 +51,7 @@ QVariantList PopUpShowCreate::utcMaskOf(const QVariantList& localMask, int utcMi
 
 bool PopUpShowCreate::isShowId(const QString& text)
 {
-    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]{1,64}\\z"));
     return id.match(text).hasMatch();
 }
 

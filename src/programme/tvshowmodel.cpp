@@ -83,7 +83,7 @@ bool TVShowModel::importJSON(const QVariant& record)
 {
     const QVariantMap r = record.toMap();
     const QString week = r.value(QStringLiteral("week")).toString();
-    static const QRegularExpression weekText(QStringLiteral("^[01]{7}$"));
+    static const QRegularExpression weekText(QStringLiteral("^[01]{7}\\z"));
     if (!weekText.match(week).hasMatch())
         return false;
     const QString broadcastId = r.value(QStringLiteral("broadcastId")).toString();

@@ -45,10 +45,7 @@ void openPopup(const QString& cls, const QVariantMap& fields)
         ChatRoom::services().openPopup(cls, fields);
 }
 
-QString messageTime(const ZTChatMessage* m)
-{
-    return std::isnan(m->time) ? QString() : QString::number(qint64(m->time));
-}
+QString messageTime(const ZTChatMessage* m) { return m->messageId(); }
 } // namespace
 
 QString MessageActions::shownText(const ZTChatMessage* m)

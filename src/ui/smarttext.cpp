@@ -181,11 +181,11 @@ const SmartTextFormat* SmartTextFormat::icon(QRgb colour, int size)
     return *it;
 }
 
-#define ZT_SMART_FORMAT(name, ...)                   \
-    const SmartTextFormat* SmartText::name()         \
-    {                                                \
-        static const SmartTextFormat f(__VA_ARGS__); \
-        return &f;                                   \
+#define ZT_SMART_FORMAT(name, ...)                                     \
+    const SmartTextFormat* SmartText::name()                           \
+    {                                                                  \
+        static const SmartTextFormat f = SmartTextFormat(__VA_ARGS__); \
+        return &f;                                                     \
     }
 ZT_SMART_FORMAT(baseFormat, QColor(Qt::black))
 ZT_SMART_FORMAT(linkFormat, QColor(0x428BCA))

@@ -102,6 +102,16 @@ void MobileUtils::setScreenMetrics(const QSizeF& pixels, double dpi)
 void MobileUtils::setRuntimeDPI(int dpi) { m().runtimeDpi = dpi; }
 void MobileUtils::reset() { m() = Metrics{}; }
 
+qint64 NumberUtils::exactInt64(double value, qint64 fallback)
+{
+    return std::isfinite(value) && std::fabs(value) <= MAX_EXACT ? qint64(value) : fallback;
+}
+
+int NumberUtils::toInt(double value, int fallback)
+{
+    return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0 ? int(value) : fallback;
+}
+
 QString TextFilter::restrict(const QString& text)
 {
     QString out;

@@ -43,6 +43,19 @@ public:
     static std::function<void()> updateAfterEvent;
 };
 
+// Numbers from servers and other clients as integers. A double beyond what the integer holds
+// (2^63 and more, infinities, NaN) makes a plain cast undefined, so these check first. Times
+// and ids keep to 2^53, where a double is still exact and sums of two cannot overflow.
+class NumberUtils
+{
+public:
+    static constexpr double MAX_EXACT = 9007199254740992.0; // 2^53
+    // Truncated toward zero when finite and within +-2^53, else the fallback.
+    static qint64 exactInt64(double value, qint64 fallback = 0);
+    // Truncated toward zero when finite and within int, else the fallback.
+    static int toInt(double value, int fallback = 0);
+};
+
 // The application's text filter: drops box-drawing and Arabic letters, the right-to-left
 // embedding and the invisible and odd spaces that users put into nicks and lines.
 class TextFilter

@@ -124,7 +124,7 @@ QJsonValue userRecord(Standin& s, const QString& id)
 // A whole number of coins, 1 to kMaxPrice; 0 for anything else.
 qint64 priceOf(const QString& text)
 {
-    static const QRegularExpression digits("^[0-9]{1,7}$");
+    static const QRegularExpression digits("^[0-9]{1,7}\\z");
     if (!digits.match(text).hasMatch())
         return 0;
     const qint64 p = text.toLongLong();

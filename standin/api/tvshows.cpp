@@ -186,7 +186,7 @@ QJsonObject showsWithUsers(Standin& s, const QList<TVShow>& shows)
 // A whole number within the bounds, or -1.
 int numberIn(const QString& text, int low, int high)
 {
-    static const QRegularExpression digits("^[0-9]{1,5}$");
+    static const QRegularExpression digits("^[0-9]{1,5}\\z");
     if (!digits.match(text).hasMatch())
         return -1;
     const int v = text.toInt();
@@ -240,7 +240,7 @@ void addTVShowsMethods(ApiMethods& api)
         fields.start = numberIn(r.var("start"), 0, 1439);
         fields.duration = numberIn(r.var("duration"), 1, 1440);
         fields.week = r.var("week");
-        static const QRegularExpression week("^[01]{7}$");
+        static const QRegularExpression week("^[01]{7}\\z");
         if (fields.title.trimmed().isEmpty())
             return failure("no title");
         if (fields.start < 0 || fields.duration < 0)
@@ -289,7 +289,7 @@ void addTVShowsMethods(ApiMethods& api)
 // The item of a finished broadcast, from what its owner's client reports.
 void addFinishedBroadcastNews(Standin& s, const User& owner, const HttpRequest& r)
 {
-    static const QRegularExpression kinds("^[a-z]{1,16}$");
+    static const QRegularExpression kinds("^[a-z]{1,16}\\z");
     const QString id = r.var("broadcast_id");
     if (!id.startsWith(owner.id + "_") || id.size() > 160 || !kinds.match(r.var("type")).hasMatch())
         return;

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
 
 namespace standin {
 
@@ -16,6 +17,18 @@ const QStringList& broadcastTypes()
     static const QStringList types = {"live",  "youtube", "vk",        "broadcast", "nesgame",
                                       "gdeck", "radio",   "slideshow", "tv_html",   "tv"};
     return types;
+}
+
+// A cover every viewer's client will fetch: only over https from the hosts this stand-in
+// serves (its site, its thumbnails and its VK-style media all live on loopback), so no
+// broadcaster can make viewers call on a host of his own.
+QString acceptedCover(const QString& text)
+{
+    const QUrl url(text.left(512), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != "https" || !url.userInfo().isEmpty()
+        || (url.host() != "127.0.0.1" && url.host() != "localhost"))
+        return {};
+    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -95,7 +108,7 @@ private:
         b.title = cleanText(args.value(4).toString(), 200);
         b.lang = args.value(5).toString().left(8);
         b.roomId = args.value(6).toString();
-        b.cover = args.value(7).toString().left(512);
+        b.cover = acceptedCover(args.value(7).toString());
         if (b.roomId.isEmpty())
             b.roomId = c.userId;
         if (!broadcastTypes().contains(b.type) || b.startTS <= 0) {

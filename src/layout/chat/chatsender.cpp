@@ -14,6 +14,7 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 #include <QPointer>
 
@@ -170,7 +171,7 @@ void ChatSender::deleteMessage(ZTChatMessage* message)
         return;
     const QString id = message->messageId();
     const QString roomId = message->roomid;
-    const qint64 time = qint64(message->time);
+    const qint64 time = NumberUtils::exactInt64(message->time);
     const bool shout = message->type == ZTChatMessage::BIG;
     // The line changes only once the server has removed the message: a refusal leaves it as
     // it was and says why.

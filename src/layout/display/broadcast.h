@@ -86,11 +86,19 @@ public:
     // n of the live preview's "?n": ms since start / 300000, halves up.
     static qint64 previewPeriod();
 
+    // A cover address another user handed over, as it may be loaded: https from a host of the
+    // broadcast's kind (the video hosting's thumbnails for "youtube", the `[vk] media_hosts`
+    // and their subdomains for "vk", the platform site for the others); empty otherwise, so
+    // the kind's own preview shows. Any other host would learn every viewer's address.
+    static QString acceptedCover(const QString& type, const QString& address);
+
     Q_INVOKABLE QString previewURL() const;
     // Fetches the preview; a cached picture shows at once, a downloaded one waits in
     // nextPreview until the next call of this or refreshPreview.
     Q_INVOKABLE void updatePreview();
     Q_INVOKABLE void refreshPreview();
+    // Drops the preview's load in progress (the broadcast has gone).
+    void cancelPreview();
 
     bool isPublic() const; // shown in the owner's own room
 

@@ -22,6 +22,7 @@
 #include "utils/functionutils.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 namespace {
 ZTUserMe* me()
@@ -150,7 +151,7 @@ void BroadcastCallbacks::onUnpublishBroadcast(const QVariant& roomId)
     ZTDisplaySelectCam::lastRealodTime = 0;
     if (!ownFirst)
         return;
-    const qint64 elapsed = TimeUtils::serverTime() - qint64(ownFirst->startTS());
+    const qint64 elapsed = TimeUtils::serverTime() - NumberUtils::exactInt64(ownFirst->startTS(), TimeUtils::serverTime());
     const QString kind = ownFirst->type();
     if (elapsed > REPORT_AFTER_MS && (kind != Broadcast::LIVE || DisplayHooks::get().isRecordAllow())) {
         static const QStringList unreported = {Broadcast::TV, Broadcast::GDECK, Broadcast::RADIO, Broadcast::SLIDESHOW};

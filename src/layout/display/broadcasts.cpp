@@ -18,6 +18,8 @@
 
 #include <QJSEngine>
 #include <QPointer>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 QList<Broadcast*> g_order; // registration order
@@ -73,6 +75,7 @@ void Broadcasts::retire(Broadcast* b)
     g_byId.remove(b->id());
     g_order.removeOne(b);
     g_retired.append(b);
+    b->cancelPreview();
     QPointer<Broadcast> guard(b);
     Timers::after(
         RETIRE_MS,
@@ -86,6 +89,7 @@ void Broadcasts::retire(Broadcast* b)
 void Broadcasts::clear()
 {
     const QList<Broadcast*> all = g_order;
+    g_order.clear(); // one by one, each removal would search the whole list
     for (Broadcast* b : all)
         retire(b);
     emit instance()->cleared();
@@ -158,7 +162,7 @@ Broadcast* Broadcasts::startPublish(ZTUser* owner, const QString& type, const QS
     b->setLang(lang);
     b->setDuration(duration);
     b->setTitle(title);
-    b->setCoverURL(coverURL);
+    b->setCoverURL(Broadcast::acceptedCover(type, coverURL));
     if (!roomId.isEmpty())
         b->setRoomId(roomId);
     emit instance()->started(b);
@@ -198,14 +202,43 @@ void Broadcasts::refillFromSettings(const QVariantMap& settings, std::function<v
     const QVariantMap viewers = settings.value(QStringLiteral("viewers")).toMap();
     QList<QPointer<Broadcast>> read;
     QStringList owners;
+    QSet<QString> ownerSet;
     const QVariantMap list = settings.value(QStringLiteral("broadcasts")).toMap();
-    for (const QVariant& v : list) {
-        Broadcast* b = Broadcast::importFromFMS(v.toMap(), instance());
+    // A hostile or overloaded server's list is cut before any record is made: the own user's
+    // broadcasts first, then the most watched.
+    struct Entry
+    {
+        const QVariantMap* object;
+        bool own;
+        int viewers;
+    };
+    QList<QVariantMap> objects;
+    objects.reserve(list.size());
+    for (const QVariant& v : list)
+        objects.append(v.toMap());
+    AppContext* app = AppContext::get();
+    const QString me = app && app->me ? app->me->id() : QString();
+    QList<Entry> entries;
+    entries.reserve(objects.size());
+    for (const QVariantMap& o : std::as_const(objects)) {
+        const QString owner = o.value(QStringLiteral("ownerId")).toString();
+        entries.append(
+            {&o, !me.isEmpty() && owner == me, viewers.value(o.value(QStringLiteral("roomId")).toString()).toInt()});
+    }
+    if (entries.size() > MAX_INIT_BROADCASTS) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.own != b.own ? a.own : a.viewers > b.viewers; });
+        entries.resize(MAX_INIT_BROADCASTS);
+    }
+    for (const Entry& e : std::as_const(entries)) {
+        Broadcast* b = Broadcast::importFromFMS(*e.object, instance());
         const int n = viewers.value(b->roomId()).toInt();
         b->setViewers(n != 0 ? n : 1);
         read.append(b);
-        if (b->user() && !owners.contains(b->user()->id()))
+        if (b->user() && !ownerSet.contains(b->user()->id())) {
+            ownerSet.insert(b->user()->id());
             owners.append(b->user()->id());
+        }
     }
     const QVariantMap locks = settings.value(QStringLiteral("locks")).toMap();
     UserLoaderGAE::loadUsers(owners, [generation, read, locks, done](const QMap<QString, ZTUser*>& users) {

@@ -20,7 +20,7 @@ QString g_url;
 
 bool isUserId(const QString& id)
 {
-    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{32}$"));
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{32}\\z"));
     return re.match(id).hasMatch();
 }
 

@@ -69,7 +69,7 @@ public:
         if (!loggedInToGeneral(zt, demo::alice))
             return 3;
         Statistic::eventSink =
-            [this](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
+            [](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
             if (category == "coins_spent")
                 say("spent " + what + " " + QString::number(amount));
         };
@@ -268,6 +268,44 @@ private slots:
             }
             return donor && text.contains(Str::getBase("received_tips_from_p"));
         }));
+    }
+
+    // An order stands at the price the buyer saw: another price is refused, and a seller who
+    // raises the price before accepting is paid what was ordered, in the coins and the history.
+    void theOrderKeepsThePriceSeen()
+    {
+        QVERIFY(startPeer());
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
+        const int buyerCoins = zt->me->money();
+        const QString id = ask("created", "create 10 Cheap song");
+        QVERIFY(!id.isEmpty());
+        for (const QVariant& seen : {QVariant(9), QVariant(10.5), QVariant("10"), QVariant()}) {
+            QVariant result;
+            zt->connector->call("sendTVOrder", [&](const QVariant& r) { result = r; }, {id, demo::alice.id, "", seen});
+            QVERIFY(waitUntil([&] { return result.isValid(); }));
+            QVERIFY2(!result.toBool(), qPrintable(seen.toString()));
+        }
+        QPointer<PopUpTVOrderWaitAccept> wait = orderAlicesService(zt, "");
+        QVERIFY(wait);
+        QVERIFY(!hear("offer").isEmpty());
+        const QByteArray raise = "title=Cheap%20song&price=2000&serviceId=" + id.toUtf8() + "&sid=" + demo::alice.session;
+        QCOMPARE(standin.httpPost("cloud/api/add_tvservice", raise, "application/x-www-form-urlencoded").json().toString(), id);
+        tell("accept");
+        QCOMPARE(hear("spent"), QString("spent tvorders 2"));
+        QVERIFY(waitUntil([&] { return !wait; }, 10000));
+        QVERIFY(waitUntil([&] { return zt->me->money() == buyerCoins - 10; }, 10000));
+        const QJsonObject history = standin
+                                        .httpPost("cloud/api/get_orders", "sid=" + QByteArray(demo::boris.session),
+                                                  "application/x-www-form-urlencoded")
+                                        .json()
+                                        .toObject();
+        QJsonObject order;
+        for (const QJsonValue& o : history)
+            if (o.toObject().value("tvServiceId").toString() == id)
+                order = o.toObject();
+        QCOMPARE(order.value("price").toInt(), 10);
+        QCOMPARE(order.value("title").toString(), QString("Cheap song"));
     }
 
     // The cloud API keeps the rules itself: a session, five services, a whole positive price,

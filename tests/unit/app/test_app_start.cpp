@@ -101,6 +101,9 @@ private slots:
         QTest::newRow("too long") << QStringList{"i=" + QString(65, 'a')} << ""
                                   << "_definst_"
                                   << "127.0.0.2:9" << true;
+        QTest::newRow("trailing line break") << QStringList{"i=s2\n"} << ""
+                                             << "_definst_"
+                                             << "127.0.0.2:9" << true;
         QTest::newRow("damaged stored") << QStringList{"i="} << "a/b"
                                         << "_definst_"
                                         << "127.0.0.2:9" << false;

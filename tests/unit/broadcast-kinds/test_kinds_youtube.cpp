@@ -10,6 +10,8 @@
 #include "platform/clock/timers.h"
 #include "support/scriptednam.h"
 
+#include <limits>
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -131,6 +133,9 @@ private slots:
         QCOMPARE(YouTubeLinks::startOffset(now, now - 600200, 300), 0);
         QCOMPARE(YouTubeLinks::startOffset(now, now - 725900, 0), 0);
         QCOMPARE(YouTubeLinks::startOffset(now, now + 5000, 300), 0);
+        // A start no clock holds plays from the beginning.
+        QCOMPARE(YouTubeLinks::startOffset(now, -std::numeric_limits<double>::infinity(), 300), 0);
+        QCOMPARE(YouTubeLinks::startOffset(now, std::numeric_limits<double>::quiet_NaN(), 300), 0);
         QCOMPARE(YouTubeLinks::timeLabel(125, 300), QString("2 / 5 m"));
         QCOMPARE(YouTubeLinks::timeLabel(0, 0), QString("0 / 0 m"));
         QCOMPARE(YouTubeLinks::timeLabel(89, 253), QString("1 / 4 m"));

@@ -313,6 +313,22 @@ private slots:
         QCOMPARE(r->count(), count);
     }
 
+    // A hostile server's history of 100,000 lines: the room reads only the newest it holds.
+    void longHistoryKeepsTheNewest()
+    {
+        QVariantList history;
+        for (int i = 0; i < 100000; ++i)
+            history.append(QVariantMap{{"text", "l" + QString::number(i)}, {"time", double(i)}});
+        ChatRoom::createFromFMS(roomObject("r_5", "Long", 0, history), {});
+        c.answerDirectory();
+        ChatRoom* r = ZTChat::rooms().value("r_5");
+        QVERIFY(r);
+        const QStringList rows = texts(r);
+        QCOMPARE(rows.size(), 2 * ChatRoom::CAP);
+        QCOMPARE(rows.first(), QString("l99940"));
+        QCOMPARE(rows.last(), QString("l99999"));
+    }
+
     // An announcement within 300 s keeps the object and takes the new title; later ones
     // get a new room.
     void roomBufferReuse()

@@ -579,6 +579,11 @@ private slots:
                                        << "";
         QTest::newRow("no text") << QVariantMap{} << 1 << ""
                                  << "";
+        // A time no integer holds names no line (a plain cast of it is undefined).
+        QTest::newRow("time 2^63") << QVariantMap{{"text", "a"}, {"time", 9223372036854775808.0}} << 1 << "a"
+                                   << "";
+        QTest::newRow("time -1e300") << QVariantMap{{"text", "a"}, {"time", -1e300}} << 1 << "a"
+                                     << "";
     }
     void recordFromTheServer()
     {

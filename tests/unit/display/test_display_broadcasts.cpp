@@ -112,6 +112,53 @@ private slots:
         QCOMPARE(b.previewURL(), QString("http://cover.test/p.jpg"));
     }
 
+    // A cover handed over by another user is taken only over https from its kind's hosts;
+    // refused, the kind's own preview shows. Both ways in (the init list, the start notice).
+    void coversFromOthers_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("site, https") << "live"
+                                     << "https://site.test/u/p.jpg" << true;
+        QTest::newRow("site, plain http") << "live"
+                                          << "http://site.test/u/p.jpg" << false;
+        QTest::newRow("another host") << "live"
+                                      << "https://tracker.invalid/p.jpg" << false;
+        QTest::newRow("site's name as a subdomain") << "live"
+                                                    << "https://site.test.tracker.invalid/p.jpg" << false;
+        QTest::newRow("user info") << "live"
+                                   << "https://x@site.test/p.jpg" << false;
+        QTest::newRow("thumbnails for youtube") << "youtube"
+                                                << "https://thumbs.test/vi/a/mq.jpg" << true;
+        QTest::newRow("thumbnails for a camera") << "live"
+                                                 << "https://thumbs.test/vi/a/mq.jpg" << false;
+        QTest::newRow("vk media subdomain") << "vk"
+                                            << "https://sun9-1.userapi.com/c.jpg" << true;
+        QTest::newRow("vk media over http") << "vk"
+                                            << "http://sun9-1.userapi.com/c.jpg" << false;
+        QTest::newRow("vk cover elsewhere") << "vk"
+                                            << "https://evil-userapi.com/c.jpg" << false;
+        QTest::newRow("no scheme") << "live"
+                                   << "site.test/p.jpg" << false;
+    }
+    void coversFromOthers()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, cover);
+        QFETCH(bool, taken);
+        AppSettings::get().videoThumbnails = "https://thumbs.test/";
+        AppSettings::get().platformSite = "https://site.test/";
+        AppSettings::get().vkMediaHosts = {"userapi.com"};
+        std::unique_ptr<Broadcast> read(
+            Broadcast::importFromFMS({{"ownerId", user(2)->id()}, {"type", type}, {"startTS", 10.0}, {"cover", cover}}));
+        QCOMPARE(read->coverURL(), taken ? cover : QString());
+        Broadcast* b = Broadcasts::startPublish(user(2), type, "s1", 100, "ru", 5, "t", cover);
+        QCOMPARE(b->coverURL(), taken ? cover : QString());
+        if (!taken)
+            QVERIFY(b->previewURL() != cover);
+    }
+
     // The live preview's number turns 150000 ms after start and every 300000 ms after that.
     void livePreviewPeriod_data()
     {
@@ -240,6 +287,31 @@ private slots:
         f.answerDirectory();
         QCOMPARE(Broadcasts::count(), 1);
         QVERIFY(Broadcasts::isUserPublish(c));
+    }
+
+    // A hostile server's init of 20,000 broadcasts: the own one and the most watched are kept.
+    void longInitListIsCut()
+    {
+        QVariantMap list, viewers;
+        for (int i = 0; i < 20000; ++i) {
+            const QString owner = DisplayFixture::uid(2 + i % 10);
+            const QString room = owner + "_" + QString::number(i);
+            list.insert("b" + QString::number(i),
+                        QVariantMap{{"ownerId", owner}, {"type", "live"}, {"startTS", double(i + 1)}, {"roomId", room}});
+            viewers.insert(room, i);
+        }
+        const QString me = DisplayFixture::uid(1);
+        list.insert("mine", QVariantMap{{"ownerId", me}, {"type", "live"}, {"startTS", 5.0}, {"roomId", me}});
+        Broadcasts::refillFromSettings({{"broadcasts", list}, {"viewers", viewers}});
+        Timers::advance(500);
+        f.answerDirectory();
+        QCOMPARE(Broadcasts::count(), Broadcasts::MAX_INIT_BROADCASTS);
+        QVERIFY(Broadcasts::isUserPublish(me));
+        int fewest = INT_MAX;
+        for (Broadcast* b : Broadcasts::getPublicBroadcasts())
+            if (b->user()->id() != me)
+                fewest = qMin(fewest, b->viewers());
+        QCOMPARE(fewest, 20000 - Broadcasts::MAX_INIT_BROADCASTS + 1);
     }
 
     // An idol's or a friend's start in another room is told in the open chat room, with the
