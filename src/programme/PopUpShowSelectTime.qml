@@ -19,10 +19,15 @@ ZTPopup {
         opacity: 0
         boundsBehavior: Flickable.StopAtBounds
         model: root.popup ? root.popup.dataProvider : []
-        Component.onCompleted: {
-            positionViewAtIndex(root.popup ? root.popup.startIndex : 0, ListView.Beginning)
+        // The popup and its rows may come after the list is made: it is placed once they are.
+        function place() {
+            if (!root.popup || count === 0 || opacity === 1)
+                return
+            positionViewAtIndex(root.popup.startIndex, ListView.Beginning)
             opacity = 1
         }
+        Component.onCompleted: place()
+        onCountChanged: place()
         delegate: Item {
             id: row
             required property var modelData
