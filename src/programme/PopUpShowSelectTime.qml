@@ -19,15 +19,18 @@ ZTPopup {
         opacity: 0
         boundsBehavior: Flickable.StopAtBounds
         model: root.popup ? root.popup.dataProvider : []
-        // The popup and its rows may come after the list is made: it is placed once they are.
+        // The popup, the rows and the list's size may all come after the list is made, and a
+        // new model puts the list back at its top: it is placed after each, once it has them.
         function place() {
-            if (!root.popup || count === 0 || opacity === 1)
+            if (!root.popup || count === 0 || height <= 0)
                 return
             positionViewAtIndex(root.popup.startIndex, ListView.Beginning)
             opacity = 1
         }
-        Component.onCompleted: place()
-        onCountChanged: place()
+        Component.onCompleted: Qt.callLater(place)
+        onCountChanged: Qt.callLater(place)
+        onHeightChanged: Qt.callLater(place)
+        onModelChanged: Qt.callLater(place)
         delegate: Item {
             id: row
             required property var modelData

@@ -118,7 +118,7 @@ private slots:
         QVERIFY(waitUntil([&] { return ZTChat::currentRoom()->findMessage(id) != nullptr; }, 10000));
         QVERIFY(!ZTChat::rooms().value("GEN_ru")->findMessage(id));
 
-        QCOMPARE(boris.call("editMessage", {"GEN_ru", id, "psst, edited"}).toInt(), 0);
+        QCOMPARE(boris.call("editPrivateMessage", {demo::alice.id, id, "psst, edited"}).toInt(), 0);
         QVERIFY(waitUntil(
             [&] {
             ZTChatMessage* m = ZTChat::currentRoom()->findMessage(id);

@@ -304,14 +304,17 @@ private slots:
         QQuickItem* frame = findItem(content, "txtFrame");
         QQuickItem* prompt = findItem(content, "promt");
         QVERIFY(frame && prompt && prompt->isVisible());
-        QVERIFY2(frame->width() >= 160, qPrintable(QString::number(frame->width())));
+        QVERIFY2(frame->width() >= inputView->property("minFieldWidth").toInt() && frame->width() >= 140,
+                 qPrintable(QString::number(frame->width())));
         QVERIFY(prompt->x() + prompt->width() <= frame->width());
-        const QRectF bar = inputView->mapRectToScene(QRectF(0, 0, inputView->width(), inputView->height()));
+        const QRectF inputRect = inputView->mapRectToScene(QRectF(0, 0, inputView->width(), inputView->height()));
         for (const char* name : {"txtFrame", "sendBut", "shoutBut"}) {
             QQuickItem* item = findItem(content, name);
             QVERIFY2(item, name);
+            if (!item->isVisible())
+                continue;
             const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            QVERIFY2(r.right() <= bar.right() + 1, name);
+            QVERIFY2(r.right() <= inputRect.right() + 1, name);
         }
         shot("chat_input_narrow", inputView);
 

@@ -152,6 +152,29 @@ private slots:
         ShowManager::checkStarts();
     }
 
+    // The start announcement's link opens the show's details, for the own show too (the
+    // editor is for the own time table).
+    void ownShowAnnouncementOpensTheDetails()
+    {
+        ChatRoom* room = f.room("r1", true);
+        auto* show = new TVShowModel(room);
+        show->setId("t9");
+        show->setTitle("Mine");
+        show->setOwner(f.zt->me);
+        room->addBeginShowMessage(show);
+        int clicked = 0;
+        for (const SmartElement& e : room->lines().last()->elements()) {
+            if (e.kind == SmartElement::Link && e.action == SmartElement::Callback) {
+                e.click();
+                ++clicked;
+            }
+        }
+        QCOMPARE(clicked, 1);
+        auto* about = qobject_cast<PopUpTVShowAbout*>(f.zt->popuper->currentPopup());
+        QVERIFY(about);
+        QCOMPARE(about->tvShow(), show);
+    }
+
     void editorSave()
     {
         loaded({});

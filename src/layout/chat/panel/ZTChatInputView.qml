@@ -14,11 +14,14 @@ Rectangle {
     readonly property string inputState: input.currentState
     readonly property bool hasAddressee: inputState === "normal" || inputState === "whisper" || inputState === "shout"
     // The text field keeps at least this width; in a narrow bar the smile and camera-link
-    // buttons give way first, and the prompt is elided.
-    readonly property int minFieldWidth: 160
-    readonly property real sendButtonsWidth: (sendBut.visible ? sendBut.width + buttons.spacing : 0)
-                                             + (sendButPriv.visible ? sendButPriv.width + buttons.spacing : 0)
-                                             + (shoutBut.visible ? shoutBut.width + buttons.spacing : 0)
+    // buttons give way first, then the shout button beside the send button, and the prompt
+    // is elided.
+    readonly property int minFieldWidth: 140
+    readonly property real sendWidth: (sendBut.visible ? sendBut.width + buttons.spacing : 0)
+                                      + (sendButPriv.visible ? sendButPriv.width + buttons.spacing : 0)
+    readonly property bool shoutFits: fieldRow.width - fieldRow.spacing - sendWidth - shoutBut.width - buttons.spacing
+                                      >= minFieldWidth
+    readonly property real sendButtonsWidth: sendWidth + (shoutBut.visible ? shoutBut.width + buttons.spacing : 0)
     readonly property real roomForExtras: fieldRow.width - fieldRow.spacing - sendButtonsWidth - minFieldWidth
     color: "#F4F5F7"
     implicitHeight: column.implicitHeight + 12
@@ -233,7 +236,7 @@ Rectangle {
                 ZTRectbut {
                     id: shoutBut
                     objectName: "shoutBut"
-                    visible: root.inputState === "nouser" || root.inputState === "shout"
+                    visible: root.inputState === "shout" || (root.inputState === "nouser" && root.shoutFits)
                     type: "warning"
                     height: 32
                     label: (Str.revision, Str.getBase("chat_shout"))
