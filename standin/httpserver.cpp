@@ -324,8 +324,13 @@ void HttpConnection::process()
             m_in.remove(0, part.size());
             m_request.body += part;
             m_bodyLeft -= part.size();
-            if (m_bodyLeft > 0)
+            if (m_bodyLeft > 0) {
+                // Bytes that came with the head's read raise no new readyRead: read on while
+                // the socket holds any.
+                if (m_socket->bytesAvailable() > 0)
+                    continue;
                 return;
+            }
             finishRequest();
         }
         if (m_state == State::Closing)

@@ -61,6 +61,10 @@ NewsItem::NewsItem(const QVariantMap& item, QObject* parent)
     if (card() == TVSHOW) {
         m_show = new TVShowModel(this);
         m_show->importJSON(data());
+        // The item's show is that very show: its editor changes it, never makes another.
+        const QString id = data().value(QStringLiteral("id")).toString();
+        if (PopUpShowCreate::isShowId(id))
+            m_show->setId(id);
     }
 }
 

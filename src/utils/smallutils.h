@@ -56,10 +56,17 @@ public:
     static int toInt(double value, int fallback = 0);
 };
 
-// The application's text filter: drops box-drawing and Arabic letters, the right-to-left
-// embedding and the invisible and odd spaces that users put into nicks and lines.
+// The application's text filter: drops box-drawing and Arabic letters, the invisible and odd
+// spaces that users put into nicks and lines, control characters, and every bidirectional
+// control (embeddings, overrides, isolates and marks), which would let a line reorder what
+// follows it ("gpj.exe" shown as "exe.jpg", a nick shown backwards).
 class TextFilter
 {
 public:
     static QString restrict(const QString& text);
+    // Only the control characters and bidirectional controls: for text that keeps its letters
+    // (nicks from the directory) but is shown or copied beside other users' text.
+    static QString dropControls(const QString& text);
+    // Runs of blanks become one blank, so a body cannot push what follows to a row's start.
+    static QString collapseBlanks(const QString& text);
 };

@@ -10,11 +10,15 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
+#include "app/layout/ztlayout.h"
 #include "app/zt.h"
+#include "core/roomnavigator.h"
 #include "core/appsettings.h"
 #include "core/ztconfig.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/ztchat.h"
 #include "programme/tvorders.h"
 #include "programme/tvservices.h"
@@ -306,6 +310,42 @@ private slots:
                 order = o.toObject();
         QCOMPARE(order.value("price").toInt(), 10);
         QCOMPARE(order.value("title").toString(), QString("Cheap song"));
+    }
+
+    // Where buyers find services: the seller's room shows the card of them (the directory
+    // says the seller has some), and a row of the card orders that service.
+    void orderFromTheCardInTheSellersRoom()
+    {
+        QVERIFY(startPeer());
+        const QString id = ask("created", "create 100 Song on request");
+        QVERIFY(!id.isEmpty());
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
+        QVERIFY(waitUntil([] { return ZTUser::isOnline(demo::alice.id); }, 10000));
+        RoomNavigator::play(demo::alice.id);
+        ChatRender* render = zt->ztlayout->chatPanel()->renderObject();
+        QObject* pack = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            ChatRoom* room = ZTChat::currentRoom();
+            if (!room || room->id() != QLatin1String(demo::alice.id))
+                return false;
+            for (MessageRender* line : room->lines())
+                if (line->kind() == MessageRender::SERVICES_PACK)
+                    pack = line->item();
+            return pack != nullptr;
+            },
+            15000));
+        QVERIFY(PoolUsers::getUserById(demo::alice.id)->paidServicesExist());
+        const QVariantList rows = render->serviceRows(pack);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toMap().value("title").toString(), QString("Song on request"));
+        render->openService(rows.first().toMap().value("service").value<QObject*>());
+        auto* form = qobject_cast<PopUpTVOrderSend*>(zt->popuper->currentPopup());
+        QVERIFY(form);
+        form->setNote("from the card");
+        form->order();
+        QCOMPARE(hear("offer"), "offer " + id + " " + demo::boris.id + " from the card");
     }
 
     // The cloud API keeps the rules itself: a session, five services, a whole positive price,

@@ -9,6 +9,8 @@
 #include "core/rtmplink.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/chatsender.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
 #include "support/clientfixture.h"
@@ -18,6 +20,7 @@
 #include "user/ztuserme.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 
@@ -117,6 +120,41 @@ private slots:
         QVERIFY(back(demo::alice, ZTTranslator::LATE_RETRY_DELAY + 30000));
         QCOMPARE(ZTChat::inputDraft(), QString("typed while the server was frozen"));
         QVERIFY(sendsAs(demo::alice));
+    }
+
+    // A line sent while the server is frozen arrives or comes back to the input: never
+    // neither, whether the server wakes before or after the time-out.
+    void lineIntoAFrozenServerIsNeverLost()
+    {
+        startClient(demo::alice);
+        QVERIFY(back(demo::alice, 15000));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        ZTChatInput input;
+        const QString line = "sent into the frozen server";
+        const qint64 pid = standin.process()->processId();
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        auto wake = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+        input.setText(line);
+        QCOMPARE(input.sendMessage(false), int(ZTChatInput::Sent));
+        QVERIFY(input.text().isEmpty());
+        // Still frozen when the time-out passes: the text is back where the user types.
+        QVERIFY(waitUntil([&] { return input.text() == line; }, int(ChatSender::SEND_REPLY_TIMEOUT_MS) + 10000));
+        wake.dismiss();
+        QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
+        // Woken: the server may take the line after all; then it shows and leaves the input.
+        auto shown = [&] {
+            ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
+            if (!gen)
+                return 0;
+            int n = 0;
+            for (ZTChatMessage* m : gen->messages())
+                n += m->text == line ? 1 : 0;
+            return n;
+        };
+        QVERIFY(waitUntil([&] { return !standin.calls("chat", "sendMessage").isEmpty() || input.text() == line; }, 10000));
+        const bool delivered = waitUntil([&] { return shown() == 1 && input.text().isEmpty(); }, 15000);
+        QVERIFY2(delivered || input.text() == line, qPrintable(input.text()));
+        QVERIFY(shown() <= 1);
     }
 };
 

@@ -166,6 +166,24 @@ private slots:
         QVERIFY(othersServed());
     }
 
+    // A body that arrives with its head in one write is read to its end, whatever its size.
+    void bodyInOneWriteServed_data()
+    {
+        QTest::addColumn<int>("bytes");
+        for (int kb : {30, 50, 64, 70, 102})
+            QTest::newRow(qPrintable(QString("%1 KB").arg(kb))) << kb * 1000;
+    }
+    void bodyInOneWriteServed()
+    {
+        QFETCH(int, bytes);
+        RawHttp c;
+        QVERIFY(c.open(standin.httpPort()));
+        QByteArray body = "uid=" + QByteArray(demo::boris.id) + "&pad=";
+        body += QByteArray(bytes - body.size(), 'x');
+        c.send(postHead("/cloud/api/get_friends", body.size()) + body);
+        QCOMPARE(c.status(10000), 200);
+    }
+
     void bodyAtTheLimitServed()
     {
         RawHttp c;

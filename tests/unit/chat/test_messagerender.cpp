@@ -100,6 +100,14 @@ private slots:
                                        << "@Ann| hello |{smile_kiss}"
                                        << "base"
                                        << "";
+        // Blanks cannot push a nick token to the start of a row of its own.
+        QTest::newRow("NORMAL runs of blanks collapse")
+            << 1 << "ann"
+            << ""
+            << "lol" + QString(120, ' ') + "*V, 5" + uid(4) + "*  hi" << none << ""
+            << "@Ann| lol |@\u2026| hi"
+            << "base"
+            << "";
         QTest::newRow("NORMAL to someone") << 1 << "ann"
                                            << "bob"
                                            << "hi" << none << ""
