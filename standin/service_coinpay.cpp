@@ -19,9 +19,8 @@ namespace {
 // The coins of each payment item, as the portal's shop sells them.
 qint64 itemCoins(const QString& item)
 {
-    static const QHash<QString, qint64> table{{"i3", 10000},      {"i4", 150000},    {"i5", 400000},
-                                              {"i6", 1500000},    {"i7", 4000000},   {"i8", 10000000},
-                                              {"i9", 30000000},   {"i10", 70000000}};
+    static const QHash<QString, qint64> table{{"i3", 10000},   {"i4", 150000},   {"i5", 400000},   {"i6", 1500000},
+                                              {"i7", 4000000}, {"i8", 10000000}, {"i9", 30000000}, {"i10", 70000000}};
     return table.value(item, 0);
 }
 

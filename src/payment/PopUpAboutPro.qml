@@ -47,7 +47,7 @@ ZTPopup {
             font.pixelSize: 14
             font.weight: Font.Bold
         }
-        Row {
+        Column {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
             Repeater {
@@ -56,7 +56,7 @@ ZTPopup {
                     required property var modelData
                     required property int index
                     objectName: "proTerm_" + modelData.days
-                    width: 124
+                    width: 260
                     type: index === 1 ? "warning" : "primary"
                     label: modelData.label
                     price: modelData.price

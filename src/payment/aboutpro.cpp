@@ -47,7 +47,8 @@ PopUpAboutPro::PopUpAboutPro(QObject* parent)
         connect(self, &ZTUser::isProChanged, this, &PopUpAboutPro::proChanged);
     }
     // The time left counts down on screen.
-    m_ticker = Timers::every(1000, [this] { emit proChanged(); }, this);
+    m_ticker = Timers::every(
+        1000, [this] { emit proChanged(); }, this);
 }
 
 PopUpAboutPro::~PopUpAboutPro() { Timers::cancel(m_ticker); }
@@ -123,6 +124,6 @@ void PopUpAboutPro::buy(int index)
         // Never sent: nothing was bought.
         restore(owner, shown, before, wasPro);
         SharedPopups::system(QStringLiteral("pro_not_enabled"));
-        });
+    });
     hide();
 }

@@ -68,7 +68,10 @@ ShopTile::ShopTile(int index, QObject* parent)
     , m_index(index)
 {}
 
-QString ShopTile::look() const { return QStringLiteral("coins_%1").arg(m_index % CoinTiers::COUNT + 1, 2, 10, QChar('0')); }
+QString ShopTile::look() const
+{
+    return QStringLiteral("coins_%1").arg(m_index % CoinTiers::COUNT + 1, 2, 10, QChar('0'));
+}
 
 void ShopTile::set(const QString& price, const QString& coins, bool enabled)
 {

@@ -4,10 +4,10 @@
 // takes "APP.modeAPI.showPayment" to the platform site's payment page as that user, as the
 // portal's payment window would once paid.
 //
-//   ZT_SESSION_ID=demo-session-nora zt-demoportal --client build/src/client/zt-client
+//   ZT_SESSION_ID=demo-session-polina zt-demoportal --client build/src/client/zt-client
 //       --settings demo-settings.ini [launch parameters...]
 //
-// The session comes in the environment (never on a command line), Nora's when none is given.
+// The session comes in the environment (never on a command line), Polina's when none is given.
 
 #include "platform/bridge/hostchannel.h"
 #include "platform/bridge/hostendpoint.h"
@@ -22,10 +22,7 @@
 #include <cstdio>
 
 namespace {
-void say(const QString& line)
-{
-    std::fprintf(stderr, "demo portal: %s\n", qPrintable(line));
-}
+void say(const QString& line) { std::fprintf(stderr, "demo portal: %s\n", qPrintable(line)); }
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,7 +30,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString client, settings;
-    const QString session = qEnvironmentVariable("ZT_SESSION_ID", QStringLiteral("demo-session-nora"));
+    const QString session = qEnvironmentVariable("ZT_SESSION_ID", QStringLiteral("demo-session-polina"));
     QStringList launch;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);

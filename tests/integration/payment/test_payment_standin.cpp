@@ -12,6 +12,7 @@
 #include "app/wiring/bridges.h"
 #include "app/zt.h"
 #include "core/appsettings.h"
+#include "core/sharedpopups.h"
 #include "core/ztconfig.h"
 #include "payment/payment.h"
 #include "platform/bridge/hostchannel.h"
@@ -130,7 +131,8 @@ public:
         ZT* zt = startPortalClient(client, portal, settings, demo::vera);
         if (!zt)
             return 3;
-        connect(zt->me, &ZTUser::moneyChanged, this, [zt] { PeerCommands::say("money " + QString::number(zt->me->money())); });
+        connect(zt->me, &ZTUser::moneyChanged, this,
+                [zt] { PeerCommands::say("money " + QString::number(zt->me->money())); });
         return serveCommands([zt](const QString& line) {
             if (line == "money")
                 PeerCommands::say("money " + QString::number(zt->me->money()));

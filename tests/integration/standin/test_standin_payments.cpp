@@ -87,10 +87,16 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("status");
-        QTest::newRow("no session") << "" << "i4" << "" << 401;
-        QTest::newRow("unknown session") << "nope" << "i4" << "" << 401;
-        QTest::newRow("unknown item") << QString(demo::nora.session) << "i99" << "" << 404;
-        QTest::newRow("unknown recipient") << QString(demo::nora.session) << "i4" << "99999" << 404;
+        QTest::newRow("no session") << ""
+                                    << "i4"
+                                    << "" << 401;
+        QTest::newRow("unknown session") << "nope"
+                                         << "i4"
+                                         << "" << 401;
+        QTest::newRow("unknown item") << QString(demo::nora.session) << "i99"
+                                      << "" << 404;
+        QTest::newRow("unknown recipient") << QString(demo::nora.session) << "i4"
+                                           << "99999" << 404;
     }
     void refusals()
     {

@@ -97,6 +97,52 @@ private slots:
         client.resetClient();
     }
 
+    // The tile's looks: the picture each one shows, and whether the button prices in coins.
+    void tileLooks_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<bool>("coinsOnButton");
+        QTest::addColumn<QString>("button");
+        for (int i = 1; i <= 8; ++i)
+            QTest::addRow("coins_0%d", i) << QString("coins_0%1").arg(i) << QString("0%1").arg(i) << false << "priceButton";
+        QTest::newRow("coins") << "coins"
+                               << "05" << false << "secondButton";
+        QTest::newRow("tomato") << "tomato"
+                                << "tomato" << true << "priceButton";
+        QTest::newRow("petals") << "petals"
+                                << "petails" << true << "priceButton";
+        QTest::newRow("diamonds") << "diamonds"
+                                  << "diamonds" << true << "priceButton";
+        QTest::newRow("snow") << "snow"
+                              << "snowball" << true << "priceButton";
+        QTest::newRow("kiss") << "kiss"
+                              << "kissx3" << true << "priceButton";
+        QTest::newRow("noLight") << "noLight"
+                                 << "noLight" << true << "priceButton";
+    }
+    void tileLooks()
+    {
+        QFETCH(QString, look);
+        QFETCH(bool, coinsOnButton);
+        QFETCH(QString, button);
+        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
+        QVERIFY(fx->showInline("ZTBuyCoinsItem { objectName: \"tile\"; price: \"500\"; coinsAmount: \"3\" }",
+                               {"ZT.Payment"}, QSize(200, 230)));
+        QQuickItem* tile = item("tile");
+        QVERIFY(tile);
+        tile->setProperty("state", look);
+        QQuickItem* shown = item("tilePicture");
+        QVERIFY(shown);
+        QFETCH(QString, picture);
+        QCOMPARE(shown->property("source").toUrl().fileName(), picture + ".png");
+        QTRY_COMPARE(shown->property("status").toInt(), 1);
+        QQuickItem* but = item(button);
+        QVERIFY(but);
+        QCOMPARE(QmlFixture::find(but, "rectbutPrice")->isVisible(), coinsOnButton);
+        QCOMPARE(QmlFixture::find(but, "rectbutLabel")->isVisible(), !coinsOnButton);
+    }
+
     void balanceTab()
     {
         fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
@@ -182,7 +228,8 @@ private slots:
         QTRY_VERIFY(item("proTimer") && item("proTimer")->isVisible());
         QVERIFY(text("proTimer").contains("3 days"));
         QCOMPARE(QmlFixture::find(item("proTerm_30"), "rectbutPrice")->property("text").toString(), QString("400,000"));
-        QCOMPARE(QmlFixture::find(item("proTerm_1"), "rectbutLabel")->property("text").toString(), Str::getBase("pro_term_day"));
+        QCOMPARE(QmlFixture::find(item("proTerm_1"), "rectbutLabel")->property("text").toString(),
+                 Str::getBase("pro_term_day"));
         shot("payment_pro");
     }
 };

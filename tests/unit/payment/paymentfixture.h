@@ -106,8 +106,8 @@ struct PaymentFixture : SessionFixture
         other = PoolUsers::getUserById(uid(2));
         other->setNick("Ann");
         other->setZelvara_id("502");
-        Statistic::eventSink = [this](const QString& category, const QString& action, const QString&, double value,
-                                      const QVariant&) {
+        Statistic::eventSink =
+            [this](const QString& category, const QString& action, const QString&, double value, const QVariant&) {
             if (category == "coins_spent")
                 spent.append({action, value});
         };

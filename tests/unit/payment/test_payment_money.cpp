@@ -20,25 +20,41 @@ private slots:
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("expected");
         for (int n : {1, 21, 101})
-            QTest::addRow("ru %d one", n) << "ru" << "getMoneyStr" << n << "монету";
+            QTest::addRow("ru %d one", n) << "ru"
+                                          << "getMoneyStr" << n << "монету";
         for (int n : {2, 3, 4, 22})
-            QTest::addRow("ru %d few", n) << "ru" << "getMoneyStr" << n << "монеты";
+            QTest::addRow("ru %d few", n) << "ru"
+                                          << "getMoneyStr" << n << "монеты";
         for (int n : {5, 11, 12, 14, 19, 20, 25, 111})
-            QTest::addRow("ru %d many", n) << "ru" << "getMoneyStr" << n << "монет";
-        QTest::newRow("en 1") << "en" << "getMoneyStr" << 1 << "coin";
+            QTest::addRow("ru %d many", n) << "ru"
+                                           << "getMoneyStr" << n << "монет";
+        QTest::newRow("en 1") << "en"
+                              << "getMoneyStr" << 1 << "coin";
         for (int n : {0, 2, 21})
-            QTest::addRow("en %d", n) << "en" << "getMoneyStr" << n << "coins";
-        QTest::newRow("dative ru 1") << "ru" << "getMoneyStrDative" << 1 << "монете";
-        QTest::newRow("full ru 1000 ungrouped") << "ru" << "getMoneyStrFull" << 1000 << "1000 монет";
-        QTest::newRow("full en 1000 ungrouped") << "en" << "getMoneyStrFull" << 1000 << "1000 coins";
-        QTest::newRow("full2 ru 1") << "ru" << "getMoneyStrFull2" << 1 << "1 монета";
-        QTest::newRow("votes ru 3") << "ru" << "getVotesStrFull" << 3 << "3 голоса";
-        QTest::newRow("votes en 1") << "en" << "getVotesStrFull" << 1 << "1 vote";
-        QTest::newRow("rubles ru 5") << "ru" << "getRubleMoneyStrFull" << 5 << "5 рублей";
-        QTest::newRow("rubles en 1") << "en" << "getRubleMoneyStrFull" << 1 << "1 RUB";
-        QTest::newRow("rubles en 2") << "en" << "getRubleMoneyStrFull" << 2 << "2 RUB";
-        QTest::newRow("en_GB is English") << "en_GB" << "getMoneyStr" << 5 << "coins";
-        QTest::newRow("ru_RU is Russian") << "ru_RU" << "getMoneyStr" << 5 << "монет";
+            QTest::addRow("en %d", n) << "en"
+                                      << "getMoneyStr" << n << "coins";
+        QTest::newRow("dative ru 1") << "ru"
+                                     << "getMoneyStrDative" << 1 << "монете";
+        QTest::newRow("full ru 1000 ungrouped") << "ru"
+                                                << "getMoneyStrFull" << 1000 << "1000 монет";
+        QTest::newRow("full en 1000 ungrouped") << "en"
+                                                << "getMoneyStrFull" << 1000 << "1000 coins";
+        QTest::newRow("full2 ru 1") << "ru"
+                                    << "getMoneyStrFull2" << 1 << "1 монета";
+        QTest::newRow("votes ru 3") << "ru"
+                                    << "getVotesStrFull" << 3 << "3 голоса";
+        QTest::newRow("votes en 1") << "en"
+                                    << "getVotesStrFull" << 1 << "1 vote";
+        QTest::newRow("rubles ru 5") << "ru"
+                                     << "getRubleMoneyStrFull" << 5 << "5 рублей";
+        QTest::newRow("rubles en 1") << "en"
+                                     << "getRubleMoneyStrFull" << 1 << "1 RUB";
+        QTest::newRow("rubles en 2") << "en"
+                                     << "getRubleMoneyStrFull" << 2 << "2 RUB";
+        QTest::newRow("en_GB is English") << "en_GB"
+                                          << "getMoneyStr" << 5 << "coins";
+        QTest::newRow("ru_RU is Russian") << "ru_RU"
+                                          << "getMoneyStr" << 5 << "монет";
     }
     void words()
     {

@@ -31,20 +31,47 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("coins");
         QTest::addColumn<int>("tiles");
-        QTest::newRow("ap first") << "ap" << "en" << 0 << "$1.99" << "10,000" << 8;
-        QTest::newRow("ap last") << "ap" << "en" << 7 << "$999.99" << "70,000,000" << 8;
-        QTest::newRow("ap ru grouping") << "ap" << "ru" << 0 << "$1.99" << QString("10\u00a0000") << 8;
-        QTest::newRow("ba") << "ba" << "en" << 1 << "$9.99" << "150,000" << 8;
-        QTest::newRow("vk") << "vk" << "en" << 0 << "10 votes" << "3 000" << 4;
-        QTest::newRow("mm") << "mm" << "en" << 1 << "450 rub." << "50 000" << 4;
-        QTest::newRow("kd") << "kd" << "en" << 3 << "2000 kd" << "1 100 000" << 4;
-        QTest::newRow("mb") << "mb" << "en" << 2 << "25 units" << "150 000" << 4;
-        QTest::newRow("fs") << "fs" << "en" << 0 << "5 FM" << "3 000" << 4;
-        QTest::newRow("fb default 1") << "fb" << "en" << 0 << "40 Credits" << "24 000" << 4;
-        QTest::newRow("fb default 4") << "fb" << "en" << 3 << "1300 Credits" << "1 100 000" << 4;
-        QTest::newRow("gp store item") << "gp" << "en" << 0 << "$0.99" << "50 000" << 2;
-        QTest::newRow("gp title without 0") << "gp" << "en" << 1 << "$4.99" << "" << 2;
-        QTest::newRow("other mode") << "test" << "en" << 0 << "1.99" << "3 000" << 4;
+        QTest::newRow("ap first") << "ap"
+                                  << "en" << 0 << "$1.99"
+                                  << "10,000" << 8;
+        QTest::newRow("ap last") << "ap"
+                                 << "en" << 7 << "$999.99"
+                                 << "70,000,000" << 8;
+        QTest::newRow("ap ru grouping") << "ap"
+                                        << "ru" << 0 << "$1.99" << QString("10\u00a0000") << 8;
+        QTest::newRow("ba") << "ba"
+                            << "en" << 1 << "$9.99"
+                            << "150,000" << 8;
+        QTest::newRow("vk") << "vk"
+                            << "en" << 0 << "10 votes"
+                            << "3 000" << 4;
+        QTest::newRow("mm") << "mm"
+                            << "en" << 1 << "450 rub."
+                            << "50 000" << 4;
+        QTest::newRow("kd") << "kd"
+                            << "en" << 3 << "2000 kd"
+                            << "1 100 000" << 4;
+        QTest::newRow("mb") << "mb"
+                            << "en" << 2 << "25 units"
+                            << "150 000" << 4;
+        QTest::newRow("fs") << "fs"
+                            << "en" << 0 << "5 FM"
+                            << "3 000" << 4;
+        QTest::newRow("fb default 1") << "fb"
+                                      << "en" << 0 << "40 Credits"
+                                      << "24 000" << 4;
+        QTest::newRow("fb default 4") << "fb"
+                                      << "en" << 3 << "1300 Credits"
+                                      << "1 100 000" << 4;
+        QTest::newRow("gp store item") << "gp"
+                                       << "en" << 0 << "$0.99"
+                                       << "50 000" << 2;
+        QTest::newRow("gp title without 0") << "gp"
+                                            << "en" << 1 << "$4.99"
+                                            << "" << 2;
+        QTest::newRow("other mode") << "test"
+                                    << "en" << 0 << "1.99"
+                                    << "3 000" << 4;
     }
     void tiles()
     {
@@ -115,20 +142,34 @@ private slots:
         QTest::addColumn<bool>("forOther");
         QTest::addColumn<QString>("method");
         QTest::addColumn<Args>("args");
-        QTest::newRow("ap own") << "ap" << "_definst_" << false << "showPaymentDialogExt" << Args{"i4", "501", 1};
-        QTest::newRow("ap other") << "ap" << "_definst_" << true << "showPaymentDialogExt" << Args{"i4", "502", 1};
-        QTest::newRow("ba other") << "ba" << "_definst_" << true << "showPaymentDialogExt" << Args{"$9.99", "502", 21};
-        QTest::newRow("ba own") << "ba" << "_definst_" << false << "showPaymentDialogExt" << Args{"$9.99", "501", 21};
-        QTest::newRow("vk other") << "vk" << "_definst_" << true << "showPaymentDialog" << Args{"i4", "-1", ""};
-        QTest::newRow("fb other") << "fb" << "_definst_" << true << "showPaymentDialog" << Args{"i4", "-1", ""};
-        QTest::newRow("gp other") << "gp" << "_definst_" << true << "showPaymentDialog" << Args{"coinsBig", "-1", ""};
-        QTest::newRow("mm other") << "mm" << "_definst_" << true << "showPaymentDialog" << Args{"i4", "1502", ""};
-        QTest::newRow("mm other general2") << "mm" << "general2" << true << "showPaymentDialog" << Args{"i4", "2502", ""};
-        QTest::newRow("mm own") << "mm" << "_definst_" << false << "showPaymentDialog" << Args{"i4", "1", ""};
-        QTest::newRow("kd own general2") << "kd" << "general2" << false << "showPaymentDialog" << Args{"i4", "2", ""};
-        QTest::newRow("mb own") << "mb" << "s2" << false << "showPaymentDialog" << Args{"i4", "1", ""};
-        QTest::newRow("vg") << "vg" << "_definst_" << false << "" << Args{};
-        QTest::newRow("gg") << "gg" << "_definst_" << true << "" << Args{};
+        QTest::newRow("ap own") << "ap"
+                                << "_definst_" << false << "showPaymentDialogExt" << Args{"i4", "501", 1};
+        QTest::newRow("ap other") << "ap"
+                                  << "_definst_" << true << "showPaymentDialogExt" << Args{"i4", "502", 1};
+        QTest::newRow("ba other") << "ba"
+                                  << "_definst_" << true << "showPaymentDialogExt" << Args{"$9.99", "502", 21};
+        QTest::newRow("ba own") << "ba"
+                                << "_definst_" << false << "showPaymentDialogExt" << Args{"$9.99", "501", 21};
+        QTest::newRow("vk other") << "vk"
+                                  << "_definst_" << true << "showPaymentDialog" << Args{"i4", "-1", ""};
+        QTest::newRow("fb other") << "fb"
+                                  << "_definst_" << true << "showPaymentDialog" << Args{"i4", "-1", ""};
+        QTest::newRow("gp other") << "gp"
+                                  << "_definst_" << true << "showPaymentDialog" << Args{"coinsBig", "-1", ""};
+        QTest::newRow("mm other") << "mm"
+                                  << "_definst_" << true << "showPaymentDialog" << Args{"i4", "1502", ""};
+        QTest::newRow("mm other general2") << "mm"
+                                           << "general2" << true << "showPaymentDialog" << Args{"i4", "2502", ""};
+        QTest::newRow("mm own") << "mm"
+                                << "_definst_" << false << "showPaymentDialog" << Args{"i4", "1", ""};
+        QTest::newRow("kd own general2") << "kd"
+                                         << "general2" << false << "showPaymentDialog" << Args{"i4", "2", ""};
+        QTest::newRow("mb own") << "mb"
+                                << "s2" << false << "showPaymentDialog" << Args{"i4", "1", ""};
+        QTest::newRow("vg") << "vg"
+                            << "_definst_" << false << "" << Args{};
+        QTest::newRow("gg") << "gg"
+                            << "_definst_" << true << "" << Args{};
     }
     void buyCoins()
     {
