@@ -117,6 +117,7 @@ bool Standin::start(QString* error)
         registerMessageLogService(*h, *this);
         registerPlatformService(*h, *this);
         registerGeoService(*h, *this);
+        registerProfileUploadService(*h, *this);
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
         registerChannelService(*h, *this);
@@ -212,6 +213,7 @@ bool Standin::writeFiles(QString* error)
                 {"urls/msglog_write", "log/save_msg"},
                 {"urls/msglog_read", "log/get_page"},
                 {"urls/geo", "geo/geoinfo"},
+                {"urls/geo_base", "geo"},
                 {"urls/content", "content/"},
                 {"urls/payment_gateway", "site/pay"},
                 {"urls/product_site", "site/"},

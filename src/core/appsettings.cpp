@@ -55,6 +55,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/msglog_write", s.messageLogWrite);
     str("urls/msglog_read", s.messageLogRead);
     str("urls/geo", s.geoService);
+    str("urls/geo_base", s.geoBase);
     str("urls/payment_gateway", s.paymentGateway);
     str("urls/product_site", s.productSite);
     str("urls/rules", s.rulesPage);
@@ -95,7 +96,11 @@ bool AppSettings::load(const QString& file, QString* error)
     };
     rows("tv_streams", s.tvStreams);
     rows("radio_streams", s.radioStreams);
+    str("ads/vk", s.adsVk);
+    str("ads/fb", s.adsFb);
+    str("ads/mm", s.adsMm);
     list("lists/superadmin_ids", s.superAdminIds);
+    list("lists/upload_hosts", s.uploadHosts);
     list("lists/script_domains", s.scriptDomains);
     list("lists/open_url_hosts", s.openUrlHosts);
     str("payment/merchant_login", s.merchantLogin);

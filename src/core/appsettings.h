@@ -22,6 +22,8 @@ public:
     QString messageLogWrite = QStringLiteral("http://127.0.0.1:8082/save_msg");
     QString messageLogRead = QStringLiteral("http://127.0.0.1:8082/get_page");
     QString geoService = QStringLiteral("http://127.0.0.1:8080/geoinfo");
+    // The geo service's base: its city search is "/search" below it.
+    QString geoBase = QStringLiteral("http://127.0.0.1:8080/geo");
     QString paymentGateway = QStringLiteral("http://127.0.0.1:8081/pay");
     QString productSite = QStringLiteral("http://127.0.0.1:8081/");
     QString rulesPage = QStringLiteral("http://127.0.0.1:8081/rules");
@@ -60,8 +62,14 @@ public:
     QString vkSiteHost = QStringLiteral("vk.com");
     QStringList vkMediaHosts = {QStringLiteral("vk.com"), QStringLiteral("userapi.com"), QStringLiteral("vkuser.net"),
                                 QStringLiteral("vkuservideo.net"), QStringLiteral("mycdn.me")};
+    // [ads]: the sites of the three advertising systems' advert-creation pages (no "/" at the end).
+    QString adsVk = QStringLiteral("https://vk.com");
+    QString adsFb = QStringLiteral("https://www.facebook.com");
+    QString adsMm = QStringLiteral("https://target.my.com");
     // [lists]
     QStringList superAdminIds;
+    // Hosts beside the cloud API's that the profile form may be uploaded to (over https).
+    QStringList uploadHosts;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
     QStringList openUrlHosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
     // [payment]
