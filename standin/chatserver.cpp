@@ -278,7 +278,7 @@ QVariantMap ChatServer::ownUserObject(const Client& c) const
     o.insert("nick", u->nick);
     o.insert("sex", u->sex);
     o.insert("sessionId", c.sessionId);
-    o.insert("firstPurchase", true);
+    o.insert("firstPurchase", u->firstPurchase);
     QVariantMap invites;
     for (const QString& id : u->invites)
         invites.insert(id, true);

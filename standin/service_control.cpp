@@ -105,6 +105,16 @@ const QMap<QString, Verb>& verbs()
              const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
              return calls(seqs, error);
          }},
+        // The double-coins and double-fame events of the chat server's "init" (the next
+        // connections hear them); a flag not given stays as it is.
+        {"doubleEvents",
+         [](const QJsonObject& o, Standin& s) {
+             if (o.contains("coins"))
+                 s.world().setSetting("doubleCoinsEvent", o.value("coins").toBool());
+             if (o.contains("fame"))
+                 s.world().setSetting("doubleFameEvent", o.value("fame").toBool());
+             return ok();
+         }},
         {"studio",
          [](const QJsonObject& o, Standin& s) {
              if (!s.studioPublisher())

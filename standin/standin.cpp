@@ -124,6 +124,7 @@ bool Standin::start(QString* error)
         registerVkService(*h, *this);
         registerPaymentSigningService(*h, *this);
         registerPaymentDialogService(*h, *this);
+        registerCoinPaymentService(*h, *this);
         registerSitePreviewService(*h, *this);
         registerYouTubeService(*h, *this);
     }
@@ -235,6 +236,8 @@ bool Standin::writeFiles(QString* error)
             ini.setValue("youtube/data_api", base);
             ini.setValue("youtube/player", "https://127.0.0.1:" + QString::number(m_httpsPort) + "/youtube/player");
             ini.setValue("youtube/api_key", youtubeApiKey());
+            // The platform site here takes coin payments in every mode.
+            ini.setValue("payment/billing_in_web_modes", true);
             // These machines have no camera: the client publishes the synthetic one.
             ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.

@@ -130,6 +130,7 @@ void registerVkService(HttpServer& http, Standin& s);
 void registerControlService(HttpServer& http, Standin& s);
 void registerPaymentSigningService(HttpServer& http, Standin& s);
 void registerPaymentDialogService(HttpServer& http, Standin& s);
+void registerCoinPaymentService(HttpServer& http, Standin& s);
 void registerYouTubeService(HttpServer& http, Standin& s);
 // The data API key the stand-in's video hosting accepts (written to the client's settings).
 QString youtubeApiKey();

@@ -130,6 +130,7 @@ void World::reset()
         u.fans = o.value("fans").toInt();
         u.stars = o.value("stars").toInt();
         u.moderator = o.value("moderator").toInt();
+        u.firstPurchase = o.value("firstPurchase").toBool(true);
         if (o.contains("proDays"))
             u.proExpires = t + qint64(o.value("proDays").toInt()) * 86400000;
         if (o.contains("chatBan")) {
@@ -220,6 +221,13 @@ User* World::userByLogin(const QString& nickOrZid, const QString& password)
             return &u;
     }
     return nullptr;
+}
+
+void World::setSetting(const QString& key, const QJsonValue& value)
+{
+    QJsonObject settings = m_config.value("settings").toObject();
+    settings.insert(key, value);
+    m_config.insert("settings", settings);
 }
 
 QString World::issueSession(const QString& userId)

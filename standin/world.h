@@ -51,6 +51,7 @@ struct User
     QStringList invites;
     qint64 lastSend = 0; // the user's last message, for the send delay (kept across connections)
     QVariantMap stickers; // paid sticker pack -> stickers left
+    bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
 };
 
 // A city of the geo service: its id, its name and its country's numeric code.
@@ -133,6 +134,8 @@ public:
     QMap<QString, Broadcast>& guestOffers() { return m_guestOffers; }
 
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
+    // One member of the settings the chat server's "init" sends (the double events).
+    void setSetting(const QString& key, const QJsonValue& value);
 
     // Records of the user directory and of the chat server, as the client reads them.
     QVariantMap directoryRecord(const User& u, const QString& contentBase) const;

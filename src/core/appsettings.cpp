@@ -105,6 +105,8 @@ bool AppSettings::load(const QString& file, QString* error)
     list("lists/open_url_hosts", s.openUrlHosts);
     str("payment/merchant_login", s.merchantLogin);
     str("payment/merchant_password", s.merchantPassword);
+    if (ini.contains(QStringLiteral("payment/billing_in_web_modes")))
+        s.billingInWebModes = ini.value(QStringLiteral("payment/billing_in_web_modes")).toBool();
     str("misc/extension_id", s.extensionId);
     str("misc/ca_file", s.caFile);
     str("misc/renderer", s.renderer);

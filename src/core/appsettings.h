@@ -75,6 +75,7 @@ public:
     // [payment]
     QString merchantLogin = QStringLiteral("zt-standin");
     QString merchantPassword; // never built in
+    bool billingInWebModes = false; // the coin shop opens in the web modes too (in "gp" the store decides)
     // [misc]
     QString extensionId;
     QString caFile; // extra CA certificates (PEM) for TLS checks

@@ -1,5 +1,6 @@
 #include "core/ztconfig.h"
 #include "core/appcontext.h"
+#include "core/appsettings.h"
 
 #include <QMetaMethod>
 
@@ -50,6 +51,9 @@ void ZTConfig::start(const std::function<void()>& onInit, const std::function<vo
     }
     setInstId(inst);
     setIsFullScreenEnabled(p.value(QStringLiteral("htmlFullscreenEnabled")) == QLatin1String("true"));
+    // Billing in every mode stands behind a setting; in "gp" the store's items turn it on.
+    if (AppSettings::get().billingInWebModes)
+        setIsBillingSupported(true);
     if (onInit)
         onInit();
 }

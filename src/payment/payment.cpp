@@ -3,14 +3,14 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "core/appcontext.h"
+#include "core/serverstate.h"
+#include "core/sharedpopups.h"
 #include "core/staticreset.h"
 #include "core/ztconfig.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
 bool PopUpSalePromo::isShowedSalePromo = false;
-
-QString ZTMoney::getMoneyStr(int) { return {}; }
 
 namespace {
 template<class Popup>
@@ -24,6 +24,30 @@ Popup* showOwn()
     return p;
 }
 } // namespace
+
+void PopUpNoMoney::goShop()
+{
+    hide();
+    SharedPopups::openShop();
+}
+
+PopUpSalePromo::PopUpSalePromo(QObject* parent)
+    : ZTPopup(parent)
+{
+    connect(this, &ZTPopup::shownChanged, this, [this] {
+        if (isShown())
+            isShowedSalePromo = true;
+    });
+}
+
+bool PopUpSalePromo::doubleCoins() const { return ServerState::instance()->doubleCoins(); }
+bool PopUpSalePromo::doubleFame() const { return ServerState::instance()->doubleFame(); }
+
+void PopUpSalePromo::goShop()
+{
+    hide();
+    SharedPopups::openShop();
+}
 
 void Payment::showNoMoney(const QString& descr)
 {
@@ -46,13 +70,19 @@ void Payment::openShop(QObject* user)
         SystemPopups::showGuest();
         return;
     }
-    // Where billing is not supported the shop stays closed; the web modes buy through
-    // their portal bridge.
+    // Where billing is not supported the shop stays closed, and nothing is said.
     if (!app->config->isBillingSupported())
         return;
     auto* p = new ZTPopupMainShop(app->popuper);
-    p->user = qobject_cast<ZTUser*>(user);
+    p->setUser(qobject_cast<ZTUser*>(user));
+    p->initialize();
     app->popuper->show(p);
+}
+
+bool Payment::canBuyForOthers()
+{
+    AppContext* app = AppContext::get();
+    return app && app->config && CoinTiers::paysWithRecipient(app->config->mode());
 }
 
 void Payment::needMoreRec() { showOwn<PopUpNeedMoreRec>(); }

@@ -1,22 +1,18 @@
 #pragma once
 
-// Coins, shop and payments: the interface the frame uses. The behaviour is the payment
-// subsystem's own.
+// Coins, shop and payments: the prompts, and the entry points every feature reaches through
+// SharedPopups (AppHooks).
 
 #include "app/layout/popup/ztpopup.h"
+#include "payment/aboutpro.h"
+#include "payment/coinshop.h"
+#include "payment/ztmoney.h"
 
 #include <QPointer>
 
 #include "user/ztuser.h"
 
 class BlackMarketPopUp : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
-
-class PopUpAboutPro : public ZTPopup
 {
     Q_OBJECT
 public:
@@ -37,37 +33,37 @@ public:
     using ZTPopup::ZTPopup;
 };
 
+// An action failed for want of coins; the button leads to the shop.
 class PopUpNoMoney : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Payment/PopUpNoMoney.qml")
+    Q_PROPERTY(QString descr MEMBER descr NOTIFY descrChanged)
 public:
     using ZTPopup::ZTPopup;
     QString descr;
+    // Hides the prompt, then opens the shop for the own user.
+    Q_INVOKABLE void goShop();
+
+signals:
+    void descrChanged();
 };
 
+// The double-coins or double-fame event, once per run after a member's log-in.
 class PopUpSalePromo : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Payment/PopUpSalePromo.qml")
+    Q_PROPERTY(bool doubleCoins READ doubleCoins CONSTANT)
+    Q_PROPERTY(bool doubleFame READ doubleFame CONSTANT)
 public:
-    using ZTPopup::ZTPopup;
+    explicit PopUpSalePromo(QObject* parent = nullptr);
     static bool isShowedSalePromo;
+    bool doubleCoins() const;
+    bool doubleFame() const;
+    Q_INVOKABLE void goShop();
 };
 
-class ZTPopupMainShop : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> user;
-};
-
-class ZTMoney
-{
-public:
-    static QString getMoneyStr(int n);
-};
-
-// The payment entry points every feature reaches through SharedPopups.
 class Payment
 {
 public:
@@ -79,4 +75,7 @@ public:
     static void needMoreRec();
     static void aboutPro();
     static void salePromo();
+    // The shop's and the user card's "buy coins for the user": only where the payment can
+    // name a recipient.
+    static bool canBuyForOthers();
 };

@@ -14,7 +14,9 @@ public:
 
     Q_INVOKABLE void addRec(const QVariant&) {}
     Q_INVOKABLE void appendRec(const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void money_bought(const QVariant&) {}
+    // Coins bought: the popup with the amount; the own first purchase is made.
+    Q_INVOKABLE void money_bought(const QVariant& amount);
     Q_INVOKABLE void onBuySecureCoins(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onEnablePro(const QVariant&, const QVariant&) {}
+    // The own PRO's new end (0: not enabled) and what it cost (0 when not given).
+    Q_INVOKABLE void onEnablePro(const QVariant& expires, const QVariant& coins = {});
 };

@@ -20,6 +20,7 @@ namespace standin {
     X(GuestCameraCalls)     \
     X(ChatExtraCalls)       \
     X(ReplayCalls)          \
+    X(PaymentCalls)         \
     X(ProfileCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);

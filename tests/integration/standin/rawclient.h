@@ -97,6 +97,9 @@ public:
     Q_INVOKABLE void onPublish(const QVariantList& a) { record("onPublish", a); }
     Q_INVOKABLE void onUnpublish(const QVariantList& a) { record("onUnpublish", a); }
     Q_INVOKABLE void close(const QVariantList& a) { record("close", a); }
+    Q_INVOKABLE void money_bought(const QVariantList& a) { record("money_bought", a); }
+    Q_INVOKABLE void closePWWindow(const QVariantList& a) { record("closePWWindow", a); }
+    Q_INVOKABLE void onEnablePro(const QVariantList& a) { record("onEnablePro", a); }
 
 private:
     void record(const QString& name, const QVariantList& a) { calls.append({name, a}); }

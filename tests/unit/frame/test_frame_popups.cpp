@@ -369,7 +369,7 @@ private slots:
         SharedPopups::openShop(&friendUser);
         auto* shop = qobject_cast<ZTPopupMainShop*>(pop->currentPopup());
         QVERIFY(shop);
-        QCOMPARE(shop->user.data(), &friendUser);
+        QCOMPARE(shop->user(), &friendUser);
 
         AppHooks::get().cameraCount = [] { return 0; };
         env.zt->addCamera();

@@ -230,6 +230,9 @@ private slots:
         QTest::addColumn<QString>("countLine");
         QTest::newRow("bought") << QVariant(100) << "bought"
                                 << "left: 100";
+        // 0 is a purchase whose count the server does not give: nothing to store.
+        QTest::newRow("zero") << QVariant(0) << "bought"
+                              << "left: 0";
         QTest::newRow("no coins") << QVariant(-1) << "nomoney"
                                   << "left: 0";
         QTest::newRow("guest") << QVariant(-2) << "guest"
@@ -254,7 +257,7 @@ private slots:
         call.onResult(answer);
         QCOMPARE(popups, QStringList({shown}));
         QCOMPARE(picker.countLine("love"), countLine);
-        QCOMPARE(counts.size(), shown == "bought" ? 1 : 0);
+        QCOMPARE(counts.size(), answer.toInt() > 0 ? 1 : 0);
         QCOMPARE(spent.size(), shown == "bought" ? 1 : 0);
         if (!spent.isEmpty())
             QCOMPARE(spent.first().second, 5000.0);

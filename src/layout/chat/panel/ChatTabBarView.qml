@@ -1,6 +1,7 @@
 import QtQuick
 import ZT.App
 import ZT.Chat.Panel
+import ZT.Payment
 import ZT.Ui
 import ZT.Utils
 
@@ -107,27 +108,11 @@ Rectangle {
             onClicked: root.bar.clickUserInfo()
         }
         // The coin balance.
-        TabBlack {
+        ZTMoney {
             objectName: "money"
             visible: root.wider(5)
             height: parent.height
-            implicitWidth: moneyRow.implicitWidth + 24
-            onClicked: root.bar.clickMoney()
-            Row {
-                id: moneyRow
-                anchors.centerIn: parent
-                spacing: 4
-                IconCoin { anchors.verticalCenter: parent.verticalCenter; font.pixelSize: 14 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.me ? root.me.money : 0
-                    textFormat: Text.PlainText
-                    color: "#FFC940"
-                    font.family: UiStyle.fontFamily
-                    font.pixelSize: 14
-                    font.weight: Font.Bold
-                }
-            }
+            money: root.bar.money
         }
         // The recommendations.
         TabBlack {

@@ -142,6 +142,7 @@ ZTChatTabBar::ZTChatTabBar(QObject* parent)
     , tabTimeTable(new ZTChatTab(TIMETABLE, false, this))
     , tabNews(new ZTChatTab(NEWS, false, this))
     , tabCity(new ZTChatTab(CITY, false, this))
+    , money(new ZTMoney(this))
 {
     tabAfisha->setSelected(true);
     // The marks follow the broadcasts as they start and end, not only the bar's states.
@@ -271,7 +272,7 @@ void ZTChatTabBar::clickUserInfo()
     openPopup(QStringLiteral("PopUpMeUserInfo"));
 }
 
-void ZTChatTabBar::clickMoney() { SharedPopups::openShop(); }
+void ZTChatTabBar::clickMoney() { money->click(); }
 
 void ZTChatTabBar::clickShop() { SharedPopups::openShop(); }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "payment/ztmoney.h"
+
 class QQuickItem;
 
 // One tab of the room tab bar: its caption (the view sets it), whether it is the bar's current tab, the
@@ -109,6 +111,8 @@ class ZTChatTabBar : public QObject
     Q_PROPERTY(ZTChatTab* tabTimeTable MEMBER tabTimeTable CONSTANT)
     Q_PROPERTY(ZTChatTab* tabNews MEMBER tabNews CONSTANT)
     Q_PROPERTY(ZTChatTab* tabCity MEMBER tabCity CONSTANT)
+    // The coin balance tab.
+    Q_PROPERTY(ZTMoney* money MEMBER money CONSTANT)
     Q_PROPERTY(QList<QObject*> tabs READ tabObjects CONSTANT)
     // The own user (the own-user button and the balance), read when the bar's view is made.
     Q_PROPERTY(QObject* me READ meObject CONSTANT)
@@ -140,6 +144,7 @@ public:
     ZTChatTab* const tabTimeTable;
     ZTChatTab* const tabNews;
     ZTChatTab* const tabCity;
+    ZTMoney* const money;
     // In the bar's order.
     QList<ZTChatTab*> tabs() const;
     ZTChatTab* tab(const QString& state) const;
