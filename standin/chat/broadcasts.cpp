@@ -123,6 +123,8 @@ private:
                                  : newPublishToken();
         }
         world().broadcasts().insert(b.id(), b);
+        // The owner broadcasting in his room is in its chat: guest requests reach him there.
+        joinRoom(c, c.userId);
         pushToAll("onPublishBroadcast", {b.id(), b.type, b.streamName, b.startTS, b.lang, b.duration, b.title,
                                          b.roomId, b.ownerId, 0, b.cover.isEmpty() ? QVariant() : QVariant(b.cover)});
         if (studio) {
