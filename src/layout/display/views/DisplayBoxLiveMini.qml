@@ -10,9 +10,18 @@ Item {
     id: root
     objectName: "displayBoxLiveMini"
     property var box
+    // The box this view put on stage; a Loader sets `box` after the view is complete.
+    property var shownBox: null
     clip: true
-    Component.onCompleted: if (box) { box.setSize(width, height); box.onStage = true }
-    Component.onDestruction: if (box) box.onStage = false
+    function attach() {
+        if (shownBox && shownBox !== box)
+            shownBox.onStage = false
+        shownBox = box
+        if (box) { box.setSize(width, height); box.onStage = true }
+    }
+    Component.onCompleted: attach()
+    onBoxChanged: attach()
+    Component.onDestruction: if (shownBox) shownBox.onStage = false
     onWidthChanged: if (box) box.setSize(width, height)
     onHeightChanged: if (box) box.setSize(width, height)
 
