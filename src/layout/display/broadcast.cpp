@@ -83,7 +83,7 @@ Broadcast* Broadcast::importFromFMS(const QVariantMap& o, QObject* parent)
         b->setTitle(title.isEmpty() ? owner->descr() : title);
     }
     if (has("cover"))
-        b->setCoverURL(o.value(QStringLiteral("cover")).toString());
+        b->setCoverURL(acceptedCover(b->type(), o.value(QStringLiteral("cover")).toString()));
     if (has("duration"))
         b->setDuration(o.value(QStringLiteral("duration")).toInt());
     if (has("lang"))
@@ -101,6 +101,28 @@ QString Broadcast::getLivePreviewURL(const QString& userId, const QString& suffi
 {
     return base(PreloaderConfig::ZELVARA_SITE_URL()) + QStringLiteral("uploads/users_photo/previews/kite7/")
            + segment(userId + suffix + QStringLiteral(".jpg")) + QLatin1Char('?') + QString::number(previewPeriod());
+}
+
+bool Broadcast::isVkMediaAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
+        return false;
+    const QString h = url.host().toLower();
+    if (h.isEmpty())
+        return false;
+    for (const QString& entry : AppSettings::get().vkMediaHosts) {
+        const QString e = entry.trimmed().toLower();
+        if (!e.isEmpty() && (h == e || h.endsWith(QLatin1Char('.') + e)))
+            return true;
+    }
+    return false;
+}
+
+QString Broadcast::acceptedCover(const QString& type, const QString& cover)
+{
+    if (type != VK || cover.isEmpty())
+        return cover;
+    return isVkMediaAddress(QUrl(cover, QUrl::StrictMode)) ? cover : QString();
 }
 
 QString Broadcast::getPreviewURL(const QString& type, const QString& streamName, const ZTUser* owner)

@@ -158,7 +158,7 @@ Broadcast* Broadcasts::startPublish(ZTUser* owner, const QString& type, const QS
     b->setLang(lang);
     b->setDuration(duration);
     b->setTitle(title);
-    b->setCoverURL(coverURL);
+    b->setCoverURL(Broadcast::acceptedCover(type, coverURL));
     if (!roomId.isEmpty())
         b->setRoomId(roomId);
     emit instance()->started(b);
@@ -196,33 +196,31 @@ void Broadcasts::refillFromSettings(const QVariantMap& settings, std::function<v
     }
     emit instance()->loading();
     const QVariantMap viewers = settings.value(QStringLiteral("viewers")).toMap();
-    QList<QPointer<Broadcast>> read;
     QStringList owners;
     const QVariantMap list = settings.value(QStringLiteral("broadcasts")).toMap();
     for (const QVariant& v : list) {
-        Broadcast* b = Broadcast::importFromFMS(v.toMap(), instance());
-        const int n = viewers.value(b->roomId()).toInt();
-        b->setViewers(n != 0 ? n : 1);
-        read.append(b);
-        if (b->user() && !owners.contains(b->user()->id()))
-            owners.append(b->user()->id());
+        const QString owner = v.toMap().value(QStringLiteral("ownerId")).toString();
+        if (!owner.isEmpty() && !owners.contains(owner))
+            owners.append(owner);
     }
     const QVariantMap locks = settings.value(QStringLiteral("locks")).toMap();
-    UserLoaderGAE::loadUsers(owners, [generation, read, locks, done](const QMap<QString, ZTUser*>& users) {
+    UserLoaderGAE::loadUsers(owners, [generation, list, viewers, locks, done](const QMap<QString, ZTUser*>& users) {
         // A newer init emptied the registry meanwhile: this list is out of date.
-        if (generation != g_refill) {
-            for (const auto& b : read)
-                delete b.data();
+        if (generation != g_refill)
             return;
-        }
         for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
             const int lock = locks.value(it.key()).toInt();
             if (lock != 0 && it.value())
                 it.value()->setLock(lock);
         }
-        for (const auto& b : read)
-            if (b)
-                addBroadcastToHash(b);
+        // Read now, not when init came: the log-in in between makes the own id the own user's
+        // record, which a record read before it would not be.
+        for (const QVariant& v : list) {
+            Broadcast* b = Broadcast::importFromFMS(v.toMap(), instance());
+            const int n = viewers.value(b->roomId()).toInt();
+            b->setViewers(n != 0 ? n : 1);
+            addBroadcastToHash(b);
+        }
         emit instance()->reloaded();
         if (done)
             done();
