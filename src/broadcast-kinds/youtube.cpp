@@ -323,6 +323,8 @@ void PopUpYoutubeStart::inputChanged(const QString& text)
 {
     const QString id = YouTubeLinks::videoId(text);
     if (id.isEmpty()) {
+        // A lookup still on its way is for a video no longer asked for.
+        ++m_token;
         setVideoId({});
         m_state = QStringLiteral("empty");
         emit infoChanged();

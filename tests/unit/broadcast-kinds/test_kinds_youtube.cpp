@@ -188,6 +188,15 @@ private slots:
         p.inputChanged("not a link at all");
         QVERIFY(p.videoId().isEmpty());
         QCOMPARE(p.viewState(), QString("empty"));
+
+        // The field cleared while a lookup is on its way: its late reply changes nothing.
+        p.inputChanged("youtu.be/ZyXwVuTsRqP");
+        QVERIFY(!p.startEnabled());
+        p.inputChanged("");
+        QVERIFY(nam->answer("videos", R"({"items":[{"snippet":{"title":"Late"},"contentDetails":{"duration":"PT1M"}}]})"));
+        QVERIFY(p.videoTitle() != QString("Late"));
+        QVERIFY(!p.startEnabled());
+        QCOMPARE(p.viewState(), QString("empty"));
     }
 
     void lookupFailures()
