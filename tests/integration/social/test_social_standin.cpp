@@ -76,6 +76,7 @@ private slots:
 
         auto* own = new Broadcast(zt->me, Broadcast::LIVE, double(Clock::now()), zt);
         own->setTitle("Vera");
+        // Her camera goes to the video server on a connection of its own.
         DisplayCalls::publishBroadcast(own, false);
         QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::vera.id) != nullptr; }, 10000));
         const QString ownerId = Broadcasts::getPublicBroadcastByUid(demo::vera.id)->id();
@@ -127,17 +128,17 @@ private slots:
         QCOMPARE(Broadcasts::getBroadcast(guestId)->roomId(), QString(demo::vera.id));
         ZTDisplayStream* area = zt->ztlayout->stream;
         QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 2; }, 10000));
-        int frames[2] = {0, 0};
-        media::VideoFrameItem items[2];
-        const QString ids[2] = {ownerId, guestId};
-        for (int i = 0; i < 2; ++i) {
-            auto* box = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(ids[i]));
-            QVERIFY2(box, qPrintable(ids[i]));
-            box->setOnStage(true);
-            connect(&items[i], &media::VideoFrameItem::frameChanged, this, [&frames, i] { ++frames[i]; });
-            items[i].setSource(box->frameSource());
-        }
-        QVERIFY(waitUntil([&] { return frames[0] >= 10 && frames[1] >= 10; }, 20000));
+        auto* ownBox = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(ownerId));
+        auto* guestBox = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(guestId));
+        QVERIFY(ownBox && guestBox);
+        QCOMPARE(ownBox->currentState(), QString("my"));
+        guestBox->setOnStage(true);
+        QCOMPARE(guestBox->currentState(), QString("owner"));
+        int frames = 0;
+        media::VideoFrameItem guestPicture;
+        connect(&guestPicture, &media::VideoFrameItem::frameChanged, this, [&frames] { ++frames; });
+        guestPicture.setSource(guestBox->frameSource());
+        QVERIFY(waitUntil([&] { return frames >= 10; }, 20000));
 
         // Alice asks too and Vera lets the request be: it expires.
         const qint64 aliceStart = start + 2;
