@@ -278,9 +278,11 @@ void ZTDisplayStream::onGameClick()
         return;
     if (gameRunning())
         DisplayCalls::stopGame();
-    else
+    else if (gamesAvailable())
         DisplayHooks::get().openGames();
 }
+
+bool ZTDisplayStream::gamesAvailable() { return bool(DisplayHooks::get().openGames); }
 
 void ZTDisplayStream::onStopGameClick() { DisplayCalls::stopGame(); }
 

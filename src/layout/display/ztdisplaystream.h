@@ -102,6 +102,8 @@ public:
 
     Q_INVOKABLE void onJoinClick();
     Q_INVOKABLE void onGameClick();
+    // Room games can be opened (a games popup is installed); their entries show only then.
+    Q_INVOKABLE static bool gamesAvailable();
     Q_INVOKABLE void onDescriptionClick();
     Q_INVOKABLE void onTimeTableClick();
     Q_INVOKABLE void onStopGameClick();
