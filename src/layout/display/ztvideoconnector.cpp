@@ -270,7 +270,9 @@ void ZTVideoConnector::wireFrom(NetStreamSlot* slot, int first)
             AppContext::setLastError(QStringLiteral("ZTVideoConnector.wire: ") + QString::fromUtf8(ex.what()));
             return;
         } catch (...) {
-            AppContext::setLastError(QStringLiteral("ZTVideoConnector.wire: ") + slot->name());
+            // A publishing name carries the session ("?sig="): only the part before the query.
+            AppContext::setLastError(QStringLiteral("ZTVideoConnector.wire: ")
+                                     + slot->name().section(QLatin1Char('?'), 0, 0));
             return;
         }
     }

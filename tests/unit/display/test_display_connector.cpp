@@ -209,6 +209,17 @@ private slots:
         QCOMPARE(f.video->opens.last().scheme(), QString("rtmp"));
     }
 
+    // A failing callback ends the slot's wiring and names the slot in lastError, never the
+    // session its publishing name carries.
+    void failedWiringKeepsTheSessionOutOfLastError()
+    {
+        QObject owner;
+        const QString name = "mp4:trans/_definst_x.f4v?sig=secret-session&app=kite7";
+        vc()->addNetStream(name, &owner, [](NetStreamSlot*) { throw 1; });
+        f.video->succeed();
+        QCOMPARE(f.zt->lastError(), QString("ZTVideoConnector.wire: mp4:trans/_definst_x.f4v"));
+    }
+
     // Both servers away ten minutes. Past its twelve tries each link goes on trying, the waits
     // growing from 5 s to at most 30 s; when the chat session logs in again the video link
     // tries at once, every slot plays again and neither popup stays.
