@@ -14,14 +14,14 @@ Item {
     property var shownBox: null
     clip: true
     function attach() {
-        if (shownBox && shownBox !== box)
-            shownBox.onStage = false
-        shownBox = box
-        if (box) { box.setSize(width, height); box.onStage = true }
+        if (root.shownBox && root.shownBox !== root.box)
+            root.shownBox.onStage = false
+        root.shownBox = root.box
+        if (root.box) { root.box.setSize(root.width, root.height); root.box.onStage = true }
     }
-    Component.onCompleted: attach()
-    onBoxChanged: attach()
-    Component.onDestruction: if (shownBox) shownBox.onStage = false
+    Component.onCompleted: root.attach()
+    onBoxChanged: root.attach()
+    Component.onDestruction: if (root.shownBox) root.shownBox.onStage = false
     onWidthChanged: if (box) box.setSize(width, height)
     onHeightChanged: if (box) box.setSize(width, height)
 
