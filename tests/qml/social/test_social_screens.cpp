@@ -69,7 +69,8 @@ class TestSocialScreens : public QObject
         for (QQuickItem* mini : minis) {
             bool shown = false;
             for (const char* name : {"video", "preview"}) {
-                auto* frame = qobject_cast<media::VideoFrameItem*>(findItem(mini, name));
+                const QList<QQuickItem*> found = findItems(mini, QString::fromLatin1(name));
+                auto* frame = found.isEmpty() ? nullptr : qobject_cast<media::VideoFrameItem*>(found.first());
                 shown |= frame && frame->isVisible() && !frame->lastFrame().isNull();
             }
             if (!shown)
