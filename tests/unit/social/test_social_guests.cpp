@@ -278,12 +278,15 @@ private slots:
     // room the user is in takes him into that room again, whatever the navigator shows.
     void invitationWordingAndRoom()
     {
-        server("onAddMeInvite", {QVariantMap{{"id", uid(3)}, {"sex", true}}});
+        // Sex is the directory's, on the pool's record of the inviter.
+        PoolUsers::getUserById(uid(3))->setSex(true);
+        PoolUsers::getUserById(uid(4))->setSex(false);
+        server("onAddMeInvite", {QVariantMap{{"id", uid(3)}}});
         auto* her = f.shownAs<ZTPopupAddMeInvite>();
         QVERIFY(her);
         QCOMPARE(her->textKey(), QString("invite_text_her"));
         f.zt->popuper->hideAll();
-        server("onRemoveMeInvite", {QVariantMap{{"id", uid(4)}, {"sex", false}}});
+        server("onRemoveMeInvite", {QVariantMap{{"id", uid(4)}}});
         auto* his = f.shownAs<ZTPopupRemoveMeInvite>();
         QVERIFY(his);
         QCOMPARE(his->textKey(), QString("uninvite_text"));
