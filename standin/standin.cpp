@@ -235,6 +235,8 @@ bool Standin::writeFiles(QString* error)
             ini.setValue("urls/video_thumbnails", base + "content/");
             ini.setValue("youtube/data_api", base);
             ini.setValue("youtube/player", "https://127.0.0.1:" + QString::number(m_httpsPort) + "/youtube/player");
+            // The hosting's other origin, whose frames a real player page embeds.
+            ini.setValue("youtube/frame_origins", "https://localhost:" + QString::number(m_httpsPort));
             ini.setValue("youtube/api_key", youtubeApiKey());
             // The platform site here takes coin payments in every mode.
             ini.setValue("payment/billing_in_web_modes", true);

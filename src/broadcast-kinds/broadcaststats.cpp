@@ -179,7 +179,12 @@ QString PopUpBroadcatStats::durationText() const
 }
 
 bool PopUpBroadcatStats::canShare() const { return KindHooks::get().hasPopup(QStringLiteral("PopUpSharing")); }
-bool PopUpBroadcatStats::canReplay() const { return KindHooks::get().hasPopup(QStringLiteral("PopUpReplayEdit")); }
+// Only the camera is recorded, and only while recording is allowed: other kinds leave no replay.
+bool PopUpBroadcatStats::canReplay() const
+{
+    return broadcast && broadcast->type() == Broadcast::LIVE && KindHooks::get().isRecordAllow()
+           && KindHooks::get().hasPopup(QStringLiteral("PopUpReplayEdit"));
+}
 
 void PopUpBroadcatStats::fansClick()
 {

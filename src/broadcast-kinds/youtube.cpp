@@ -108,17 +108,31 @@ QUrl YouTubeLinks::playerAddress()
     return url;
 }
 
-bool YouTubeLinks::allowsNavigation(const QUrl& url)
+namespace {
+bool sameOrigin(const QUrl& url, const QUrl& origin)
 {
-    const QUrl player = playerAddress();
-    return !player.isEmpty() && url.scheme() == QLatin1String("https")
-           && url.host().compare(player.host(), Qt::CaseInsensitive) == 0 && url.port(443) == player.port(443);
+    return !origin.isEmpty() && origin.scheme() == QLatin1String("https") && !origin.host().isEmpty()
+           && url.scheme() == QLatin1String("https") && url.host().compare(origin.host(), Qt::CaseInsensitive) == 0
+           && url.port(443) == origin.port(443);
+}
+} // namespace
+
+bool YouTubeLinks::allowsNavigation(const QUrl& url, bool mainFrame)
+{
+    if (sameOrigin(url, playerAddress()))
+        return true;
+    if (mainFrame || playerAddress().isEmpty())
+        return false;
+    for (const QString& origin : AppSettings::get().youtubeFrameOrigins)
+        if (sameOrigin(url, QUrl(origin.trimmed())))
+            return true;
+    return false;
 }
 
 bool YouTubeLinks::trustsCertificate(const QWebEngineCertificateError& error)
 {
 #ifdef ZT_HAVE_WEBENGINE
-    if (!allowsNavigation(error.url()))
+    if (!allowsNavigation(error.url(), false))
         return false;
     return WebPlatform::chainTrusted(error.certificateChain(), error.url().host(), AppSettings::get().caFile);
 #else
@@ -324,6 +338,8 @@ void PopUpYoutubeStart::inputChanged(const QString& text)
 {
     const QString id = YouTubeLinks::videoId(text);
     if (id.isEmpty()) {
+        // A lookup still on its way is for a video no longer asked for.
+        ++m_token;
         setVideoId({});
         m_state = QStringLiteral("empty");
         emit infoChanged();

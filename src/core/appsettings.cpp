@@ -83,6 +83,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("youtube/main_host", s.youtubeMainHost);
     str("youtube/data_api", s.youtubeDataApi);
     str("youtube/player", s.youtubePlayer);
+    list("youtube/frame_origins", s.youtubeFrameOrigins);
     str("youtube/api_key", s.youtubeApiKey);
     auto rows = [&ini](const char* group, QHash<int, QString>& field) {
         ini.beginGroup(QString::fromLatin1(group));

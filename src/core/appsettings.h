@@ -56,6 +56,9 @@ public:
     QString youtubeMainHost = QStringLiteral("youtube.com");
     QString youtubeDataApi;
     QString youtubePlayer;
+    // The hosting's https origins ("https://host" or "https://host:port") that the player page
+    // may embed frames from; its main frame stays on the player's own origin.
+    QStringList youtubeFrameOrigins;
     QString youtubeApiKey;
     // [vk]: the video site whose player pages the platform's proxy reads, and the hosts (and
     // their subdomains) its picture and video files may come from.

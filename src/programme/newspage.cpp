@@ -133,10 +133,8 @@ QString NewsItem::previewUrl() const
     if (c == LIVE || (c == BROADCAST && kind == QLatin1String("nesgame")))
         return videoHostPreview(broadcastId());
     if (c == VK) {
-        const QUrl cover(d.value(QStringLiteral("cover")).toString());
-        return cover.isValid() && (cover.scheme() == QLatin1String("https") || cover.scheme() == QLatin1String("http"))
-                   ? cover.toString()
-                   : QString();
+        // The cover is what the broadcast's owner reported: only a VK media address is fetched.
+        return Broadcast::acceptedCover(Broadcast::VK, d.value(QStringLiteral("cover")).toString());
     }
     if (c == YT || c == BROADCAST)
         return Broadcast::getPreviewURL(kind, stream);

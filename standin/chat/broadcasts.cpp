@@ -127,8 +127,13 @@ private:
             return;
         }
         // A studio stream is published by the studio program, on the token its owner alone is
-        // told; the same broadcast sent again (a new title) keeps it.
+        // told; the same broadcast sent again (a new title) keeps it. Its name bears the
+        // owner's id, so nobody announces another's stream as his own.
         const bool studio = b.type == "gdeck";
+        if (studio && (!b.streamName.startsWith(c.userId) || b.streamName.size() <= c.userId.size())) {
+            reply.result(4);
+            return;
+        }
         if (studio) {
             const auto known = world().broadcasts().constFind(b.id());
             b.publishToken = known != world().broadcasts().constEnd() && !known->publishToken.isEmpty()
@@ -136,6 +141,8 @@ private:
                                  : newPublishToken();
         }
         world().broadcasts().insert(b.id(), b);
+        // The owner broadcasting in his room is in its chat: guest requests reach him there.
+        joinRoom(c, c.userId);
         pushToAll("onPublishBroadcast", {b.id(), b.type, b.streamName, b.startTS, b.lang, b.duration, b.title,
                                          b.roomId, b.ownerId, 0, b.cover.isEmpty() ? QVariant() : QVariant(b.cover)});
         if (studio) {

@@ -103,6 +103,28 @@ QString Broadcast::getLivePreviewURL(const QString& userId, const QString& suffi
            + segment(userId + suffix + QStringLiteral(".jpg")) + QLatin1Char('?') + QString::number(previewPeriod());
 }
 
+bool Broadcast::isVkMediaAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
+        return false;
+    const QString h = url.host().toLower();
+    if (h.isEmpty())
+        return false;
+    for (const QString& entry : AppSettings::get().vkMediaHosts) {
+        const QString e = entry.trimmed().toLower();
+        if (!e.isEmpty() && (h == e || h.endsWith(QLatin1Char('.') + e)))
+            return true;
+    }
+    return false;
+}
+
+QString Broadcast::acceptedCover(const QString& type, const QString& cover)
+{
+    if (type != VK || cover.isEmpty())
+        return cover;
+    return isVkMediaAddress(QUrl(cover, QUrl::StrictMode)) ? cover : QString();
+}
+
 QString Broadcast::getPreviewURL(const QString& type, const QString& streamName, const ZTUser* owner)
 {
     const AppSettings& s = AppSettings::get();

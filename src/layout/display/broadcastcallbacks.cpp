@@ -1,5 +1,7 @@
 #include "layout/display/broadcastcallbacks.h"
 
+#include "layout/chat/ztchat.h"
+
 #include "core/appcontext.h"
 #include "core/jsonapi.h"
 #include "core/layoutstates.h"
@@ -264,7 +266,8 @@ void BroadcastCallbacks::onAddMeInvite(const QVariant& owner)
         return;
     DisplayHooks::get().showAddMeInvite(inviter);
     const QString id = inviter->id();
-    if (!id.isEmpty() && RoomNavigator::currentRoomId() == id) {
+    // The chat's current room, not the navigator's: the room whose chat the user is in.
+    if (!id.isEmpty() && ZTChat::currentRoomId() == id) {
         RoomNavigator::exitFromScene();
         RoomNavigator::play(id);
     }

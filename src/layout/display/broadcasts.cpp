@@ -200,7 +200,6 @@ void Broadcasts::refillFromSettings(const QVariantMap& settings, std::function<v
     }
     emit instance()->loading();
     const QVariantMap viewers = settings.value(QStringLiteral("viewers")).toMap();
-    QList<QPointer<Broadcast>> read;
     QStringList owners;
     QSet<QString> ownerSet;
     const QVariantMap list = settings.value(QStringLiteral("broadcasts")).toMap();
@@ -208,54 +207,53 @@ void Broadcasts::refillFromSettings(const QVariantMap& settings, std::function<v
     // broadcasts first, then the most watched.
     struct Entry
     {
-        const QVariantMap* object;
+        QVariantMap object;
         bool own;
         int viewers;
     };
-    QList<QVariantMap> objects;
-    objects.reserve(list.size());
-    for (const QVariant& v : list)
-        objects.append(v.toMap());
     AppContext* app = AppContext::get();
     const QString me = app && app->me ? app->me->id() : QString();
     QList<Entry> entries;
-    entries.reserve(objects.size());
-    for (const QVariantMap& o : std::as_const(objects)) {
-        const QString owner = o.value(QStringLiteral("ownerId")).toString();
-        entries.append(
-            {&o, !me.isEmpty() && owner == me, viewers.value(o.value(QStringLiteral("roomId")).toString()).toInt()});
+    entries.reserve(list.size());
+    for (const QVariant& v : list) {
+        QVariantMap o = v.toMap();
+        const bool own = !me.isEmpty() && o.value(QStringLiteral("ownerId")).toString() == me;
+        const int n = viewers.value(o.value(QStringLiteral("roomId")).toString()).toInt();
+        entries.append({std::move(o), own, n});
     }
     if (entries.size() > MAX_INIT_BROADCASTS) {
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& a, const Entry& b) { return a.own != b.own ? a.own : a.viewers > b.viewers; });
         entries.resize(MAX_INIT_BROADCASTS);
     }
-    for (const Entry& e : std::as_const(entries)) {
-        Broadcast* b = Broadcast::importFromFMS(*e.object, instance());
-        const int n = viewers.value(b->roomId()).toInt();
-        b->setViewers(n != 0 ? n : 1);
-        read.append(b);
-        if (b->user() && !ownerSet.contains(b->user()->id())) {
-            ownerSet.insert(b->user()->id());
-            owners.append(b->user()->id());
+    QList<QVariantMap> chosen;
+    chosen.reserve(entries.size());
+    for (Entry& e : entries) {
+        const QString owner = e.object.value(QStringLiteral("ownerId")).toString();
+        if (!owner.isEmpty() && !ownerSet.contains(owner)) {
+            ownerSet.insert(owner);
+            owners.append(owner);
         }
+        chosen.append(std::move(e.object));
     }
     const QVariantMap locks = settings.value(QStringLiteral("locks")).toMap();
-    UserLoaderGAE::loadUsers(owners, [generation, read, locks, done](const QMap<QString, ZTUser*>& users) {
+    UserLoaderGAE::loadUsers(owners, [generation, chosen, viewers, locks, done](const QMap<QString, ZTUser*>& users) {
         // A newer init emptied the registry meanwhile: this list is out of date.
-        if (generation != g_refill) {
-            for (const auto& b : read)
-                delete b.data();
+        if (generation != g_refill)
             return;
-        }
         for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
             const int lock = locks.value(it.key()).toInt();
             if (lock != 0 && it.value())
                 it.value()->setLock(lock);
         }
-        for (const auto& b : read)
-            if (b)
-                addBroadcastToHash(b);
+        // Read now, not when init came: the log-in in between makes the own id the own user's
+        // record, which a record read before it would not be.
+        for (const QVariantMap& o : chosen) {
+            Broadcast* b = Broadcast::importFromFMS(o, instance());
+            const int n = viewers.value(b->roomId()).toInt();
+            b->setViewers(n != 0 ? n : 1);
+            addBroadcastToHash(b);
+        }
         emit instance()->reloaded();
         if (done)
             done();

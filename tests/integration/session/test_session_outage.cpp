@@ -4,6 +4,7 @@
 // The stand-in is taken away by killing it and starting it again on the same ports, as after
 // a crash; and by freezing the process (SIGSTOP), which keeps the connections open and silent.
 
+#include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "core/appsettings.h"
 #include "core/rtmplink.h"
@@ -13,6 +14,13 @@
 #include "layout/chat/panel/ztchatinput.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
+#include "core/roomnavigator.h"
+#include "layout/display/displayboxlive.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "layout/display/ztvideoconnector.h"
+#include "platform/media/framesource.h"
+#include "platform/media/mixer.h"
 #include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "translator/zttranslator.h"
@@ -21,6 +29,8 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QHash>
+#include <QPointer>
 #include <QtTest>
 #include <csignal>
 
@@ -99,6 +109,59 @@ private slots:
         QCOMPARE(ZTChat::inputDraft(), QString("typed while the server was away"));
         QVERIFY(!zt->connector->hasGivenUp());
         QVERIFY(sendsAs(demo::alice));
+    }
+
+    // The demo's room of four cameras, watched through a 90 s outage of every server: soon
+    // after they are back, each of its four boxes plays again (the restarted server's
+    // broadcasts have new ids: the boxes follow them), whatever the links' tries had reached.
+    void videoBackAfterAnOutage()
+    {
+        StandinProcess demoWorld;
+        QVERIFY2(demoWorld.start({"--demo"}), qPrintable(demoWorld.errorString()));
+        media::MediaMixer::setForceSilent(true);
+        ZT* zt = client.startWithSession(demoWorld.settingsFile(), demo::egor.session);
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->vconnector->isConnected(); }, 20000));
+        RoomNavigator::play(demo::alice.id);
+        ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
+        // Frames each box's picture has drawn since it was first seen; all four past `frames`.
+        QHash<media::VideoFrameSource*, qint64> seen;
+        auto allPlaying = [&](qint64 frames) {
+            const QList<DisplayBox*> shown = boxes->hash().values();
+            if (shown.size() != 4)
+                return false;
+            bool all = true;
+            for (DisplayBox* shownBox : shown) {
+                auto* box = qobject_cast<DisplayBoxLive*>(shownBox);
+                if (!box)
+                    return false;
+                box->setOnStage(true); // as its view does
+                media::VideoFrameSource* source = box->frameSource();
+                if (!source)
+                    return false;
+                if (!seen.contains(source))
+                    seen.insert(source, source->shownFrames());
+                all &= source->shownFrames() - seen.value(source) >= frames;
+            }
+            return all;
+        };
+        QVERIFY(waitUntil([&] { return allPlaying(10); }, 30000));
+
+        demoWorld.process()->kill();
+        QVERIFY(demoWorld.process()->waitForFinished(5000));
+        QVERIFY(waitUntil([&] { return !zt->vconnector->isConnected(); }, 10000));
+        waitUntil([] { return false; }, 90000);
+        QVERIFY(zt->vconnector->hasGivenUp());
+        QVERIFY2(demoWorld.restart(), qPrintable(demoWorld.errorString()));
+        QElapsedTimer back;
+        back.start();
+        seen.clear();
+        const bool playing = waitUntil([&] { return allPlaying(5); }, 35000);
+        QVERIFY2(playing, qPrintable(QString("%1 boxes after %2 ms").arg(boxes->getNumBoxes()).arg(back.elapsed())));
+        QVERIFY(zt->vconnector->isConnected());
+        QVERIFY(!zt->vconnector->hasGivenUp());
+        QCOMPARE(zt->ztlayout->stream->currentState(), QString("other"));
+        client.resetClient();
+        demoWorld.stop();
     }
 
     // Frozen for 70 s and resumed: the client notices the silence within its idle time, tries

@@ -79,6 +79,7 @@ public:
     Q_INVOKABLE void onBanUser(const QVariantList& a) { record("onBanUser", a); }
     Q_INVOKABLE void onPublishBroadcast(const QVariantList& a) { record("onPublishBroadcast", a); }
     Q_INVOKABLE void cameraOff(const QVariantList& a) { record("cameraOff", a); }
+    Q_INVOKABLE void onUnpublishBroadcast(const QVariantList& a) { record("onUnpublishBroadcast", a); }
     Q_INVOKABLE void promo(const QVariantList& a) { record("promo", a); }
     Q_INVOKABLE void onAllowEnterRoom(const QVariantList& a) { record("onAllowEnterRoom", a); }
     Q_INVOKABLE void onQuestSubCam(const QVariantList& a) { record("onQuestSubCam", a); }

@@ -193,6 +193,15 @@ private slots:
         p.inputChanged("not a link at all");
         QVERIFY(p.videoId().isEmpty());
         QCOMPARE(p.viewState(), QString("empty"));
+
+        // The field cleared while a lookup is on its way: its late reply changes nothing.
+        p.inputChanged("youtu.be/ZyXwVuTsRqP");
+        QVERIFY(!p.startEnabled());
+        p.inputChanged("");
+        QVERIFY(nam->answer("videos", R"({"items":[{"snippet":{"title":"Late"},"contentDetails":{"duration":"PT1M"}}]})"));
+        QVERIFY(p.videoTitle() != QString("Late"));
+        QVERIFY(!p.startEnabled());
+        QCOMPARE(p.viewState(), QString("empty"));
     }
 
     void lookupFailures()
@@ -376,6 +385,18 @@ private slots:
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://127.0.0.1:9444/youtube/player")));
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://elsewhere.example/")));
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("file:///etc/passwd")));
+        // A frame inside the page may also come from the hosting's configured origins, the
+        // main frame never.
+        AppSettings::get().youtubeFrameOrigins = {"https://embed.example", "https://cdn.example:8443"};
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://127.0.0.1:9443/youtube/frame"), false));
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://embed.example/embed/x"), false));
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://EMBED.example:443/x"), false));
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://cdn.example:8443/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://cdn.example/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("http://embed.example/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://sub.embed.example/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://elsewhere.example/"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://embed.example/embed/x"), true));
         AppSettings::get().youtubePlayer = "http://127.0.0.1:9443/youtube/player";
         QVERIFY(YouTubeLinks::playerAddress().isEmpty());
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("http://127.0.0.1:9443/youtube/player")));

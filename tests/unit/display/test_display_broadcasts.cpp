@@ -314,6 +314,67 @@ private slots:
         QCOMPARE(fewest, 20000 - Broadcasts::MAX_INIT_BROADCASTS + 1);
     }
 
+    // A VK video's cover relayed by its owner's client: a viewer takes only a VK media
+    // address over https; another kind's cover is taken as it comes.
+    void relayedVkCovers_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("media host") << "vk"
+                                    << "https://userapi.com/c1/a.jpg" << true;
+        QTest::newRow("its subdomain") << "vk"
+                                       << "https://sun9-1.userapi.com/a.jpg" << true;
+        QTest::newRow("plain http") << "vk"
+                                    << "http://userapi.com/a.jpg" << false;
+        QTest::newRow("another host") << "vk"
+                                      << "https://tracker.example.com/pixel.jpg" << false;
+        QTest::newRow("host only ending alike") << "vk"
+                                                << "https://eviluserapi.com/a.jpg" << false;
+        QTest::newRow("user part") << "vk"
+                                   << "https://a@userapi.com/a.jpg" << false;
+        QTest::newRow("not vk") << "youtube"
+                                << "https://i.example.com/a.jpg" << true;
+    }
+    void relayedVkCovers()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, cover);
+        QFETCH(bool, taken);
+        const QString owner = DisplayFixture::uid(2);
+        const QString id = owner + "_" + type + "_5";
+        QVERIFY(f.serverCall("onPublishBroadcast", {id, type, "s", 5.0, "ru", 0, "t", owner, owner, 0, cover}));
+        Timers::advance(500);
+        f.answerDirectory();
+        Broadcast* b = Broadcasts::getBroadcast(id);
+        QVERIFY(b);
+        QCOMPARE(b->coverURL(), taken ? cover : QString());
+        // The registry's list at init is read the same way.
+        Broadcast* read = Broadcast::importFromFMS({{"ownerId", owner}, {"type", type}, {"startTS", 6.0}, {"cover", cover}});
+        QCOMPARE(read->coverURL(), taken ? cover : QString());
+        delete read;
+    }
+
+    // init comes before logIn: the own broadcast in its list is still the own user's, with his
+    // nick, once the list is read.
+    void refillBeforeLogInKeepsTheOwnUser()
+    {
+        ZTUserMe* me = f.zt->me;
+        const QString own = DisplayFixture::uid(1);
+        me->setId(QString());
+        Broadcasts::refillFromSettings(
+            {{"broadcasts",
+              QVariantMap{{"x", QVariantMap{{"ownerId", own}, {"type", "live"}, {"startTS", 1.0}, {"roomId", own}}}}}});
+        me->setId(own);
+        me->setNick("Boris");
+        Timers::advance(500);
+        f.answerDirectory({{own, QVariantMap{{"nick", "Boris"}}}});
+        Broadcast* b = Broadcasts::getPublicBroadcastByUid(own);
+        QVERIFY(b);
+        QCOMPARE(b->user(), static_cast<ZTUser*>(me));
+        QCOMPARE(b->user()->nick(), QString("Boris"));
+    }
+
     // An idol's or a friend's start in another room is told in the open chat room, with the
     // public sound; no open room or the same room tells nothing.
     void startNotices()

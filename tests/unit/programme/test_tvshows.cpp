@@ -409,6 +409,13 @@ private slots:
         PreloaderConfig::VIDEO_HOST = "127.0.0.1:8080";
         QCOMPARE(NewsItem::videoHostPreview("b_live_1"), QString("http://127.0.0.1:8080/previews/s2b_live_1.jpg"));
         QCOMPARE(NewsItem::videoHostPreview("../../etc"), QString());
+        // A VK card's cover is what its owner reported: only a VK media address is fetched.
+        auto vk = [](const QString& cover) {
+            return NewsItem({{"type", "broadcast"}, {"data", QVariantMap{{"type", "vk"}, {"cover", cover}}}}).previewUrl();
+        };
+        QCOMPARE(vk("https://sun9-1.userapi.com/a.jpg"), QString("https://sun9-1.userapi.com/a.jpg"));
+        QCOMPARE(vk("http://userapi.com/a.jpg"), QString());
+        QCOMPARE(vk("https://tracker.example.com/pixel.jpg"), QString());
     }
 };
 

@@ -74,16 +74,17 @@ private slots:
         }
         QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
         QCOMPARE(f.zt->popuper->queueLength(), 0);
-        // Given up, the session still tries once a minute, without a second popup.
-        Timers::advance(59999);
-        QCOMPARE(f.chat->opens.size(), chatOpens);
-        Timers::advance(1);
-        QCOMPARE(f.chat->opens.size(), ++chatOpens);
-        f.chat->fail();
-        Timers::advance(5000);
-        QCOMPARE(f.chat->opens.size(), chatOpens);
-        QCOMPARE(f.zt->popuper->queueLength(), 0);
-        Timers::advance(55000);
+        // Given up, the session goes on trying, without a second popup: 5 s growing to 30 s.
+        for (int late = 0; late < 6; ++late) {
+            const qint64 step = LateRetry::delayFor(late, 1.0);
+            Timers::advance(step / 2 - 1);
+            QCOMPARE(f.chat->opens.size(), chatOpens);
+            Timers::advance(step / 2 + 1);
+            QCOMPARE(f.chat->opens.size(), ++chatOpens);
+            f.chat->fail();
+            QCOMPARE(f.zt->popuper->queueLength(), 0);
+        }
+        Timers::advance(LateRetry::MAX_DELAY);
         QCOMPARE(f.chat->opens.size(), ++chatOpens);
         // The network is back: the session is up, the popup gone, and no more late tries.
         f.chat->succeed();
