@@ -60,6 +60,12 @@ function(zt_add_test name)
   cmake_parse_arguments(A "SOFTWARE_TOO;OWN_DISPLAY" "TIMEOUT" "SOURCES;LABELS;DEPS;ARGS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_DEPS})
+  # Each test holds the whole client: with its debug info a build of the tests took over 10 GB
+  # and most of the link time. Symbols stay, so a failing test's stack trace still names the
+  # functions; ZT_TEST_DEBUG_INFO=ON keeps the rest for a debugger.
+  if(NOT ZT_TEST_DEBUG_INFO)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZT_BUILD_DIR="${CMAKE_BINARY_DIR}")
   set(command $<TARGET_FILE:${name}>)
