@@ -12,8 +12,11 @@ class PaymentCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void addRec(const QVariant&) {}
-    Q_INVOKABLE void appendRec(const QVariant&, const QVariant&, const QVariant&) {}
+    // The own recommendations are now `count`: the change as a chat line, then the count.
+    Q_INVOKABLE void addRec(const QVariant& count);
+    // Someone praised or complained about the own user: the new reputation, and a chat line
+    // naming the giver (none: the own act, an empty id; no line for no change or no giver).
+    Q_INVOKABLE void appendRec(const QVariant& delta, const QVariant& reputation, const QVariant& giverId = {});
     // Coins bought: the popup with the amount; the own first purchase is made.
     Q_INVOKABLE void money_bought(const QVariant& amount);
     Q_INVOKABLE void onBuySecureCoins(const QVariant&, const QVariant&) {}
