@@ -118,13 +118,6 @@ bool Broadcast::isVkMediaAddress(const QUrl& url)
     return false;
 }
 
-QString Broadcast::acceptedCover(const QString& type, const QString& cover)
-{
-    if (type != VK || cover.isEmpty())
-        return cover;
-    return isVkMediaAddress(QUrl(cover, QUrl::StrictMode)) ? cover : QString();
-}
-
 QString Broadcast::getPreviewURL(const QString& type, const QString& streamName, const ZTUser* owner)
 {
     const AppSettings& s = AppSettings::get();
@@ -152,11 +145,7 @@ QString Broadcast::acceptedCover(const QString& type, const QString& address)
     const AppSettings& s = AppSettings::get();
     bool allowed = false;
     if (type == VK) {
-        for (const QString& entry : s.vkMediaHosts) {
-            const QString e = entry.trimmed().toLower();
-            if (!e.isEmpty() && (host == e || host.endsWith(QLatin1Char('.') + e)))
-                allowed = true;
-        }
+        allowed = isVkMediaAddress(url);
     } else {
         const QString site = QUrl(type == YOUTUBE ? s.videoThumbnails : PreloaderConfig::ZELVARA_SITE_URL()).host();
         allowed = !site.isEmpty() && host == site.toLower();

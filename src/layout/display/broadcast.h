@@ -80,9 +80,6 @@ public:
     static QString numberText(double value);
     // An https address without user part on a host of `[vk] media_hosts` (or a subdomain).
     static bool isVkMediaAddress(const QUrl& url);
-    // The cover another client relayed, as a viewer takes it: a VK video's only when it is a
-    // VK media address (anything else would have every viewer fetch what one user named).
-    static QString acceptedCover(const QString& type, const QString& cover);
 
     // The preview picture of a kind; every server-supplied name is one percent-encoded path
     // segment, so no name changes what the address points at.

@@ -315,7 +315,7 @@ private slots:
     }
 
     // A VK video's cover relayed by its owner's client: a viewer takes only a VK media
-    // address over https; another kind's cover is taken as it comes.
+    // address over https; another kind's only from that kind's own host.
     void relayedVkCovers_data()
     {
         QTest::addColumn<QString>("type");
@@ -333,8 +333,8 @@ private slots:
                                                 << "https://eviluserapi.com/a.jpg" << false;
         QTest::newRow("user part") << "vk"
                                    << "https://a@userapi.com/a.jpg" << false;
-        QTest::newRow("not vk") << "youtube"
-                                << "https://i.example.com/a.jpg" << true;
+        QTest::newRow("another kind, another host") << "youtube"
+                                                    << "https://i.example.com/a.jpg" << false;
     }
     void relayedVkCovers()
     {
