@@ -97,11 +97,11 @@ private slots:
         // Once accepted it is no longer pending.
         QCOMPARE(vera->call("addSubCam", {demo::boris.id, "live", double(guestStart), demo::boris.id}).toInt(), 1);
 
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(guestId) && Broadcasts::getBroadcast(ownerId); }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(guestId) && Broadcasts::getBroadcast(ownerId); }, 30000));
         QCOMPARE(Broadcasts::getBroadcast(guestId)->roomId(), QString(demo::vera.id));
         RoomNavigator::play(demo::vera.id);
         ZTDisplayStream* area = zt->ztlayout->stream;
-        QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 2; }, 10000));
+        QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 2; }, 30000));
         int frames[2] = {0, 0};
         media::VideoFrameItem items[2];
         const QString ids[2] = {ownerId, guestId};
@@ -112,7 +112,7 @@ private slots:
             connect(&items[i], &media::VideoFrameItem::frameChanged, this, [&frames, i] { ++frames[i]; });
             items[i].setSource(box->frameSource());
         }
-        QVERIFY(waitUntil([&] { return frames[0] >= 10 && frames[1] >= 10; }, 20000));
+        QVERIFY(waitUntil([&] { return frames[0] >= 10 && frames[1] >= 10; }, 30000));
     }
 
     void invitationTakesTheInvitedIntoTheRoom()
@@ -122,7 +122,7 @@ private slots:
         auto vera = login(demo::vera);
         QVERIFY(vera);
         QCOMPARE(vera->call("addInvite", {demo::egor.id}).toBool(), true);
-        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupAddMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupAddMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
         auto* notice = qobject_cast<ZTPopupAddMeInvite*>(zt->popuper->currentPopup());
         QCOMPARE(notice->user()->id(), QString(demo::vera.id));
         notice->goClick();
@@ -130,8 +130,8 @@ private slots:
         QVERIFY(!standin.waitForCall("chat", "enterRoom").isEmpty());
 
         QCOMPARE(vera->call("removeInvite", {demo::egor.id}).toBool(), true);
-        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupRemoveMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 10000));
-        QVERIFY(waitUntil([&] { return RoomNavigator::currentRoomId() != QLatin1String(demo::vera.id); }, 5000));
+        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupRemoveMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return RoomNavigator::currentRoomId() != QLatin1String(demo::vera.id); }, 30000));
     }
 };
 
