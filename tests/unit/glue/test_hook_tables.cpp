@@ -1,6 +1,7 @@
 // No hook is left silently unset: after the composition root has joined the client, every
 // entry of every hook table is installed, or is in the one list of known unset hooks with why.
 
+#include "app/wiring/bridges.h"
 #include "app/wiring/unsethooks.h"
 #include "support/clientfixture.h"
 #include "utils/hooktable.h"
@@ -73,7 +74,8 @@ private slots:
     void everyHookIsInstalledOrListed()
     {
         client.prepare();
-        client.make();
+        // Joined as zt-main joins it: the composition root, then the portal bridges.
+        Bridges::install(client.make(), nullptr);
         const QStringList wrong = Wiring::hookListMismatches(HookTable::allUnset(), Wiring::knownUnsetHooks());
         QVERIFY2(wrong.isEmpty(), qPrintable("\n" + wrong.join('\n')));
         for (auto it = Wiring::knownUnsetHooks().constBegin(); it != Wiring::knownUnsetHooks().constEnd(); ++it)
