@@ -117,10 +117,18 @@ private slots:
         auto* player = qobject_cast<PopUpVideoPlayer*>(zt->popuper->currentPopup());
         QVERIFY(player);
         QVERIFY(waitUntil([&] { return player->face() != nullptr; }, 30000));
-        QVERIFY(waitUntil([&] { return player->percent() > 0.3; }, 30000));
-        QCOMPARE(player->playGlyph(), ReplayPopup::GLYPH_PLAYING);
+        // Paused as it passes 30 %, by its own change signal: a busy machine may not look in
+        // again before the five seconds of the recording have played out.
+        bool pausedPlaying = false;
+        QObject scope;
+        connect(player, &ReplayPopup::playChanged, &scope, [&] {
+            if (!pausedPlaying && player->percent() > 0.3 && player->playGlyph() == ReplayPopup::GLYPH_PLAYING) {
+                pausedPlaying = true;
+                player->playClick();
+            }
+        });
+        QVERIFY(waitUntil([&] { return pausedPlaying; }, 30000));
         QVERIFY(!player->playerMissing());
-        player->playClick();
         QVERIFY(waitUntil([&] { return player->playGlyph() == ReplayPopup::GLYPH_PAUSED; }, 30000));
         const QImage playing = window->grabWindow();
         QQuickItem* host = findItems(window->contentItem(), "playerHost").value(0);

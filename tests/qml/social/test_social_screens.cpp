@@ -89,8 +89,9 @@ private slots:
         auto* wait = qobject_cast<ZTPopUpWaitResponseSubCam*>(zt->popuper->currentPopup());
         QVERIFY(wait);
         QVERIFY(waitUntil([&] { return wait->waiting(); }, 30000));
-        QVERIFY(waitUntil([&] { return wait->waitPercent() > 0; }, 30000));
-        QVERIFY(wait->waitPercent() < 95);
+        // The bar runs down from 100 while the owner is asked.
+        QVERIFY(waitUntil([&] { return wait->waitPercent() < 95; }, 30000));
+        QVERIFY(wait->waitPercent() > 0);
         save(window->grabWindow(), "social_wait_sub_cam.png");
         wait->cancelClick();
         QVERIFY(!zt->popuper->currentPopup());
