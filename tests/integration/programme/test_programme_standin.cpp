@@ -125,36 +125,46 @@ private slots:
     void showReachesAFollowersProgrammeAndRoom()
     {
         QVERIFY(peer.start(standin.settingsFile()));
-        // Far enough from the next minute that the check runs in the show's own minute.
-        if (QDateTime::currentDateTimeUtc().time().second() > 40)
-            QTest::qWait((61 - QDateTime::currentDateTimeUtc().time().second()) * 1000);
-        const int start = utcMinuteNow();
-        peer.tell(QString("show %1 Songs at dusk").arg(start));
-        const QString saved = peer.hear("saved", 30000);
-        QVERIFY2(!saved.isEmpty(), qPrintable(peer.hear("failed", 30000)));
-        const QString id = saved.section(' ', 1);
+        // The start check must run in the show's own minute. A busy machine can take the
+        // client's start past it; then the round is tried again with a show of the new minute,
+        // a few times at most.
+        QString id;
+        for (int attempt = 1;; ++attempt) {
+            if (QDateTime::currentDateTimeUtc().time().second() > 40)
+                QTest::qWait((61 - QDateTime::currentDateTimeUtc().time().second()) * 1000);
+            const int start = utcMinuteNow();
+            peer.tell(QString("show %1 Songs at dusk").arg(start));
+            const QString saved = peer.hear("saved", 30000);
+            QVERIFY2(!saved.isEmpty(), qPrintable(peer.hear("failed", 30000)));
+            id = saved.section(' ', 1);
 
-        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
-        QVERIFY(loggedInToGeneral(zt, demo::boris));
-        QVERIFY(waitUntil([] { return ShowManager::isLoaded(); }, 30000));
-        zt->ztlayout->setCurrentState(LayoutStates::TIMETABLE);
-        PageTimeTable* page = zt->ztlayout->timetable();
-        QVERIFY(page);
-        page->showed();
-        QVERIFY(waitUntil([&] { return page->viewState() == "normal"; }, 30000));
-        QStringList listed;
-        for (ShowDay* day : page->dayList()->list())
-            for (ShowInfo* e : day->list()->list())
-                if (e->show())
-                    listed << e->show()->id() + " " + e->show()->title();
-        QVERIFY2(listed.contains(id + " Songs at dusk"), qPrintable(listed.join(", ") + " / " + id));
-        QVERIFY(waitUntil([&] { return page->top()->viewState() == "normal"; }, 30000));
+            ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+            QVERIFY(loggedInToGeneral(zt, demo::boris));
+            QVERIFY(waitUntil([] { return ShowManager::isLoaded(); }, 30000));
+            zt->ztlayout->setCurrentState(LayoutStates::TIMETABLE);
+            PageTimeTable* page = zt->ztlayout->timetable();
+            QVERIFY(page);
+            page->showed();
+            QVERIFY(waitUntil([&] { return page->viewState() == "normal"; }, 30000));
+            QStringList listed;
+            for (ShowDay* day : page->dayList()->list())
+                for (ShowInfo* e : day->list()->list())
+                    if (e->show())
+                        listed << e->show()->id() + " " + e->show()->title();
+            QVERIFY2(listed.contains(id + " Songs at dusk"), qPrintable(listed.join(", ") + " / " + id));
+            QVERIFY(waitUntil([&] { return page->top()->viewState() == "normal"; }, 30000));
 
-        // The start check of this minute (the timer runs it every minute).
-        QVERIFY(waitUntil([] { return ZTUser::isOnline(demo::alice.id); }, 30000));
-        QVERIFY(waitUntil([] { return RoomNavigator::services().isUserPublish(demo::alice.id); }, 30000));
-        ShowManager::checkStarts();
-        QCOMPARE(announcements("Songs at dusk"), 1);
+            // The start check of this minute (the timer runs it every minute).
+            QVERIFY(waitUntil([] { return ZTUser::isOnline(demo::alice.id); }, 30000));
+            QVERIFY(waitUntil([] { return RoomNavigator::services().isUserPublish(demo::alice.id); }, 30000));
+            ShowManager::checkStarts();
+            const bool inItsMinute = utcMinuteNow() == start;
+            if (announcements("Songs at dusk") == 1 || inItsMinute || attempt == 3) {
+                QCOMPARE(announcements("Songs at dusk"), 1);
+                break;
+            }
+            client.resetClient();
+        }
 
         // The stand-in keeps the owner's rights: Boris can neither edit nor delete it.
         const QByteArray boris = "&sid=" + QByteArray(demo::boris.session);
