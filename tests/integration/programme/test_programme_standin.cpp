@@ -125,12 +125,12 @@ private slots:
     void showReachesAFollowersProgrammeAndRoom()
     {
         QVERIFY(peer.start(standin.settingsFile()));
-        // The start check must run in the show's own minute. A busy machine can take the
-        // client's start past it; then the round is tried again with a show of the new minute,
-        // a few times at most.
+        // The start check must run in the show's own minute, so each round starts early in a
+        // minute. A busy machine can still take the client's start past it; then the round is
+        // tried again with a show of the new minute, a few times at most.
         QString id;
         for (int attempt = 1;; ++attempt) {
-            if (QDateTime::currentDateTimeUtc().time().second() > 40)
+            if (QDateTime::currentDateTimeUtc().time().second() > 10)
                 QTest::qWait((61 - QDateTime::currentDateTimeUtc().time().second()) * 1000);
             const int start = utcMinuteNow();
             peer.tell(QString("show %1 Songs at dusk").arg(start));
