@@ -1,8 +1,13 @@
 #include "standin/ports.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace standin {
 
@@ -53,6 +58,22 @@ quint16 PortCandidates::at(int i) const
     return quint16(k < belowSize ? m_below.first + k : m_above.first + (k - belowSize));
 }
 
+QString portReservationFile(quint16 port)
+{
+    return QDir::tempPath() + QStringLiteral("/zt-standin-ports/") + QString::number(port);
+}
+
+bool isPortReserved(quint16 port)
+{
+    const QByteArray path = QFile::encodeName(portReservationFile(port));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
 bool listenOnPort(quint16 wanted, const std::function<bool(quint16 port)>& tryListen)
 {
     if (wanted)
@@ -61,9 +82,11 @@ bool listenOnPort(quint16 wanted, const std::function<bool(quint16 port)>& tryLi
     if (candidates.size() == 0)
         return tryListen(0);
     const int tries = std::min(candidates.size(), kMaxPortTries);
-    for (int i = 0; i < tries; ++i)
-        if (tryListen(candidates.at(i)))
+    for (int i = 0; i < tries; ++i) {
+        const quint16 port = candidates.at(i);
+        if (!isPortReserved(port) && tryListen(port))
             return true;
+    }
     return false;
 }
 

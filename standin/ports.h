@@ -46,8 +46,14 @@ private:
     int m_start = 0;
 };
 
+// A stand-in that is down while it restarts keeps its ports through whoever restarts it: each
+// is a file <temp>/zt-standin-ports/<port> that the holder keeps locked (flock, exclusive).
+// A port held so is not chosen afresh.
+QString portReservationFile(quint16 port);
+bool isPortReserved(quint16 port);
+
 // Listens through `tryListen` (false when the port is taken) on `wanted`, or with `wanted` 0
-// on the first free port of PortCandidates (at most kMaxPortTries of them; on one the system
+// on the first free port of PortCandidates that is not reserved (at most kMaxPortTries of them; on one the system
 // picks when the ephemeral range leaves no other). False when none worked; the server's own
 // error then tells why the last try failed.
 inline constexpr int kMaxPortTries = 500;

@@ -149,6 +149,10 @@ public:
 
 private:
     bool launch(const QStringList& args, int timeoutMs);
+    // Other stand-ins of the machine leave these ports alone while this one is down: each is
+    // held as a locked file, the form zt-standin checks before choosing a port.
+    void reservePorts();
+    void releasePorts();
     HttpResult request(const QByteArray& method, const QUrl& url, const QByteArray& body,
                        const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutMs);
 
@@ -157,6 +161,7 @@ private:
     QStringList m_extraArgs;
     QString m_token;
     QJsonObject m_ports;
+    QList<int> m_reservations; // locked files of m_ports, held across restarts
     QString m_error;
 };
 

@@ -3,9 +3,14 @@
 
 #include "standin/ports.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTcpServer>
 #include <QTest>
+
+#include <sys/file.h>
 
 using namespace standin;
 
@@ -96,10 +101,22 @@ private slots:
         }));
         QCOMPARE(tried, QList<quint16>{server.serverPort()});
 
+        // A port another stand-in's harness holds while that one restarts is not chosen.
+        const quint16 held = tried.first();
+        QVERIFY(!isPortReserved(held));
+        QDir().mkpath(QFileInfo(portReservationFile(held)).path());
+        QFile lockFile(portReservationFile(held));
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(lockFile.handle(), LOCK_EX | LOCK_NB), 0);
+        QVERIFY(isPortReserved(held));
+        ::flock(lockFile.handle(), LOCK_UN);
+        QVERIFY(!isPortReserved(held));
+
         // Bounded when nothing is free.
         int tries = 0;
         QVERIFY(!listenOnPort(0, [&](quint16) { return ++tries < 0; }));
-        QCOMPARE(tries, std::min(PortCandidates(range, 0).size(), kMaxPortTries));
+        // (ports other stand-ins' harnesses hold are skipped without a try)
+        QVERIFY(tries > 0 && tries <= std::min(PortCandidates(range, 0).size(), kMaxPortTries));
     }
 };
 
