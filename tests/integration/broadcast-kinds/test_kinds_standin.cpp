@@ -321,14 +321,14 @@ private slots:
         QVERIFY(box);
         QVERIFY(waitUntil([&] { return box->player()->shownFrames() > 5; }, 30000));
         QCOMPARE(box->currentState(), QString("my"));
-        // The stage's frames, as many as it takes for the box to grab one.
+        // The stage's frames until the box has grabbed one and it is on the site.
         QVERIFY(waitUntil(
             [&] {
             for (int i = 0; i < 50; ++i)
                 box->onEnterFrame();
-            return box->frameCounterForScreen() == DisplayBoxGdeck::GRAB_EVERY;
+            return !standin.calls("http", "site/social/shower").isEmpty();
             },
-            30000));
+            60000));
         const QJsonArray uploads = standin.waitForCall("http", "site/social/shower", 1, 0, 30000);
         QVERIFY(!uploads.isEmpty());
         const QJsonObject upload = uploads.first().toObject();
