@@ -1,5 +1,7 @@
 #include "standin/listeners.h"
 
+#include "standin/ports.h"
+
 #include <QTimer>
 
 namespace standin {
@@ -31,15 +33,16 @@ bool ListenerSet::open(const QString& transport, Listener& l, QString* error)
             m_onConnect(c);
         });
     }
-    bool ok = false;
-    if (transport == "tcp")
-        ok = l.server->listenTcp(QHostAddress::LocalHost, l.port);
-    else if (transport == "tls")
-        ok = l.server->listenTls(QHostAddress::LocalHost, l.port, m_tls);
-    else if (transport == "tunnel")
-        ok = l.server->listenTunnel(QHostAddress::LocalHost, l.port);
-    else
-        ok = l.server->listenTunnel(QHostAddress::LocalHost, l.port, m_tls);
+    rtmp::Server* server = l.server;
+    const bool ok = listenOnPort(l.port, [&](quint16 port) {
+        if (transport == "tcp")
+            return server->listenTcp(QHostAddress::LocalHost, port);
+        if (transport == "tls")
+            return server->listenTls(QHostAddress::LocalHost, port, m_tls);
+        if (transport == "tunnel")
+            return server->listenTunnel(QHostAddress::LocalHost, port);
+        return server->listenTunnel(QHostAddress::LocalHost, port, m_tls);
+    });
     if (!ok) {
         *error = m_service + "." + transport + ": " + l.server->errorString();
         return false;

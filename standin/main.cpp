@@ -62,7 +62,8 @@ int main(int argc, char* argv[])
         "Stands in for the outside services of the client on 127.0.0.1: the chat server, the user directory and "
         "the video server over RTMP (TCP, TLS, HTTP tunnel, tunnel over HTTPS), the cloud JSON API, the message "
         "log, the platform site, the geo service, the locale files and the content host over HTTP and HTTPS, and "
-        "a control channel for tests. Every port is chosen by the system; --ports-file tells them.");
+        "a control channel for tests. Every port is chosen outside the kernel's ephemeral range (so no outgoing "
+        "connection can take it while the stand-in restarts); --ports-file tells them.");
     p.addHelpOption();
     const QCommandLineOption demo("demo", "Demo mode: the demo world's live broadcasters publish a synthetic camera (when "
                                           "the build has the media layer).");

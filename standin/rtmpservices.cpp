@@ -4,6 +4,7 @@
 #include "standin/directoryserver.h"
 #include "standin/listeners.h"
 #include "standin/mux.h"
+#include "standin/ports.h"
 #include "standin/standin.h"
 #include "standin/videoserver.h"
 
@@ -32,7 +33,8 @@ bool RtmpServices::start(const QSslConfiguration& tls, const QJsonObject& ports,
     // The shared port first, so that the ports chosen for its own listeners cannot take the
     // one it is to have.
     m_mux = new MuxListener(tls, this);
-    if (!m_mux->listen(QHostAddress::LocalHost, quint16(ports.value("mux").toInt()))) {
+    if (!listenOnPort(quint16(ports.value("mux").toInt()),
+                      [this](quint16 port) { return m_mux->listen(QHostAddress::LocalHost, port); })) {
         *error = "mux: " + m_mux->errorString();
         return false;
     }

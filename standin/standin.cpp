@@ -1,6 +1,7 @@
 #include "standin/standin.h"
 
 #include "standin/httpserver.h"
+#include "standin/ports.h"
 #include "standin/rtmpservices.h"
 #include "standin/sitepreviews.h"
 
@@ -106,7 +107,7 @@ bool Standin::start(QString* error)
         return false;
     }
 
-    QJsonObject fixed; // the ports to listen on; none: the system chooses
+    QJsonObject fixed; // the ports to listen on; none: chosen outside the ephemeral range
     if (!readPorts(&fixed, error))
         return false;
     m_http = new HttpServer(this);
@@ -142,7 +143,10 @@ bool Standin::start(QString* error)
     } listeners[] = {{"http", m_http, &m_httpPort}, {"https", m_https, &m_httpsPort}, {"control", m_control, &m_controlPort}};
     for (const auto& l : listeners) {
         const quint16 want = quint16(fixed.value(l.name).toInt());
-        *l.port = l.server->listenLoopback(want);
+        HttpServer* server = l.server;
+        *l.port = listenOnPort(want, [server](quint16 port) { return server->listenLoopback(port) != 0; })
+                      ? server->serverPort()
+                      : 0;
         if (!*l.port) {
             *error = QString("cannot listen for HTTP on 127.0.0.1:%1: %2").arg(want).arg(l.server->errorString());
             return false;

@@ -37,3 +37,4 @@ KindHooks& KindHooks::get()
 void KindHooks::reset() { get() = defaults(); }
 
 ZT_STATIC_RESET(KindHooks::reset)
+ZT_REGISTER_HOOK_TABLE(KindHooks, KindHooks::get(), defaults())

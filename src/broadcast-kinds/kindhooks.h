@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -43,6 +44,9 @@ struct KindHooks
     std::function<bool(const QString& title, const QList<ZTUser*>& users)> showUsers;
     // The system clipboard.
     std::function<void(const QString&)> copyText;
+
+    ZT_HOOK_TABLE(KindHooks, openPopup, hasPopup, waitForRoomOwner, isRecordAllow, setRecordAllow, streamKey,
+                  setStreamKey, updateGDPreview, openPopupWith, linkForStats, showUsers, copyText)
 
     static KindHooks& get();
     static void reset();

@@ -87,3 +87,4 @@ AppHooks& AppHooks::get()
 void AppHooks::reset() { get() = defaults(); }
 
 ZT_STATIC_RESET(AppHooks::reset)
+ZT_REGISTER_HOOK_TABLE(AppHooks, AppHooks::get(), defaults())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -147,6 +148,10 @@ struct AppHooks
     std::function<void(const QString& fragment)> setFragment;
     // The portal bridge's own log-in; false when it has none.
     std::function<bool(const QString& text)> bridgeShowLogIn;
+
+    ZT_HOOK_TABLE(AppHooks, systemPopup, systemPopupMsg, showGuest, showNoAdmin, openShop, showNoMoney, needMoreRec,
+                  aboutPro, salePromo, addCamera, cameraCount, getRoundInfo, addSystemMessage, addSystemLink,
+                  setFragment, bridgeShowLogIn)
 
     static AppHooks& get();
     static void reset();

@@ -164,3 +164,4 @@ void RoomNavigator::reset()
 }
 
 ZT_STATIC_RESET(RoomNavigator::reset)
+ZT_REGISTER_HOOK_TABLE(RoomNavigator::Services, RoomNavigator::services(), defaults())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -39,6 +40,10 @@ public:
         std::function<void(const QString& roomId)> selectRoom;
         std::function<void(const QString& fragment)> setFragment;
         std::function<void(const QString& view)> trackView;
+
+        ZT_HOOK_TABLE(Services, myId, layoutState, setLayoutState, disconnectStream, reloadCamList, broadcastsOf,
+                      isUserPublish, showOwnPublicBroadcast, needRemoveCamera, needRemoveAllMyBroadcasts, selectRoom,
+                      setFragment, trackView)
     };
     static Services& services();
 

@@ -29,3 +29,4 @@ SocialHooks& SocialHooks::get()
 void SocialHooks::reset() { get() = defaults(); }
 
 ZT_STATIC_RESET(SocialHooks::reset)
+ZT_REGISTER_HOOK_TABLE(SocialHooks, SocialHooks::get(), defaults())

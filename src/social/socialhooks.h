@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -13,6 +14,8 @@ struct SocialHooks
     std::function<void(ZTUser* user)> showTips;
     std::function<void(const QString& text)> copyText;
     std::function<void(const QUrl& url)> openUrl;
+
+    ZT_HOOK_TABLE(SocialHooks, showTips, copyText, openUrl)
 
     static SocialHooks& get();
     static void reset();

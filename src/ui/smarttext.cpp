@@ -290,6 +290,7 @@ SmartText::Services& SmartText::services()
 void SmartText::resetServices() { services() = defaultServices(); }
 
 ZT_STATIC_RESET(SmartText::resetServices)
+ZT_REGISTER_HOOK_TABLE(SmartText::Services, SmartText::services(), defaultServices())
 
 SmartText::SmartText(int type, QObject* parent)
     : QObject(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -167,6 +168,8 @@ public:
         std::function<void(QObject* show)> openShow; // a show's details
         std::function<void(QObject* user)> openGift; // the present shop for a user
         std::function<void(QObject* pet)> showPet; // a pet's menu
+
+        ZT_HOOK_TABLE(Services, smilePicture, stickerPicture, publicBroadcastOf, openWatch, openShow, openGift, showPet)
     };
     static Services& services();
     static void resetServices();

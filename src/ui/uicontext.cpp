@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/staticreset.h"
+#include "utils/hooktable.h"
 
 #include <QMetaProperty>
 
@@ -12,6 +13,8 @@ struct Hooks
     std::function<void()> flipCamera;
     std::function<void(QObject*)> actions, anonim;
     std::function<void(const QString&)> popup;
+
+    ZT_HOOK_TABLE(Hooks, loader, flipCamera, actions, anonim, popup)
 };
 Hooks& hooks()
 {
@@ -96,3 +99,4 @@ QList<QMetaObject::Connection> watch(QObject* user, QObject* receiver, std::init
 } // namespace UserFields
 
 ZT_STATIC_RESET(UiContext::reset)
+ZT_REGISTER_HOOK_TABLE(UiContext, hooks(), Hooks{})

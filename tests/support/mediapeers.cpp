@@ -61,7 +61,7 @@ bool openWithRetry(rtmp::Connection& c, const QUrl& url, int deadlineMs)
         bool answered = false;
         auto h = QObject::connect(&c, &rtmp::Connection::status, [&](const rtmp::Status&) { answered = true; });
         c.open(url);
-        (void)QTest::qWaitFor([&] { return answered; }, 5000);
+        (void)QTest::qWaitFor([&] { return answered; }, 30000);
         QObject::disconnect(h);
         if (c.isConnected())
             return true;

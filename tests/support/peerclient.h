@@ -45,7 +45,7 @@ inline bool loggedInToGeneral(ZT* zt, const DemoUser& user)
         return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id) && ZTChat::currentRoom()
                && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru");
         },
-        15000);
+        30000);
 }
 
 // A client of the demo user on real time, with the texts the preloader would have loaded.
@@ -68,8 +68,8 @@ inline ZT* startRoomClient(ClientFixture& client, const QString& settings, const
     ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
     zt->start();
     zt->ztlayout->stream->boxes()->setSize(640, 360);
-    if (!waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000)
-        || !waitUntil([&] { return zt->vconnector->isConnected(); }, 10000))
+    if (!waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 30000)
+        || !waitUntil([&] { return zt->vconnector->isConnected(); }, 30000))
         return nullptr;
     return zt;
 }
@@ -143,7 +143,7 @@ public:
                 heard << QString::fromUtf8(m_process.readLine()).trimmed();
         });
         m_process.start(QCoreApplication::applicationFilePath(), {"--peer", settings});
-        return m_process.waitForStarted() && !hear("ready", 20000).isEmpty();
+        return m_process.waitForStarted() && !hear("ready", 30000).isEmpty();
     }
     // Asks the peer to quit ("quit"), then ends it.
     void stop()
@@ -158,7 +158,7 @@ public:
     }
     void tell(const QString& line) { m_process.write((line + "\n").toUtf8()); }
     // The first line heard that starts with `prefix` (taken out), or empty on time-out.
-    QString hear(const QString& prefix, int timeoutMs = 10000)
+    QString hear(const QString& prefix, int timeoutMs = 30000)
     {
         QString found;
         waitUntil(

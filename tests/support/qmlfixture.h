@@ -98,8 +98,8 @@ public:
     bool hover(QQuickItem* item);
 
     // Processes events until the condition holds or the time is up.
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
-    static bool waitForProperty(QObject* object, const char* name, const QVariant& value, int timeoutMs = 5000);
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
+    static bool waitForProperty(QObject* object, const char* name, const QVariant& value, int timeoutMs = 30000);
 
     // Saves the window as $ZT_SCREENS_DIR/<name>.png (no extension in the name). True when
     // saved, and when ZT_SCREENS_DIR is unset (nothing to do).

@@ -14,7 +14,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QDir>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zt::test {
 
@@ -55,7 +59,50 @@ StandinProcess::StandinProcess(QObject* parent)
     : QObject(parent)
 {}
 
-StandinProcess::~StandinProcess() { stop(3000); }
+StandinProcess::~StandinProcess()
+{
+    stop(3000);
+    releasePorts();
+}
+
+namespace {
+void collectPorts(const QJsonObject& o, QList<int>& out)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.value().isObject())
+            collectPorts(it.value().toObject(), out);
+        else if (it.value().isDouble())
+            out.append(it.value().toInt());
+    }
+}
+} // namespace
+
+void StandinProcess::reservePorts()
+{
+    releasePorts();
+    const QString dir = QDir::tempPath() + QStringLiteral("/zt-standin-ports");
+    QDir().mkpath(dir);
+    QList<int> ports;
+    collectPorts(m_ports, ports);
+    for (int p : ports) {
+        const QByteArray path = QFile::encodeName(dir + '/' + QString::number(p));
+        const int fd = ::open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        m_reservations.append(fd);
+    }
+}
+
+void StandinProcess::releasePorts()
+{
+    for (int fd : std::as_const(m_reservations))
+        ::close(fd);
+    m_reservations.clear();
+}
 
 QString StandinProcess::executable() const
 {
@@ -132,6 +179,7 @@ bool StandinProcess::launch(const QStringList& extraArgs, int timeoutMs)
         stop();
         return false;
     }
+    reservePorts();
     return true;
 }
 

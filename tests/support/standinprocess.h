@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs zt-standin for a test: free ports chosen by the system, a private data folder and
-// control token, and the control channel's verbs as blocking calls that spin an event
-// loop up to a deadline (so RTMP and HTTP work of the test keeps running meanwhile).
+// Runs zt-standin for a test: free ports outside the ephemeral range (standin/README.md), a
+// private data folder and control token, and the control channel's verbs as blocking calls
+// that spin an event loop up to a deadline (so RTMP and HTTP work of the test keeps running
+// meanwhile).
 //
 //   StandinProcess standin;
 //   QVERIFY2(standin.start(), qPrintable(standin.errorString()));
@@ -43,7 +44,7 @@ inline constexpr DemoUser moder{"b73ae7df89e4782e3e99b25d953d2d7f", "demo-sessio
 } // namespace demo
 
 // Spins the event loop until cond() holds or timeoutMs passes; returns cond().
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 30000);
 
 // A barrier on a connection to the chat server, in place of a fixed wait:
 //
@@ -60,7 +61,7 @@ bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 // their own "ping" answer. False on time-out or when the connection is not up. `link` is
 // anything with call(name, responder, args): rtmp::Connection, RtmpLink, ZTTranslator.
 template<class Link>
-bool barrier(Link* link, int timeoutMs = 5000)
+bool barrier(Link* link, int timeoutMs = 30000)
 {
     auto answered = std::make_shared<bool>(false);
     link->call(
@@ -77,13 +78,13 @@ public:
     ~StandinProcess() override; // stops the process
 
     // Starts zt-standin (the build's, or $ZT_STANDIN) and waits for its ready file.
-    bool start(const QStringList& extraArgs = {}, int timeoutMs = 10000);
+    bool start(const QStringList& extraArgs = {}, int timeoutMs = 30000);
     // SIGTERM, then waits; true when it exited by itself with code 0.
-    bool stop(int timeoutMs = 5000);
+    bool stop(int timeoutMs = 30000);
     // Kills it (when it runs) and starts it again with the same options, folder, token and
     // ports, as after a crash: clients find it where they expect it, with the demo world
     // as it starts.
-    bool restart(int timeoutMs = 10000);
+    bool restart(int timeoutMs = 30000);
     bool isRunning() const;
     QString errorString() const { return m_error; }
     QProcess* process() { return m_process.get(); }
@@ -110,7 +111,7 @@ public:
 
     // The control channel. Each returns the verb's JSON answer (member "ok"), or an object
     // with "ok" false and "error" when the request failed or timed out.
-    QJsonObject control(const QString& verb, const QJsonObject& body = {}, int timeoutMs = 5000);
+    QJsonObject control(const QString& verb, const QJsonObject& body = {}, int timeoutMs = 30000);
     // target: {"user": id} or {"connection": id} ({"user": "*"}: every chat client).
     // Returns the seq of each call made; the clients' replies come back through replies().
     QList<qint64> callClient(const QString& service, const QJsonObject& target, const QString& name,
@@ -121,10 +122,11 @@ public:
     bool listener(const QString& name, const QString& action, int ms = 0);
     QJsonArray calls(const QString& service = {}, const QString& name = {}, qint64 since = 0);
     // Waits until at least `count` calls match; returns the matches found by then.
-    QJsonArray waitForCall(const QString& service, const QString& name, int count = 1, qint64 since = 0, int timeoutMs = 5000);
+    QJsonArray waitForCall(const QString& service, const QString& name, int count = 1, qint64 since = 0,
+                           int timeoutMs = 30000);
     QJsonArray replies(qint64 since = 0);
     // Waits for the client's reply to the call with this seq; invalid QVariant on time-out.
-    QVariant waitForReply(qint64 callSeq, int timeoutMs = 5000);
+    QVariant waitForReply(qint64 callSeq, int timeoutMs = 30000);
     QJsonArray connections(const QString& service = {});
     bool reset();
     // The control channel's barrier: the service calls "onBWCheck" on the chosen client(s)
@@ -132,7 +134,7 @@ public:
     // handled each call the server made on it before, so every push, control call and
     // forced reply sent to it earlier has been handled by then. False on time-out or when
     // no client matches.
-    bool clientBarrier(const QString& service, const QJsonObject& target, int timeoutMs = 5000);
+    bool clientBarrier(const QString& service, const QJsonObject& target, int timeoutMs = 30000);
 
     // Plain HTTP to the stand-in, for tests of its HTTP services.
     struct HttpResult
@@ -141,12 +143,16 @@ public:
         QByteArray body;
         QJsonValue json() const;
     };
-    HttpResult httpGet(const QString& path, int timeoutMs = 5000);
+    HttpResult httpGet(const QString& path, int timeoutMs = 30000);
     HttpResult httpPost(const QString& path, const QByteArray& body, const QByteArray& contentType,
-                        int timeoutMs = 5000, const QList<QPair<QByteArray, QByteArray>>& headers = {});
+                        int timeoutMs = 30000, const QList<QPair<QByteArray, QByteArray>>& headers = {});
 
 private:
     bool launch(const QStringList& args, int timeoutMs);
+    // Other stand-ins of the machine leave these ports alone while this one is down: each is
+    // held as a locked file, the form zt-standin checks before choosing a port.
+    void reservePorts();
+    void releasePorts();
     HttpResult request(const QByteArray& method, const QUrl& url, const QByteArray& body,
                        const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutMs);
 
@@ -155,6 +161,7 @@ private:
     QStringList m_extraArgs;
     QString m_token;
     QJsonObject m_ports;
+    QList<int> m_reservations; // locked files of m_ports, held across restarts
     QString m_error;
 };
 

@@ -430,3 +430,4 @@ void WebStagePanel::reset()
 }
 
 ZT_STATIC_RESET(WebStagePanel::reset)
+ZT_REGISTER_HOOK_TABLE(WebStagePanel::Hooks, WebStagePanel::hooks(), defaultHooks())

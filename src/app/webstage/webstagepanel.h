@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,8 @@ public:
         std::function<int()> cameraPermission; // DisplayBoxLive's code
         std::function<int()> cameraCount;
         std::function<QDate()> today;
+
+        ZT_HOOK_TABLE(Hooks, banLine, birthDayLine, cameraPermission, cameraCount, today)
     };
     static Hooks& hooks();
 

@@ -47,6 +47,8 @@ void installBroadcastKinds(ZT* app)
     kinds.isRecordAllow = &AppStateSettings::isRecordAllow;
     kinds.setRecordAllow = &AppStateSettings::setIsRecordAllow;
     kinds.streamKey = &AppStateSettings::streamKey;
+    // A studio stream shown in the own room becomes the room's preview on the site.
+    kinds.updateGDPreview = &Previewer::updateGDPreview;
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
     // The own studio stream's frames become the broadcast's preview, uploaded as the camera's.
     kinds.updateGDPreview = &Previewer::updateGDPreview;

@@ -17,6 +17,7 @@
 #include "layout/chat/stickerstable.h"
 #include "layout/chat/ztchat.h"
 #include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
 #include "ui/smarttext.h"
 #include "user/usercallbacks.h"
 #include "utils/functionutils.h"
@@ -33,6 +34,10 @@ void installTextHooks()
     text.stickerPicture = &StickersTable::getStickerClass;
     text.openWatch = [](QObject* b) {
         PopUpNavigator::open(QStringLiteral("PopUpWatchAccept"), {{"broadcast", object(b)}});
+    };
+    // A watch link sent without its broadcast: the user's public one when it is clicked.
+    text.publicBroadcastOf = [](const QString& userId) -> QObject* {
+        return Broadcasts::getPublicBroadcastByUid(userId);
     };
     // The start announcement's link: the show's details, the own user's show too.
     text.openShow = [](QObject* show) {

@@ -60,6 +60,7 @@ ChatRoom::Services& ChatRoom::services()
 void ChatRoom::resetServices() { services() = defaultServices(); }
 
 ZT_STATIC_RESET(ChatRoom::resetServices)
+ZT_REGISTER_HOOK_TABLE(ChatRoom::Services, ChatRoom::services(), defaultServices())
 
 ChatRoom::ChatRoom(const QString& id, const QString& title, QObject* parent)
     : QObject(parent)

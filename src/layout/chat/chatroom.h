@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -59,6 +60,8 @@ public:
     {
         std::function<void(const QString& popupClass, const QVariantMap& fields)> openPopup;
         std::function<void(QObject* service)> showTVService;
+
+        ZT_HOOK_TABLE(Services, openPopup, showTVService)
     };
     static Services& services();
     static void resetServices();

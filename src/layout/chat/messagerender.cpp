@@ -92,6 +92,7 @@ MessageRender::Services& MessageRender::services()
 void MessageRender::resetServices() { services() = defaultServices(); }
 
 ZT_STATIC_RESET(MessageRender::resetServices)
+ZT_REGISTER_HOOK_TABLE(MessageRender::Services, MessageRender::services(), defaultServices())
 
 MessageRender::MessageRender(int type, QObject* parent)
     : SmartText(type, parent)

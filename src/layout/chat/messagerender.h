@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include "ui/smarttext.h"
 
 #include <QPointer>
@@ -62,6 +63,8 @@ public:
         // The owner of the room being watched (the quiz line's "nick").
         std::function<ZTUser*()> roomOwner;
         std::function<void(const QString& category, const QString& action, const QString& label, double value)> trackEvent;
+
+        ZT_HOOK_TABLE(Services, presentKind, foodKind, petFromFMS, openUnban, openClearEffect, roomOwner, trackEvent)
     };
     static Services& services();
     static void resetServices();

@@ -410,3 +410,4 @@ void ZTChat::reset()
 }
 
 ZT_STATIC_RESET(ZTChat::reset)
+ZT_REGISTER_HOOK_TABLE(ZTChat::Hooks, ZTChat::hooks(), ZTChat::Hooks{})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include "platform/clock/timers.h"
 
 #include <QHash>
@@ -77,6 +78,8 @@ public:
     {
         std::function<void(const QString& state)> setTabBarState;
         std::function<void(ZTChatMessage* message)> editMessage;
+
+        ZT_HOOK_TABLE(Hooks, setTabBarState, editMessage)
     };
     static Hooks& hooks();
 

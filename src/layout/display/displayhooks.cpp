@@ -36,3 +36,4 @@ DisplayHooks& DisplayHooks::get()
 void DisplayHooks::reset() { get() = defaults(); }
 
 ZT_STATIC_RESET(DisplayHooks::reset)
+ZT_REGISTER_HOOK_TABLE(DisplayHooks, DisplayHooks::get(), defaults())

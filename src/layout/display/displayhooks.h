@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/hooktable.h"
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -50,6 +51,11 @@ struct DisplayHooks
     std::function<void(int roundNum)> newRound;
     // The room's boxes went full screen, or came back (the application's flag follows).
     std::function<void(bool on)> videoFullScreenChanged;
+
+    ZT_HOOK_TABLE(DisplayHooks, playPublicSound, isRecordAllow, ownBroadcastStarted, showBroadcastStats, lastGameId,
+                  youtubeStarted, addSubCamMessage, hideWaitResponseSubCam, showAddMeInvite, showRemoveMeInvite,
+                  selectBroadcastType, openGames, showBroadcastDescription, changeBroadcastTitle, showTimeTable,
+                  newRound, videoFullScreenChanged)
 
     static DisplayHooks& get();
     static void reset();

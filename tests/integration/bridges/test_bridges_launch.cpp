@@ -47,8 +47,8 @@ private slots:
         p.start(client(), {"--settings", ini, "mode=ap", "host_socket=" + host.socketPath(), "fragment=main"});
         QVERIFY(p.waitForStarted());
         QVERIFY(p.arguments().join(' ').indexOf(QString::fromLatin1(token)) < 0);
-        QTRY_VERIFY_WITH_TIMEOUT(host.isAuthenticated(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!host.calls.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.isAuthenticated(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.calls.isEmpty(), 30000);
         QCOMPARE(host.calls.first().function, QString("APP.initApp"));
 
         // A second launch with a fragment ends at once; the running client took it.

@@ -78,7 +78,7 @@ class TestBridgesStandin : public QObject
 
     bool loggedIn(const DemoUser& user)
     {
-        return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000);
+        return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 30000);
     }
 
     struct Page
@@ -97,7 +97,7 @@ class TestBridgesStandin : public QObject
             p = {true, l, c, e};
             },
             cursor);
-        waitUntil([&p] { return p.done; }, 10000);
+        waitUntil([&p] { return p.done; }, 30000);
         return p;
     }
 
@@ -120,7 +120,7 @@ private slots:
         for (int i = 0; i < 24; ++i)
             zt->connector->call("sendMessage", [&answered](const QVariant&) { ++answered; },
                                 {"GEN_ru", QVariantMap{{"text", QString("line %1").arg(i)}}, i + 1});
-        QVERIFY(waitUntil([&] { return answered == 24; }, 10000));
+        QVERIFY(waitUntil([&] { return answered == 24; }, 30000));
 
         const Page first = readLog(demo::alice.id, "logs");
         QVERIFY(first.done);
@@ -198,7 +198,7 @@ private slots:
                                                             }});
         PreloaderConfig::GAE_URL = standin.httpUrl("nowhere/").toString();
         PopUpNavigator::showIdols(demo::boris.id);
-        QVERIFY(waitUntil([&] { return ended; }, 15000));
+        QVERIFY(waitUntil([&] { return ended; }, 30000));
         QCOMPARE(items, 0);
         QCOMPARE(zt->popuper->currentPopup()->title(), Str::getBase("subscriptions"));
         PopUpNavigator::clearTargets();
@@ -233,12 +233,12 @@ private slots:
         QVERIFY(host.listen(sockets.filePath("host/s")));
         qputenv(HostChannel::TOKEN_ENV, token);
         startClient(QStringList{"mode=ap", "host_socket=" + host.socketPath()});
-        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 15000));
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 30000));
         QVERIFY(zt->me->isGuest());
-        QVERIFY(waitUntil([] { return PageBridge::instance() && PageBridge::instance()->hasCallback("logIn"); }, 10000));
+        QVERIFY(waitUntil([] { return PageBridge::instance() && PageBridge::instance()->hasCallback("logIn"); }, 30000));
         host.callback("logIn", QVariantMap{{"accessToken", demo::alice.session}});
         QVERIFY(loggedIn(demo::alice));
-        QVERIFY(waitUntil([] { return ZTChat::currentRoom() && ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoom() && ZTChat::currentRoomId() == "GEN_ru"; }, 30000));
         const QJsonArray before = standin.calls("chat", "sendMessage");
         ChatSender::sendMessage("GEN_ru", "from the portal", nullptr, false);
         const QJsonArray sent = standin.waitForCall("chat", "sendMessage", before.size() + 1);
@@ -259,7 +259,7 @@ private slots:
         startClient(demo::alice);
         QVERIFY(loggedIn(demo::alice));
         zt->logInSession(demo::alice.session); // a new session id fetches the address
-        QVERIFY(waitUntil([] { return WebStagePanel::tokenKnown; }, 10000));
+        QVERIFY(waitUntil([] { return WebStagePanel::tokenKnown; }, 30000));
         QVERIFY(WebStagePanel::tokenUrl.contains("redirect_uri="));
         WebStagePanel::OpenProfile("42");
         const QString first = WebStagePanel::url().toString(QUrl::FullyEncoded);

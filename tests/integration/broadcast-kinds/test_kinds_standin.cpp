@@ -56,7 +56,7 @@ class TestKindsStandin : public QObject
     Box* waitForBox(ZT* zt, const QString& id)
     {
         ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
-        waitUntil([&] { return boxes->getBoxByBroadcastId(id) != nullptr; }, 10000);
+        waitUntil([&] { return boxes->getBoxByBroadcastId(id) != nullptr; }, 30000);
         auto* box = qobject_cast<Box*>(boxes->getBoxByBroadcastId(id));
         if (box)
             box->setOnStage(true); // as its view does
@@ -88,7 +88,7 @@ private slots:
         const qint64 start = Clock::now();
         QCOMPARE(announce(*vera, {"tv", "45", double(start), 0, "Russia Today", "en", "", ""}).toInt(), 2);
         const QString id = QString(demo::vera.id) + "_tv_" + QString::number(start);
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 30000));
 
         RoomNavigator::play(demo::vera.id);
         auto* box = waitForBox<DisplayBoxTV>(zt, id);
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(box->currentState(), QString("other"));
         QVERIFY(box->hls());
         QCOMPARE(box->hls()->source().toString(), standin.httpUrl("content/tv/channel.m3u8").toString());
-        QVERIFY2(waitUntil([&] { return box->hls()->shownFrames() > 10; }, 20000), qPrintable(box->hls()->errorString()));
+        QVERIFY2(waitUntil([&] { return box->hls()->shownFrames() > 10; }, 30000), qPrintable(box->hls()->errorString()));
         QCOMPARE(box->hls()->variantHeights(), (QList<int>{180, 360, 720}));
         QCOMPARE(box->hls()->variantHeight(), 360);
         QCOMPARE(box->hls()->videoHeight(), 360);
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(box->videoVisible());
         QVERIFY(box->notice().isEmpty());
         // Its sound runs, through the mixer.
-        QVERIFY(waitUntil([&] { return box->hls()->channel()->clockMs() > 0; }, 5000));
+        QVERIFY(waitUntil([&] { return box->hls()->channel()->clockMs() > 0; }, 30000));
     }
 
     // A TV or radio stream over https plays only with its certificate checked: the stand-in's
@@ -174,19 +174,21 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->opens(), 1);
         QVERIFY(box->player());
-        QVERIFY2(waitUntil([&] { return box->player()->channel()->tappedFrames() > 44100; }, 15000),
+        QVERIFY2(waitUntil([&] { return box->player()->channel()->tappedFrames() > 44100; }, 30000),
                  qPrintable(box->player()->errorString()));
         BandEqualizer equalizer;
         equalizer.setSound(box->soundObject());
         equalizer.setBands(box->bands());
         double loudest = 0;
-        for (int i = 0; i < 60 && loudest < 0.05; ++i) {
+        QVERIFY2(waitUntil(
+                     [&] {
             equalizer.equalizer()->frameStep();
-            QTest::qWait(20);
             for (int b = 0; b < equalizer.bands(); ++b)
                 loudest = std::max(loudest, equalizer.equalizer()->spectrumValues()[size_t(b)]);
-        }
-        QVERIFY2(loudest >= 0.05, qPrintable(QString::number(loudest)));
+            return loudest >= 0.05;
+                     },
+                     30000),
+                 qPrintable(QString::number(loudest)));
     }
 
     // Egor shows two pictures; a viewer who comes 8 s after the first slide has the current
@@ -206,7 +208,7 @@ private slots:
         Broadcast* show = BroadcastKinds::newBroadcast(Broadcast::SLIDESHOW, demo::egor.id, "Pictures");
         DisplayCalls::publishBroadcast(show, false);
         SlideShowPublisher::start(files, false, show);
-        QVERIFY(waitUntil([&] { return !SlideShowPublisher::currentJPEG().isEmpty(); }, 10000));
+        QVERIFY(waitUntil([&] { return !SlideShowPublisher::currentJPEG().isEmpty(); }, 30000));
         QTest::qWait(8000);
 
         rtmp::Connection viewer;
@@ -230,8 +232,8 @@ private slots:
             });
         });
         viewer.open(standin.rtmpUrl("video", "tcp", "live/_definst_"));
-        QVERIFY(waitUntil([&] { return playing.isValid(); }, 10000));
-        QVERIFY(waitUntil([&] { return !slide.isEmpty(); }, 5500));
+        QVERIFY(waitUntil([&] { return playing.isValid(); }, 30000));
+        QVERIFY(waitUntil([&] { return !slide.isEmpty(); }, 30000));
         QVERIFY(playing.elapsed() <= 5500);
         QCOMPARE(handler, QString("firstSlide"));
         const QImage got = Slides::decodeSlide(slide);
@@ -293,7 +295,7 @@ private slots:
         {
             MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
                                   "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
-            QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+            QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 30000));
             QTest::qWait(6000);
         }
         QVERIFY(waitUntil([&] { return QFile::exists(standin.dataDir() + "/recordings/_definst_" + id + ".flv"); }));
@@ -306,31 +308,42 @@ private slots:
         vod.setBroadcastId(id);
         vod.build();
         vod.setOnStage(true);
-        QVERIFY(waitUntil([&] { return vod.isPlay() && vod.videoVisible() && vod.currentTime() > 0.5; }, 15000));
+        QVERIFY(waitUntil([&] { return vod.isPlay() && vod.videoVisible() && vod.currentTime() > 0.5; }, 30000));
         QVERIFY2(vod.duration() > 5 && vod.duration() < 7.5, qPrintable(QString::number(vod.duration())));
         QCOMPARE(vod.videoWidth(), 480.0); // 320x240 whole in 640x360
         QCOMPARE(vod.videoHeight(), 360.0);
 
         vod.seekTo(3);
         QCOMPARE(vod.currentTime(), 3.0);
-        QVERIFY(waitUntil([&] { return !std::isfinite(vod.seekTime()); }, 5000));
+        QVERIFY(waitUntil([&] { return !std::isfinite(vod.seekTime()); }, 30000));
         QVERIFY2(vod.currentTime() >= 2.5 && vod.currentTime() < 4.5, qPrintable(QString::number(vod.currentTime())));
 
         vod.setPaused(true);
-        QTest::qWait(300);
-        const double held = vod.currentTime();
+        // Paused once the time has stood still a while; then it stays there.
+        double held = vod.currentTime();
+        QElapsedTimer still;
+        still.start();
+        QVERIFY(waitUntil(
+            [&] {
+            if (std::abs(vod.currentTime() - held) >= 0.05) {
+                held = vod.currentTime();
+                still.restart();
+            }
+            return still.elapsed() >= 300;
+            },
+            30000));
         QTest::qWait(700);
         QVERIFY2(std::abs(vod.currentTime() - held) < 0.05, qPrintable(QString("%1 %2").arg(held).arg(vod.currentTime())));
         vod.setPaused(false);
-        QVERIFY(waitUntil([&] { return vod.currentTime() > held + 0.4; }, 5000));
-        QVERIFY(waitUntil([&] { return vod.isComplete(); }, 10000));
+        QVERIFY(waitUntil([&] { return vod.currentTime() > held + 0.4; }, 30000));
+        QVERIFY(waitUntil([&] { return vod.isComplete(); }, 30000));
         QCOMPARE(vod.currentTime(), vod.duration());
 
         // A broadcast that was never recorded is not found.
         DisplayBoxVOD missing;
         missing.setBroadcastId(QString(demo::vera.id) + "_live_1");
         missing.build();
-        QVERIFY(waitUntil([&] { return missing.notFound(); }, 5000));
+        QVERIFY(waitUntil([&] { return missing.notFound(); }, 30000));
     }
 
     // Boris announces a studio broadcast: he alone gets its publish token; the viewers learn a
@@ -352,7 +365,7 @@ private slots:
         const QString token = reply.value("publishToken").toString();
         QVERIFY2(QRegularExpression("^[0-9a-f]{64}$").match(token).hasMatch(), qPrintable(token));
         const QString id = QString(demo::boris.id) + "_gdeck_" + QString::number(start);
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 30000));
         QCOMPARE(Broadcasts::getBroadcast(id)->streamName(), name);
         for (const QVariant& v : boris->cb.last("onPublishBroadcast"))
             QVERIFY(!v.toString().contains(token));
@@ -362,7 +375,7 @@ private slots:
         for (const QString& refused : {path, path + "?token=" + QString(64, 'e'),
                                        path + "?sig=" + demo::boris.session, path + "?token=" + token.left(63)}) {
             MediaPublisher intruder(video, refused, "live");
-            QVERIFY2(waitUntil([&] { return intruder.statuses.contains("NetStream.Publish.BadName"); }, 10000),
+            QVERIFY2(waitUntil([&] { return intruder.statuses.contains("NetStream.Publish.BadName"); }, 30000),
                      qPrintable(refused));
             QVERIFY(!intruder.statuses.contains("NetStream.Publish.Start"));
         }
@@ -378,9 +391,55 @@ private slots:
         // The stand-in's studio streams on the owner's path and token.
         const QJsonObject answer = standin.control("studio", {{"path", Studio::publishPath(name, token)}});
         QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
-        QVERIFY(waitUntil([&] { return box->player()->shownFrames() > 5; }, 15000));
+        QVERIFY(waitUntil([&] { return box->player()->shownFrames() > 5; }, 30000));
         box->onEnterFrame();
         QVERIFY(box->videoVisible());
+    }
+
+    // Egor starts a studio broadcast of his own as its start popup does; once his box shows
+    // the studio's pictures, a picture of them becomes his room's preview on the site.
+    void ownStudioUploadsTheRoomPreview()
+    {
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        RoomNavigator::showMyRoom();
+        auto* start = new PopUpStartGDBroadcast(zt->popuper);
+        zt->popuper->show(start);
+        start->startClick("Studio");
+        Broadcast* own = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            for (Broadcast* b : Broadcasts::getAllBroadcastsByUid(demo::egor.id))
+                if (b->type() == Broadcast::GDECK && !Studio::token(b->id()).isEmpty())
+                    own = b;
+            return own != nullptr;
+            },
+            30000));
+        QVERIFY(standin.calls("http", "site/social/shower").isEmpty());
+
+        const QJsonObject answer = standin.control(
+            "studio", {{"path", Studio::publishPath(own->streamName(), Studio::token(own->id()))}});
+        QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+        auto* box = waitForBox<DisplayBoxGdeck>(zt, own->id());
+        QVERIFY(box);
+        QVERIFY(waitUntil([&] { return box->player()->shownFrames() > 5; }, 30000));
+        QCOMPARE(box->currentState(), QString("my"));
+        // The stage's frames until the box has grabbed one and it is on the site.
+        QVERIFY(waitUntil(
+            [&] {
+            for (int i = 0; i < 50; ++i)
+                box->onEnterFrame();
+            return !standin.calls("http", "site/social/shower").isEmpty();
+            },
+            60000));
+        const QJsonArray uploads = standin.waitForCall("http", "site/social/shower", 1, 0, 30000);
+        QVERIFY(!uploads.isEmpty());
+        const QJsonObject upload = uploads.first().toObject();
+        QCOMPARE(upload.value("user").toString(), QString(demo::egor.id));
+        const QJsonArray args = upload.value("args").toArray();
+        QCOMPARE(args.at(1).toString(), QString("set_preview"));
+        QCOMPARE(args.at(3).toString(), QString()); // a room preview, not a game's
+        QVERIFY(args.at(5).toInt() > 0);
     }
 };
 

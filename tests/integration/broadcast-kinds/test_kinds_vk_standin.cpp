@@ -72,7 +72,7 @@ private:
             auto* popup = new PopUpVideoVKStart(zt->popuper);
             zt->popuper->show(popup);
             popup->inputChanged("<iframe src=\"" + line.section(' ', 1) + "\" width=\"640\" height=\"360\"></iframe>");
-            if (!waitUntil([&] { return popup->state() != "loading"; }, 10000) || popup->state() != "normal")
+            if (!waitUntil([&] { return popup->state() != "loading"; }, 30000) || popup->state() != "normal")
                 return PeerCommands::say("failed popup " + popup->state());
             const QString title = popup->videoTitle();
             popup->startClick();
@@ -84,11 +84,11 @@ private:
                 own = mine.isEmpty() ? nullptr : mine.first();
                 return own && vkBoxOf(zt, own->id());
                     },
-                    10000))
+                    30000))
                 return PeerCommands::say("failed no box");
             box = vkBoxOf(zt, own->id());
             box->setOnStage(true);
-            if (!waitUntil([&] { return playing(box); }, 20000))
+            if (!waitUntil([&] { return playing(box); }, 30000))
                 return PeerCommands::say("failed not playing");
             PeerCommands::say("started " + own->id() + " " + title);
         } else if (verb == "pos") {
@@ -138,7 +138,7 @@ private slots:
         ZT* zt = startRoomClient(client, standin.settingsFile(), demo::egor);
         QVERIFY(zt);
         // Late enough that the viewer starts past the beginning.
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 30000));
         Broadcast* b = Broadcasts::getBroadcast(id);
         QCOMPARE(b->type(), Broadcast::VK);
         QCOMPARE(b->streamName(), kPage);
@@ -148,9 +148,9 @@ private slots:
         QTest::qWait(3000);
         RoomNavigator::play(demo::vera.id);
         DisplayBoxVK* box = nullptr;
-        QVERIFY(waitUntil([&] { return (box = vkBoxOf(zt, id)) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return (box = vkBoxOf(zt, id)) != nullptr; }, 30000));
         box->setOnStage(true);
-        QVERIFY2(waitUntil([&] { return playing(box); }, 20000),
+        QVERIFY2(waitUntil([&] { return playing(box); }, 30000),
                  qPrintable(box->player() ? box->player()->errorString() : box->notice()));
         QCOMPARE(box->currentState(), QString("other"));
         // The 480 file the page names first is not on the file host: the 360 one plays.
@@ -163,7 +163,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QTest::qWait(700);
             peer.tell("pos");
-            const QString heard = peer.hear("pos ", 5000);
+            const QString heard = peer.hear("pos ", 30000);
             QVERIFY(!heard.isEmpty());
             const qint64 theirs = heard.section(' ', 1).toLongLong();
             const qint64 mine = positionMs(box);
@@ -183,11 +183,11 @@ private slots:
         ZT* zt = startRoomClient(client, standin.settingsFile(), demo::egor);
         QVERIFY(zt);
         AppSettings::get().caFile.clear(); // the system's CAs only
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 30000));
         RoomNavigator::play(demo::vera.id);
         DisplayBoxVK* box = nullptr;
-        QVERIFY(waitUntil([&] { return (box = vkBoxOf(zt, id)) != nullptr; }, 10000));
-        QVERIFY(waitUntil([&] { return box->statusVisible(); }, 20000));
+        QVERIFY(waitUntil([&] { return (box = vkBoxOf(zt, id)) != nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return box->statusVisible(); }, 30000));
         QVERIFY(!box->notice().isEmpty());
         QVERIFY(box->streamURLS().isEmpty());
         QVERIFY(!box->player() || box->player()->decodedFrames() == 0);

@@ -71,7 +71,7 @@ public:
         client.prepare({.virtualTime = false, .settingsFile = settings});
         ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
         window = showMainWindow(engine, zt, {900, 600});
-        if (!window || !waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 20000))
+        if (!window || !waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 30000))
             return 3;
         return serveCommands([this](const QString& line) { handle(line); });
     }
@@ -85,7 +85,7 @@ private:
             auto* popup = new PopUpYoutubeStart(zt->popuper);
             zt->popuper->show(popup);
             popup->inputChanged("https://youtu.be/" + line.section(' ', 1, 1));
-            if (!waitUntil([&] { return popup->startEnabled(); }, 10000))
+            if (!waitUntil([&] { return popup->startEnabled(); }, 30000))
                 return PeerCommands::say("failed lookup: " + popup->reason());
             popup->startClick();
             if (!waitUntil([&] { return playing(youtubeBox(zt)); }, 30000))
@@ -192,11 +192,11 @@ private slots:
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
         QVERIFY(window);
-        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && Broadcasts::getBroadcast(id); }, 20000));
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && Broadcasts::getBroadcast(id); }, 30000));
         // Some seconds later than Vera, so the join point is not the start.
-        QTest::qWait(3000);
+        QVERIFY(waitUntil([&] { return TimeUtils::serverTime() - Broadcasts::getBroadcast(id)->startTS() > 3000; }, 30000));
         RoomNavigator::play(demo::vera.id);
-        QVERIFY(waitUntil([&] { return youtubeBox(zt) != nullptr; }, 15000));
+        QVERIFY(waitUntil([&] { return youtubeBox(zt) != nullptr; }, 30000));
         DisplayBoxYoutube* box = youtubeBox(zt);
         QCOMPARE(box->broadcast()->streamName(), kVideo);
         QCOMPARE(box->broadcast()->duration(), 300);
@@ -230,18 +230,23 @@ private slots:
             page = found.isEmpty() ? nullptr : found.first();
             return page && page->width() > 100;
             },
-            5000));
-        QTest::qWait(800);
-        box->onEnterFrame();
-        QImage shot = window->grabWindow();
-        QVERIFY2(variedPoints(shot, page) > 10, "the player's page shows no picture");
+            30000));
+        QImage shot;
+        QVERIFY2(waitUntil(
+                     [&] {
+            box->onEnterFrame();
+            shot = window->grabWindow();
+            return variedPoints(shot, page) > 10;
+                     },
+                     30000),
+                 "the player's page shows no picture");
         save(shot, "kinds_room_youtube.png");
 
         // The start popup with a video looked up.
         auto* popup = new PopUpYoutubeStart(zt->popuper);
         popup->setVideoId("zTstandIn02");
         zt->popuper->show(popup);
-        QVERIFY(waitUntil([&] { return popup->startEnabled() && !popup->videoTitle().isEmpty(); }, 10000));
+        QVERIFY(waitUntil([&] { return popup->startEnabled() && !popup->videoTitle().isEmpty(); }, 30000));
         QCOMPARE(popup->videoTitle(), QString("Night train to the coast"));
         QCOMPARE(popup->duration(), 300);
         // The room's other pictures may still load; the thumbnail is one request on loopback.

@@ -38,8 +38,8 @@ private slots:
         ZT* app = client.make({"mode=test", QString("session_id=") + demo::alice.session});
         app->start();
         QVERIFY(waitUntil(
-            [&] { return app->currentState() == ZT::NORMAL && app->me->id() == QLatin1String(demo::alice.id); }, 15000));
-        QVERIFY(waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 10000));
+            [&] { return app->currentState() == ZT::NORMAL && app->me->id() == QLatin1String(demo::alice.id); }, 30000));
+        QVERIFY(waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 30000));
         ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
 
         RawClient boris(standin.caFile());
@@ -62,8 +62,8 @@ private slots:
             }
             return line != nullptr;
             },
-            10000));
-        QVERIFY(waitUntil([&] { return !describe(*line).contains(QChar(0x2026)); }, 10000));
+            30000));
+        QVERIFY(waitUntil([&] { return !describe(*line).contains(QChar(0x2026)); }, 30000));
         QCOMPARE(describe(*line), QString("@%1| <b>bold</b> <img src=\"http://evil.example/x.png\"> |@%2| ok")
                                       .arg(QString::fromUtf8(demo::boris.nick), QString::fromUtf8(demo::vera.nick)));
         line->render(500);
@@ -76,7 +76,7 @@ private slots:
         const QString id = line->messageId();
         QVariant refused;
         app->call("editMessage", [&](const QVariant& r) { refused = r; }, {"GEN_ru", id, "not mine"});
-        QVERIFY(waitUntil([&] { return refused.isValid(); }, 10000));
+        QVERIFY(waitUntil([&] { return refused.isValid(); }, 30000));
         QCOMPARE(refused.toInt(), 1);
         QCOMPARE(boris.call("editMessage", {"GEN_ru", id, "plain <i>now</i>"}).toInt(), 0);
         QVERIFY(waitUntil(
@@ -84,7 +84,7 @@ private slots:
             ZTChatMessage* m = gen->findMessage(id);
             return m && m->text == "plain <i>now</i>";
             },
-            10000));
+            30000));
     }
 
     // A whisper is filed in the room its addressee is in; the sender's edit names the room

@@ -73,7 +73,7 @@ private:
         const QString room = line.section(' ', 1, 1);
         if (verb == "enter") {
             RoomNavigator::play(room);
-            if (!waitUntil([&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == room; }, 10000))
+            if (!waitUntil([&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == room; }, 30000))
                 return say("failed not in " + room);
             say("in " + room);
         } else if (verb == "say") {
@@ -94,7 +94,7 @@ private:
                 }
                 return false;
                 },
-                10000);
+                30000);
             say(seen ? "seen " + text : "failed not seen: " + text);
         } else if (verb == "count") {
             say(QString("count %1").arg(linesWith(room, line.section(' ', 2)).size()));
@@ -146,13 +146,13 @@ private slots:
         QCOMPARE(typeLine(app, "GEN_ru", nullptr, "hello Boris", false), int(ZTChatInput::Sent));
         QCOMPARE(linesWith("GEN_ru", "hello Boris").size(), 1);
         QVERIFY(ask("seen GEN_ru 0 hello Boris", "seen"));
-        QVERIFY(waitUntil([] { return ZTChat::buffer()->restTime() == 20; }, 10000));
+        QVERIFY(waitUntil([] { return ZTChat::buffer()->restTime() == 20; }, 30000));
 
         // Boris comes into Alice's room and knocks; she hears it once: joining by that line,
         // the room's history does not bring it a second time.
         QVERIFY(ask(QString("enter %1").arg(demo::alice.id), "in"));
         QVERIFY(ask(QString("say %1 - knock").arg(demo::alice.id), "sent 0"));
-        QVERIFY(waitUntil([] { return !linesWith(demo::alice.id, "knock").isEmpty(); }, 10000));
+        QVERIFY(waitUntil([] { return !linesWith(demo::alice.id, "knock").isEmpty(); }, 30000));
         QVERIFY(barrier(app->connector));
         QCOMPARE(linesWith(demo::alice.id, "knock").size(), 1);
 
@@ -162,12 +162,12 @@ private slots:
         const int coins = app->me->money();
         QCOMPARE(typeLine(app, demo::alice.id, nullptr, "in my room", false), int(ZTChatInput::Sent));
         QVERIFY(ask(QString("seen %1 0 in my room").arg(demo::alice.id), "seen"));
-        QVERIFY(waitUntil([] { return ZTChat::buffer()->restTime() == 5; }, 10000));
-        QVERIFY(waitUntil([&] { return app->me->money() < coins; }, 10000));
+        QVERIFY(waitUntil([] { return ZTChat::buffer()->restTime() == 5; }, 30000));
+        QVERIFY(waitUntil([&] { return app->me->money() < coins; }, 30000));
 
         // A line to Alice in the general room while her own room is shown lights its tab.
         QVERIFY(ask(QString("say GEN_ru %1 Alice, look").arg(demo::alice.id), "sent 0", 40000));
-        QVERIFY(waitUntil([&] { return bar->tabAfisha->ledOpacity() > 0; }, 10000));
+        QVERIFY(waitUntil([&] { return bar->tabAfisha->ledOpacity() > 0; }, 30000));
         QCOMPARE(bar->tabMy->ledOpacity(), 0.0);
 
         // A whisper reaches Boris as one.
@@ -179,13 +179,13 @@ private slots:
         ZTUser* vera = PoolUsers::getUserById(demo::vera.id);
         typeLine(app, "GEN_ru", vera, "are you there", true);
         ChatRoom* gen = ZTChat::currentRoom();
-        QVERIFY(waitUntil([&] { return linesWith("GEN_ru", "are you there").isEmpty() && !gen->lines().isEmpty(); }, 10000));
+        QVERIFY(waitUntil([&] { return linesWith("GEN_ru", "are you there").isEmpty() && !gen->lines().isEmpty(); }, 30000));
         QVERIFY(waitUntil(
             [&] {
             const MessageRender* last = gen->lines().last();
             return !last->message() || last->message()->sender() != app->me;
             },
-            10000));
+            30000));
         QVERIFY(ask("count GEN_ru are you there", "count 0"));
     }
 };

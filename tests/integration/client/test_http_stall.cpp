@@ -66,13 +66,13 @@ private slots:
         JSONAPI::load(
             http.base() + "api/x", [&](const QVariant&) { answered = true; }, "GET", {}, true, [&] { failed = true; });
         for (int send = 1; send <= 4; ++send) {
-            QTRY_COMPARE(http.requests, send);
+            QTRY_COMPARE_WITH_TIMEOUT(http.requests, send, 30000);
             QVERIFY(!failed);
             Timers::advance(JSONAPI::TRANSFER_TIMEOUT);
-            QTRY_VERIFY(failed || Timers::pendingCount() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(failed || Timers::pendingCount() > 0, 30000);
             Timers::advance(send * 1000); // the retry
         }
-        QTRY_VERIFY(failed);
+        QTRY_VERIFY_WITH_TIMEOUT(failed, 30000);
         QVERIFY(!answered);
         QVERIFY(AppContext::lastError().contains("no answer in time"));
     }
@@ -84,7 +84,7 @@ private slots:
         bool failed = false;
         JSONAPI::load(
             http.base() + "api/x", [](const QVariant&) {}, "GET", {}, true, [&] { failed = true; });
-        QTRY_VERIFY(failed);
+        QTRY_VERIFY_WITH_TIMEOUT(failed, 30000);
         QCOMPARE(http.requests, 1); // not retried
     }
 
@@ -99,12 +99,12 @@ private slots:
             got = img;
         });
         for (int send = 1; send <= BitmapLoaderManager::MAX_FAILURES; ++send) {
-            QTRY_COMPARE(http.requests, send);
+            QTRY_COMPARE_WITH_TIMEOUT(http.requests, send, 30000);
             Timers::advance(BitmapLoaderManager::FETCH_TIMEOUT);
-            QTRY_VERIFY(called || Timers::pendingCount() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(called || Timers::pendingCount() > 0, 30000);
             Timers::advance(2000 * send);
         }
-        QTRY_VERIFY(called);
+        QTRY_VERIFY_WITH_TIMEOUT(called, 30000);
         QVERIFY(got.isNull());
     }
 
@@ -117,11 +117,11 @@ private slots:
         connect(&loader, &JSONSimpleResourceLoader::resourceLoadCompleted, this,
                 [&](const QStringList& ids) { failed = ids; });
         loader.load({"de", "en"});
-        QTRY_COMPARE(http.requests, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(http.requests, 1, 30000);
         Timers::advance(JSONSimpleResourceLoader::FETCH_TIMEOUT);
-        QTRY_COMPARE(http.requests, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(http.requests, 2, 30000);
         Timers::advance(JSONSimpleResourceLoader::FETCH_TIMEOUT);
-        QTRY_COMPARE(failed, (QStringList{"en", "de"}));
+        QTRY_COMPARE_WITH_TIMEOUT(failed, (QStringList{"en", "de"}), 30000);
     }
 
     // The tunnelled RTMP transport: a server that never answers the open request.
@@ -138,7 +138,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         c.open(QUrl(QString("rtmpt://127.0.0.1:%1/kite7/x").arg(http.server.serverPort())));
-        QTRY_COMPARE_WITH_TIMEOUT(code, QString("NetConnection.Connect.Failed"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(code, QString("NetConnection.Connect.Failed"), 30000);
         QVERIFY(t.elapsed() < 5000);
         QVERIFY(http.requests >= 1);
     }

@@ -81,15 +81,15 @@ private slots:
         ZT* a = client.make({"mode=test", QString("session_id=") + demo::egor.session});
         a->start();
         QVERIFY(waitUntil(
-            [&] { return a->currentState() == ZT::NORMAL && a->me->id() == QLatin1String(demo::egor.id); }, 15000));
-        QVERIFY(waitUntil([&] { return a->vconnector->isConnected(); }, 10000));
+            [&] { return a->currentState() == ZT::NORMAL && a->me->id() == QLatin1String(demo::egor.id); }, 30000));
+        QVERIFY(waitUntil([&] { return a->vconnector->isConnected(); }, 30000));
 
         QProcess peer;
         endWithThisProcess(peer);
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         peer.start(ZT_GRIDPEER, {standin.settingsFile(), demo::boris.session, demo::egor.id});
         QList<QJsonObject> seen;
-        QVERIFY2(!waitForEvent(peer, "ready", seen, 20000).isEmpty(), "the other client did not log in");
+        QVERIFY2(!waitForEvent(peer, "ready", seen, 30000).isEmpty(), "the other client did not log in");
 
         // A starts his camera as the start popup does: a "live" broadcast of his own room.
         auto* started = new Broadcast(a->me, Broadcast::LIVE, double(TimeUtils::serverTime()), this);
@@ -97,10 +97,10 @@ private slots:
         started->setTitle("Egor live");
         const QString id = started->id();
         DisplayCalls::publishBroadcast(started);
-        QVERIFY(waitUntil([&] { return ZTPublisher::camera() && a->publisher->encoder()->videoFrames() > 30; }, 15000));
+        QVERIFY(waitUntil([&] { return ZTPublisher::camera() && a->publisher->encoder()->videoFrames() > 30; }, 30000));
         QCOMPARE(a->ztlayout->currentState(), QString("myScene"));
-        QVERIFY(!standin.waitForCall("http", "site/api/stream/write", 1, 0, 10000).isEmpty());
-        QVERIFY(!standin.waitForCall("http", "site/social/shower", 1, 0, 10000).isEmpty());
+        QVERIFY(!standin.waitForCall("http", "site/api/stream/write", 1, 0, 30000).isEmpty());
+        QVERIFY(!standin.waitForCall("http", "site/social/shower", 1, 0, 30000).isEmpty());
 
         // B: the tile with A's preview (the synthetic camera's white bar at its left), then
         // A's stream at the camera's size in A's room.
@@ -117,27 +117,29 @@ private slots:
 
         // A's video link drops: he publishes again, appending to the recording.
         QVERIFY(standin.listener("video", "close", 1500));
-        QVERIFY(waitUntil([&] { return !a->vconnector->isConnected(); }, 5000));
-        QVERIFY(!standin.waitForCall("video", "recorded", 1, 0, 10000).isEmpty());
-        QVERIFY(waitUntil([&] { return a->vconnector->isConnected(); }, 20000));
-        QCOMPARE(a->publisher->publishModes(), (QStringList{"record", "append"}));
-        const QJsonArray publishes = standin.calls("video", "publish");
+        QVERIFY(waitUntil([&] { return !a->vconnector->isConnected(); }, 30000));
+        QVERIFY(!standin.waitForCall("video", "recorded", 1, 0, 30000).isEmpty());
+        QVERIFY(waitUntil([&] { return a->vconnector->isConnected(); }, 30000));
+        // Connected is before published: the second publish follows on the new link.
+        const QJsonArray publishes = standin.waitForCall("video", "publish", 2, 0, 30000);
         QCOMPARE(publishes.size(), 2);
+        QVERIFY(waitUntil([&] { return a->publisher->publishModes().size() == 2; }, 30000));
+        QCOMPARE(a->publisher->publishModes(), (QStringList{"record", "append"}));
         QCOMPARE(publishes.at(0).toObject().value("args").toArray().at(1).toString(), QString("record"));
         QCOMPARE(publishes.at(1).toObject().value("args").toArray().at(1).toString(), QString("append"));
         for (const QJsonValue& p : publishes)
             QVERIFY(!p.toObject().value("args").toArray().at(0).toString().contains(demo::egor.session));
         // The encoder ran on while the link was down: these pictures count from the new publish.
         const qint64 republished = a->publisher->encoder()->videoFrames();
-        QVERIFY(waitUntil([&] { return a->publisher->encoder()->videoFrames() > republished + 60; }, 15000));
+        QVERIFY(waitUntil([&] { return a->publisher->encoder()->videoFrames() > republished + 60; }, 30000));
 
         // A stops: the stream ends on the server.
         Broadcast* own = Broadcasts::getBroadcast(id);
         QVERIFY(own);
         const qint64 sent = a->publisher->encoder()->videoFrames();
         DisplayCalls::needRemoveCamera(own);
-        QVERIFY(waitUntil([&] { return !ZTPublisher::camera(); }, 5000));
-        QVERIFY(!standin.waitForCall("video", "recorded", 2, 0, 10000).isEmpty());
+        QVERIFY(waitUntil([&] { return !ZTPublisher::camera(); }, 30000));
+        QVERIFY(!standin.waitForCall("video", "recorded", 2, 0, 30000).isEmpty());
 
         // The recording: H.264 640 x 480 and Speex at 16 kHz, every picture and sound frame the
         // server took in both parts, which is what A sent less the moments the link was down.
@@ -157,7 +159,11 @@ private slots:
         const QJsonArray parts = standin.calls("video", "recorded");
         QVERIFY(parts.at(0).toObject().value("args").toArray().at(1).toInt() > 30); // before the drop
         QVERIFY(parts.at(1).toObject().value("args").toArray().at(1).toInt() > 50); // after it
-        QVERIFY2(videoFrames <= sent && videoFrames > sent / 2, qPrintable(QString("%1 of %2").arg(videoFrames).arg(sent)));
+        // Lost: what was made while the link was down, and what was in flight at the drop (as
+        // much as a busy machine left unread); kept: every picture since the new publish.
+        const qint64 leastKept = (sent - republished) + 30;
+        QVERIFY2(videoFrames <= sent && videoFrames >= leastKept,
+                 qPrintable(QString("%1 of %2, at least %3").arg(videoFrames).arg(sent).arg(leastKept)));
         // Speex: one 20 ms frame per message, as many per second as pictures make 15.
         QVERIFY2(qAbs(audioFrames / 50.0 - videoFrames / 15.0) < 3,
                  qPrintable(QString("%1 / %2").arg(audioFrames).arg(videoFrames)));

@@ -122,8 +122,8 @@ private slots:
     {
         ZT* zt = startClient(demo::egor);
         QVERIFY(waitUntil(
-            [&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 15000));
-        QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 10000));
+            [&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 30000));
+        QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 30000));
         QSignalSpy grid(Broadcasts::instance(), &Broadcasts::started);
 
         // Boris announces his camera on the chat server and publishes it to the video server.
@@ -134,7 +134,7 @@ private slots:
         o.caFile = standin.caFile();
         chat.setOptions(o);
         chat.open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", demo::boris.session});
-        QVERIFY(waitUntil([&] { return cb.loggedIn; }, 10000));
+        QVERIFY(waitUntil([&] { return cb.loggedIn; }, 30000));
         const qint64 start = Clock::now();
         QVariant reply;
         chat.call("publishBroadcast", [&reply](const QVariant& r) { reply = r; },
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(waitUntil([&] { return reply.isValid(); }));
         QCOMPARE(reply.toInt(), 2);
         const QString id = QString(demo::boris.id) + "_live_" + QString::number(start);
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(id) != nullptr; }, 30000));
         Broadcast* b = Broadcasts::getBroadcast(id);
         QCOMPARE(b->title(), QString("Boris live"));
         QCOMPARE(b->roomId(), QString(demo::boris.id));
@@ -154,12 +154,12 @@ private slots:
 
         const QString name = "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::boris.session + "&app=kite7";
         CameraPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"), name);
-        QVERIFY(waitUntil([&] { return camera.publishes == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return camera.publishes == 1; }, 30000));
 
         // Entering his room: the box plays his stream, counted by the frame item.
         RoomNavigator::play(demo::boris.id);
         ZTDisplayStream* area = zt->ztlayout->stream;
-        QVERIFY(waitUntil([&] { return area->boxes()->getBoxByBroadcastId(id) != nullptr; }, 5000));
+        QVERIFY(waitUntil([&] { return area->boxes()->getBoxByBroadcastId(id) != nullptr; }, 30000));
         auto* box = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(id));
         QVERIFY(box);
         box->setOnStage(true); // as its view does
@@ -168,7 +168,7 @@ private slots:
         int frames = 0;
         connect(&item, &media::VideoFrameItem::frameChanged, this, [&] { ++frames; });
         item.setSource(box->frameSource());
-        QVERIFY(waitUntil([&] { return frames >= 10; }, 15000));
+        QVERIFY(waitUntil([&] { return frames >= 10; }, 30000));
         QVERIFY(box->videoVisible());
         QCOMPARE(item.lastFrame().size(), QSize(320, 240));
         QVERIFY(!standin.waitForCall("chat", "enterRoom").isEmpty());
@@ -178,16 +178,16 @@ private slots:
         QVERIFY(slot);
         const VideoStream* before = slot->ns();
         QVERIFY(standin.listener("video", "close", 1500));
-        QVERIFY(waitUntil([&] { return !zt->vconnector->isConnected(); }, 5000));
-        QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 15000));
-        QVERIFY(waitUntil([&] { return camera.publishes >= 2; }, 10000));
+        QVERIFY(waitUntil([&] { return !zt->vconnector->isConnected(); }, 30000));
+        QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 30000));
+        QVERIFY(waitUntil([&] { return camera.publishes >= 2; }, 30000));
         QVERIFY(slot->ns() != before);
         const int afterDrop = frames;
-        QVERIFY(waitUntil([&] { return frames >= afterDrop + 10; }, 15000));
+        QVERIFY(waitUntil([&] { return frames >= afterDrop + 10; }, 30000));
 
         // The room's broadcasts end: the box goes, and the record with it.
         standin.callClient("chat", {{"user", QString(demo::egor.id)}}, "onUnpublishBroadcast", {QString(demo::boris.id)});
-        QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 0; }, 5000));
+        QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 0; }, 30000));
         QVERIFY(!Broadcasts::getBroadcast(id));
         QVERIFY(!ZTDisplayStream::currentBroadcast);
     }

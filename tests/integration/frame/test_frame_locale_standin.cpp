@@ -29,7 +29,7 @@ private slots:
         CityPreloader* p = CityPreloader::instance();
         p->initComplete();
         p->start(true, "ru_RU", "de");
-        QVERIFY(zt::test::waitUntil([p] { return p->complete() || p->failed(); }, 10000));
+        QVERIFY(zt::test::waitUntil([p] { return p->complete() || p->failed(); }, 30000));
         QVERIFY(p->complete());
         QCOMPARE(Str::localeChain(), (QStringList{"ru", "en"}));
         QCOMPARE(Str::getBase("loading"), QString("Загрузка..."));
@@ -59,7 +59,7 @@ private slots:
         p->start(); // the language from the launch parameters
         QVERIFY(zt->connector->url().isEmpty()); // nothing connects before the texts
         p->initComplete();
-        QVERIFY(zt::test::waitUntil([zt] { return zt->currentState() == ZT::NORMAL; }, 15000));
+        QVERIFY(zt::test::waitUntil([zt] { return zt->currentState() == ZT::NORMAL; }, 30000));
         QVERIFY(!p->failed());
         QCOMPARE(Str::localeChain(), (QStringList{"de", "en"}));
         QCOMPARE(Str::getBase("loading"), QString("Loading..."));

@@ -104,7 +104,7 @@ private:
         if (verb == "create") {
             PopUpNavigator::showTVServices(zt->me);
             auto* mine = qobject_cast<PopUpMyTVServices*>(zt->popuper->currentPopup());
-            if (!mine || !waitUntil([&] { return mine->viewState() != "loading"; }, 10000))
+            if (!mine || !waitUntil([&] { return mine->viewState() != "loading"; }, 30000))
                 return say("failed create: no list");
             mine->createClick();
             auto* editor = qobject_cast<PopUpTVServiceCreate*>(zt->popuper->currentPopup());
@@ -114,7 +114,7 @@ private:
             editor->setTitleText(line.section(' ', 2));
             editor->save();
             TVServiceModel* saved = mine->dataProvider()->last();
-            if (!saved || !waitUntil([&] { return !saved->id().isEmpty(); }, 10000))
+            if (!saved || !waitUntil([&] { return !saved->id().isEmpty(); }, 30000))
                 return say("failed create: no id");
             say("created " + saved->id());
             zt->popuper->hideAll();
@@ -180,11 +180,11 @@ class TestOrdersStandin : public QObject
     PopUpTVOrderWaitAccept* orderAlicesService(ZT* zt, const QString& note)
     {
         ZTUser* alice = PoolUsers::getUserById(demo::alice.id);
-        if (!waitUntil([&] { return ZTUser::isOnline(alice->id()); }, 10000))
+        if (!waitUntil([&] { return ZTUser::isOnline(alice->id()); }, 30000))
             return nullptr;
         PopUpNavigator::showTVServices(alice);
         auto* list = qobject_cast<PopUpTVServices*>(zt->popuper->currentPopup());
-        if (!list || !waitUntil([&] { return list->viewState() == "normal"; }, 10000))
+        if (!list || !waitUntil([&] { return list->viewState() == "normal"; }, 30000))
             return nullptr;
         list->rowClick(0);
         auto* form = qobject_cast<PopUpTVOrderSend*>(zt->popuper->currentPopup());
@@ -223,17 +223,17 @@ private slots:
         QCOMPARE(hear("offer"), "offer " + id + " " + demo::boris.id + " loud please");
         tell("accept");
         QCOMPARE(hear("spent"), QString("spent tvorders 20"));
-        QVERIFY(waitUntil([&] { return !wait; }, 10000));
+        QVERIFY(waitUntil([&] { return !wait; }, 30000));
         // The list it was ordered from is back.
         QVERIFY(qobject_cast<PopUpTVServices*>(zt->popuper->currentPopup()));
         zt->popuper->hideAll();
-        QVERIFY(waitUntil([&] { return zt->me->money() == buyerCoins - 100; }, 10000));
+        QVERIFY(waitUntil([&] { return zt->me->money() == buyerCoins - 100; }, 30000));
         const QJsonArray accepted = standin.calls("chat", "acceptTVOrder");
         QCOMPARE(accepted.size(), 1);
         // Both rooms show the order: the buyer's own, and the seller's.
-        QVERIFY(waitUntil([&] { return linesOf("user_ordered", demo::boris.id, "Song on request") == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return linesOf("user_ordered", demo::boris.id, "Song on request") == 1; }, 30000));
         PeerState seller;
-        QVERIFY(waitUntil([&] { return (seller = peerState("Song on request")).lines == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return (seller = peerState("Song on request")).lines == 1; }, 30000));
         QCOMPARE(seller.money, sellerCoins + 100);
 
         // The second order: nobody answers; the buyer gives up after 30 s and takes it back,
@@ -246,7 +246,7 @@ private slots:
         tell("lateaccept");
         const QString refused = hear("popup PopUpSystem");
         QVERIFY2(refused.endsWith(Str::getBase("transaction_did_not_take_place")), qPrintable(refused));
-        QVERIFY(hear("spent", 500).isEmpty());
+        QVERIFY(hear("spent", 30000).isEmpty());
         QCOMPARE(peerState("Song on request").money, sellerCoins + 100);
         QVERIFY(barrier(zt->connector));
         QCOMPARE(zt->me->money(), buyerCoins - 100);

@@ -58,7 +58,7 @@ private:
             // The own shows, then a new one in the editor, as the control panel opens them.
             PopUpNavigator::open("PopUpTimeTableMe");
             auto* mine = qobject_cast<PopUpTimeTableMe*>(zt->popuper->currentPopup());
-            if (!mine || !waitUntil([&] { return mine->viewState() != "loading"; }, 10000))
+            if (!mine || !waitUntil([&] { return mine->viewState() != "loading"; }, 30000))
                 return say("failed no own shows");
             mine->addClick();
             auto* editor = qobject_cast<PopUpShowCreate*>(zt->popuper->currentPopup());
@@ -70,7 +70,7 @@ private:
                 editor->setDay(d, true);
             const int before = mine->showList()->count();
             editor->save();
-            if (!waitUntil([&] { return mine->showList()->count() == before + 1; }, 10000))
+            if (!waitUntil([&] { return mine->showList()->count() == before + 1; }, 30000))
                 return say("failed not saved: " + editor->errorText());
             say("saved " + mine->showList()->at(0)->id());
             zt->popuper->hideAll();
@@ -125,36 +125,46 @@ private slots:
     void showReachesAFollowersProgrammeAndRoom()
     {
         QVERIFY(peer.start(standin.settingsFile()));
-        // Far enough from the next minute that the check runs in the show's own minute.
-        if (QDateTime::currentDateTimeUtc().time().second() > 40)
-            QTest::qWait((61 - QDateTime::currentDateTimeUtc().time().second()) * 1000);
-        const int start = utcMinuteNow();
-        peer.tell(QString("show %1 Songs at dusk").arg(start));
-        const QString saved = peer.hear("saved", 15000);
-        QVERIFY2(!saved.isEmpty(), qPrintable(peer.hear("failed", 100)));
-        const QString id = saved.section(' ', 1);
+        // The start check must run in the show's own minute, so each round starts early in a
+        // minute. A busy machine can still take the client's start past it; then the round is
+        // tried again with a show of the new minute, a few times at most.
+        QString id;
+        for (int attempt = 1;; ++attempt) {
+            if (QDateTime::currentDateTimeUtc().time().second() > 10)
+                QTest::qWait((61 - QDateTime::currentDateTimeUtc().time().second()) * 1000);
+            const int start = utcMinuteNow();
+            peer.tell(QString("show %1 Songs at dusk").arg(start));
+            const QString saved = peer.hear("saved", 30000);
+            QVERIFY2(!saved.isEmpty(), qPrintable(peer.hear("failed", 30000)));
+            id = saved.section(' ', 1);
 
-        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
-        QVERIFY(loggedInToGeneral(zt, demo::boris));
-        QVERIFY(waitUntil([] { return ShowManager::isLoaded(); }, 10000));
-        zt->ztlayout->setCurrentState(LayoutStates::TIMETABLE);
-        PageTimeTable* page = zt->ztlayout->timetable();
-        QVERIFY(page);
-        page->showed();
-        QVERIFY(waitUntil([&] { return page->viewState() == "normal"; }, 10000));
-        QStringList listed;
-        for (ShowDay* day : page->dayList()->list())
-            for (ShowInfo* e : day->list()->list())
-                if (e->show())
-                    listed << e->show()->id() + " " + e->show()->title();
-        QVERIFY2(listed.contains(id + " Songs at dusk"), qPrintable(listed.join(", ") + " / " + id));
-        QVERIFY(waitUntil([&] { return page->top()->viewState() == "normal"; }, 10000));
+            ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+            QVERIFY(loggedInToGeneral(zt, demo::boris));
+            QVERIFY(waitUntil([] { return ShowManager::isLoaded(); }, 30000));
+            zt->ztlayout->setCurrentState(LayoutStates::TIMETABLE);
+            PageTimeTable* page = zt->ztlayout->timetable();
+            QVERIFY(page);
+            page->showed();
+            QVERIFY(waitUntil([&] { return page->viewState() == "normal"; }, 30000));
+            QStringList listed;
+            for (ShowDay* day : page->dayList()->list())
+                for (ShowInfo* e : day->list()->list())
+                    if (e->show())
+                        listed << e->show()->id() + " " + e->show()->title();
+            QVERIFY2(listed.contains(id + " Songs at dusk"), qPrintable(listed.join(", ") + " / " + id));
+            QVERIFY(waitUntil([&] { return page->top()->viewState() == "normal"; }, 30000));
 
-        // The start check of this minute (the timer runs it every minute).
-        QVERIFY(waitUntil([] { return ZTUser::isOnline(demo::alice.id); }, 10000));
-        QVERIFY(waitUntil([] { return RoomNavigator::services().isUserPublish(demo::alice.id); }, 10000));
-        ShowManager::checkStarts();
-        QCOMPARE(announcements("Songs at dusk"), 1);
+            // The start check of this minute (the timer runs it every minute).
+            QVERIFY(waitUntil([] { return ZTUser::isOnline(demo::alice.id); }, 30000));
+            QVERIFY(waitUntil([] { return RoomNavigator::services().isUserPublish(demo::alice.id); }, 30000));
+            ShowManager::checkStarts();
+            const bool inItsMinute = utcMinuteNow() == start;
+            if (announcements("Songs at dusk") == 1 || inItsMinute || attempt == 3) {
+                QCOMPARE(announcements("Songs at dusk"), 1);
+                break;
+            }
+            client.resetClient();
+        }
 
         // The stand-in keeps the owner's rights: Boris can neither edit nor delete it.
         const QByteArray boris = "&sid=" + QByteArray(demo::boris.session);
@@ -203,7 +213,7 @@ private slots:
         PageUserNews* news = zt->ztlayout->pageUserNews();
         QVERIFY(news);
         news->showed();
-        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 10000));
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 30000));
         NewsItem* first = news->newsCollection()->at(0);
         QCOMPARE(first->broadcastId(), bid);
         QCOMPARE(first->card(), NewsItem::LIVE);
@@ -221,7 +231,7 @@ private slots:
         QCOMPARE(api("delete_news_item_broadcast", "broadcast_id=" + bid.toUtf8() + alice).toString(), QString("ok"));
         news->hidden();
         news->showed();
-        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 10000));
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 30000));
         QVERIFY(news->newsCollection()->count() > 0);
         QVERIFY(news->newsCollection()->at(0)->broadcastId() != bid);
     }

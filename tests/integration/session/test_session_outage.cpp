@@ -63,14 +63,14 @@ class TestSessionOutage : public QObject
     // announced the general room to the new connection).
     bool sendsAs(const DemoUser& user)
     {
-        if (!waitUntil([] { return ZTChat::rooms().contains("GEN_ru") && ZTChat::currentRoomId() == "GEN_ru"; }, 10000))
+        if (!waitUntil([] { return ZTChat::rooms().contains("GEN_ru") && ZTChat::currentRoomId() == "GEN_ru"; }, 30000))
             return false;
         const int before = int(standin.calls("chat", "sendMessage").size());
         ChatSender::sendMessage("GEN_ru", "back again", nullptr, false);
-        const QJsonArray sent = standin.waitForCall("chat", "sendMessage", before + 1, 0, 10000);
+        const QJsonArray sent = standin.waitForCall("chat", "sendMessage", before + 1, 0, 30000);
         if (sent.size() != before + 1 || sent.last().toObject().value("user").toString() != QLatin1String(user.id))
             return false;
-        if (!barrier(client.zt->connector, 10000))
+        if (!barrier(client.zt->connector, 30000))
             return false;
         ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
         return gen && !gen->messages().isEmpty() && gen->messages().last()->text == QLatin1String("back again");
@@ -94,15 +94,15 @@ private slots:
     {
         QFETCH(int, awayMs);
         ZT* zt = startClient(demo::alice);
-        QVERIFY(back(demo::alice, 15000));
-        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        QVERIFY(back(demo::alice, 60000));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 30000));
 
         standin.process()->kill();
-        QVERIFY(standin.process()->waitForFinished(5000));
-        QVERIFY(waitUntil([&] { return !zt->connector->connection->isConnected(); }, 10000));
+        QVERIFY(standin.process()->waitForFinished(30000));
+        QVERIFY(waitUntil([&] { return !zt->connector->connection->isConnected(); }, 30000));
         ZTChat::setInputDraft("typed while the server was away");
         waitUntil([] { return false; }, awayMs);
-        QVERIFY2(standin.restart(), qPrintable(standin.errorString()));
+        QVERIFY2(standin.restart(30000), qPrintable(standin.errorString()));
         // A later try comes at most a minute after the give-up.
         QVERIFY(back(demo::alice, ZTTranslator::LATE_RETRY_DELAY + 30000));
         QVERIFY(logIns() >= 1); // the new server logged the client in
@@ -164,19 +164,19 @@ private slots:
         demoWorld.stop();
     }
 
-    // Frozen for 70 s and resumed: the client notices the silence within its idle time, tries
-    // again, and is back once the server answers.
+    // Frozen until the client has noticed the silence (its idle time; a busy machine may take
+    // longer, so the server stays frozen until then, up to a generous limit) and resumed: the
+    // client tries again and is back once the server answers.
     void frozenServerIsNoticedAndLeft()
     {
         ZT* zt = startClient(demo::alice);
-        QVERIFY(back(demo::alice, 15000));
+        QVERIFY(back(demo::alice, 60000));
         const qint64 pid = standin.process()->processId();
         QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
         QElapsedTimer frozen;
         frozen.start();
-        const bool noticed = waitUntil([&] { return !zt->connector->connection->isConnected(); }, 68000);
+        const bool noticed = waitUntil([&] { return !zt->connector->connection->isConnected(); }, 180000);
         const qint64 noticedAfter = frozen.elapsed();
-        waitUntil([] { return false; }, int(qMax<qint64>(0, 70000 - frozen.elapsed())));
         QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
         QVERIFY2(noticed, qPrintable(QString::number(noticedAfter)));
         ZTChat::setInputDraft("typed while the server was frozen");

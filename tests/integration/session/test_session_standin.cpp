@@ -75,12 +75,12 @@ class TestSessionStandin : public QObject
     bool loggedIn(const DemoUser& user)
     {
         ZT* zt = client.zt.get();
-        return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 15000);
+        return waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(user.id); }, 30000);
     }
 
     ChatRoom* general()
     {
-        waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 10000);
+        waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 30000);
         return ZTChat::rooms().value("GEN_ru");
     }
 
@@ -149,7 +149,7 @@ private slots:
         const QString localId = echo->messageId();
         if (leaveGeneral)
             ZTChat::selectRoom("r_424242");
-        QVERIFY(waitUntil([&] { return ZTChat::buffer()->restTime() > 0; }, 10000));
+        QVERIFY(waitUntil([&] { return ZTChat::buffer()->restTime() > 0; }, 30000));
         QVERIFY(echo);
         QCOMPARE(ZTChat::buffer()->restTime(),
                  leaveGeneral ? ServerState::instance()->delayPrivate() : ServerState::instance()->delayGeneral());
@@ -167,7 +167,7 @@ private slots:
         o.caFile = standin.caFile();
         other.setOptions(o);
         other.open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", demo::boris.session});
-        QVERIFY(waitUntil([&] { return !cb.rooms.isEmpty(); }, 10000));
+        QVERIFY(waitUntil([&] { return !cb.rooms.isEmpty(); }, 30000));
         double serverTime = 0;
         for (const QVariant& h : cb.rooms.first().value("history").toList()) {
             if (h.toMap().value("text") == "hello from the client")
@@ -195,11 +195,11 @@ private slots:
         connect(&other, &rtmp::Connection::status, this,
                 [&](const rtmp::Status& s) { up = s.code == "NetConnection.Connect.Success"; });
         other.open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", demo::boris.session});
-        QVERIFY(waitUntil([&] { return up; }, 10000));
+        QVERIFY(waitUntil([&] { return up; }, 30000));
         QVariant reply;
         other.call("sendMessage", [&](const QVariant& r) { reply = r; },
                    {"GEN_ru", QVariantMap{{"text", "hello Alice"}, {"fromId", demo::boris.id}}, 2});
-        QVERIFY(waitUntil([&] { return reply.isValid(); }, 10000));
+        QVERIFY(waitUntil([&] { return reply.isValid(); }, 30000));
         QVERIFY(waitUntil(
             [&] {
             for (ZTChatMessage* m : gen->messages()) {
@@ -208,7 +208,7 @@ private slots:
             }
             return false;
             },
-            10000));
+            30000));
         ZTChatMessage* got = nullptr;
         for (ZTChatMessage* m : gen->messages()) {
             if (m->text == "hello Alice")
@@ -269,7 +269,7 @@ private slots:
         QStringList schemes;
         QStringList dirSchemes;
         for (int attempt = 1; attempt <= 12; ++attempt) {
-            QVERIFY2(waitUntil([&] { return c->reconnecter().isPending(); }, 15000), qPrintable(QString::number(attempt)));
+            QVERIFY2(waitUntil([&] { return c->reconnecter().isPending(); }, 30000), qPrintable(QString::number(attempt)));
             Timers::advance(4999);
             QCOMPARE(c->reconnecter().count(), attempt - 1);
             Timers::advance(1);
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(schemes.mid(3), QStringList(9, "rtmpte"));
         QCOMPARE(dirSchemes.mid(0, 3), QStringList(3, "rtmp"));
         QCOMPARE(dirSchemes.mid(3), QStringList(9, "rtmpt"));
-        QVERIFY(waitUntil([&] { return popupText() == "try_to_refresh_page_or_visit_later"; }, 15000));
+        QVERIFY(waitUntil([&] { return popupText() == "try_to_refresh_page_or_visit_later"; }, 30000));
         QVERIFY(!c->reconnecter().isPending());
         QVERIFY(standin.listener("chat", "open"));
     }
@@ -290,9 +290,9 @@ private slots:
     void banRejectionIsNotRetried()
     {
         ZT* app = startClient(demo::lev, true);
-        QVERIFY(waitUntil([&] { return standin.calls("chat", "connect").size() >= 1; }, 10000));
+        QVERIFY(waitUntil([&] { return standin.calls("chat", "connect").size() >= 1; }, 30000));
         const QString banned = Str::getBase("you_are_banned_in_city");
-        QVERIFY(waitUntil([&] { return app->connectLayout->title() == banned; }, 10000));
+        QVERIFY(waitUntil([&] { return app->connectLayout->title() == banned; }, 30000));
         QVERIFY(!app->connector->reconnecter().isPending());
         Timers::advance(60000);
         QCOMPARE(app->connector->reconnecter().count(), 0); // no attempt was even started

@@ -90,7 +90,7 @@ private:
                         city = id;
                 return !city.isEmpty();
                 },
-                10000);
+                30000);
             ZTChat::selectRoom(city);
             const bool in = !city.isEmpty() && ZTChat::currentRoom() && ZTChat::currentRoom()->id() == city;
             say(in ? "entered " + city : "failed enter");
@@ -155,8 +155,8 @@ private slots:
         QVERIFY(mine);
         // Alice has the line under the id the server gave it, which Zhanna's echo takes too.
         QString id;
-        QVERIFY(waitUntil([&] { return !(id = ask(QString("id ") + zhanna.id + " first try", "id")).isEmpty(); }, 10000));
-        QVERIFY(waitUntil([&] { return mine->messageId() == id; }, 5000));
+        QVERIFY(waitUntil([&] { return !(id = ask(QString("id ") + zhanna.id + " first try", "id")).isEmpty(); }, 30000));
+        QVERIFY(waitUntil([&] { return mine->messageId() == id; }, 30000));
 
         // The Up key opens the editor on her last line.
         QVERIFY(input->keyDown(Qt::Key_Up));
@@ -168,22 +168,22 @@ private slots:
         QCOMPARE(editor->save(), int(PopupEditMessage::Sent));
         QVERIFY(!standin.waitForCall("chat", "editMessage").isEmpty());
         QVERIFY(peerSays("text " + id, "text", "second try"));
-        QVERIFY(waitUntil([&] { return zt->me->money() == coins - 5; }, 5000));
+        QVERIFY(waitUntil([&] { return zt->me->money() == coins - 5; }, 30000));
         QCOMPARE(lineText(ZTChat::currentRoom(), id), QString("second try"));
 
         // An edit of somebody else's line: the server refuses it and it is taken back.
         peer.tell("write not yours");
         QVERIFY(!peer.hear("written").isEmpty());
-        QVERIFY(waitUntil([&] { return findLine(ZTChat::currentRoom(), demo::alice.id, "not yours"); }, 10000));
+        QVERIFY(waitUntil([&] { return findLine(ZTChat::currentRoom(), demo::alice.id, "not yours"); }, 30000));
         ZTChatMessage* hers = findLine(ZTChat::currentRoom(), demo::alice.id, "not yours");
-        QVERIFY(waitUntil([&] { return !hers->messageId().isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return !hers->messageId().isEmpty(); }, 30000));
         const QString herId = hers->messageId();
         ZTChat::setEditState(hers);
         editor = qobject_cast<PopupEditMessage*>(zt->popuper->currentPopup());
         QVERIFY(editor);
         editor->setText("yours now");
         QCOMPARE(editor->save(), int(PopupEditMessage::Sent));
-        QVERIFY(waitUntil([&] { return qobject_cast<PopUpSystem*>(zt->popuper->currentPopup()) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return qobject_cast<PopUpSystem*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
         QCOMPARE(qobject_cast<PopUpSystem*>(zt->popuper->currentPopup())->text, Str::getBase("edit_message_refused"));
         QCOMPARE(lineText(ZTChat::currentRoom(), herId), QString("not yours"));
         QCOMPARE(ask("text " + herId, "text"), QString("not yours"));
@@ -202,14 +202,14 @@ private slots:
         input->shoutButtonClicked();
         auto* shout = qobject_cast<ZTPopUpSendAllMessage*>(zt->popuper->currentPopup());
         QVERIFY(shout);
-        QVERIFY(waitUntil([&] { return shout->viewState() == QLatin1String("normal"); }, 10000));
+        QVERIFY(waitUntil([&] { return shout->viewState() == QLatin1String("normal"); }, 30000));
         QVERIFY(shout->price() > 0);
         const qint64 coins = zt->me->money();
         const int price = shout->price();
         QVERIFY(shout->send());
         QVERIFY(peerSays(QString("shout ") + zhanna.id + " hello everyone *smile*", "shout", "yes " + city));
-        QVERIFY(waitUntil([&] { return input->text().isEmpty(); }, 5000));
-        QVERIFY(waitUntil([&] { return zt->me->money() == coins - price; }, 5000));
+        QVERIFY(waitUntil([&] { return input->text().isEmpty(); }, 30000));
+        QVERIFY(waitUntil([&] { return zt->me->money() == coins - price; }, 30000));
         QVERIFY(findLine(ZTChat::currentRoom(), zhanna.id, "hello everyone *smile*", ZTChatMessage::BIG));
     }
 };

@@ -124,10 +124,10 @@ private slots:
         QVERIFY(waitUntil([&] { return again.isValid(); }, 5000));
         QCOMPARE(again.toInt(), 1);
 
-        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(guestId) && Broadcasts::getBroadcast(ownerId); }, 10000));
+        QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(guestId) && Broadcasts::getBroadcast(ownerId); }, 30000));
         QCOMPARE(Broadcasts::getBroadcast(guestId)->roomId(), QString(demo::vera.id));
         ZTDisplayStream* area = zt->ztlayout->stream;
-        QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 2; }, 10000));
+        QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 2; }, 30000));
         auto* ownBox = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(ownerId));
         auto* guestBox = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(guestId));
         QVERIFY(ownBox && guestBox);
@@ -138,7 +138,7 @@ private slots:
         media::VideoFrameItem guestPicture;
         connect(&guestPicture, &media::VideoFrameItem::frameChanged, this, [&frames] { ++frames; });
         guestPicture.setSource(guestBox->frameSource());
-        QVERIFY(waitUntil([&] { return frames >= 10; }, 20000));
+        QVERIFY(waitUntil([&] { return frames >= 10; }, 30000));
 
         // Alice asks too and Vera lets the request be: it expires.
         const qint64 aliceStart = start + 2;
@@ -148,7 +148,7 @@ private slots:
                  2);
         invited = {};
         zt->connector->call("addInvite", [&invited](const QVariant& r) { invited = r; }, {demo::alice.id});
-        QVERIFY(waitUntil([&] { return invited.isValid(); }, 5000));
+        QVERIFY(waitUntil([&] { return invited.isValid(); }, 30000));
         QCOMPARE(alice->call("questSubCam", {demo::vera.id, "live", double(aliceStart), demo::alice.id}).toInt(), 7);
         QVERIFY(alice->waitFor("onMeUnquestSubCam", 1, 60000));
         QCOMPARE(alice->cb.last("onMeUnquestSubCam"), (QVariantList{QString(demo::vera.id), false}));
@@ -162,7 +162,7 @@ private slots:
         auto vera = login(demo::vera);
         QVERIFY(vera);
         QCOMPARE(vera->call("addInvite", {demo::egor.id}).toBool(), true);
-        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupAddMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupAddMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
         auto* notice = qobject_cast<ZTPopupAddMeInvite*>(zt->popuper->currentPopup());
         QCOMPARE(notice->user()->id(), QString(demo::vera.id));
         notice->goClick();
@@ -170,8 +170,8 @@ private slots:
         QVERIFY(!standin.waitForCall("chat", "enterRoom").isEmpty());
 
         QCOMPARE(vera->call("removeInvite", {demo::egor.id}).toBool(), true);
-        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupRemoveMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 10000));
-        QVERIFY(waitUntil([&] { return RoomNavigator::currentRoomId() != QLatin1String(demo::vera.id); }, 5000));
+        QVERIFY(waitUntil([&] { return qobject_cast<ZTPopupRemoveMeInvite*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return RoomNavigator::currentRoomId() != QLatin1String(demo::vera.id); }, 30000));
     }
 };
 

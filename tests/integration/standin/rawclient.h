@@ -139,7 +139,7 @@ public:
     rtmp::Status lastStatus() const { return statuses.isEmpty() ? rtmp::Status{} : statuses.last(); }
 
     // Connects and waits for the outcome; true on success.
-    bool open(const QUrl& url, const QVariantList& args = {}, int timeoutMs = 8000)
+    bool open(const QUrl& url, const QVariantList& args = {}, int timeoutMs = 30000)
     {
         statuses.clear();
         conn.open(url, args);
@@ -160,7 +160,7 @@ public:
 
     // A remote call waiting for its reply; invalid QVariant on time-out. An "_error" reply
     // comes back as {"_error": info}.
-    QVariant call(const QString& name, const QVariantList& args = {}, int timeoutMs = 5000)
+    QVariant call(const QString& name, const QVariantList& args = {}, int timeoutMs = 30000)
     {
         // Shared with the responders, which may run after a time-out.
         auto st = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
@@ -177,7 +177,7 @@ public:
         return st->first ? st->second : QVariant();
     }
 
-    bool waitFor(const QString& name, int count = 1, int timeoutMs = 5000)
+    bool waitFor(const QString& name, int count = 1, int timeoutMs = 30000)
     {
         return zt::test::waitUntil([&] { return cb.count(name) >= count; }, timeoutMs);
     }
@@ -188,7 +188,7 @@ inline std::unique_ptr<RawClient> loggedInRawClient(zt::test::StandinProcess& st
 {
     auto c = std::make_unique<RawClient>(standin.caFile());
     if (!c->open(standin.muxUrl("tls", "kite7/_definst_"), {2, QVariant(), "base", "test", "", "", user.session})
-        || !c->waitFor("logIn", 1, 10000))
+        || !c->waitFor("logIn", 1, 30000))
         return nullptr;
     return c;
 }

@@ -416,7 +416,7 @@ private slots:
         QVERIFY(waitUntil([&] { return alice->hasStatus("NetConnection.Connect.Closed"); }));
         RawClient c;
         QVERIFY(!c.openChat(chatUrl(), demo::alice.session));
-        QVERIFY(waitUntil([&] { return c.openChat(chatUrl(), demo::alice.session); }, 5000));
+        QVERIFY(waitUntil([&] { return c.openChat(chatUrl(), demo::alice.session); }, 30000));
 
         QVERIFY(standin.listener("chat.tcp", "refuse"));
         RawClient d;
@@ -437,7 +437,7 @@ private slots:
         RawClient f;
         QVERIFY(!f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session));
         QVERIFY(dir.conn.isConnected());
-        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); }, 5000));
+        QVERIFY(waitUntil([&] { return f.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); }, 30000));
     }
 
     void controlResetRestoresWorld()

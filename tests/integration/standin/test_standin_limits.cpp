@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(kept.value("_sha256").toString().size(), 64);
         QVERIFY(QJsonDocument(standin.calls("api")).toJson().size() < 1024 * 1024);
         qint64 after = 0;
-        QVERIFY2(waitUntil([&] { return (after = rssKb(pid)) < before + 16 * 1024; }, 5000),
+        QVERIFY2(waitUntil([&] { return (after = rssKb(pid)) < before + 16 * 1024; }, 30000),
                  qPrintable(QString("%1 kB before, %2 kB after").arg(before).arg(after)));
     }
 

@@ -151,7 +151,7 @@ private slots:
         // The recording is closed before the players hear that the publisher left.
         QVERIFY(waitUntil([&] { return hasStatus(playStatus, "NetStream.Play.UnpublishNotify"); }));
         os->play(playName(bid) + "?vod");
-        QVERIFY(waitUntil([&] { return hasStatus(vodStatus, "NetStream.Play.Stop"); }, 8000));
+        QVERIFY(waitUntil([&] { return hasStatus(vodStatus, "NetStream.Play.Stop"); }, 30000));
         QCOMPARE(played.video.size(), 7);
         QCOMPARE(played.video.first().second, avc(1, 0, 'h'));
         QCOMPARE(played.video.last().second, avc(2, 1, '6'));

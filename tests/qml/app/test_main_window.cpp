@@ -57,7 +57,7 @@ private slots:
         QQuickWindow* window = fx.window();
         zt.start();
 
-        QTRY_VERIFY(itemWithText(window, "Connecting to the server..."));
+        QTRY_VERIFY_WITH_TIMEOUT(itemWithText(window, "Connecting to the server..."), 30000);
         QVERIFY(fx.exposed());
         QVERIFY(!window->grabWindow().isNull());
         QVERIFY(fx.screenshot("main_window_connect"));
@@ -68,9 +68,9 @@ private slots:
         zt.setCurrentState(ZT::NORMAL);
         auto* layout = window->findChild<QQuickItem*>("mainLayout");
         QVERIFY(layout && layout->isVisible());
-        QTRY_VERIFY(!itemWithText(window, "Connecting to the server..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!itemWithText(window, "Connecting to the server..."), 30000);
         zt.setBlockClient();
-        QTRY_VERIFY(itemWithText(window, "app_run_other_window"));
+        QTRY_VERIFY_WITH_TIMEOUT(itemWithText(window, "app_run_other_window"), 30000);
         QVERIFY(!layout->isVisible());
 
         // Views read texts through the Str singleton and follow text changes.

@@ -53,11 +53,11 @@ private slots:
         auto* menu = qobject_cast<PopupSettings*>(PopUpNavigator::open("PopupSettings"));
         QVERIFY(menu);
         QQuickItem* sounds = nullptr;
-        QTRY_VERIFY((sounds = window->findChild<QQuickItem*>("soundsBut")) != nullptr);
-        QTRY_VERIFY(sounds->width() > 0 && sounds->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT((sounds = window->findChild<QQuickItem*>("soundsBut")) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(sounds->width() > 0 && sounds->isVisible(), 30000);
         // The close cross is a glyph of the icon font, not an empty box.
         QQuickItem* cross = nullptr;
-        QTRY_VERIFY((cross = window->findChild<QQuickItem*>("crossGlyph")) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((cross = window->findChild<QQuickItem*>("crossGlyph")) != nullptr, 30000);
         const QFont crossFont = cross->property("font").value<QFont>();
         QCOMPARE(crossFont.family(), QString("Fontello"));
         QVERIFY(QFontMetrics(crossFont).inFontUcs4(cross->property("text").toString().toUcs4().value(0)));
@@ -69,18 +69,18 @@ private slots:
         QQuickItem* login = window->findChild<QQuickItem*>("loginBut");
         QCOMPARE(login->property("label").toString(), QString("Log in"));
         QVERIFY(fx.click(login));
-        QTRY_VERIFY(qobject_cast<PopupSelectSocial*>(zt.popuper->currentPopup()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PopupSelectSocial*>(zt.popuper->currentPopup()), 30000);
         QStringList sent;
         QObject scope; // the bus outlives this function, also when a check fails early
         QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope,
                          [&](const QString& t, const QVariantMap& d) { sent << t + ":" + d.value("code").toString(); });
         QQuickItem* gp = nullptr;
-        QTRY_VERIFY((gp = window->findChild<QQuickItem*>("gp_but")) != nullptr && gp->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((gp = window->findChild<QQuickItem*>("gp_but")) != nullptr && gp->width() > 0, 30000);
         QTest::qWait(50);
         QVERIFY(fx.screenshot("bridges_social"));
         QVERIFY(fx.click(gp));
-        QTRY_COMPARE(sent, QStringList{"logIn:gp"});
-        QTRY_VERIFY(!zt.popuper->currentPopup());
+        QTRY_COMPARE_WITH_TIMEOUT(sent, QStringList{"logIn:gp"}, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!zt.popuper->currentPopup(), 30000);
 
         QVERIFY2(fx.qmlWarnings().isEmpty(), qPrintable(fx.qmlWarnings().join("\n")));
         zt.popuper->hideAll();

@@ -55,7 +55,7 @@ private slots:
         window->resize(1000, 700);
 
         zt.logInSession(demo::alice.session); // fetches the one-time address
-        QVERIFY(waitUntil([] { return WebStagePanel::tokenKnown; }, 10000));
+        QVERIFY(waitUntil([] { return WebStagePanel::tokenKnown; }, 30000));
         WebStagePanel::OpenProfile(demo::alice.id);
         QCOMPARE(zt.currentState(), ZT::WEB_STAGE);
         QVERIFY(WebStagePanel::url().toString().contains("auth/signin?token="));

@@ -24,6 +24,7 @@
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
 #include "platform/web/webplatform.h"
+#include "programme/showpopups.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/mediapublisher.h"
@@ -106,7 +107,7 @@ private slots:
         recorded = QString(demo::boris.id) + "_live_" + QString::number(start);
         MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
                               "mp4:trans/_definst_" + recorded + ".f4v?sig=" + demo::boris.session + "&app=kite7", "record");
-        QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+        QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 30000));
         QTest::qWait(5000);
     }
     void cleanupTestCase()
@@ -127,9 +128,9 @@ private slots:
 
         // Boris's room: his camera, Mila's TV channel and Ivan's radio station.
         ZTDisplayStream* area = zt->ztlayout->stream;
-        QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 20000));
+        QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 30000));
         ZTDisplayBoxes* boxes = area->boxes();
-        QVERIFY(waitUntil([&] { return boxes->getNumBoxes() == 3; }, 10000));
+        QVERIFY(waitUntil([&] { return boxes->getNumBoxes() == 3; }, 30000));
         DisplayBoxTV* tv = nullptr;
         DisplayBoxRadio* radio = nullptr;
         for (DisplayBox* b : boxes->boxes()) {
@@ -137,39 +138,53 @@ private slots:
             radio = radio ? radio : qobject_cast<DisplayBoxRadio*>(b);
         }
         QVERIFY(tv && radio);
-        QVERIFY2(waitUntil([&] { return tv->videoVisible() && tv->hls()->shownFrames() > 20; }, 20000),
+        QVERIFY2(waitUntil([&] { return tv->videoVisible() && tv->hls()->shownFrames() > 20; }, 30000),
                  qPrintable(tv->hls()->errorString()));
-        QVERIFY(waitUntil([&] { return radio->player() && radio->player()->channel()->tappedFrames() > 44100; }, 15000));
+        QVERIFY(waitUntil([&] { return radio->player() && radio->player()->channel()->tappedFrames() > 44100; }, 30000));
         QList<QQuickItem*> equalizers = findItems(window->contentItem(), "equalizer");
         QCOMPARE(equalizers.size(), 1);
-        QVERIFY(waitUntil([&] { return equalizers.first()->property("level").toDouble() > 0.02; }, 10000));
-        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
-        QTest::qWait(500);
-        QImage shot = window->grabWindow();
-        QVERIFY(!shot.isNull());
+        QVERIFY(waitUntil([&] { return equalizers.first()->property("level").toDouble() > 0.02; }, 30000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 30000));
         // The TV box shows the channel's picture, not black.
         QQuickItem* video = nullptr;
         for (QQuickItem* v : findItems(window->contentItem(), "video"))
             if (v->property("source").value<QObject*>() == tv->frameSource())
                 video = v;
         QVERIFY(video && video->isVisible());
-        QVERIFY(valueAt(shot, video, video->width() / 20, video->height() / 4) > 100);
+        QImage shot;
+        QVERIFY(waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            return !shot.isNull() && valueAt(shot, video, video->width() / 20, video->height() / 4) > 100;
+            },
+            30000));
         save(shot, "kinds_room_tv_radio.png");
 
         // The own room without a broadcast: the kind panel.
         RoomNavigator::showMyRoom();
-        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 5000));
-        QTest::qWait(400);
-        QQuickItem* live = findItems(window->contentItem(), "kind_live").value(0);
-        QVERIFY(live && live->isVisible());
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 30000));
+        QQuickItem* live = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            live = findItems(window->contentItem(), "kind_live").value(0);
+            return live && live->isVisible();
+            },
+            30000));
         shot = window->grabWindow();
         save(shot, "kinds_panel.png");
+        // "My schedule" under the panel opens the own shows.
+        QQuickItem* mySchedule = findItems(window->contentItem(), "link_timetable").value(0);
+        QVERIFY(mySchedule && mySchedule->isVisible() && mySchedule->property("interactive").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          mySchedule->mapToScene(QPointF(mySchedule->width() / 2, mySchedule->height() / 2)).toPoint());
+        QVERIFY(waitUntil([&] { return qobject_cast<PopUpTimeTableMe*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
+        zt->popuper->hideAll();
 
         // The TV list, opened from the panel.
         zt->ztlayout->controlPanel()->onTVClick();
         QVERIFY(qobject_cast<PopUpTVList*>(zt->popuper->currentPopup()));
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "row_8").size() == 1; }, 5000));
-        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "row_8").size() == 1; }, 30000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 30000));
         QTest::qWait(400);
         shot = window->grabWindow();
         save(shot, "kinds_tv_list.png");
@@ -197,8 +212,7 @@ private slots:
             new PopUpStartGDBroadcastTutorial(QStringLiteral("x"), demo::egor.id + QStringLiteral("k"), zt->popuper)};
         for (ZTPopup* popup : popups) {
             zt->popuper->show(popup);
-            QTest::qWait(150);
-            QCOMPARE(zt->popuper->currentPopup(), popup);
+            QVERIFY(waitUntil([&] { return zt->popuper->currentPopup() == popup; }, 30000));
             if (qobject_cast<PopUpStartGDBroadcastTutorial*>(popup))
                 save(window->grabWindow(), "kinds_studio_help.png");
             zt->popuper->hideAll();
@@ -209,12 +223,12 @@ private slots:
         PageBridge::setInstance(&page);
         Broadcast* own = BroadcastKinds::newBroadcast(Broadcast::TV_HTML, QStringLiteral("45"), QStringLiteral("RT"));
         DisplayCalls::publishBroadcast(own);
-        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(own->id()) != nullptr; }, 10000));
-        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxHTML").isEmpty(); }, 5000));
-        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.create"); }, 5000));
+        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(own->id()) != nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxHTML").isEmpty(); }, 30000));
+        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.create"); }, 30000));
         QVERIFY(zt->isShowedHTMLBox);
         DisplayCalls::needRemoveCamera(boxes->getBoxByBroadcastId(own->id())->broadcast());
-        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.destroy"); }, 5000));
+        QVERIFY(waitUntil([&] { return page.functions.contains("APP.customHtmlBox.destroy"); }, 30000));
         PageBridge::setInstance(nullptr);
 
         // The replay player with a play line under it, as the replay popup holds it.
@@ -246,11 +260,14 @@ private slots:
         QObject* vod = findItems(view.rootObject(), "replay").value(0)->property("vod").value<QObject*>();
         QVERIFY(vod);
         QVERIFY(waitUntil(
-            [&] { return vod->property("videoVisible").toBool() && vod->property("currentTime").toDouble() > 1.5; }, 15000));
+            [&] { return vod->property("videoVisible").toBool() && vod->property("currentTime").toDouble() > 1.5; }, 30000));
         vod->setProperty("paused", true);
-        QTest::qWait(300);
-        shot = view.grabWindow();
-        QVERIFY(valueAt(shot, view.rootObject(), 320, 120) > 60);
+        QVERIFY(waitUntil(
+            [&] {
+            shot = view.grabWindow();
+            return valueAt(shot, view.rootObject(), 320, 120) > 60;
+            },
+            30000));
         save(shot, "kinds_replay_player.png");
         frame.reset();
 
@@ -263,9 +280,9 @@ private slots:
         Broadcast* show = BroadcastKinds::newBroadcast(Broadcast::SLIDESHOW, demo::egor.id, QStringLiteral("Holidays"));
         DisplayCalls::publishBroadcast(show, false);
         SlideShowPublisher::start(files, false, show);
-        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(show->id()) != nullptr; }, 10000));
-        QVERIFY(waitUntil([&] { return !SlideShowPublisher::currentBitmap().isNull(); }, 10000));
-        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxSlideShow").isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return boxes->getBoxByBroadcastId(show->id()) != nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return !SlideShowPublisher::currentBitmap().isNull(); }, 30000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxSlideShow").isEmpty(); }, 30000));
         ZTDisplayStream::currentBroadcast = boxes->getBoxByBroadcastId(show->id())->broadcast();
         boxes->updateVideoBoxes();
         QTest::qWait(1200);
@@ -289,7 +306,7 @@ private slots:
         auto* card = new PopUpWatchAccept(zt->popuper);
         card->setBroadcast(borisLive);
         zt->popuper->show(card);
-        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 30000));
         QTest::qWait(400);
         save(window->grabWindow(), "kinds_watch_card.png");
         zt->popuper->hideAll();

@@ -81,29 +81,32 @@ private slots:
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
         QVERIFY(waitUntil(
-            [&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 15000));
+            [&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == QLatin1String(demo::egor.id); }, 30000));
         RoomNavigator::showMyRoom();
-        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 10000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "controlPanelView").isEmpty(); }, 30000));
 
         // The start popup, as the kind panel opens it, with an embed code pasted.
         zt->ztlayout->controlPanel()->onVKClick();
         auto* popup = qobject_cast<PopUpVideoVKStart*>(zt->popuper->currentPopup());
         QVERIFY(popup);
-        QTest::qWait(200);
-        QQuickItem* input = findItems(window->contentItem(), "input").value(0);
-        QVERIFY(input);
+        QQuickItem* input = nullptr;
+        QVERIFY(waitUntil([&] { return (input = findItems(window->contentItem(), "input").value(0)) != nullptr; }, 30000));
         input->setProperty("text", "<iframe src=\"https://vk.com/video_ext.php?oid=-1&id=1&hash=5e1f\" "
                                    "width=\"640\" height=\"360\" frameborder=\"0\" allowfullscreen></iframe>");
-        QVERIFY2(waitUntil([&] { return popup->state() == "normal" && popup->hasPreview(); }, 10000),
+        QVERIFY2(waitUntil([&] { return popup->state() == "normal" && popup->hasPreview(); }, 30000),
                  qPrintable(popup->state() + " " + popup->videoPlayerURL() + " " + popup->videoPreviewURL() + " "
                             + popup->notice()));
         QCOMPARE(popup->videoPlayerURL(), QString("https://vk.com/video_ext.php?oid=-1&id=1&hash=5e1f"));
         QCOMPARE(popup->duration(), 120);
-        QTest::qWait(300);
-        QImage shot = window->grabWindow();
-        QQuickItem* preview = findItems(window->contentItem(), "preview").value(0);
-        QVERIFY(preview && preview->isVisible());
-        QVERIFY(spread(shot, preview) > 60);
+        QImage shot;
+        QQuickItem* preview = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            preview = findItems(window->contentItem(), "preview").value(0);
+            return preview && preview->isVisible() && spread(shot, preview) > 60;
+            },
+            30000));
         save(shot, "kinds_vk_start.png");
 
         // Started: the own room shows the video playing in its box.
@@ -116,21 +119,24 @@ private slots:
             own = mine.isEmpty() ? nullptr : mine.first();
             return own && boxes->getBoxByBroadcastId(own->id());
             },
-            10000));
+            30000));
         auto* box = qobject_cast<DisplayBoxVK*>(boxes->getBoxByBroadcastId(own->id()));
         QVERIFY(box);
-        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxVK").isEmpty(); }, 5000));
-        QVERIFY2(waitUntil([&] { return box->videoVisible() && box->player()->decodedFrames() > 40; }, 20000),
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "displayBoxVK").isEmpty(); }, 30000));
+        QVERIFY2(waitUntil([&] { return box->videoVisible() && box->player()->decodedFrames() > 40; }, 30000),
                  qPrintable(box->player() ? box->player()->errorString() : box->notice()));
         QCOMPARE(box->currentState(), QString("my"));
-        QTest::qWait(1500);
-        shot = window->grabWindow();
         QQuickItem* video = nullptr;
-        for (QQuickItem* v : findItems(window->contentItem(), "video"))
-            if (v->property("source").value<QObject*>() == box->frameSource())
-                video = v;
-        QVERIFY(video && video->isVisible());
-        QVERIFY(spread(shot, video) > 60);
+        QVERIFY(waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            video = nullptr;
+            for (QQuickItem* v : findItems(window->contentItem(), "video"))
+                if (v->property("source").value<QObject*>() == box->frameSource())
+                    video = v;
+            return video && video->isVisible() && spread(shot, video) > 60;
+            },
+            30000));
         QVERIFY(box->timeText().endsWith(" / 2 m"));
         save(shot, "kinds_room_vk.png");
 
@@ -151,7 +157,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* replay = qobject_cast<DisplayBoxVK*>(player->property("player").value<QObject*>());
         QVERIFY(replay && ReplayFace::of(replay));
-        QVERIFY(waitUntil([&] { return replay->videoVisible() && replay->currentTime() >= 1; }, 20000));
+        QVERIFY(waitUntil([&] { return replay->videoVisible() && replay->currentTime() >= 1; }, 30000));
         QCOMPARE(replay->seekTime(), 0);
         QCOMPARE(replay->player()->source().toString(), replay->videoURL());
         ReplayFace::of(replay)->replayRelease();

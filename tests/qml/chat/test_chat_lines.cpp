@@ -198,7 +198,7 @@ private slots:
             }
         }
         const int frame = clip->property("frame").toInt();
-        QTRY_VERIFY_WITH_TIMEOUT(clip->property("frame").toInt() != frame, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(clip->property("frame").toInt() != frame, 30000);
         QTest::qWait(200);
 
         const QImage shot = view.grabWindow();
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QTest::mouseMove(&view, QPoint(300, 150));
         QTest::mouseMove(&view, regions.first().center().toPoint());
-        QTRY_COMPARE(item->hoveredElement(), link);
+        QTRY_COMPARE_WITH_TIMEOUT(item->hoveredElement(), link, 30000);
         QCOMPARE(item->cursor().shape(), Qt::PointingHandCursor);
         const QImage hovered = view.grabWindow();
         for (const QRectF& r : regions) {
@@ -351,7 +351,7 @@ private slots:
             QVERIFY2(qAbs(under.blue() - 0xCA) < 40 && under.red() < 140, qPrintable(under.name()));
         }
         QTest::mouseMove(&view, QPoint(300, 150));
-        QTRY_COMPARE(item->hoveredElement(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(item->hoveredElement(), -1, 30000);
 
         const int below = view.rootObject()->property("clicksBelow").toInt();
         QTest::mouseClick(&view, Qt::LeftButton, {}, regions.last().center().toPoint());

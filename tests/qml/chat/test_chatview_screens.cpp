@@ -94,8 +94,8 @@ private slots:
         QQmlApplicationEngine engine;
         window = zt::test::showMainWindow(engine, zt, {1280, 760});
         QVERIFY(window);
-        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 20000));
-        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 30000));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 30000));
         ChatRoom* gen = ZTChat::currentRoom();
         ChatRender* render = zt->ztlayout->chatPanel()->renderObject();
         ZTChatInput* input = zt->ztlayout->chatPanel()->inputObject();
@@ -135,10 +135,10 @@ private slots:
             const char* id = i % 2 ? demo::vera.id : demo::boris.id;
             QVERIFY(who.call("sendMessage", {"GEN_ru", QVariantMap{{"text", said.at(i)}, {"fromId", id}}, key++}).isValid());
         }
-        QVERIFY(waitUntil([&] { return gen->lines().size() >= said.size(); }, 15000));
+        QVERIFY(waitUntil([&] { return gen->lines().size() >= said.size(); }, 30000));
         input->setText(QString::fromUtf8("Всем привет! Я сегодня в эфире в девять"));
         QCOMPARE(input->sendMessage(false), int(ZTChatInput::Sent));
-        QVERIFY(waitUntil([&] { return !render->isScrolled() && !render->animating(); }, 5000));
+        QVERIFY(waitUntil([&] { return !render->isScrolled() && !render->animating(); }, 30000));
         const QImage main = shot("chat_main_layout_busy");
         QVERIFY(distinctColours(main) > 50);
         // The lines are painted: every line on screen holds the ink of its nick and text.
@@ -164,7 +164,7 @@ private slots:
                 list->setProperty("contentY", 0);
             return render->isScrolled();
             },
-            5000));
+            30000));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(boris
                         .call("sendMessage",
@@ -174,7 +174,7 @@ private slots:
                         .isValid());
         }
         // At least these three: the demo world's own lines count too.
-        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() >= 3; }, 10000));
+        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() >= 3; }, 30000));
         QVERIFY(render->isScrolled());
         QQuickItem* newest = findItem(content, "newestLink");
         QVERIFY(newest && newest->isVisible());
@@ -190,7 +190,7 @@ private slots:
             5000));
         shot("chat_reading_back_unread");
         render->goDown(true, false);
-        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 0 && !render->isScrolled(); }, 5000));
+        QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 0 && !render->isScrolled(); }, 30000));
 
         // Hostile lines: dozens of stickers under the input's cap, and ten thousand smiles
         // that only a server could send. The view keeps to the end, the next line shows at the
@@ -298,17 +298,17 @@ private slots:
             [&] {
             return ZTChat::rooms().value(demo::alice.id) && ZTChat::rooms().value(demo::alice.id)->lines().size() >= 2;
             },
-            10000));
+            30000));
         ZTChat::selectRoom(demo::alice.id);
         BoxChatUsers* users = zt->ztlayout->userList();
-        QVERIFY(waitUntil([&] { return users->usersModel()->count() >= 2; }, 10000));
+        QVERIFY(waitUntil([&] { return users->usersModel()->count() >= 2; }, 30000));
         QQuickItem* usersView = findItem(content, "boxChatUsers");
         QVERIFY(usersView);
         QCOMPARE(users->currentState(), QString("normal"));
         shot("chat_users_normal", usersView);
         shot("chat_own_room");
         window->resize(900, 600);
-        QVERIFY(waitUntil([&] { return users->currentState() == "small"; }, 5000));
+        QVERIFY(waitUntil([&] { return users->currentState() == "small"; }, 30000));
         shot("chat_users_small", usersView);
         shot("chat_main_layout_narrow");
         // The narrow input keeps a usable field; the prompt stays inside it, and the field

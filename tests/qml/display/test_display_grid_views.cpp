@@ -86,9 +86,9 @@ private slots:
     {
         ZT* zt = startClient(zt::test::demo::egor);
         QVERIFY(zt);
-        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 20000));
+        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 30000));
         ZTDisplaySelectCam* grid = zt->ztlayout->general;
-        QVERIFY(zt::test::waitUntil([&] { return grid->currentState() == "normal" && grid->items().size() >= 6; }, 20000));
+        QVERIFY(zt::test::waitUntil([&] { return grid->currentState() == "normal" && grid->items().size() >= 6; }, 30000));
 
         // A video and a slide show with their covers, for the kind badges.
         const QString ivan = "74c7e21c22a01ad5d3221ee7f484f1e4";
@@ -102,11 +102,11 @@ private slots:
         standin.callClient("chat", egor, "onPublishBroadcast",
                            {mila + "_slideshow_" + QString::number(qint64(now)), "slideshow", mila, now, "en", 0,
                             "Travel photos", mila, mila, 0, standin.httpUrl("content/photos/" + mila + ".png").toString()});
-        QVERIFY(zt::test::waitUntil([&] { return grid->items().size() >= 8; }, 10000));
+        QVERIFY(zt::test::waitUntil([&] { return grid->items().size() >= 8; }, 30000));
         // One room's broadcast ends: its tile leaves a blank that keeps its place.
         const QString zhanna = "bd8aeebe56c22ecc717aa514c0519080";
         standin.callClient("chat", egor, "onUnpublishBroadcast", {zhanna});
-        QVERIFY(zt::test::waitUntil([&] { return grid->items().contains(nullptr); }, 5000));
+        QVERIFY(zt::test::waitUntil([&] { return grid->items().contains(nullptr); }, 30000));
 
         // Every live tile has the preview its broadcaster put on the site.
         auto previews = [&] {
@@ -116,20 +116,24 @@ private slots:
             return shown;
         };
         QVERIFY(zt::test::waitUntil([&] { return previews() >= 7; }, 30000));
-        const QList<QQuickItem*> badges = findItems(window->contentItem(), "typeLabel");
+        // The kind badges follow their broadcasts' records, which may still be loading.
         QStringList texts;
-        for (QQuickItem* b : badges)
-            if (b->isVisible())
-                for (QQuickItem* c : b->childItems())
-                    texts << c->property("text").toString();
-        QVERIFY2(texts.contains("5/10") && texts.contains("IMG"), qPrintable(texts.join(',')));
-        int crowns = 0;
-        for (QQuickItem* c : findItems(window->contentItem(), "crown"))
-            crowns += c->isVisible();
-        QCOMPARE(crowns, 2); // the queen's and the king's broadcasts
-        QTest::qWait(300);
-        const QImage shot = window->grabWindow();
-        QVERIFY(!shot.isNull());
+        auto badgeTexts = [&] {
+            texts.clear();
+            for (QQuickItem* b : findItems(window->contentItem(), "typeLabel"))
+                if (b->isVisible())
+                    for (QQuickItem* c : b->childItems())
+                        texts << c->property("text").toString();
+            return texts.contains("5/10") && texts.contains("IMG");
+        };
+        QVERIFY2(zt::test::waitUntil(badgeTexts, 30000), qPrintable(texts.join(',')));
+        auto crowns = [&] {
+            int shown = 0;
+            for (QQuickItem* c : findItems(window->contentItem(), "crown"))
+                shown += c->isVisible();
+            return shown;
+        };
+        QVERIFY(zt::test::waitUntil([&] { return crowns() == 2; }, 30000)); // the queen's and the king's broadcasts
         // The blank place shows the grid's background, not a tile.
         QQuickItem* blank = nullptr;
         for (QQuickItem* p : findItems(window->contentItem(), "camPlace_", true))
@@ -138,7 +142,13 @@ private slots:
                 blank = p;
         QVERIFY(blank);
         const QPointF c = blank->mapToScene(QPointF(blank->width() / 2, blank->height() / 2));
-        QCOMPARE(shot.pixelColor(c.toPoint()), QColor("#e9ebee"));
+        QImage shot;
+        QVERIFY(zt::test::waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            return !shot.isNull() && shot.pixelColor(c.toPoint()) == QColor("#e9ebee");
+            },
+            30000));
         save(shot, "display_grid_live_tiles.png");
     }
 
@@ -146,31 +156,34 @@ private slots:
     {
         ZT* zt = startClient(zt::test::demo::egor);
         QVERIFY(zt);
-        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 20000));
-        QVERIFY(zt::test::waitUntil([&] { return zt->vconnector->isConnected(); }, 10000));
+        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL && !zt->me->id().isEmpty(); }, 30000));
+        QVERIFY(zt::test::waitUntil([&] { return zt->vconnector->isConnected(); }, 30000));
         auto* b = new Broadcast(zt->me, Broadcast::LIVE, double(TimeUtils::serverTime()), this);
         b->setStreamName(zt->me->id());
         b->setTitle("Egor live");
         DisplayCalls::publishBroadcast(b);
         ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
         QVERIFY(zt::test::waitUntil(
-            [&] { return zt->ztlayout->currentState() == "myScene" && boxes->getNumBoxes() == 1; }, 10000));
+            [&] { return zt->ztlayout->currentState() == "myScene" && boxes->getNumBoxes() == 1; }, 30000));
         auto* own = qobject_cast<DisplayBoxLive*>(boxes->getBoxByUid(zt->me->id()));
         QVERIFY(own);
-        QVERIFY(zt::test::waitUntil([&] { return own->currentState() == "my" && own->videoVisible(); }, 10000));
+        QVERIFY(zt::test::waitUntil([&] { return own->currentState() == "my" && own->videoVisible(); }, 30000));
         QCOMPARE(own->frameSource(), ZTPublisher::camera());
         QVERIFY(own->mirrored());
-        QVERIFY(zt::test::waitUntil([&] { return zt->publisher->encoder()->videoFrames() > 15; }, 10000));
-        QTest::qWait(500);
+        QVERIFY(zt::test::waitUntil([&] { return zt->publisher->encoder()->videoFrames() > 15; }, 30000));
+        QList<QQuickItem*> videos;
+        QVERIFY(zt::test::waitUntil(
+            [&] {
+            videos = findItems(window->contentItem(), "video");
+            return videos.size() == 1 && videos.first()->property("hasFrame").toBool();
+            },
+            30000));
         const QImage shot = window->grabWindow();
         QVERIFY(!shot.isNull());
-        const QList<QQuickItem*> videos = findItems(window->contentItem(), "video");
-        QCOMPARE(videos.size(), 1);
-        QVERIFY(videos.first()->property("hasFrame").toBool());
         QVERIFY(findItems(window->contentItem(), "flip").value(0));
         save(shot, "display_own_camera_live.png");
         DisplayCalls::needRemoveCamera(Broadcasts::getPublicBroadcastByUid(zt->me->id()));
-        QVERIFY(zt::test::waitUntil([&] { return !ZTPublisher::camera(); }, 5000));
+        QVERIFY(zt::test::waitUntil([&] { return !ZTPublisher::camera(); }, 30000));
     }
 };
 

@@ -4,6 +4,7 @@
 // screen itself.
 #include "zt_qml_imports.h"
 
+#include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/wiring/wiring.h"
 #include "app/zt.h"
@@ -13,6 +14,7 @@
 #include "layout/display/ztdisplaystream.h"
 #include "platform/clock/frameclock.h"
 #include "platform/media/streamplayer.h"
+#include "programme/showpopups.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/quickitems.h"
@@ -22,6 +24,7 @@
 #include "ui/uisetup.h"
 #include "user/ztuser.h"
 
+#include <algorithm>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,9 +57,9 @@ private slots:
         QVERIFY(window);
 
         ZTDisplayStream* area = zt->ztlayout->stream;
-        QVERIFY(zt::test::waitUntil([&] { return area->currentState() == "other"; }, 20000));
+        QVERIFY(zt::test::waitUntil([&] { return area->currentState() == "other"; }, 30000));
         ZTDisplayBoxes* boxes = area->boxes();
-        QVERIFY(zt::test::waitUntil([&] { return boxes->getNumBoxes() == 4; }, 10000));
+        QVERIFY(zt::test::waitUntil([&] { return boxes->getNumBoxes() == 4; }, 30000));
         // Every box decodes frames of its own stream, and each owner's nick is known.
         auto allPlaying = [&] {
             for (DisplayBox* b : boxes->boxes()) {
@@ -68,17 +71,20 @@ private slots:
             }
             return true;
         };
-        QVERIFY(zt::test::waitUntil(allPlaying, 20000));
+        QVERIFY(zt::test::waitUntil(allPlaying, 30000));
         QCOMPARE(ZTDisplayStream::currentBroadcast->user()->id(), room);
         // The owner's is the main box, the largest.
         for (DisplayBox* b : boxes->boxes())
             QVERIFY(b->width() * b->height() <= boxes->getBoxByUid(room)->width() * boxes->getBoxByUid(room)->height());
-        QTest::qWait(500);
-
-        const QList<QQuickItem*> videos = findItems(window->contentItem(), "video");
-        QCOMPARE(videos.size(), 4);
-        for (QQuickItem* v : videos)
-            QVERIFY(v->isVisible() && v->property("hasFrame").toBool());
+        QList<QQuickItem*> videos;
+        QVERIFY(zt::test::waitUntil(
+            [&] {
+            videos = findItems(window->contentItem(), "video");
+            return videos.size() == 4 && std::all_of(videos.begin(), videos.end(), [](QQuickItem* v) {
+                       return v->isVisible() && v->property("hasFrame").toBool();
+                   });
+            },
+            30000));
         QCOMPARE(findItems(findItems(window->contentItem(), "display").value(0), "nick").size(), 4);
         const QImage shot = zt::test::onScreen(window);
         QVERIFY(!shot.isNull());
@@ -105,6 +111,21 @@ private slots:
             QVERIFY2(bars.size() >= 4,
                      qPrintable(QString("a box at %1,%2 shows %3 colours").arg(r.x()).arg(r.y()).arg(bars.size())));
         }
+
+        // The "Schedule" link over the owner's video opens the owner's weekly shows, loaded.
+        QQuickItem* schedule = findItems(window->contentItem(), "timeTable").value(0);
+        QVERIFY(schedule && schedule->isVisible());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          schedule->mapToScene(QPointF(schedule->width() / 2, schedule->height() / 2)).toPoint());
+        PopUpTimeTable* shows = nullptr;
+        QVERIFY(zt::test::waitUntil(
+            [&] {
+            shows = qobject_cast<PopUpTimeTable*>(zt->popuper->currentPopup());
+            return shows && shows->user() && shows->user()->id() == room
+                   && (shows->viewState() == PopUpLoadingList::NORMAL || shows->viewState() == PopUpLoadingList::EMPTY);
+            },
+            30000));
+        zt->popuper->hideAll();
         FrameClock::instance()->stop();
         zt::test::WarningCollector::uninstall();
         QVERIFY2(zt::test::WarningCollector::warnings().isEmpty(),

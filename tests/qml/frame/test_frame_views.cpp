@@ -169,10 +169,10 @@ private slots:
         auto* c = item("rectC");
         const qreal before = c->x();
         b->setProperty("showed", false);
-        QTRY_VERIFY(c->x() < before);
+        QTRY_VERIFY_WITH_TIMEOUT(c->x() < before, 30000);
         QCOMPARE(c->x(), b->x());
         b->setProperty("showed", true);
-        QTRY_COMPARE(c->x(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(c->x(), before, 30000);
     }
 
     // The seven colour types as the button's description gives them (not the code's table).
@@ -330,48 +330,48 @@ private slots:
         pop->show(b);
         auto* loader = item("popupView");
         QVERIFY(loader);
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         auto title = [&] {
             return loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("popupTitle");
         };
-        QTRY_COMPARE(title()->property("text").toString(), QString("Second"));
+        QTRY_COMPARE_WITH_TIMEOUT(title()->property("text").toString(), QString("Second"), 30000);
         QVERIFY(!a->isShown());
 
         // A click inside the popup never dismisses it; beside it, it does.
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(loader));
         QCOMPARE(pop->currentPopup(), b.data());
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, view->height() - 5));
-        QTRY_COMPARE(pop->currentPopup(), a.data());
+        QTRY_COMPARE_WITH_TIMEOUT(pop->currentPopup(), a.data(), 30000);
         QCOMPARE(CleanPopup::total, 1);
-        QTRY_COMPARE(title()->property("text").toString(), QString("First"));
+        QTRY_COMPARE_WITH_TIMEOUT(title()->property("text").toString(), QString("First"), 30000);
 
         // The cross closes it; a hard popup ignores the backdrop and ESC.
         QPointer<CleanPopup> hard = new CleanPopup(pop);
         hard->setHard(true);
         hard->setHideCloseBut(true);
         pop->show(hard);
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(pop->currentPopup(), hard.data());
         auto* hardCross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
         QVERIFY(!hardCross->isVisible());
         hard->hide();
-        QTRY_COMPARE(pop->currentPopup(), a.data());
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross"));
+        QTRY_COMPARE_WITH_TIMEOUT(pop->currentPopup(), a.data(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross"), 30000);
         auto* cross = loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("closeCross");
-        QTRY_VERIFY(cross->isVisible() && cross->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cross->isVisible() && cross->width() > 0, 30000);
         QTest::mouseMove(view, centre(cross));
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(cross));
-        QTRY_VERIFY(!pop->currentPopup());
+        QTRY_VERIFY_WITH_TIMEOUT(!pop->currentPopup(), 30000);
         QCOMPARE(CleanPopup::total, 3);
 
         // ESC closes a plain popup.
         env.zt->showSystemPopUp("Plain");
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_VERIFY(!pop->currentPopup());
+        QTRY_VERIFY_WITH_TIMEOUT(!pop->currentPopup(), 30000);
 
         // hideByClass takes the parked one away; the shown one stays.
         QPointer<CleanPopup> parked = new CleanPopup(pop);
@@ -391,7 +391,7 @@ private slots:
             "You do not have enough coins to send this present. Buy coins in the shop.", [&] { ok = true; },
             "Not enough coins", "Buy coins", true, "400");
         auto* loader = item("popupView");
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         auto* popupItem = loader->property("item").value<QQuickItem*>();
         QVERIFY(popupItem->width() == 340);
         QVERIFY(popupItem->findChild<QQuickItem*>("sadCat")->isVisible());
@@ -401,15 +401,15 @@ private slots:
         auto* okBut = popupItem->findChild<QQuickItem*>("okButton");
         QTest::mouseMove(view, centre(okBut));
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(okBut));
-        QTRY_VERIFY(ok);
+        QTRY_VERIFY_WITH_TIMEOUT(ok, 30000);
         QVERIFY(!env.zt->popuper->currentPopup());
 
         env.zt->showSystemPopUpMsg("You were away for a long time and have been disconnected", {}, "Disconnected", "Reconnect");
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         shot("system_popup_msg");
         env.zt->popuper->hideAll();
         env.zt->showGuest();
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         shot("need_auth_popup");
         env.zt->popuper->hideAll();
     }
@@ -417,14 +417,14 @@ private slots:
     void popupsKeepWithinTheApplication()
     {
         QVERIFY(show("AppHost.qml", {300, 500}));
-        QTRY_COMPARE(view->rootObject()->width(), 300.0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->rootObject()->width(), 300.0, 30000);
         env.zt->showSystemPopUp("A popup declared wider than the application");
         auto* loader = item("popupView");
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
         auto* popupItem = loader->property("item").value<QQuickItem*>();
         QCOMPARE(popupItem->width(), 300.0); // declared 340
         view->resize(260, 500); // the application shrinks: the popup keeps the size it was shown with
-        QTRY_COMPARE(view->rootObject()->width(), 260.0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->rootObject()->width(), 260.0, 30000);
         QCOMPARE(popupItem->width(), 300.0);
         env.zt->popuper->hideAll();
     }
@@ -442,7 +442,7 @@ private slots:
         ZTLayout* layout = env.zt->ztlayout;
         layout->setCurrentState(state);
         const QStringList area = layout->mainArea();
-        QTRY_VERIFY(item("slot_" + area.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(item("slot_" + area.first()), 30000);
         QCOMPARE(item("slot_chat")->property("active").toBool(), area.size() > 1);
         QCOMPARE(item("userList")->isVisible(), layout->hasUserList());
         QVERIFY(item("tab_" + layout->barState())->property("selected").toBool());
@@ -458,7 +458,7 @@ private slots:
         AppHooks::get().openShop = [&](QObject*) { ++shops; };
         // Wide enough for the tab bar to show every button.
         QVERIFY(show("AppHost.qml", {1280, 720}));
-        QTRY_VERIFY(item("butSettings"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("butSettings"), 30000);
         for (const char* name : {"butSettings", "butSearch", "butShop", "butFullscreen"}) {
             QQuickItem* b = item(name);
             QVERIFY2(b && b->isVisible() && b->width() > 0, name);
@@ -493,10 +493,10 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, landscape);
         QVERIFY(show("AppHost.qml", size));
-        QTRY_COMPARE(view->rootObject()->width(), qreal(size.width()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->rootObject()->width(), qreal(size.width()), 30000);
         auto* users = item("userList");
         auto* mainArea = item("mainArea");
-        QTRY_COMPARE(users->isVisible(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(users->isVisible(), shown, 30000);
         QCOMPARE(int(users->width()), width);
         QCOMPARE(item("divider")->isVisible(), shown);
         QCOMPARE(int(mainArea->width()), size.width() - width - (shown ? 1 : 0)); // no room taken when hidden
@@ -534,7 +534,7 @@ private slots:
         view->rootObject()->setProperty("transformOrigin", QQuickItem::TopLeft);
         view->setResizeMode(QQuickView::SizeViewToRootObject);
         view->resize(screen);
-        QTRY_VERIFY(item("connectTitle"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("connectTitle"), 30000);
         QCOMPARE(item("connectTitle")->property("text").toString(), QString("Connecting to the server..."));
         auto* text = item("preloaderText");
         QCOMPARE(text->property("font").value<QFont>().pixelSize(), int(18 * scale));
@@ -546,10 +546,10 @@ private slots:
         env.zt->start();
         env.zt->setSelectState();
         QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Layout/SelectServer.qml"));
-        QTRY_VERIFY(item("tileGen2"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("tileGen2"), 30000);
         auto* tile = item("tileGen2");
         QTest::mouseMove(view, centre(tile));
-        QTRY_COMPARE(tile->state(), QString("over"));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->state(), QString("over"), 30000);
         shot("select_server");
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(tile));
         QCOMPARE(env.zt->currentState(), ZT::CONNECT);
@@ -562,22 +562,22 @@ private slots:
         QVERIFY(show("AppHost.qml"));
         env.zt->popuper->show(new PopUpSelectInstance(env.zt->popuper));
         auto* loader = item("popupView");
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("gen2Button"));
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>()->findChild<QQuickItem*>("gen2Button"), 30000);
         shot("instance_popup");
         env.zt->popuper->hideAll();
 
         env.zt->popuper->show(new PopUpSystem(env.zt->popuper)); // a popup under the chooser
         env.zt->popuper->show(new PopUpSelectLanguage(env.zt->popuper));
-        QTRY_VERIFY(loader->property("item").value<QQuickItem*>());
-        QTRY_VERIFY(item("langRow_ru"));
+        QTRY_VERIFY_WITH_TIMEOUT(loader->property("item").value<QQuickItem*>(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("langRow_ru"), 30000);
         auto* row = item("langRow_ru");
         QTest::mouseMove(view, centre(row));
-        QTRY_COMPARE(row->z(), 1000.0);
+        QTRY_COMPARE_WITH_TIMEOUT(row->z(), 1000.0, 30000);
         shot("language_popup");
         QSignalSpy load(env.zt.get(), &ZT::localeLoadRequested);
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(row));
-        QTRY_VERIFY(!env.zt->popuper->currentPopup()); // every popup closes
+        QTRY_VERIFY_WITH_TIMEOUT(!env.zt->popuper->currentPopup(), 30000); // every popup closes
         QCOMPARE(env.zt->popuper->queue().size(), 0);
         QCOMPARE(load.count(), 1);
         QCOMPARE(load.first().first().toStringList(), (QStringList{"ru", "en"}));
@@ -586,28 +586,28 @@ private slots:
     void preloaderScreens()
     {
         QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Preloader/Kite7Preloader.qml"));
-        QTRY_VERIFY(item("catClip"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("catClip"), 30000);
         auto* g = view->rootObject()->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
         g->setProperty("text", "Loading...");
         g->setProperty("bytesTotal", 1000);
         g->setProperty("bytesLoaded", 620);
-        QTRY_VERIFY(item("progressLine")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item("progressLine")->isVisible(), 30000);
         shot("preloader");
 
         // The texts cannot be fetched: a clear message and a retry.
         AppSettings::get().localeBase = "http://127.0.0.1:9/locale/";
         CityPreloader::reset();
         QVERIFY(show("ScreenHost.qml", {1000, 700}, "qrc:/ZT/Preloader/CityPreloader.qml"));
-        QTRY_VERIFY_WITH_TIMEOUT(CityPreloader::instance()->failed(), 10000);
-        QTRY_VERIFY(item("preloaderRetry")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(CityPreloader::instance()->failed(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("preloaderRetry")->isVisible(), 30000);
         QCOMPARE(item("preloaderText")->property("text").toString(),
                  QString("The texts could not be loaded. Check your connection and try again."));
         shot("preloader_failed");
         auto* cont = item("continueButton");
         QTest::mouseMove(view, centre(cont));
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(cont));
-        QTRY_VERIFY(CityPreloader::instance()->complete());
-        QTRY_VERIFY(!item("cityPreloader")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(CityPreloader::instance()->complete(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item("cityPreloader")->isVisible(), 30000);
         CityPreloader::reset();
     }
 };

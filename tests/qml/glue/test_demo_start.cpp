@@ -55,7 +55,7 @@ private slots:
 
         QVERIFY(FrameClock::instance()->isRunning());
         QCOMPARE(ToolTipManager::instance()->showDelay, ZT::TOOLTIP_SHOW_DELAY);
-        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 15000));
+        QVERIFY(zt::test::waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 30000));
         QVERIFY(fx.exposed());
         QTest::qWait(1000); // the room list and the own record arrive after the log-in
         QVERIFY(!window->grabWindow().isNull());

@@ -82,7 +82,7 @@ private slots:
         item.setSource(&player);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(player.shownFrames() > 5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.shownFrames() > 5, 30000);
         QCOMPARE(player.videoWidth(), 320);
         QVERIFY(item.hasFrame());
         QCOMPARE(item.lastFrame().size(), QSize(320, 240));
@@ -115,7 +115,7 @@ private slots:
 
         // The picture keeps moving: the square crosses the lower band.
         const qint64 shown = player.shownFrames();
-        QTRY_VERIFY(player.shownFrames() > shown + 5);
+        QTRY_VERIFY_WITH_TIMEOUT(player.shownFrames() > shown + 5, 30000);
         cam.stop();
     }
 

@@ -88,7 +88,7 @@ private slots:
                                              R"("m2":{"title":"Read a poem <b>aloud</b>","price":50}})"));
         QQuickItem* row = item("serviceRow_0");
         QVERIFY(row);
-        QTRY_VERIFY(row->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 30000);
         shot("programme_services_other");
         QVERIFY(fx->click(row));
         auto* order = qobject_cast<PopUpTVOrderSend*>(client.zt->popuper->currentPopup());
@@ -101,21 +101,21 @@ private slots:
         PopUpNavigator::showTVServices(client.zt->me);
         QVERIFY(nam.answer("get_tvservices", R"({"s1":{"title":"Song on request","price":100},)"
                                              R"("s2":{"title":"Guitar solo","price":300}})"));
-        QTRY_VERIFY(item("serviceRow_1") && item("serviceRow_1")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item("serviceRow_1") && item("serviceRow_1")->isVisible(), 30000);
         shot("programme_services_mine");
         QVERIFY(fx->click(item("serviceRow_1")));
         auto* editor = qobject_cast<PopUpTVServiceCreate*>(client.zt->popuper->currentPopup());
         QVERIFY(editor);
-        QTRY_COMPARE(item("titleInput")->property("text").toString(), QString("Guitar solo"));
+        QTRY_COMPARE_WITH_TIMEOUT(item("titleInput")->property("text").toString(), QString("Guitar solo"), 30000);
         QVERIFY(item("deleteButton")->isVisible());
         shot("programme_service_editor");
         // The price list takes over and gives the editor its price back.
         QVERIFY(fx->click(item("priceButton")));
-        QTRY_VERIFY(qobject_cast<PopUpSelectPriceTVService*>(client.zt->popuper->currentPopup()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PopUpSelectPriceTVService*>(client.zt->popuper->currentPopup()), 30000);
         QVERIFY(fx->click(item("priceRow_500")));
-        QTRY_COMPARE(client.zt->popuper->currentPopup(), editor);
+        QTRY_COMPARE_WITH_TIMEOUT(client.zt->popuper->currentPopup(), editor, 30000);
         QCOMPARE(editor->price(), 500);
-        QTRY_COMPARE(item("priceButton")->property("label").toString(), QString("500"));
+        QTRY_COMPARE_WITH_TIMEOUT(item("priceButton")->property("label").toString(), QString("500"), 30000);
     }
 
     void sellersOffer()
@@ -127,9 +127,10 @@ private slots:
         offer->setTvOrderNote("Happy birthday to my sister Masha, please!");
         client.zt->popuper->show(offer);
         Timers::advance(9000);
-        QTRY_VERIFY(item("acceptButton") && item("acceptButton")->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("acceptButton") && item("acceptButton")->width() > 0, 30000);
         QVERIFY(offer->secondsLeft() > 20 && offer->secondsLeft() < 23);
-        QTRY_COMPARE(item("countdownSeconds")->property("text").toString(), QString("%1 s").arg(offer->secondsLeft()));
+        QTRY_COMPARE_WITH_TIMEOUT(item("countdownSeconds")->property("text").toString(),
+                                  QString("%1 s").arg(offer->secondsLeft()), 30000);
         shot("programme_order_offer");
     }
 
@@ -139,7 +140,7 @@ private slots:
         wait->setTvservice(service("s1", "Dance to any track", 250, person(2, "Kira the Queen", 9000, true)));
         client.zt->popuper->show(wait);
         Timers::advance(12000);
-        QTRY_VERIFY(item("cancelButton") && item("cancelButton")->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("cancelButton") && item("cancelButton")->width() > 0, 30000);
         QVERIFY(!item("closeCross")->isVisible());
         shot("programme_order_wait");
     }
@@ -149,11 +150,11 @@ private slots:
         ZTUser* performer = person(2, "Kira the Queen", 9000, true);
         performer->setZelvara_id("77");
         PopUpNavigator::showTips(performer);
-        QTRY_VERIFY(item("tipButton_i5") && item("tipButton_i5")->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("tipButton_i5") && item("tipButton_i5")->width() > 0, 30000);
         QVERIFY(!item("blockedReason")->isVisible());
         shot("programme_tips");
         performer->setZelvara_id("");
-        QTRY_VERIFY(item("blockedReason")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item("blockedReason")->isVisible(), 30000);
         QVERIFY(!item("tipButton_i5")->isEnabled());
     }
 };

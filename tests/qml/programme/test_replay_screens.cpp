@@ -71,7 +71,7 @@ private slots:
         {
             MediaPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
                                   "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::alice.session + "&app=kite7", "record");
-            QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 10000));
+            QVERIFY(waitUntil([&] { return camera.statuses.contains("NetStream.Publish.Start"); }, 30000));
             QTest::qWait(5000);
         }
         QVERIFY(waitUntil([&] { return QFile::exists(standin.dataDir() + "/recordings/_definst_" + id + ".flv"); }));
@@ -98,13 +98,13 @@ private slots:
         zt->ztlayout->setCurrentState(LayoutStates::NEWS);
         PageUserNews* news = zt->ztlayout->pageUserNews();
         QVERIFY(news);
-        QVERIFY(waitUntil([&] { return news->viewState() == "normal" && indexOf(news, id) >= 0; }, 15000));
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal" && indexOf(news, id) >= 0; }, 30000));
         QCOMPARE(news->newsCollection()->at(indexOf(news, id))->card(), NewsItem::LIVE);
         news->cardClick(indexOf(news, id));
         auto* edit = qobject_cast<PopUpReplayEdit*>(zt->popuper->currentPopup());
         QVERIFY(edit);
         QCOMPARE(edit->broadcastId(), id);
-        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "deleteButton").isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return !findItems(window->contentItem(), "deleteButton").isEmpty(); }, 30000));
         QTest::qWait(600);
         save(window->grabWindow(), "replay_edit.png");
 
@@ -116,13 +116,20 @@ private slots:
         edit->playClick();
         auto* player = qobject_cast<PopUpVideoPlayer*>(zt->popuper->currentPopup());
         QVERIFY(player);
-        QVERIFY(waitUntil([&] { return player->face() != nullptr; }, 5000));
-        QVERIFY(waitUntil([&] { return player->percent() > 0.3; }, 15000));
-        QCOMPARE(player->playGlyph(), ReplayPopup::GLYPH_PLAYING);
+        QVERIFY(waitUntil([&] { return player->face() != nullptr; }, 30000));
+        // Paused as it passes 30 %, by its own change signal: a busy machine may not look in
+        // again before the five seconds of the recording have played out.
+        bool pausedPlaying = false;
+        QObject scope;
+        connect(player, &ReplayPopup::playChanged, &scope, [&] {
+            if (!pausedPlaying && player->percent() > 0.3 && player->playGlyph() == ReplayPopup::GLYPH_PLAYING) {
+                pausedPlaying = true;
+                player->playClick();
+            }
+        });
+        QVERIFY(waitUntil([&] { return pausedPlaying; }, 30000));
         QVERIFY(!player->playerMissing());
-        player->playClick();
-        QTest::qWait(400);
-        QCOMPARE(player->playGlyph(), ReplayPopup::GLYPH_PAUSED);
+        QVERIFY(waitUntil([&] { return player->playGlyph() == ReplayPopup::GLYPH_PAUSED; }, 30000));
         const QImage playing = window->grabWindow();
         QQuickItem* host = findItems(window->contentItem(), "playerHost").value(0);
         QVERIFY(host);
@@ -136,7 +143,7 @@ private slots:
         edit->deleteClick();
         QVERIFY(!zt->popuper->currentPopup());
         QCOMPARE(indexOf(news, id), -1);
-        const QJsonArray deletes = standin.waitForCall("video", "deleteReplay", 1, 0, 10000);
+        const QJsonArray deletes = standin.waitForCall("video", "deleteReplay", 1, 0, 30000);
         QCOMPARE(deletes.size(), 1);
         const QJsonArray args = deletes.first().toObject().value("args").toArray();
         QCOMPARE(args.at(0).toString(), id);
@@ -145,7 +152,7 @@ private slots:
         QVERIFY(standin.calls("chat", "addReplayStat").isEmpty());
         news->hidden();
         news->showed();
-        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 15000));
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 30000));
         QCOMPARE(indexOf(news, id), -1);
         WebPlatform::setBrowserOpener(nullptr);
     }

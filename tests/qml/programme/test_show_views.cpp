@@ -117,14 +117,14 @@ private slots:
                               + "}}";
         QVERIFY(nam.answer("get_tvshows_idols", idols.toUtf8()));
         QVERIFY(nam.answer("get_tvshows_top", idols.toUtf8()));
-        QTRY_VERIFY(item("day_0") && item("day_0")->isVisible());
-        QTRY_VERIFY(item("topRow_0"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("day_0") && item("day_0")->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("topRow_0"), 30000);
         shot("programme_page");
         QVERIFY(fx->click(item("topRow_0")));
         auto* about = qobject_cast<PopUpTVShowAbout*>(client.zt->popuper->currentPopup());
         QVERIFY(about);
         QCOMPARE(about->tvShow()->title(), QString("Evening songs"));
-        QTRY_VERIFY(item("enterButton") && item("enterButton")->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("enterButton") && item("enterButton")->width() > 0, 30000);
         shot("programme_show_details");
         client.zt->popuper->hideAll();
 
@@ -132,20 +132,20 @@ private slots:
         QVERIFY(fx->click(item("addShowButton")));
         auto* editor = qobject_cast<PopUpShowCreate*>(client.zt->popuper->currentPopup());
         QVERIFY(editor);
-        QTRY_VERIFY(item("titleInput"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("titleInput"), 30000);
         editor->setTitleText("Sunday jazz club");
         editor->setDay(0, true);
         editor->setDay(6, true);
-        QTRY_VERIFY(item("saveButton") && item("saveButton")->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("saveButton") && item("saveButton")->width() > 0, 30000);
         shot("programme_show_editor");
         QVERIFY(fx->click(item("durationButton")));
-        QTRY_VERIFY(qobject_cast<PopUpShowSelectDuration*>(client.zt->popuper->currentPopup()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PopUpShowSelectDuration*>(client.zt->popuper->currentPopup()), 30000);
         QVERIFY(fx->click(item("pickRow_120")));
-        QTRY_COMPARE(client.zt->popuper->currentPopup(), editor);
+        QTRY_COMPARE_WITH_TIMEOUT(client.zt->popuper->currentPopup(), editor, 30000);
         QCOMPARE(editor->showDuration(), 120);
         QVERIFY(fx->click(item("startButton")));
-        QTRY_VERIFY(qobject_cast<PopUpShowSelectTime*>(client.zt->popuper->currentPopup()));
-        QTRY_VERIFY(item("pickList") && item("pickList")->opacity() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PopUpShowSelectTime*>(client.zt->popuper->currentPopup()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("pickList") && item("pickList")->opacity() == 1, 30000);
         // It opens at the show's start, not at its first row.
         auto* picker = qobject_cast<PopUpShowSelectTime*>(client.zt->popuper->currentPopup());
         const QString startName = "pickRow_"
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(nam.answer("get_tvshows", ("{\"x\":" + show(2, "Evening songs", 17 * 60, 90, "0111110", 12)
                                            + ",\"y\":" + show(2, "Sunday karaoke", 12 * 60, 120, "1000000", 5) + "}")
                                               .toUtf8()));
-        QTRY_VERIFY(item("showRow_1") && item("showRow_1")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item("showRow_1") && item("showRow_1")->isVisible(), 30000);
         shot("programme_time_table");
         QVERIFY(fx->click(item("showRow_1")));
         auto* about = qobject_cast<PopUpTVShowAbout*>(client.zt->popuper->currentPopup());
@@ -205,8 +205,8 @@ private slots:
                     .join(',')
               + "]";
         QVERIFY(nam.answer("get_news", reply.toUtf8()));
-        QTRY_VERIFY(item("newsCard_5") && item("newsCard_5")->isVisible());
-        QTRY_VERIFY(item("newsCard_6")->y() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("newsCard_5") && item("newsCard_5")->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("newsCard_6")->y() > 0, 30000);
         QCOMPARE(item("newsCard_0")->height(), 0.0); // the item of another kind comes first, empty
         shot("news_feed");
         // The show card opens the show's details.

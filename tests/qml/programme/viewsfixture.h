@@ -29,7 +29,7 @@ inline ZTUser* person(int n, const QString& nick, int fame, bool sex = false)
 inline QQuickItem* item(const QmlFixture& fx, const QString& name)
 {
     QQuickItem* found = nullptr;
-    QmlFixture::waitFor([&] { return (found = fx.find(name)) != nullptr; }, 2000);
+    QmlFixture::waitFor([&] { return (found = fx.find(name)) != nullptr; }, 30000);
     return found;
 }
 

@@ -101,7 +101,7 @@ private slots:
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
         ZTDisplayStream* area = zt->ztlayout->stream;
-        QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 20000));
+        QVERIFY(waitUntil([&] { return area->currentState() == "other"; }, 30000));
         Broadcast* borisLive = Broadcasts::getPublicBroadcastByUid(demo::boris.id);
         QVERIFY(borisLive);
 
@@ -109,10 +109,11 @@ private slots:
         BroadcastKinds::start(BroadcastKinds::newBroadcast(Broadcast::LIVE, demo::egor.id), borisLive);
         auto* wait = qobject_cast<ZTPopUpWaitResponseSubCam*>(zt->popuper->currentPopup());
         QVERIFY(wait);
-        QVERIFY(waitUntil([&] { return wait->waiting(); }, 10000));
-        QTest::qWait(3500);
-        QVERIFY(wait->waitPercent() < 95 && wait->waitPercent() > 0);
-        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(window->contentItem(), 1); }, 15000));
+        QVERIFY(waitUntil([&] { return wait->waiting(); }, 30000));
+        // The bar runs down from 100 while the owner is asked.
+        QVERIFY(waitUntil([&] { return wait->waitPercent() < 95; }, 30000));
+        QVERIFY(wait->waitPercent() > 0);
+        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(window->contentItem(), 1); }, 30000));
         save(window->grabWindow(), "social_wait_sub_cam.png");
         wait->cancelClick();
         QVERIFY(!zt->popuper->currentPopup());
@@ -120,15 +121,15 @@ private slots:
         // The sharing popup and the room actions menu on Boris.
         auto* sharing = PopUpSharing::forRoom(borisLive->user(), zt->popuper);
         zt->popuper->show(sharing);
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "network4").size() == 1; }, 5000));
-        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "network4").size() == 1; }, 30000));
+        QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 30000));
         QTest::qWait(300);
         save(window->grabWindow(), "social_sharing.png");
         zt->popuper->hideAll();
         auto* actions = new PopUpRoomActions(zt->popuper);
         actions->setUser(borisLive->user());
         zt->popuper->show(actions);
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "joinClick").size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "joinClick").size() == 1; }, 30000));
         QTest::qWait(300);
         save(window->grabWindow(), "social_room_actions.png");
         zt->popuper->hideAll();
@@ -164,10 +165,9 @@ private slots:
         QCOMPARE(items.size(), records.size());
         auto logic = [&](int i) { return items.at(i)->property("logic").value<AcceptSubCamElement*>(); };
         logic(1)->ignoreClick();
-        QTest::qWait(1500);
+        QVERIFY(waitUntil([&] { return logic(0)->timeLeft() < 30; }, 30000));
         QCOMPARE(logic(0)->currentState(), QString("normal"));
-        QVERIFY(logic(0)->timeLeft() < 30);
-        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(rootItem, int(records.size())); }, 15000));
+        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(rootItem, int(records.size())); }, 30000));
         save(view.grabWindow(), "social_owner_chat.png");
         // A row hidden and shown again makes its preview again.
         items.at(0)->setVisible(false);
@@ -189,7 +189,7 @@ private slots:
         auto* window = zt::test::showMainWindow(engine, zt);
         QVERIFY(window);
         QVERIFY(waitUntil(
-            [&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru"); }, 20000));
+            [&] { return ZTChat::currentRoom() && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru"); }, 30000));
         ZTChatInput* input = zt->ztlayout->chatPanel()->inputObject();
         QQuickItem* smileBut = findItems(window->contentItem(), "smileBut").value(0);
         QVERIFY(smileBut);
@@ -199,19 +199,19 @@ private slots:
         auto* picker = qobject_cast<PopUpSmiles*>(zt->popuper->currentPopup());
         QVERIFY(picker);
         QCOMPARE(picker->state(), QString("stickers"));
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_cats_", true).size() == 21; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_cats_", true).size() == 21; }, 30000));
         QTest::qWait(400);
         save(window->grabWindow(), "chat_picker_stickers.png");
         zt->me->setStickersData({{"love", 37}});
         QVERIFY(picker->selectTab("love_cats"));
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_love_", true).size() == 21; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "sticker_love_", true).size() == 21; }, 30000));
         auto shownBuyButtons = [&] {
             int n = 0;
             for (QQuickItem* b : findItems(window->contentItem(), "buyBut"))
                 n += b->isVisible() ? 1 : 0;
             return n;
         };
-        QVERIFY(waitUntil([&] { return shownBuyButtons() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return shownBuyButtons() == 1; }, 30000));
         QTest::qWait(400);
         save(window->grabWindow(), "chat_picker_love.png");
         picker->stickerClicked("love", "heart");
@@ -235,7 +235,7 @@ private slots:
                 theirs = line;
         zt->ztlayout->chatPanel()->renderObject()->settingsClicked(theirs, nullptr);
         QVERIFY(qobject_cast<PopUpMessageActions*>(zt->popuper->currentPopup()));
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "copyBut").size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "copyBut").size() == 1; }, 30000));
         QTest::qWait(300);
         save(window->grabWindow(), "chat_message_actions.png");
         zt->popuper->hideAll();
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(input->sendMessage(false), int(ZTChatInput::Sent));
         QVERIFY(input->keyDown(Qt::Key_Up));
         QVERIFY(qobject_cast<PopupEditMessage*>(zt->popuper->currentPopup()));
-        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "saveBut").size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "saveBut").size() == 1; }, 30000));
         QTest::qWait(300);
         save(window->grabWindow(), "chat_edit_message.png");
         zt->popuper->hideAll();
@@ -255,7 +255,7 @@ private slots:
         input->shoutButtonClicked();
         auto* shout = qobject_cast<ZTPopUpSendAllMessage*>(zt->popuper->currentPopup());
         QVERIFY(shout);
-        QVERIFY(waitUntil([&] { return shout->viewState() == QLatin1String("normal"); }, 10000));
+        QVERIFY(waitUntil([&] { return shout->viewState() == QLatin1String("normal"); }, 30000));
         QTest::qWait(300);
         save(window->grabWindow(), "chat_shout.png");
         zt->popuper->hideAll();

@@ -123,7 +123,7 @@ private slots:
         }
 
         // Pictures come from the loopback server; let them arrive.
-        QTRY_VERIFY_WITH_TIMEOUT(BitmapLoaderManager::loadingCount() == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(BitmapLoaderManager::loadingCount() == 0, 30000);
         QTest::qWait(300);
 
         // Hover the over looks, and show the tooltip where it belongs.

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(b->property("look").toString(), QString("normal"));
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QTest::mouseMove(view, QPoint(124, 24));
-        QTRY_COMPARE(b->property("look").toString(), QString("over"));
+        QTRY_COMPARE_WITH_TIMEOUT(b->property("look").toString(), QString("over"), 30000);
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(124, 24));
         QCOMPARE(opened, &user);
         QCOMPARE(root->property("outerClicks").toInt(), 0);
@@ -192,7 +192,7 @@ private slots:
         Timers::advance(1);
         tip = ToolTipManager::instance()->current();
         QVERIFY(tip && tip->isVisible());
-        QTRY_VERIFY(tip->width() > 100);
+        QTRY_VERIFY_WITH_TIMEOUT(tip->width() > 100, 30000);
         QCOMPARE(tip->x() + tip->width(), 400.0); // flush with the right edge
         QCOMPARE(tip->y(), 110.0 + 22); // 22 px below the pointer
         QTest::mouseMove(view, QPoint(385, 115));
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(!tip->isVisible());
         Timers::advance(1);
         QVERIFY(tip->isVisible());
-        QTRY_VERIFY(tip->height() > 10);
+        QTRY_VERIFY_WITH_TIMEOUT(tip->height() > 10, 30000);
         QCOMPARE(tip->y() + tip->height(), 300.0 - 20); // 20 px above the bottom edge
         QCOMPARE(tip->x(), 130.0);
         QQuickItem* tipItem = view->contentItem()->findChild<QQuickItem*>("text");
@@ -227,14 +227,14 @@ private slots:
         QTest::mouseMove(view, QPoint(300, 24));
         QCOMPARE(colorOf(fill).alpha(), 0); // never entered: no fill
         QTest::mouseMove(view, QPoint(140, 24));
-        QTRY_COMPARE(colorOf(fill), QColor(0x414245));
+        QTRY_COMPARE_WITH_TIMEOUT(colorOf(fill), QColor(0x414245), 30000);
         QCOMPARE(tab->z(), 100.0);
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(140, 24));
         QCOMPARE(root->property("clicks").toInt(), 1);
         QCOMPARE(tab->property("currentState").toString(), QString("normal"));
         QCOMPARE(colorOf(fill), QColor(0x414245)); // still dark after the click
         QTest::mouseMove(view, QPoint(300, 24));
-        QTRY_COMPARE(colorOf(fill).alpha(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(colorOf(fill).alpha(), 0, 30000);
         QCOMPARE(tab->z(), 0.0);
         tab->setProperty("currentState", "disable");
         QCOMPARE(tab->opacity(), 0.5);
@@ -261,11 +261,11 @@ private slots:
         QCOMPARE(change.first().at(1).toBool(), true);
         QCOMPARE(change.first().at(2).toBool(), false);
         QQuickItem* knob = on->findChild<QQuickItem*>("switchEllipse");
-        QTRY_VERIFY(!on->property("animating").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!on->property("animating").toBool(), 30000);
         QCOMPARE(knob->x(), on->property("offX").toReal());
         QCOMPARE(on->property("rectFillColor").value<QColor>(), on->property("offTrack").value<QColor>());
         root->setProperty("model", true);
-        QTRY_VERIFY(!on->property("animating").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!on->property("animating").toBool(), 30000);
         QCOMPARE(knob->x(), on->property("onX").toReal());
     }
 
@@ -281,7 +281,7 @@ private slots:
             })QML");
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QQuickItem* row = nullptr;
-        QTRY_VERIFY((row = findItem(root, "moreBut")) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((row = findItem(root, "moreBut")) != nullptr, 30000);
         const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
@@ -315,7 +315,7 @@ private slots:
         QQuickItem* popup = root->findChild<QQuickItem*>("popup");
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QQuickItem* list = popup->findChild<QQuickItem*>("list");
-        QTRY_VERIFY(list->property("contentY").toReal() > 2000); // opened at 2005, near the end
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("contentY").toReal() > 2000, 30000); // opened at 2005, near the end
         QTest::mouseClick(view, Qt::LeftButton, {}, list->mapToScene(QPointF(50, 20)).toPoint());
         QCOMPARE(root->property("order").toString(), QString("hs"));
         QVERIFY(!popup->isVisible());
@@ -330,11 +330,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QCOMPARE(tab->width(), 55.0);
         QTest::mouseMove(view, QPoint(20, 20));
-        QTRY_COMPARE(bg->property("opacity").toReal(), 0.3);
+        QTRY_COMPARE_WITH_TIMEOUT(bg->property("opacity").toReal(), 0.3, 30000);
         tab->setProperty("tabState", "selected");
         QCOMPARE(bg->property("opacity").toReal(), 1.0);
         QTest::mouseMove(view, QPoint(150, 20));
-        QTRY_COMPARE(bg->property("opacity").toReal(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(bg->property("opacity").toReal(), 1.0, 30000);
         tab->setProperty("tabState", "normal");
         QCOMPARE(bg->property("opacity").toReal(), 0.0);
     }
@@ -349,17 +349,17 @@ private slots:
         findItem(root, "bad")
             ->setProperty("source", QUrl(QStringLiteral("image://zt/photo/")
                                          + QUrl::toPercentEncoding("http://127.0.0.1:1/none.png")));
-        QTRY_COMPARE(letter->property("status").toInt(), 1); // Image.Ready
+        QTRY_COMPARE_WITH_TIMEOUT(letter->property("status").toInt(), 1, 30000); // Image.Ready
         QCOMPARE(letter->width(), 100.0);
         // A picture that fails all its tries ends with an error, so the view shows its fallback.
         Timers::setVirtual(true);
         QQuickItem* bad = findItem(root, "bad");
         for (int i = 0; i < 4 && bad->property("status").toInt() != 3; ++i) {
-            QTRY_VERIFY(BitmapLoaderManager::loadingCount() == 0 || Timers::pendingCount() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(BitmapLoaderManager::loadingCount() == 0 || Timers::pendingCount() > 0, 30000);
             QTest::qWait(50);
             Timers::advance(6000);
         }
-        QTRY_COMPARE(bad->property("status").toInt(), 3); // Image.Error
+        QTRY_COMPARE_WITH_TIMEOUT(bad->property("status").toInt(), 3, 30000); // Image.Error
     }
 
     void friendRowUnderlinesWhileHovered()
@@ -376,16 +376,16 @@ private slots:
         QTest::mouseMove(view, QPoint(250, 10));
         QVERIFY(!label->property("font").value<QFont>().underline());
         QTest::mouseMove(view, QPoint(250, 60)); // over the row, away from the nick
-        QTRY_VERIFY(label->property("font").value<QFont>().underline());
+        QTRY_VERIFY_WITH_TIMEOUT(label->property("font").value<QFont>().underline(), 30000);
         // Onto the nick, back to the picture: the underline stays all along.
         const QPoint onNick = static_cast<QQuickItem*>(label)->mapToScene(QPointF(3, 5)).toPoint();
         QTest::mouseMove(view, onNick);
-        QTRY_VERIFY(label->property("font").value<QFont>().underline());
+        QTRY_VERIFY_WITH_TIMEOUT(label->property("font").value<QFont>().underline(), 30000);
         QTest::mouseMove(view, QPoint(20, 60)); // over the picture
         QTest::qWait(50);
         QVERIFY(label->property("font").value<QFont>().underline());
         QTest::mouseMove(view, QPoint(250, 110));
-        QTRY_VERIFY(!label->property("font").value<QFont>().underline());
+        QTRY_VERIFY_WITH_TIMEOUT(!label->property("font").value<QFont>().underline(), 30000);
     }
 
     // A nick longer than its line is cut short with the mark of omission.

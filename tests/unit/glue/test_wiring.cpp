@@ -18,6 +18,12 @@
 #include "broadcast-kinds/kindhooks.h"
 #include "layout/display/previewer.h"
 #include "layout/display/ztdisplaystream.h"
+#include "broadcast-kinds/watchcard.h"
+#include "app/layout/popup/popupsystem.h"
+#include "app/layout/popup/ztpopuper.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
+#include "ui/smarttext.h"
 
 #include "support/recordingnam.h"
 
@@ -141,6 +147,32 @@ private slots:
         QCOMPARE(PopUpBroadcatStats::newMoney, 3 - 10 + 30);
         QCOMPARE(PopUpBroadcatStats::newFame, 15);
         QCOMPARE(me->money(), 120);
+    }
+
+    // A watch link that came without its broadcast opens the card of the user's public one
+    // once there is one; before, it says the broadcast has ended.
+    void watchLinkWithoutItsBroadcastFindsThePublicOne()
+    {
+        f.logInAs(uid(1));
+        SmartText line;
+        line.addWatchLink(nullptr, uid(3));
+        const SmartElement* link = nullptr;
+        for (const SmartElement& e : line.elements())
+            if (e.isClickable())
+                link = &e;
+        QVERIFY(link);
+        link->click();
+        QVERIFY(qobject_cast<PopUpSystem*>(f.zt->popuper->currentPopup()));
+        f.zt->popuper->hideAll();
+
+        ZTUser* owner = PoolUsers::getUserById(uid(3));
+        Broadcast* live = Broadcasts::startPublish(owner, Broadcast::LIVE, uid(3), 1000, "ru", 0, "live", {}, uid(3));
+        QCOMPARE(Broadcasts::getPublicBroadcastByUid(uid(3)), live);
+        link->click();
+        auto* card = qobject_cast<PopUpWatchAccept*>(f.zt->popuper->currentPopup());
+        QVERIFY(card);
+        QCOMPARE(card->broadcast(), live);
+        f.zt->popuper->hideAll();
     }
 
     // A system line is from the user it names, and from nobody when it names none.

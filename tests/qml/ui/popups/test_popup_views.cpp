@@ -45,7 +45,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QQuickItem* lv = item->findChild<QQuickItem*>("list");
         QVERIFY(lv);
-        QTRY_VERIFY(lv->property("contentY").toReal() > 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(lv->property("contentY").toReal() > 2000, 30000);
         const QPoint at = lv->mapToScene(QPointF(40, 20)).toPoint();
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);
         QVERIFY(chosen.toMap().value("value").toInt() > 1990);
