@@ -100,6 +100,12 @@ bool AppSettings::load(const QString& file, QString* error)
     list("lists/open_url_hosts", s.openUrlHosts);
     str("payment/merchant_login", s.merchantLogin);
     str("payment/merchant_password", s.merchantPassword);
+    ini.beginGroup(QStringLiteral("cores"));
+    for (const QString& key : ini.childKeys())
+        s.corePins.insert(key, ini.value(key).toString().trimmed().toLower());
+    ini.endGroup();
+    str("netplay/rendezvous_host", s.rendezvousHost);
+    str("netplay/developer_key", s.developerKey);
     str("misc/extension_id", s.extensionId);
     str("misc/ca_file", s.caFile);
     if (ini.contains(QStringLiteral("misc/allow_plain_transport")))

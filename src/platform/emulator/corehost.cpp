@@ -130,18 +130,11 @@ QString codeText(int code)
 
 CoreHost::CoreHost(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
-CoreHost::~CoreHost()
-{
-    stop();
-}
+CoreHost::~CoreHost() { stop(); }
 
-void CoreHost::setProgram(const QString& path)
-{
-    g_program = path;
-}
+void CoreHost::setProgram(const QString& path) { g_program = path; }
 
 QString CoreHost::program()
 {

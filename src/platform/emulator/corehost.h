@@ -75,8 +75,8 @@ signals:
     void died(const QString& reason);
 
 private:
-    bool call(quint32 type, const QByteArray& payload, QByteArray* answer, int deadlineMs,
-              const QList<int>& fds = {}, int* fdBack = nullptr);
+    bool call(quint32 type, const QByteArray& payload, QByteArray* answer, int deadlineMs, const QList<int>& fds = {},
+              int* fdBack = nullptr);
     void fail(const QString& reason);
 
     int m_fd = -1;

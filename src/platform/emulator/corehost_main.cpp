@@ -212,7 +212,8 @@ size_t g_stateSize = 0;
 std::vector<char> g_rom;
 std::string g_romPath;
 
-template <typename T> bool sym(T* out, const char* name)
+template<typename T>
+bool sym(T* out, const char* name)
 {
     *out = reinterpret_cast<T>(::dlsym(g_core.handle, name));
     return *out != nullptr;
@@ -398,14 +399,12 @@ Code load(const std::vector<int>& fds, const std::vector<char>& payload, LoadAns
         return BadCore;
     if (!sym(&g_core.init, "retro_init") || !sym(&g_core.deinit, "retro_deinit")
         || !sym(&g_core.setEnvironment, "retro_set_environment") || !sym(&g_core.setVideo, "retro_set_video_refresh")
-        || !sym(&g_core.setAudio, "retro_set_audio_sample")
-        || !sym(&g_core.setAudioBatch, "retro_set_audio_sample_batch")
+        || !sym(&g_core.setAudio, "retro_set_audio_sample") || !sym(&g_core.setAudioBatch, "retro_set_audio_sample_batch")
         || !sym(&g_core.setInputPoll, "retro_set_input_poll") || !sym(&g_core.setInputState, "retro_set_input_state")
         || !sym(&g_core.getAvInfo, "retro_get_system_av_info") || !sym(&g_core.getSystemInfo, "retro_get_system_info")
-        || !sym(&g_core.setControllerPortDevice, "retro_set_controller_port_device")
-        || !sym(&g_core.loadGame, "retro_load_game") || !sym(&g_core.run, "retro_run")
-        || !sym(&g_core.serializeSize, "retro_serialize_size") || !sym(&g_core.serialize, "retro_serialize")
-        || !sym(&g_core.unserialize, "retro_unserialize"))
+        || !sym(&g_core.setControllerPortDevice, "retro_set_controller_port_device") || !sym(&g_core.loadGame, "retro_load_game")
+        || !sym(&g_core.run, "retro_run") || !sym(&g_core.serializeSize, "retro_serialize_size")
+        || !sym(&g_core.serialize, "retro_serialize") || !sym(&g_core.unserialize, "retro_unserialize"))
         return BadCore;
     unsigned (*apiVersion)() = nullptr;
     if (!sym(&apiVersion, "retro_api_version") || apiVersion() != RETRO_API_VERSION)

@@ -13,21 +13,24 @@ const QList<System>& table()
 {
     static const QList<System> t = [] {
         const QList<int> arrows = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
-        System nes{QStringLiteral("nes"), true,
+        System nes{QStringLiteral("nes"),
+                   true,
                    arrows + QList<int>{Qt::Key_Z, Qt::Key_X, Qt::Key_Space, Qt::Key_Return},
-                   {UP, DOWN, LEFT, RIGHT, B, A, SELECT, START}, QStringLiteral("Z, X, SPACE, ENTER")};
-        System smc{QStringLiteral("smc"), true,
-                   arrows
-                       + QList<int>{Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_A, Qt::Key_S, Qt::Key_D, Qt::Key_Space,
-                                    Qt::Key_Return},
+                   {UP, DOWN, LEFT, RIGHT, B, A, SELECT, START},
+                   QStringLiteral("Z, X, SPACE, ENTER")};
+        System smc{QStringLiteral("smc"),
+                   true,
+                   arrows + QList<int>{Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_A, Qt::Key_S, Qt::Key_D, Qt::Key_Space, Qt::Key_Return},
                    {UP, DOWN, LEFT, RIGHT, B, A, R, Y, X, L, SELECT, START},
                    QStringLiteral("Z, X, C, A, S, D, SPACE, ENTER")};
         System gen{QStringLiteral("gen"), false, {}, {}, QStringLiteral("Z, X, C, A, S, D, SPACE, ENTER")};
         System bin = gen;
         bin.key = QStringLiteral("bin");
-        System gb{QStringLiteral("gb"), true,
+        System gb{QStringLiteral("gb"),
+                  true,
                   arrows + QList<int>{Qt::Key_Z, Qt::Key_X, Qt::Key_D, Qt::Key_C, Qt::Key_Space, Qt::Key_Return},
-                  {UP, DOWN, LEFT, RIGHT, B, A, L, R, SELECT, START}, QStringLiteral("Z, X, D, C, SPACE, ENTER")};
+                  {UP, DOWN, LEFT, RIGHT, B, A, L, R, SELECT, START},
+                  QStringLiteral("Z, X, D, C, SPACE, ENTER")};
         System gbc = gb;
         gbc.key = QStringLiteral("gbc");
         System gba = gb;
@@ -55,9 +58,6 @@ QStringList keys()
     return out;
 }
 
-QString corePath(const QString& key)
-{
-    return QStringLiteral("kite7/libs/") + key + QStringLiteral(".so");
-}
+QString corePath(const QString& key) { return QStringLiteral("kite7/libs/") + key + QStringLiteral(".so"); }
 
 } // namespace SystemTable

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -34,10 +35,7 @@ QByteArray hashOf(const QImage& img)
     return QCryptographicHash::hash(QByteArrayView(img.constBits(), img.sizeInBytes()), QCryptographicHash::Sha256);
 }
 
-quint32 wordAt(int i)
-{
-    return quint32((i * 2654435761u) >> 8) & 0xffffffu;
-}
+quint32 wordAt(int i) { return quint32((i * 2654435761u) >> 8) & 0xffffffu; }
 
 } // namespace
 
@@ -201,6 +199,38 @@ private slots:
         QVERIFY(!noHost.start(game(0)));
         QVERIFY(noHost.errorString().startsWith(QStringLiteral("the core host does not start")));
         CoreHost::setProgram({});
+    }
+
+    // The Debian core the demo serves, on the NES test game: two hosts agree after a state.
+    void nestopiaRunsTheNesGame()
+    {
+        QFile core(QStringLiteral(ZT_NES_CORE)), rom(QStringLiteral(ZT_NES_GAME));
+        QVERIFY2(core.open(QIODevice::ReadOnly), "scripts/setup-cores unpacks the cores");
+        QVERIFY(rom.open(QIODevice::ReadOnly));
+        CoreHost::Game g;
+        g.core = core.readAll();
+        g.rom = rom.readAll();
+        g.buttons = {4, 5, 6, 7, 0, 8, 2, 3};
+        CoreHost first, second;
+        QVERIFY2(first.start(g), qPrintable(first.errorString()));
+        QVERIFY2(second.start(g), qPrintable(second.errorString()));
+        QCOMPARE(first.width(), 256);
+        for (int i = 0; i < 120; ++i)
+            QVERIFY(first.tick(wordAt(i) & 0xff));
+        QVERIFY(second.load(first.save()));
+        for (int i = 120; i < 240; ++i) {
+            QVERIFY(first.tick(wordAt(i) & 0xff));
+            QVERIFY(second.tick(wordAt(i) & 0xff));
+        }
+        QCOMPARE(hashOf(second.frame()), hashOf(first.frame()));
+        QVERIFY(!first.samples().isEmpty());
+        // the digits are drawn: the picture has more than its background
+        const QImage f = first.frame();
+        QSet<QRgb> colours;
+        for (int y = 0; y < f.height(); y += 2)
+            for (int x = 0; x < f.width(); x += 2)
+                colours.insert(f.pixel(x, y));
+        QVERIFY(colours.size() >= 2);
     }
 
     void aKilledHostReports()

@@ -43,7 +43,11 @@ void retro_set_input_poll(retro_input_poll_t cb) { poll_cb = cb; }
 void retro_set_input_state(retro_input_state_t cb) { input = cb; }
 void retro_init(void) {}
 void retro_deinit(void) {}
-void retro_set_controller_port_device(unsigned port, unsigned device) { (void)port; (void)device; }
+void retro_set_controller_port_device(unsigned port, unsigned device)
+{
+    (void)port;
+    (void)device;
+}
 void retro_reset(void) { memset(&st, 0, sizeof(st)); }
 void retro_get_system_info(struct retro_system_info* info)
 {
@@ -82,20 +86,40 @@ bool retro_load_game(const struct retro_game_info* game)
             return false;
         }
     }
-    enum retro_pixel_format f = format == 1 ? RETRO_PIXEL_FORMAT_XRGB8888
-                                : format == 2 ? RETRO_PIXEL_FORMAT_RGB565 : RETRO_PIXEL_FORMAT_0RGB1555;
+    enum retro_pixel_format f = format == 1   ? RETRO_PIXEL_FORMAT_XRGB8888
+                                : format == 2 ? RETRO_PIXEL_FORMAT_RGB565
+                                              : RETRO_PIXEL_FORMAT_0RGB1555;
     if (format != 0 && !env(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &f))
         return false;
     memset(&st, 0, sizeof(st));
     return true;
 }
-bool retro_load_game_special(unsigned t, const struct retro_game_info* g, size_t n) { (void)t; (void)g; (void)n; return false; }
+bool retro_load_game_special(unsigned t, const struct retro_game_info* g, size_t n)
+{
+    (void)t;
+    (void)g;
+    (void)n;
+    return false;
+}
 void retro_unload_game(void) {}
 unsigned retro_get_region(void) { return RETRO_REGION_NTSC; }
-void* retro_get_memory_data(unsigned id) { (void)id; return 0; }
-size_t retro_get_memory_size(unsigned id) { (void)id; return 0; }
+void* retro_get_memory_data(unsigned id)
+{
+    (void)id;
+    return 0;
+}
+size_t retro_get_memory_size(unsigned id)
+{
+    (void)id;
+    return 0;
+}
 void retro_cheat_reset(void) {}
-void retro_cheat_set(unsigned i, bool e, const char* c) { (void)i; (void)e; (void)c; }
+void retro_cheat_set(unsigned i, bool e, const char* c)
+{
+    (void)i;
+    (void)e;
+    (void)c;
+}
 
 static uint32_t rgb(int i)
 {
