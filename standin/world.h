@@ -86,6 +86,18 @@ struct Broadcast
     QVariantMap toObject() const;
 };
 
+// A console game running in its owner's room: the ROM it was published with and its two
+// seats (user ids, empty when free).
+struct NesGame
+{
+    QString ownerId;
+    QString broadcastId;
+    QString streamName;
+    QByteArray rom;
+    QString first;
+    QString second;
+};
+
 class World
 {
 public:
@@ -117,6 +129,9 @@ public:
     // Broadcasts published for another user's room, waiting for that owner's consent.
     QMap<QString, Broadcast>& guestOffers() { return m_guestOffers; }
 
+    // Console games by room id (the owner's id).
+    QMap<QString, NesGame>& nesGames() { return m_nesGames; }
+
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
 
     // Records of the user directory and of the chat server, as the client reads them.
@@ -138,6 +153,7 @@ private:
     QMap<QString, Room> m_rooms;
     QMap<QString, Broadcast> m_broadcasts;
     QMap<QString, Broadcast> m_guestOffers;
+    QMap<QString, NesGame> m_nesGames;
     qint64 m_lastMessageTime = 0;
 };
 

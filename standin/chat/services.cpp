@@ -19,7 +19,8 @@ namespace standin {
     X(PreviewCalls)         \
     X(GuestCameraCalls)     \
     X(ChatExtraCalls)       \
-    X(ReplayCalls)
+    X(ReplayCalls)          \
+    X(NetplayCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

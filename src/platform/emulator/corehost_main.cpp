@@ -9,6 +9,7 @@
 
 #include <libretro-common/libretro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -492,10 +493,11 @@ bool save(std::vector<unsigned char>* out)
     return true;
 }
 
-// Inflates at most the core's state size; a stream that is longer, shorter or broken is refused.
+// Inflates at most the core's state size (the larger of what it reported at load and now: a
+// core's states may vary in size); a stream that is longer or broken is refused.
 Code loadState(const std::vector<char>& zipped)
 {
-    const size_t want = g_core.serializeSize();
+    const size_t want = std::max(g_core.serializeSize(), g_stateSize);
     if (want == 0 || want > kMaxState || zipped.empty())
         return Refused;
     std::vector<unsigned char> raw(want + 1);
@@ -509,9 +511,9 @@ Code loadState(const std::vector<char>& zipped)
     const int r = inflate(&z, Z_FINISH);
     const size_t got = raw.size() - z.avail_out;
     inflateEnd(&z);
-    if (r != Z_STREAM_END || got != want)
+    if (r != Z_STREAM_END || got == 0 || got > want)
         return Refused;
-    return g_core.unserialize(raw.data(), want) ? Ok : Refused;
+    return g_core.unserialize(raw.data(), got) ? Ok : Refused;
 }
 
 } // namespace

@@ -109,10 +109,7 @@ class PlayStream : public LinkStream
 public:
     PlayStream(RendezvousLink* link, const QString& peerId);
     ~PlayStream() override;
-    void publish(const QString&) override
-    {
-        emit status(rtmp::Status::make("error", "NetStream.Publish.BadName"));
-    }
+    void publish(const QString&) override { emit status(rtmp::Status::make("error", "NetStream.Publish.BadName")); }
     void play(const QString& name) override;
     void send(const QString&, const QVariantList&) override {}
     void setClient(QObject* client) override
@@ -252,8 +249,7 @@ private:
 PublishStream::PublishStream(RendezvousLink* link)
     : LinkStream(link)
     , m_link(link)
-{
-}
+{}
 
 void PublishStream::publish(const QString& name)
 {
@@ -284,7 +280,7 @@ void PublishStream::publish(const QString& name)
         [self](const QVariant&) {
         if (self)
             emit self->status(rtmp::Status::make("error", "NetStream.Publish.BadName"));
-        });
+    });
 }
 
 void PublishStream::send(const QString& handler, const QVariantList& args)
@@ -310,8 +306,7 @@ PlayStream::PlayStream(RendezvousLink* link, const QString& peerId)
     : LinkStream(link)
     , m_link(link)
     , m_peerId(peerId)
-{
-}
+{}
 
 PlayStream::~PlayStream()
 {
@@ -377,6 +372,8 @@ void PlayStream::openDirect(const QVariantMap& where)
     o.handshakeTimeoutMs = 5000;
     o.idleTimeoutMs = 20000;
     m_direct->setOptions(o);
+    // States are byte arrays, as on the relayed streams.
+    m_direct->setObjectEncoding(amf::Version::Amf3);
     rtmp::Connection* c = m_direct;
     connect(c, &rtmp::Connection::status, this, [this, c](const rtmp::Status& s) {
         if (c != m_direct)
@@ -425,10 +422,7 @@ Link* Link::create(QObject* parent)
     return new RendezvousLink(parent);
 }
 
-void Link::setFactory(Factory f)
-{
-    factory() = std::move(f);
-}
+void Link::setFactory(Factory f) { factory() = std::move(f); }
 
 QUrl rendezvousUrl(const QString& serverAddress)
 {

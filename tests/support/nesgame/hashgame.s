@@ -55,13 +55,13 @@ reset:
     inx
     cpx #4
     bne @pal
-    ; blank name table (tile $10 is empty)
+    ; blank name table (tile $10 is empty: 3 x 256 + 192 tiles), then its attributes (palette 0)
     lda #$20
     sta $2006
     lda #$00
     sta $2006
     lda #$10
-    ldy #4
+    ldy #3
     ldx #0
 @nt:
     sta $2007
@@ -69,6 +69,17 @@ reset:
     bne @nt
     dey
     bne @nt
+    ldx #192
+@nt2:
+    sta $2007
+    dex
+    bne @nt2
+    lda #0
+    ldx #64
+@attr:
+    sta $2007
+    dex
+    bne @attr
     lda #0
     sta $2005
     sta $2005
