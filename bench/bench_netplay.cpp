@@ -193,7 +193,8 @@ void BM_BareRtmpDataTrip(benchmark::State& state)
     out->publish(QStringLiteral("room"));
     if (!waitFor([&] { return started; }, 5000))
         return state.SkipWithError("no publish");
-    trips(state, [&](double w) { out->send(QStringLiteral("i"), {w}); }, [&] { return got; });
+    trips(
+        state, [&](double w) { out->send(QStringLiteral("i"), {w}); }, [&] { return got; });
 }
 BENCHMARK(BM_BareRtmpDataTrip)->Iterations(500)->UseRealTime();
 
@@ -221,7 +222,8 @@ void BM_RelayedWordTrip(benchmark::State& state)
     QObject::connect(in, &rtmp::Stream::data, [&](const QString&, const QVariantList&) { ++got; });
     if (!waitFor([&] { return relay.isPublished(QStringLiteral("room")); }, 5000))
         return state.SkipWithError("no publish");
-    trips(state, [&](double w) { out->send(QStringLiteral("i"), {w}); }, [&] { return got; });
+    trips(
+        state, [&](double w) { out->send(QStringLiteral("i"), {w}); }, [&] { return got; });
 }
 BENCHMARK(BM_RelayedWordTrip)->Iterations(500)->UseRealTime();
 
@@ -271,7 +273,8 @@ void BM_DirectWordTrip(benchmark::State& state)
     if (!waitFor([&] { return playing; }, 15000))
         return state.SkipWithError("the direct link does not play");
     queue.onS({}, nullptr); // words count once a state made the queue
-    trips(state, [&](double w) { out->send(QStringLiteral("i"), {w}); }, [&] { return int(queue.queue()->size()); });
+    trips(
+        state, [&](double w) { out->send(QStringLiteral("i"), {w}); }, [&] { return int(queue.queue()->size()); });
 }
 BENCHMARK(BM_DirectWordTrip)->Iterations(500)->UseRealTime();
 

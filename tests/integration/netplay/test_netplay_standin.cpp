@@ -1,9 +1,13 @@
-// A console game against the stand-in: the first player's client (wired as the client is)
+// A console game against the stand-in, between two whole clients: Boris's (this process)
 // publishes the NES test game, takes the first seat and runs it on nestopia in zt-corehost,
-// sending its words and states on the relayed and the direct channel; a second endpoint plays
-// both, loads the states and ticks the words on its own nestopia, and the two agree frame by
-// frame. The stand-in refuses a publisher who is not seated, and a refused rendezvous makes
-// the direct receiver fall back at 13 s.
+// sending its words and states on the relayed and the direct channel; Alice's (the same
+// executable started with "--peer") plays the relayed stream, then the direct one from the
+// peer id the chat server announced to her client, loads the states and ticks the words on her
+// own nestopia, and the two agree frame by frame. The stand-in refuses a publisher who is not
+// seated, and a refused rendezvous makes the direct receiver fall back at 13 s.
+//
+//   test -> peer   "relayed <room>"   "direct <broadcast id>"   "sum <n>"   "quit"
+//   peer -> test   "ready"   "playing"   "failed <why>"   "sum <ticks> <digest of the last n frames> <state digest>"
 
 #include "core/appcontext.h"
 #include "layout/display/broadcast.h"
@@ -14,6 +18,7 @@
 #include "pixelmoor/gamedata.h"
 #include "pixelmoor/netplaychannels.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/timers.h"
 #include "platform/emulator/corehost.h"
 #include "platform/emulator/systemtable.h"
 #include "platform/rtmp/connection.h"
@@ -44,10 +49,7 @@ QByteArray hashOf(const QImage& img)
     return QCryptographicHash::hash(QByteArrayView(img.constBits(), img.sizeInBytes()), QCryptographicHash::Sha256);
 }
 
-quint32 wordAt(int i)
-{
-    return quint32((i * 2654435761u) >> 13) & 0xffu;
-}
+quint32 wordAt(int i) { return quint32((i * 2654435761u) >> 13) & 0xffu; }
 
 // A player of the NES game on the core the content host serves, checked against its pin.
 std::unique_ptr<CorePlayerNetwork> nesPlayer(QObject* context, QString* error)
@@ -72,6 +74,94 @@ std::unique_ptr<CorePlayerNetwork> nesPlayer(QObject* context, QString* error)
     return p;
 }
 
+
+// ---- Alice's process
+
+class Peer : public QObject
+{
+public:
+    int run(const QString& settings)
+    {
+        CoreLoader::setCacheFolder(m_cache.path());
+        ZT* zt = startRoomClient(m_client, settings, alice);
+        if (!zt)
+            return 3;
+        m_channels = std::make_unique<NetplayChannels>(zt->vconnector);
+        m_step = Timers::every(
+            5, [this] { step(); }, this);
+        return serveCommands([this](const QString& line) { handle(line); });
+    }
+
+private:
+    void handle(const QString& line)
+    {
+        const QString verb = line.section(' ', 0, 0);
+        const QString arg = line.section(' ', 1, 1);
+        QString error;
+        if (verb == "relayed") {
+            m_player = nesPlayer(this, &error);
+            if (!m_player)
+                return PeerCommands::say("failed " + error);
+            m_frames.clear();
+            m_channels->receiverFirst->connect(arg, m_player.get());
+            m_queue = &m_channels->receiverFirst->state();
+            PeerCommands::say("playing");
+        } else if (verb == "direct") {
+            // The peer id reaches this client only by the chat server's call.
+            Broadcast* b = nullptr;
+            if (!waitUntil([&] { return (b = Broadcasts::getBroadcast(arg)) && p2p::isPeerId(b->peerIdFirst()); }, 20000))
+                return PeerCommands::say("failed no peer id");
+            m_channels->receiverFirst->disconnect();
+            m_queue = nullptr;
+            m_player = nesPlayer(this, &error);
+            if (!m_player)
+                return PeerCommands::say("failed " + error);
+            m_frames.clear();
+            m_channels->p2pReceiverFirst->connect(b->peerIdFirst(), m_player.get());
+            m_queue = &m_channels->p2pReceiverFirst->state();
+            if (!waitUntil([&] { return m_channels->p2pReceiverFirst->isPlaying(); }, 20000))
+                return PeerCommands::say("failed no direct play");
+            PeerCommands::say("playing");
+        } else if (verb == "sum") {
+            const int n = arg.toInt();
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            for (const QByteArray& f : m_frames.mid(qMax(0, int(m_frames.size()) - n)))
+                h.addData(f);
+            const QByteArray state = m_player ? m_player->save() : QByteArray();
+            PeerCommands::say(
+                QStringLiteral("sum %1 %2 %3")
+                    .arg(m_frames.size())
+                    .arg(QString::fromLatin1(h.result().toHex()),
+                         QString::fromLatin1(QCryptographicHash::hash(state, QCryptographicHash::Sha256).toHex())));
+        } else if (verb == "quit") {
+            m_channels->disconnectAll();
+            if (m_player)
+                m_player->remove();
+            QCoreApplication::exit(0);
+        }
+    }
+
+    // The frame step of a receiving player: every queued word ticked, in order.
+    void step()
+    {
+        if (!m_queue || !m_queue->queue() || !m_player)
+            return;
+        for (quint32 w : std::as_const(*m_queue->queue())) {
+            m_player->tick(w);
+            m_frames << hashOf(m_player->frames()->currentFrame());
+        }
+        m_queue->queue()->clear();
+    }
+
+    ClientFixture m_client;
+    QTemporaryDir m_cache;
+    std::unique_ptr<NetplayChannels> m_channels;
+    std::unique_ptr<CorePlayerNetwork> m_player;
+    NetplayQueue* m_queue = nullptr;
+    QList<QByteArray> m_frames;
+    TimerId m_step = 0;
+};
+
 } // namespace
 
 class TestNetplayStandin : public QObject
@@ -83,7 +173,11 @@ private slots:
         QVERIFY2(m_standin.start(), qPrintable(m_standin.errorString()));
         CoreLoader::setCacheFolder(m_cache.path());
     }
-    void cleanupTestCase() { m_standin.stop(); }
+    void cleanupTestCase()
+    {
+        m_peer.stop();
+        m_standin.stop();
+    }
 
     void aGameReachesTheSecondEndpointRelayedThenDirect()
     {
@@ -114,17 +208,6 @@ private slots:
         QVERIFY2(first, qPrintable(error));
         NetplayChannels mine(zt->vconnector);
         mine.publisherFirst->connect(room);
-        mine.p2pPublisherFirst->connect();
-
-        // The second endpoint: a video link and channels of its own.
-        ZTVideoConnector video;
-        video.start();
-        video.connect(zt->vconnector->host(), zt->vconnector->appPath());
-        QVERIFY(waitUntil([&] { return video.isConnected(); }, 10000));
-        NetplayChannels theirs(&video);
-        auto second = nesPlayer(this, &error);
-        QVERIFY2(second, qPrintable(error));
-        theirs.receiverFirst->connect(room, second.get());
 
         // The first player's frame step: a state every 400 frames, then the frame's word.
         QList<QByteArray> frames;
@@ -141,100 +224,58 @@ private slots:
                 frames << hashOf(first->frames()->currentFrame());
                 mine.publisherFirst->sendFrame(w);
                 mine.p2pPublisherFirst->sendFrame(w);
-                if (n % 20 == 0)
-                    QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
             }
         };
-        // The second endpoint's step: every queued word ticked, its frames kept.
-        QList<QByteArray> seen;
-        auto drain = [&](NetplayQueue& q, CorePlayerNetwork* p) {
-            if (!q.queue())
-                return;
-            if (q.queue()->isEmpty())
-                return;
-            for (quint32 w : std::as_const(*q.queue())) {
-                p->tick(w);
-                seen << hashOf(p->frames()->currentFrame());
-            }
-            q.queue()->clear();
+        auto sumOfLast = [&](int n) {
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            for (const QByteArray& f : frames.mid(frames.size() - n))
+                h.addData(f);
+            return QString::fromLatin1(h.result().toHex());
         };
-        // Until the relay carries the first state to it.
-        QVERIFY(waitUntil(
-            [&] {
-            runFirst(1);
-            drain(theirs.receiverFirst->state(), second.get());
-            return theirs.receiverFirst->state().hasQueue() && !seen.isEmpty();
-            },
-            20000));
-        QVERIFY(!theirs.receiverFirst->isLoading());
-        seen.clear();
-        theirs.receiverFirst->state().queue()->clear();
-        const int from = sent;
-        // Words sent now follow the state the second endpoint loaded; it ticks them all.
-        for (int round = 0; round < 30; ++round) {
-            runFirst(100);
-            drain(theirs.receiverFirst->state(), second.get());
-        }
-        // Until it has ticked the last word (a lost or reordered one would never get it there).
-        QVERIFY(waitUntil(
-            [&] {
-            drain(theirs.receiverFirst->state(), second.get());
-            return seen.size() >= sent - from && !seen.isEmpty() && seen.last() == frames.last();
-            },
-            20000));
-        QVERIFY(seen.size() >= 3000);
-        // The relayed receiver may have loaded a newer state in between; the frames agree
-        // wherever they are.
-        QCOMPARE(seen.mid(seen.size() - 3000), frames.mid(frames.size() - 3000));
-        QCOMPARE(second->save(), first->save());
+        // Alice's client is told "sum" until her last 3000 frames are the owner's; the first
+        // player runs on meanwhile only until then.
+        auto agree = [&](int total) {
+            for (int tries = 0; tries < 300; ++tries) {
+                m_peer.tell(QStringLiteral("sum 3000"));
+                const QStringList got = m_peer.hear("sum ", 10000).split(QLatin1Char(' '));
+                const QString stateDigest = QString::fromLatin1(
+                    QCryptographicHash::hash(first->save(), QCryptographicHash::Sha256).toHex());
+                if (got.size() == 4 && got.at(1).toInt() >= 3000 && got.at(2) == sumOfLast(3000) && got.at(3) == stateDigest)
+                    return true;
+                if (sent < total)
+                    runFirst(qMin(100, total - sent));
+                else
+                    QTest::qWait(50);
+            }
+            return false;
+        };
 
-        // Direct: the peer id the server announced reaches the owner's broadcast record.
+        QVERIFY(m_peer.start(m_standin.settingsFile()));
+        m_peer.tell("relayed " + room);
+        QVERIFY2(!m_peer.hear("playing", 60000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
+        // Past the next state and 3000 frames more; the relay carries every word in order.
+        QVERIFY2(agree(4400), qPrintable(m_peer.heard.join('\n')));
+
+        // Direct: the owner's peer id reaches both clients' broadcast records (Alice's client
+        // is up by now: the announcement is all it hears of it).
+        mine.p2pPublisherFirst->connect();
         QVERIFY(waitUntil([&] { return p2p::isPeerId(b->peerIdFirst()); }, 15000));
         QCOMPARE(b->peerIdFirst(), mine.p2pPublisherFirst->myPeerId);
-        theirs.receiverFirst->disconnect();
-        auto third = nesPlayer(this, &error);
-        QVERIFY2(third, qPrintable(error));
-        theirs.p2pReceiverFirst->connect(b->peerIdFirst(), third.get());
-        seen.clear();
-        QVERIFY(waitUntil(
-            [&] {
-            runFirst(1);
-            drain(theirs.p2pReceiverFirst->state(), third.get());
-            return theirs.p2pReceiverFirst->isPlaying() && theirs.p2pReceiverFirst->state().hasQueue()
-                   && !seen.isEmpty();
-            },
-            20000));
-        QVERIFY(!theirs.p2pReceiverFirst->isError());
-        seen.clear();
-        theirs.p2pReceiverFirst->state().queue()->clear();
-        const int fromDirect = sent;
-        for (int round = 0; round < 30; ++round) {
-            runFirst(100);
-            drain(theirs.p2pReceiverFirst->state(), third.get());
-        }
-        QVERIFY(waitUntil(
-            [&] {
-            drain(theirs.p2pReceiverFirst->state(), third.get());
-            return seen.size() >= sent - fromDirect && !seen.isEmpty() && seen.last() == frames.last();
-            },
-            20000));
-        QCOMPARE(seen.mid(seen.size() - 3000), frames.mid(frames.size() - 3000));
-        QCOMPARE(third->save(), first->save());
-        QVERIFY(!theirs.p2pReceiverFirst->isError());
+        m_peer.tell("direct " + b->id());
+        QVERIFY2(!m_peer.hear("playing", 60000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
+        QVERIFY2(agree(sent + 4400), qPrintable(m_peer.heard.join('\n')));
 
-        theirs.disconnectAll();
+        m_peer.stop();
         mine.disconnectAll();
         first->remove();
-        second->remove();
-        third->remove();
     }
 
     void onlyTheSeatedPlayerPublishes()
     {
         // Alice sits in no seat of Boris's game: her publish of his room's streams is refused.
-        QVERIFY(m_standin.control("nesGameSeats", {{"room", boris.id}, {"first", boris.id}, {"second", ""}})
-                    .value("ok")
-                    .toBool());
+        QVERIFY(
+            m_standin.control("nesGameSeats", {{"room", boris.id}, {"first", boris.id}, {"second", ""}}).value("ok").toBool());
         const QJsonObject video = m_standin.ports().value("video").toObject();
         rtmp::Connection c;
         QList<QString> codes;
@@ -242,8 +283,7 @@ private slots:
             if (s.code == QLatin1String("NetConnection.Connect.Success")) {
                 for (const QString& name : {QString(boris.id), QString(boris.id) + "_second"}) {
                     rtmp::Stream* st = c.createStream();
-                    QObject::connect(st, &rtmp::Stream::status, &c,
-                                     [&](const rtmp::Status& ss) { codes << ss.code; });
+                    QObject::connect(st, &rtmp::Stream::status, &c, [&](const rtmp::Status& ss) { codes << ss.code; });
                     st->publish(name + "?sig=" + alice.session);
                 }
             }
@@ -274,7 +314,8 @@ private:
     StandinProcess m_standin;
     ClientFixture m_client;
     QTemporaryDir m_cache;
+    PeerLink m_peer;
 };
 
-QTEST_MAIN(TestNetplayStandin)
+ZT_PEER_TEST_MAIN(TestNetplayStandin, Peer)
 #include "test_netplay_standin.moc"
