@@ -79,11 +79,20 @@ void video(const void* data, unsigned w, unsigned h, size_t pitch)
         return;
     for (unsigned y = 0; y < h; ++y) {
         const auto* row = static_cast<const uint8_t*>(data) + y * pitch;
-        for (unsigned x = 0; x < w; ++x) {
-            uint32_t p = 0;
-            memcpy(&p, row + x * (format == RETRO_PIXEL_FORMAT_XRGB8888 ? 4 : 2),
-                   format == RETRO_PIXEL_FORMAT_XRGB8888 ? 4 : 2);
-            frame[y * w + x] = p | 0xff000000u;
+        uint32_t* out = frame + y * w;
+        if (format == RETRO_PIXEL_FORMAT_XRGB8888) {
+            for (unsigned x = 0; x < w; ++x) {
+                uint32_t p;
+                memcpy(&p, row + x * 4, 4);
+                out[x] = 0xff000000u | (p & 0xffffffu);
+            }
+        } else {
+            for (unsigned x = 0; x < w; ++x) {
+                uint16_t p;
+                memcpy(&p, row + x * 2, 2);
+                const uint32_t r = (p >> 11) & 0x1f, g = (p >> 5) & 0x3f, b = p & 0x1f;
+                out[x] = 0xff000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+            }
         }
     }
 }

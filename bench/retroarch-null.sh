@@ -23,8 +23,9 @@ fastforward_ratio = "0.0"
 config_save_on_exit = "false"
 CFG
 start=$(date +%s.%N)
-cpu=$( { HOME="$home" XDG_CONFIG_HOME="$home" /usr/bin/time -f "%U %S" retroarch --config="$home/null.cfg" \
-          -L "$core" "$game" --max-frames="$frames" >/dev/null 2>/dev/null; } 2>&1 | tail -n1)
+HOME="$home" XDG_CONFIG_HOME="$home" /usr/bin/time -o "$home/cpu" -f "%U %S" retroarch --config="$home/null.cfg" \
+  -L "$core" "$game" --max-frames="$frames" >/dev/null 2>&1
+cpu=$(tail -n1 "$home/cpu")
 end=$(date +%s.%N)
 awk -v f="$frames" -v s="$start" -v e="$end" -v c="$cpu" 'BEGIN {
   split(c, t, " "); printf "retroarch null drivers: %d frames, %.0f fps wall, %.0f fps CPU\n", f, f / (e - s), f / (t[1] + t[2]) }'
