@@ -1,0 +1,26 @@
+// Room rounds and games: their callbacks, the round a broadcast starts, the round's coins in
+// the own broadcast's statistics.
+#include "app/wiring/wiring_p.h"
+
+#include "broadcast-kinds/broadcaststats.h"
+#include "game/gamecallbacks.h"
+#include "game/roundinfo.h"
+#include "layout/display/displayhooks.h"
+
+namespace Wiring {
+
+void installGames(ZT* app)
+{
+    auto* games = addHandler(app, new GameCallbacks(app));
+    QObject::connect(games, &GameCallbacks::roundMoneyReceived, app, &PopUpBroadcatStats::roundMoney);
+
+    AppHooks::get().getRoundInfo = &RoundInfo::load;
+    DisplayHooks::get().newRound = [](int roundNum) {
+        withApp([roundNum](ZT* a) {
+            delete a->currentRound;
+            a->currentRound = new RoundInfo({{QStringLiteral("RoundNum"), roundNum}}, a);
+        });
+    };
+}
+
+} // namespace Wiring
