@@ -12,13 +12,9 @@ namespace standin {
 Rendezvous::Rendezvous(Standin& s, QObject* parent)
     : QObject(parent)
     , m_s(s)
-{
-}
+{}
 
-QString Rendezvous::developerKey()
-{
-    return QStringLiteral("0d1e2f3a4b5c6d7e8f901a2b-3c4d5e6f7a8b");
-}
+QString Rendezvous::developerKey() { return QStringLiteral("0d1e2f3a4b5c6d7e8f901a2b-3c4d5e6f7a8b"); }
 
 void Rendezvous::handleConnect(rtmp::ServerConnection* c)
 {

@@ -37,7 +37,9 @@ bool VideoServer::netplayPublish(rtmp::ServerStream* st)
         return false;
     const auto game = m_s.world().nesGames().constFind(room);
     const User* u = m_s.world().userBySession(sig);
-    const QString seated = game == m_s.world().nesGames().constEnd() ? QString() : second ? game->second : game->first;
+    const QString seated = game == m_s.world().nesGames().constEnd() ? QString()
+                           : second                                  ? game->second
+                                                                     : game->first;
     if (!u || seated.isEmpty() || u->id != seated) {
         st->reject("NetStream.Publish.BadName", "not the seated player");
         return true;

@@ -25,15 +25,9 @@ bool GameData::setFromStreamName(const QString& streamName)
     return true;
 }
 
-QPointer<GameData>& GameData::lastGame()
-{
-    return g_lastGame;
-}
+QPointer<GameData>& GameData::lastGame() { return g_lastGame; }
 
-QString& GameData::lastFileURL()
-{
-    return g_lastFileURL;
-}
+QString& GameData::lastFileURL() { return g_lastFileURL; }
 
 void GameData::reset()
 {

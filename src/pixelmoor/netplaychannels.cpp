@@ -14,15 +14,9 @@
 
 namespace NesGameSettings {
 
-QString ServerAddress()
-{
-    return QStringLiteral("rtmfp://") + AppSettings::get().rendezvousHost;
-}
+QString ServerAddress() { return QStringLiteral("rtmfp://") + AppSettings::get().rendezvousHost; }
 
-QString DeveloperKey()
-{
-    return AppSettings::get().developerKey;
-}
+QString DeveloperKey() { return AppSettings::get().developerKey; }
 
 } // namespace NesGameSettings
 
@@ -131,13 +125,9 @@ RelayedPublisher::RelayedPublisher(ZTVideoConnector* connector, bool sendsA, QOb
     : QObject(parent)
     , m_connector(connector)
     , m_sendsA(sendsA)
-{
-}
+{}
 
-RelayedPublisher::~RelayedPublisher()
-{
-    disconnect();
-}
+RelayedPublisher::~RelayedPublisher() { disconnect(); }
 
 void RelayedPublisher::connect(const QString& streamName)
 {
@@ -200,15 +190,9 @@ bool RelayedPublisher::send(const QString& handler, const QVariant& value)
     return true;
 }
 
-void RelayedPublisher::sendFrame(quint32 word)
-{
-    send(QStringLiteral("i"), double(word));
-}
+void RelayedPublisher::sendFrame(quint32 word) { send(QStringLiteral("i"), double(word)); }
 
-void RelayedPublisher::sendState(const QByteArray& state)
-{
-    send(QStringLiteral("s"), state);
-}
+void RelayedPublisher::sendState(const QByteArray& state) { send(QStringLiteral("s"), state); }
 
 void RelayedPublisher::sendAction(quint32 word)
 {
@@ -223,13 +207,9 @@ RelayedReceiver::RelayedReceiver(ZTVideoConnector* connector, bool takesA, QObje
     , m_connector(connector)
     , m_queue(true, true, takesA, SYNC_COUNTER)
     , m_handlers(new NetplayHandlers(&m_queue, this))
-{
-}
+{}
 
-RelayedReceiver::~RelayedReceiver()
-{
-    disconnect();
-}
+RelayedReceiver::~RelayedReceiver() { disconnect(); }
 
 void RelayedReceiver::connect(const QString& streamName, ICorePlayer* player)
 {
@@ -250,8 +230,7 @@ void RelayedReceiver::connect(const QString& streamName, ICorePlayer* player)
         if (!ns)
             return;
         m_listeners << QObject::connect(ns, &VideoStream::status, this, [this, slot](const rtmp::Status& s) {
-            if (s.code != QLatin1String("NetStream.Play.Failed")
-                && s.code != QLatin1String("NetStream.Play.StreamNotFound"))
+            if (s.code != QLatin1String("NetStream.Play.Failed") && s.code != QLatin1String("NetStream.Play.StreamNotFound"))
                 return;
             const QPointer<NetStreamSlot> was = slot;
             Timers::after(
@@ -297,13 +276,9 @@ DirectPublisher::DirectPublisher(const QString& announceCall, bool sendsA, QObje
     : QObject(parent)
     , m_call(announceCall)
     , m_sendsA(sendsA)
-{
-}
+{}
 
-DirectPublisher::~DirectPublisher()
-{
-    disconnect();
-}
+DirectPublisher::~DirectPublisher() { disconnect(); }
 
 void DirectPublisher::connect()
 {
@@ -381,13 +356,9 @@ DirectReceiver::DirectReceiver(bool first, QObject* parent)
     , m_first(first)
     , m_queue(first, first, !first, first ? 20 : 0)
     , m_handlers(new NetplayHandlers(&m_queue, this))
-{
-}
+{}
 
-DirectReceiver::~DirectReceiver()
-{
-    disconnect();
-}
+DirectReceiver::~DirectReceiver() { disconnect(); }
 
 void DirectReceiver::connect(const QString& peerId, ICorePlayer* player)
 {
@@ -487,13 +458,9 @@ NetplayChannels::NetplayChannels(ZTVideoConnector* connector, QObject* parent)
     , p2pReceiverFirst(new NesGameP2PReceiverFirst(this))
     , p2pPublisherSecond(new NesGameP2PPublisherSecond(this))
     , p2pReceiverSecond(new NesGameP2PReceiverSecond(this))
-{
-}
+{}
 
-NetplayChannels::~NetplayChannels()
-{
-    disconnectAll();
-}
+NetplayChannels::~NetplayChannels() { disconnectAll(); }
 
 void NetplayChannels::disconnectAll()
 {

@@ -38,8 +38,7 @@ public:
         , m_takesS(takesS)
         , m_takesA(takesA)
         , m_counter(counter)
-    {
-    }
+    {}
 
     void onI(quint32 word);
     void onS(const QByteArray& state, ICorePlayer* player);
@@ -66,8 +65,7 @@ public:
     NetplayHandlers(NetplayQueue* queue, QObject* parent)
         : QObject(parent)
         , m_queue(queue)
-    {
-    }
+    {}
     void setPlayer(ICorePlayer* player) { m_player = player; }
 
     Q_INVOKABLE void i(const QVariant& word);
@@ -214,8 +212,7 @@ class NesGamePublisherFirst : public RelayedPublisher
 public:
     NesGamePublisherFirst(ZTVideoConnector* c, QObject* parent)
         : RelayedPublisher(c, false, parent)
-    {
-    }
+    {}
 };
 class NesGamePublisherSecond : public RelayedPublisher
 {
@@ -223,8 +220,7 @@ class NesGamePublisherSecond : public RelayedPublisher
 public:
     NesGamePublisherSecond(ZTVideoConnector* c, QObject* parent)
         : RelayedPublisher(c, true, parent)
-    {
-    }
+    {}
 };
 class NesGameReceiverFirst : public RelayedReceiver
 {
@@ -232,8 +228,7 @@ class NesGameReceiverFirst : public RelayedReceiver
 public:
     NesGameReceiverFirst(ZTVideoConnector* c, QObject* parent)
         : RelayedReceiver(c, false, parent)
-    {
-    }
+    {}
 };
 class NesGameReceiverSecond : public RelayedReceiver
 {
@@ -241,8 +236,7 @@ class NesGameReceiverSecond : public RelayedReceiver
 public:
     NesGameReceiverSecond(ZTVideoConnector* c, QObject* parent)
         : RelayedReceiver(c, true, parent)
-    {
-    }
+    {}
 };
 class NesGameP2PPublisherFirst : public DirectPublisher
 {
@@ -250,8 +244,7 @@ class NesGameP2PPublisherFirst : public DirectPublisher
 public:
     explicit NesGameP2PPublisherFirst(QObject* parent)
         : DirectPublisher(QStringLiteral("updateGamePeerIDFirst"), false, parent)
-    {
-    }
+    {}
 };
 class NesGameP2PPublisherSecond : public DirectPublisher
 {
@@ -259,8 +252,7 @@ class NesGameP2PPublisherSecond : public DirectPublisher
 public:
     explicit NesGameP2PPublisherSecond(QObject* parent)
         : DirectPublisher(QStringLiteral("updateGamePeerIDSecond"), true, parent)
-    {
-    }
+    {}
 };
 class NesGameP2PReceiverFirst : public DirectReceiver
 {
@@ -268,8 +260,7 @@ class NesGameP2PReceiverFirst : public DirectReceiver
 public:
     explicit NesGameP2PReceiverFirst(QObject* parent)
         : DirectReceiver(true, parent)
-    {
-    }
+    {}
 };
 class NesGameP2PReceiverSecond : public DirectReceiver
 {
@@ -277,8 +268,7 @@ class NesGameP2PReceiverSecond : public DirectReceiver
 public:
     explicit NesGameP2PReceiverSecond(QObject* parent)
         : DirectReceiver(false, parent)
-    {
-    }
+    {}
 };
 
 // The eight channels of one game box, so that two boxes never share queues. Made by the box,

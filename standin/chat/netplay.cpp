@@ -23,12 +23,10 @@ public:
         handle("publishNesGame", &NetplayCalls::publishNesGame);
         handle("getRomNesGame", &NetplayCalls::getRomNesGame);
         handle("requesNesGamepad", &NetplayCalls::requesNesGamepad);
-        handle("updateGamePeerIDFirst", [this](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) {
-            announce(c, a, r, false);
-        });
-        handle("updateGamePeerIDSecond", [this](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) {
-            announce(c, a, r, true);
-        });
+        handle("updateGamePeerIDFirst",
+               [this](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) { announce(c, a, r, false); });
+        handle("updateGamePeerIDSecond",
+               [this](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) { announce(c, a, r, true); });
     }
 
 private:
@@ -102,10 +100,7 @@ private:
     }
 
 public:
-    void pushSeats(const NesGame& g)
-    {
-        pushToAll("onNesGamePlayersUpdate", {g.ownerId, g.first, g.second});
-    }
+    void pushSeats(const NesGame& g) { pushToAll("onNesGamePlayersUpdate", {g.ownerId, g.first, g.second}); }
 };
 ZT_CHAT_SERVICE(NetplayCalls)
 

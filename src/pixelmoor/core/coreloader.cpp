@@ -23,10 +23,7 @@ namespace {
 QString g_folder;
 QPointer<QNetworkAccessManager> g_nam;
 
-void reset()
-{
-    g_folder.clear();
-}
+void reset() { g_folder.clear(); }
 ZT_STATIC_RESET(reset)
 
 QNetworkAccessManager* nam()
@@ -41,10 +38,7 @@ void later(QObject* context, Done done, const QByteArray& core, const QString& e
     QTimer::singleShot(0, context, [done = std::move(done), core, error] { done(core, error); });
 }
 
-QString cacheFile(const QString& key)
-{
-    return QDir(cacheFolder()).filePath(key + QStringLiteral(".so"));
-}
+QString cacheFile(const QString& key) { return QDir(cacheFolder()).filePath(key + QStringLiteral(".so")); }
 
 void store(const QString& key, const QByteArray& bytes)
 {
@@ -74,15 +68,9 @@ QString cacheFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/cores");
 }
 
-void setCacheFolder(const QString& folder)
-{
-    g_folder = folder;
-}
+void setCacheFolder(const QString& folder) { g_folder = folder; }
 
-void setNetworkAccessManager(QNetworkAccessManager* n)
-{
-    g_nam = n;
-}
+void setNetworkAccessManager(QNetworkAccessManager* n) { g_nam = n; }
 
 void fetch(const QString& key, QObject* context, Done done)
 {
@@ -109,15 +97,13 @@ void fetch(const QString& key, QObject* context, Done done)
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
             const ReplyLimits::Ended why = ReplyLimits::ended(reply);
-            done({}, why == ReplyLimits::TimedOut  ? QStringLiteral("the core download timed out")
-                     : why == ReplyLimits::TooLarge ? QStringLiteral("the core download is too large")
-                                                    : QStringLiteral("the core download failed: %1")
-                                                          .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)
-                                                                       .toInt() > 0
-                                                                   ? QString::number(reply->attribute(
-                                                                                         QNetworkRequest::HttpStatusCodeAttribute)
-                                                                                         .toInt())
-                                                                   : reply->errorString()));
+            done({}, why == ReplyLimits::TimedOut ? QStringLiteral("the core download timed out")
+                     : why == ReplyLimits::TooLarge
+                         ? QStringLiteral("the core download is too large")
+                         : QStringLiteral("the core download failed: %1")
+                               .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0
+                                        ? QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                                        : reply->errorString()));
             return;
         }
         const QByteArray bytes = reply->readAll();

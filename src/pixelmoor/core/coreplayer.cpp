@@ -1,5 +1,6 @@
 #include "pixelmoor/core/coreplayer.h"
 
+#include "core/appcontext.h"
 #include "core/appkeys.h"
 #include "platform/emulator/corehost.h"
 #include "platform/emulator/systemtable.h"
@@ -14,14 +15,12 @@ CorePlayerBase::CorePlayerBase(const CoreModule& core, QObject* parent)
     connect(m_host, &CoreHost::died, this, [this](const QString& reason) {
         m_error = reason;
         stopSound();
+        AppContext::setLastError(QStringLiteral("console core: ") + reason);
         emit failed(reason);
     });
 }
 
-CorePlayerBase::~CorePlayerBase()
-{
-    stopSound();
-}
+CorePlayerBase::~CorePlayerBase() { stopSound(); }
 
 void CorePlayerBase::initEmulation(bool ntsc, const QByteArray& rom, const QString& region)
 {
@@ -34,6 +33,7 @@ void CorePlayerBase::initEmulation(bool ntsc, const QByteArray& rom, const QStri
     m_host->setMuted(m_muted);
     if (!m_host->start(game)) {
         m_error = m_host->errorString();
+        AppContext::setLastError(QStringLiteral("console core: ") + m_error);
         emit failed(m_error);
         return;
     }
@@ -57,10 +57,7 @@ void CorePlayerBase::tick(quint32 word)
         m_sound->pushInt16(s.constData(), int(s.size() / 2), int(m_host->sampleRate()), 2);
 }
 
-QByteArray CorePlayerBase::save()
-{
-    return m_host->isRunning() ? m_host->save() : QByteArray();
-}
+QByteArray CorePlayerBase::save() { return m_host->isRunning() ? m_host->save() : QByteArray(); }
 
 void CorePlayerBase::load(const QByteArray& state)
 {
@@ -93,20 +90,11 @@ void CorePlayerBase::setMuted(bool muted)
         startSound();
 }
 
-int CorePlayerBase::getWidth() const
-{
-    return m_host->isRunning() ? m_host->width() : 0;
-}
+int CorePlayerBase::getWidth() const { return m_host->isRunning() ? m_host->width() : 0; }
 
-int CorePlayerBase::getHeight() const
-{
-    return m_host->isRunning() ? m_host->height() : 0;
-}
+int CorePlayerBase::getHeight() const { return m_host->isRunning() ? m_host->height() : 0; }
 
-bool CorePlayerBase::isRunning() const
-{
-    return m_host->isRunning();
-}
+bool CorePlayerBase::isRunning() const { return m_host->isRunning(); }
 
 void CorePlayerBase::startSound()
 {

@@ -5,7 +5,7 @@
 #include "platform/rtmp/server.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -41,10 +41,9 @@ QSslConfiguration makeServerTls()
         X509_free(cert);
         return c;
     }
-    QByteArray serial = QCryptographicHash::hash(QByteArray::number(qint64(QDateTime::currentMSecsSinceEpoch()))
-                                                     + QByteArray::number(quintptr(cert)),
-                                                 QCryptographicHash::Sha256)
-                            .left(15);
+    QByteArray serial(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(serial.data()), 4);
+    serial[0] = char(serial[0] & 0x7f); // a positive serial number
     BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(serial.constData()), int(serial.size()), nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert));
     BN_free(bn);
@@ -264,9 +263,15 @@ void PublishStream::publish(const QString& name)
         return;
     }
     QPointer<PublishStream> self = this;
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(kLookupTimeoutMs, this, [this, answered] {
+        if (!*answered)
+            emit status(rtmp::Status::make("error", "NetStream.Publish.BadName", QStringLiteral("no answer")));
+    });
     m_link->rendezvous().call(
         QStringLiteral("registerPeer"),
-        [self](const QVariant& ok) {
+        [self, answered](const QVariant& ok) {
+        *answered = true;
         if (!self)
             return;
         if (ok.toBool()) {
@@ -277,7 +282,8 @@ void PublishStream::publish(const QString& name)
         }
         },
         {int(port), digest},
-        [self](const QVariant&) {
+        [self, answered](const QVariant&) {
+        *answered = true;
         if (self)
             emit self->status(rtmp::Status::make("error", "NetStream.Publish.BadName"));
     });

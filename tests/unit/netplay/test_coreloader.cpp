@@ -51,10 +51,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("pin"); // "served": the served bytes' digest
         QTest::addColumn<QString>("error");
-        QTest::newRow("outside the table") << "psx" << "served" << "no core for the system \"psx\"";
-        QTest::newRow("a path for a key") << "../nes" << "served" << "no core for the system \"../nes\"";
-        QTest::newRow("no core here") << "gen" << "served" << "no core for the system \"gen\"";
-        QTest::newRow("no pin") << "nes" << "" << "no pinned core for the system \"nes\"";
+        QTest::newRow("outside the table") << "psx"
+                                           << "served"
+                                           << "no core for the system \"psx\"";
+        QTest::newRow("a path for a key") << "../nes"
+                                          << "served"
+                                          << "no core for the system \"../nes\"";
+        QTest::newRow("no core here") << "gen"
+                                      << "served"
+                                      << "no core for the system \"gen\"";
+        QTest::newRow("no pin") << "nes"
+                                << ""
+                                << "no pinned core for the system \"nes\"";
         QTest::newRow("off its pin") << "nes" << QString(64, 'a') << "the core does not match its pin";
     }
     void refusals()

@@ -1,14 +1,19 @@
 // The netplay channels: the receivers' table, the retries and the direct receivers' time-outs,
 // over a fake video link and a fake direct link, on virtual time.
 
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
 #include "layout/display/netstreamslot.h"
 #include "layout/display/videolink.h"
 #include "layout/display/ztvideoconnector.h"
 #include "pixelmoor/core/coreplayer.h"
+#include "pixelmoor/netplaycallbacks.h"
 #include "pixelmoor/netplaychannels.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/timers.h"
 #include "platform/p2p/p2plink.h"
+#include "user/poolusers.h"
+#include "user/ztuser.h"
 
 #include <QPointer>
 #include <QTest>
@@ -26,7 +31,10 @@ public:
     bool isClosed() const override { return closed; }
     void setClient(QObject* c) override { client = c; }
     void attachEncoder(media::StreamEncoder*) override {}
-    void send(const QString& handler, const QVariantList& args) override { sent << handler + " " + args.value(0).toString(); }
+    void send(const QString& handler, const QVariantList& args) override
+    {
+        sent << handler + " " + args.value(0).toString();
+    }
     QStringList ops, sent;
     bool closed = false;
     QPointer<QObject> client;
@@ -113,10 +121,7 @@ public:
     QList<QByteArray> loads;
 };
 
-QList<quint32> queueOf(NetplayQueue& q)
-{
-    return q.queue() ? *q.queue() : QList<quint32>();
-}
+QList<quint32> queueOf(NetplayQueue& q) { return q.queue() ? *q.queue() : QList<quint32>(); }
 
 } // namespace
 
@@ -155,8 +160,7 @@ private slots:
         QTest::newRow("i before a state is dropped") << 0 << "i1 i2 s i3" << L{3} << true << 1;
         QTest::newRow("no state, no queue") << 0 << "i1 i2" << L{} << false << 0;
         QTest::newRow("relayed: the 2nd to 41st states are ignored") << 0 << "s i1 s*40 i2" << L{1, 2} << true << 1;
-        QTest::newRow("relayed: the 42nd loads and restarts the queue") << 0 << "s i1 s*40 i2 s i3" << L{3} << true
-                                                                         << 2;
+        QTest::newRow("relayed: the 42nd loads and restarts the queue") << 0 << "s i1 s*40 i2 s i3" << L{3} << true << 2;
         QTest::newRow("direct first: the 2nd to 21st are ignored") << 2 << "s i1 s*20 i2" << L{1, 2} << true << 1;
         QTest::newRow("direct first: the 22nd loads") << 2 << "s i1 s*20 s i2" << L{2} << true << 2;
         QTest::newRow("a alone makes the queue") << 1 << "a7 a8" << L{7, 8} << true << 0;
@@ -369,10 +373,26 @@ private slots:
         Player p1, p2;
         one.receiverSecond->connect(QStringLiteral("a_second"), &p1);
         two.receiverSecond->connect(QStringLiteral("b_second"), &p2);
-        QMetaObject::invokeMethod(qobject_cast<Stream*>(connector.slot(QStringLiteral("a_second"))->ns())->client, "a",
-                                  Q_ARG(QVariant, 1.0));
+        QMetaObject::invokeMethod(qobject_cast<Stream*>(connector.slot(QStringLiteral("a_second"))->ns())->client,
+                                  "a", Q_ARG(QVariant, 1.0));
         QCOMPARE(queueOf(one.receiverSecond->state()), QList<quint32>{1});
         QVERIFY(!two.receiverSecond->state().hasQueue());
+    }
+
+    // The server's peer-id calls land on the registered broadcast, and nowhere else.
+    void peerIdCallbacks()
+    {
+        ZTUser* owner = PoolUsers::getUserById(QString(32, 'f'));
+        auto* b = new Broadcast(owner, QStringLiteral("nesgame"), 1700000000000.0);
+        Broadcasts::addBroadcastToHash(b);
+        NetplayCallbacks calls;
+        calls.updateGamePeerIDFirst(b->id(), QString(64, '1'));
+        calls.updateGamePeerIDSecond(b->id(), QString(64, '2'));
+        calls.updateGamePeerIDFirst(QStringLiteral("unknown_nesgame_1"), QString(64, '3'));
+        QCOMPARE(b->peerIdFirst(), QString(64, '1'));
+        QCOMPARE(b->peerIdSecond(), QString(64, '2'));
+        QCOMPARE(Broadcasts::count(), 1);
+        Broadcasts::clear();
     }
 
 private:
