@@ -5,6 +5,7 @@
 #include "standin/listeners.h"
 #include "standin/mux.h"
 #include "standin/ports.h"
+#include "standin/rendezvous.h"
 #include "standin/standin.h"
 #include "standin/videoserver.h"
 
@@ -17,6 +18,7 @@ RtmpServices::RtmpServices(Standin& s)
     , m_chat(std::make_unique<ChatServer>(s))
     , m_directory(std::make_unique<DirectoryServer>(s))
     , m_video(std::make_unique<VideoServer>(s))
+    , m_rendezvous(std::make_unique<Rendezvous>(s))
 {
     for (ListenerSet* set : {m_chat->listeners(), m_directory->listeners(), m_video->listeners()})
         set->setHandler([this](rtmp::ServerConnection* c) { dispatch(c); });
@@ -50,7 +52,8 @@ bool RtmpServices::start(const QSslConfiguration& tls, const QJsonObject& ports,
 
 void RtmpServices::dispatch(rtmp::ServerConnection* c)
 {
-    static const QMap<QString, QString> services = {{"kite7", "chat"}, {"kite7_userloader", "directory"}, {"live", "video"}};
+    static const QMap<QString, QString> services = {
+        {"kite7", "chat"}, {"kite7_userloader", "directory"}, {"live", "video"}, {"rtmfp", "rendezvous"}};
     const QString service = services.value(c->app());
     if (service.isEmpty()) {
         m_s.calls().record("rtmp", QString(), QString(), "connect", {c->app()});
@@ -66,6 +69,8 @@ void RtmpServices::dispatch(rtmp::ServerConnection* c)
         m_chat->handleConnect(c);
     else if (service == "directory")
         m_directory->handleConnect(c);
+    else if (service == "rendezvous")
+        m_rendezvous->handleConnect(c);
     else
         m_video->handleConnect(c);
 }
@@ -152,6 +157,25 @@ bool RtmpServices::controlListener(const QString& name, const QString& action, i
         return true;
     }
 
+    // The rendezvous has no ports of its own: it only refuses or drops its connects.
+    if (name == "rendezvous") {
+        if (action == "open") {
+            m_refusing.remove(name);
+            return true;
+        }
+        const int gen = ++m_generation;
+        m_refusing.insert(name, gen);
+        if (action == "close")
+            m_rendezvous->dropConnections();
+        if (ms > 0) {
+            QTimer::singleShot(ms, this, [this, name, gen] {
+                if (m_refusing.value(name) == gen)
+                    m_refusing.remove(name);
+            });
+        }
+        return true;
+    }
+
     const QString service = name.section('.', 0, 0);
     const QString transport = name.section('.', 1);
     ListenerSet* set = service == "chat"        ? m_chat->listeners()
@@ -204,6 +228,7 @@ void RtmpServices::reset()
     m_chat->reset();
     m_directory->reset();
     m_video->reset();
+    m_rendezvous->reset();
 }
 
 } // namespace standin

@@ -24,6 +24,7 @@ class Standin;
 class ChatServer;
 class DirectoryServer;
 class VideoServer;
+class Rendezvous;
 class MuxListener;
 class ListenerSet;
 
@@ -49,8 +50,8 @@ public:
     // Listener names: "<service>.<transport>" ("chat.tcp", "chat.tls", "chat.tunnel",
     // "chat.tunnel_tls", "directory.tcp", ...): that port; a service name: all of its ports,
     // its connections and its application on every port (the shared one too); "mux": the
-    // shared port. Actions: "close" (connections dropped, port closed), "refuse" (connects
-    // rejected), "open"; with ms > 0 it opens again after that long.
+    // shared port; "rendezvous": the direct links' meeting point. Actions: "close" (connections dropped, port
+    // closed), "refuse" (connects rejected), "open"; with ms > 0 it opens again after that long.
     bool controlListener(const QString& name, const QString& action, int ms, QString* error);
     void reset();
 
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<DirectoryServer> m_directory;
     std::unique_ptr<VideoServer> m_video;
+    std::unique_ptr<Rendezvous> m_rendezvous;
     ListenerSet* m_shared = nullptr;
     MuxListener* m_mux = nullptr;
     QMap<QString, int> m_refusing; // service -> generation of the refusal in force; absent: open

@@ -4,6 +4,7 @@
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
+#include "standin/world.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +51,20 @@ const QMap<QString, Verb>& verbs()
                                       o.value("connection").toString(), o.value("name").toString(),
                                       fromJsonArray(o.value("args").toArray()), &error);
              return calls(seqs, error);
+         }},
+        // The seats of the console game in a room ({room, first, second}); a room without a
+        // game gets one without ROM.
+        {"nesGameSeats",
+         [](const QJsonObject& o, Standin& s) {
+             const QString room = o.value("room").toString();
+             if (!World::isUserId(room))
+                 return fail("room must be a user id");
+             NesGame& g = s.world().nesGames()[room];
+             if (g.ownerId.isEmpty())
+                 g.ownerId = room;
+             g.first = o.value("first").toString();
+             g.second = o.value("second").toString();
+             return ok();
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {

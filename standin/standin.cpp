@@ -1,5 +1,7 @@
 #include "standin/standin.h"
 
+#include "standin/rendezvous.h"
+
 #include "standin/httpserver.h"
 #include "standin/ports.h"
 #include "standin/rtmpservices.h"
@@ -244,6 +246,16 @@ bool Standin::writeFiles(QString* error)
             ini.setValue("youtube/api_key", youtubeApiKey());
             // The platform site here takes coin payments in every mode.
             ini.setValue("payment/billing_in_web_modes", true);
+            // The direct links meet on this machine; the cores come from the content host,
+            // pinned to what scripts/setup-cores unpacked.
+            ini.setValue("netplay/rendezvous_host", mux);
+            ini.setValue("netplay/developer_key", Rendezvous::developerKey());
+            {
+                QSettings pins(m_options.contentRoot + "/kite7/libs/pins.ini", QSettings::IniFormat);
+                pins.beginGroup("cores");
+                for (const QString& key : pins.childKeys())
+                    ini.setValue("cores/" + key, pins.value(key).toString());
+            }
             // These machines have no camera: the client publishes the synthetic one.
             ini.setValue("misc/synthetic_capture", true);
             // Each service and transport also has a port of its own.

@@ -232,6 +232,8 @@ void VideoServer::onPublish(rtmp::ServerStream* st)
     recordedName.replace(QRegularExpression("sig=[^&]*"), "sig=<sid>");
     recordedName.replace(QRegularExpression("token=[^&]*"), "token=<token>");
     m_s.calls().record("video", cid, QString(), "publish", {recordedName, st->publishType()});
+    if (netplayPublish(st))
+        return;
     if (!StreamName::parse(st->name(), &n) || n.vod) {
         st->reject("NetStream.Publish.BadName", "bad stream name");
         return;
@@ -417,6 +419,8 @@ void VideoServer::onPlay(rtmp::ServerStream* st)
     QString recordedName = st->name();
     recordedName.replace(QRegularExpression("sig=[^&]*"), "sig=<sid>"); // a play name may carry a session
     m_s.calls().record("video", cid, QString(), "play", {recordedName});
+    if (netplayPlay(st))
+        return;
     if (!StreamName::parse(st->name(), &n) || !n.sig.isEmpty()) {
         st->reject("NetStream.Play.StreamNotFound", "no such stream");
         return;
@@ -588,6 +592,7 @@ void VideoServer::reset()
 {
     dropConnections();
     m_live.clear();
+    m_netplay.clear();
     for (auto* v : m_vods) {
         v->timer->stop();
         v->timer->deleteLater();

@@ -102,6 +102,10 @@ private:
 
     void onPublish(rtmp::ServerStream* st);
     void onPlay(rtmp::ServerStream* st);
+    // The console games' streams (standin/videonetplay.cpp): a room id, or it with "_second",
+    // published only by the player in that seat and relayed at once. False for other names.
+    bool netplayPublish(rtmp::ServerStream* st);
+    bool netplayPlay(rtmp::ServerStream* st);
     void onPublisherGone(const QString& key, rtmp::ServerStream* st);
     void startPlayer(Live& live, rtmp::ServerStream* player);
     void startVod(rtmp::ServerStream* st, const QString& file);
@@ -122,6 +126,7 @@ private:
     ListenerSet* m_listeners = nullptr;
     ConnectionMap m_clients;
     QMap<QString, Live> m_live; // by key
+    QMap<QString, Live> m_netplay; // by stream name
     QHash<QString, QString> m_connUser; // connection id -> the user whose session it published with
     QList<Vod*> m_vods;
     int m_nextConn = 0;

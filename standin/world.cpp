@@ -94,6 +94,7 @@ void World::reset()
     m_rooms.clear();
     m_broadcasts.clear();
     m_guestOffers.clear();
+    m_nesGames.clear();
     m_config = m_source;
     m_config.remove("users");
     m_config.remove("rooms");

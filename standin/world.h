@@ -99,6 +99,18 @@ struct Broadcast
     QVariantMap toObject() const;
 };
 
+// A console game running in its owner's room: the ROM it was published with and its two
+// seats (user ids, empty when free).
+struct NesGame
+{
+    QString ownerId;
+    QString broadcastId;
+    QString streamName;
+    QByteArray rom;
+    QString first;
+    QString second;
+};
+
 class World
 {
 public:
@@ -133,6 +145,9 @@ public:
     // Broadcasts published for another user's room, waiting for that owner's consent.
     QMap<QString, Broadcast>& guestOffers() { return m_guestOffers; }
 
+    // Console games by room id (the owner's id).
+    QMap<QString, NesGame>& nesGames() { return m_nesGames; }
+
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
     // One member of the settings the chat server's "init" sends (the double events).
     void setSetting(const QString& key, const QJsonValue& value);
@@ -157,6 +172,7 @@ private:
     QMap<QString, Broadcast> m_broadcasts;
     QMap<QString, Broadcast> m_guestOffers;
     QList<City> m_cities;
+    QMap<QString, NesGame> m_nesGames;
     qint64 m_lastMessageTime = 0;
 };
 

@@ -1,4 +1,6 @@
 #include "app/zt.h"
+
+#include "core/appkeys.h"
 #include "core/appsettings.h"
 #include "core/roomnavigator.h"
 #include "core/rtmplink.h"
@@ -442,7 +444,12 @@ bool ZT::eventFilter(QObject* watched, QEvent* event)
             const int key = static_cast<QKeyEvent*>(event)->key();
             if ((key == Qt::Key_Escape || key == Qt::Key_Back) && onBackKey())
                 return true;
+            AppKeys::instance()->feed(static_cast<QKeyEvent*>(event));
         }
+        break;
+    case QEvent::KeyRelease:
+        if (watched->isWindowType())
+            AppKeys::instance()->feed(static_cast<QKeyEvent*>(event));
         break;
     default:
         break;

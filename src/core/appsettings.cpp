@@ -108,6 +108,12 @@ bool AppSettings::load(const QString& file, QString* error)
     str("payment/merchant_password", s.merchantPassword);
     if (ini.contains(QStringLiteral("payment/billing_in_web_modes")))
         s.billingInWebModes = ini.value(QStringLiteral("payment/billing_in_web_modes")).toBool();
+    ini.beginGroup(QStringLiteral("cores"));
+    for (const QString& key : ini.childKeys())
+        s.corePins.insert(key, ini.value(key).toString().trimmed().toLower());
+    ini.endGroup();
+    str("netplay/rendezvous_host", s.rendezvousHost);
+    str("netplay/developer_key", s.developerKey);
     str("misc/extension_id", s.extensionId);
     str("misc/ca_file", s.caFile);
     str("misc/renderer", s.renderer);

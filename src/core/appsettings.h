@@ -79,6 +79,12 @@ public:
     QString merchantLogin = QStringLiteral("zt-standin");
     QString merchantPassword; // never built in
     bool billingInWebModes = false; // the coin shop opens in the web modes too (in "gp" the store decides)
+    // [cores] system key = SHA-256 (hex) of the core module the content host serves for it; a
+    // system without a pin has no core
+    QHash<QString, QString> corePins;
+    // [netplay]
+    QString rendezvousHost = QStringLiteral("127.0.0.1:1937"); // the direct links' meeting point
+    QString developerKey; // its key; never built in
     // [misc]
     QString extensionId;
     QString caFile; // extra CA certificates (PEM) for TLS checks

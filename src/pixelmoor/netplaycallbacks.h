@@ -12,8 +12,10 @@ class NetplayCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void updateGamePeerIDFirst(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void updateGamePeerIDSecond(const QVariant&, const QVariant&) {}
+    // The direct-link peer id of a game's first or second player; a broadcast that is not
+    // registered is left alone.
+    Q_INVOKABLE void updateGamePeerIDFirst(const QVariant& broadcastId, const QVariant& peerId);
+    Q_INVOKABLE void updateGamePeerIDSecond(const QVariant& broadcastId, const QVariant& peerId);
     Q_INVOKABLE void onNesGamePlayersUpdate(const QVariant&, const QVariant&, const QVariant&) {}
     Q_INVOKABLE void requestGamepad(const QVariant&, const QVariant&) {}
     Q_INVOKABLE void onRequesNesGamepadCancel(const QVariant&) {}

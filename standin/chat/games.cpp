@@ -16,7 +16,6 @@ public:
         : ChatService(server, "games")
     {
         handle("getRoundInfo", &GameCalls::getRoundInfo);
-        handle("requesNesGamepad", &GameCalls::acknowledge);
     }
 
 private:
@@ -31,9 +30,6 @@ private:
                                  {"VoteCost", 10},
                                  {"TimeToFreeVote", 60000}});
     }
-
-    // No game runs in this world: the call is taken and nothing follows.
-    void acknowledge(ChatClient&, const QVariantList&, const rtmp::Reply& reply) { reply.result(); }
 };
 ZT_CHAT_SERVICE(GameCalls)
 

@@ -22,7 +22,8 @@ namespace standin {
     X(ReplayCalls)          \
     X(PaymentCalls)         \
     X(ProfileCalls)         \
-    X(RecommendationCalls)
+    X(RecommendationCalls)  \
+    X(NetplayCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

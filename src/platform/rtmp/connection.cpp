@@ -187,8 +187,12 @@ void Connection::open(const QUrl& url, const QVariantList& connectArgs)
     if (ep.isTunnel())
         t = new TunnelClientTransport(ep.host, ep.port, ep.isTls(), ssl,
                                       qMax(d->options.connectTimeoutMs, d->options.idleTimeoutMs));
-    else
-        t = new SocketTransport(ep.host, ep.port, ep.isTls(), ssl);
+    else {
+        auto* socket = new SocketTransport(ep.host, ep.port, ep.isTls(), ssl);
+        if (ep.isTls())
+            socket->setPinnedCertificate(d->options.pinnedCertificateSha256);
+        t = socket;
+    }
 
     SessionConfig cfg;
     cfg.handshakeTimeoutMs = d->options.handshakeTimeoutMs;

@@ -23,6 +23,9 @@ struct Options
     // replaces the whole configuration when it is not null.
     QString caFile;
     QSslConfiguration sslConfiguration;
+    // TLS to a peer known only by its certificate's SHA-256 (raw bytes): that certificate is
+    // taken whoever signed it and whatever names it carries, and no other is.
+    QByteArray pinnedCertificateSha256;
     int chunkSize = 4096; // outgoing chunk size, 128..65536
     qint32 maxMessageSize = 16 * 1024 * 1024; // incoming; the wire format cannot exceed 16 MB
     amf::Limits amfLimits;

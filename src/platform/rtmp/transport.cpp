@@ -1,5 +1,6 @@
 #include "platform/rtmp/transport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -92,9 +93,13 @@ void SocketTransport::wire()
         emit peerClosed();
     });
     if (auto* s = qobject_cast<QSslSocket*>(m_socket)) {
-        connect(s, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        connect(s, &QSslSocket::sslErrors, this, [this, s](const QList<QSslError>& errors) {
             if (m_done)
                 return;
+            if (!m_pin.isEmpty() && pinned()) {
+                s->ignoreSslErrors();
+                return;
+            }
             m_done = true;
             QStringList texts;
             for (const QSslError& e : errors)
@@ -103,8 +108,15 @@ void SocketTransport::wire()
             emit failed(QStringLiteral("TLS: ") + texts.join(QStringLiteral("; ")));
         });
         connect(s, &QSslSocket::encrypted, this, [this] {
-            if (!m_done && !m_host.isEmpty())
-                emit opened();
+            if (m_done || m_host.isEmpty())
+                return;
+            if (!m_pin.isEmpty() && !pinned()) {
+                m_done = true;
+                m_socket->abort();
+                emit failed(QStringLiteral("TLS: the peer's certificate is not the pinned one"));
+                return;
+            }
+            emit opened();
         });
     } else {
         connect(m_socket, &QAbstractSocket::connected, this, [this] {
@@ -112,6 +124,12 @@ void SocketTransport::wire()
                 emit opened();
         });
     }
+}
+
+bool SocketTransport::pinned() const
+{
+    auto* s = qobject_cast<QSslSocket*>(m_socket);
+    return s && !s->peerCertificate().isNull() && s->peerCertificate().digest(QCryptographicHash::Sha256) == m_pin;
 }
 
 void SocketTransport::open()

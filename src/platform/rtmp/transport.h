@@ -54,9 +54,13 @@ public:
     bool isTls() const override { return m_tls; }
     QHostAddress peerAddress() const override;
     qint64 pendingBytes() const override;
+    // See Options::pinnedCertificateSha256; before open().
+    void setPinnedCertificate(const QByteArray& sha256) { m_pin = sha256; }
 
 private:
     void wire();
+    bool pinned() const;
+    QByteArray m_pin;
     QTcpSocket* m_socket = nullptr;
     QString m_host;
     quint16 m_port = 0;
