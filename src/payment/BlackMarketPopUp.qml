@@ -13,9 +13,9 @@ ZTPopup {
     component QuantityRow: Row {
         id: row
         property alias input: field
-        property string labelKey
-        property string priceKey
-        property string buttonKey
+        property string label
+        property string price
+        property string button
         signal buy(string text)
         spacing: 10
         Column {
@@ -23,7 +23,7 @@ ZTPopup {
             spacing: 2
             Text {
                 width: parent.width
-                text: (Str.revision, Str.getBase(row.labelKey))
+                text: row.label
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: UiStyle.text
@@ -32,7 +32,7 @@ ZTPopup {
             }
             Text {
                 width: parent.width
-                text: (Str.revision, Str.getBase(row.priceKey))
+                text: row.price
                 textFormat: Text.PlainText
                 color: UiStyle.textMuted
                 font.family: UiStyle.fontFamily
@@ -60,7 +60,7 @@ ZTPopup {
         }
         ZTRectbut {
             type: "primary"
-            label: (Str.revision, Str.getBase(row.buttonKey))
+            label: row.button
             onClicked: row.buy(field.text)
         }
     }
@@ -82,16 +82,16 @@ ZTPopup {
         }
         QuantityRow {
             objectName: "inputRecs"
-            labelKey: "black_market_reputation"
-            priceKey: "black_market_reputation_price"
-            buttonKey: "buy"
+            label: (Str.revision, Str.getBase("black_market_reputation"))
+            price: (Str.revision, Str.getBase("black_market_reputation_price"))
+            button: (Str.revision, Str.getBase("buy"))
             onBuy: text => root.popup.buyRec(text)
         }
         QuantityRow {
             objectName: "inputFame"
-            labelKey: "black_market_fame"
-            priceKey: "black_market_fame_price"
-            buttonKey: "buy"
+            label: (Str.revision, Str.getBase("black_market_fame"))
+            price: (Str.revision, Str.getBase("black_market_fame_price"))
+            button: (Str.revision, Str.getBase("buy"))
             onBuy: text => root.popup.buyFame(text)
         }
     }

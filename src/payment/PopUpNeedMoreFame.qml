@@ -1,6 +1,5 @@
 import QtQuick
 import ZT.Ui
-import ZT.Ui.Buts
 import ZT.Utils
 import ZT.Layout.Popup
 

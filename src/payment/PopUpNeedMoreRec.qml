@@ -42,22 +42,41 @@ ZTPopup {
                 mood: "sad"
             }
         }
-        Repeater {
-            model: ["need_more_rec_title", "need_more_rec_text", "need_more_rec_hint"]
-            Text {
-                required property string modelData
-                required property int index
-                objectName: "needMoreRec" + index
-                width: column.width
-                text: (Str.revision, Str.getBase(modelData))
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: UiStyle.text
-                font.family: UiStyle.fontFamily
-                font.pixelSize: index === 0 ? 17 : 14
-                font.bold: index === 0
-            }
+        Text {
+            objectName: "needMoreRec0"
+            width: parent.width
+            text: (Str.revision, Str.getBase("need_more_rec_title"))
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: UiStyle.text
+            font.family: UiStyle.fontFamily
+            font.pixelSize: 17
+            font.bold: true
+        }
+        Text {
+            objectName: "needMoreRec1"
+            width: parent.width
+            text: (Str.revision, Str.getBase("need_more_rec_text"))
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: UiStyle.text
+            font.family: UiStyle.fontFamily
+            font.pixelSize: 14
+            font.bold: false
+        }
+        Text {
+            objectName: "needMoreRec2"
+            width: parent.width
+            text: (Str.revision, Str.getBase("need_more_rec_hint"))
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: UiStyle.text
+            font.family: UiStyle.fontFamily
+            font.pixelSize: 14
+            font.bold: false
         }
         ZTRectbut {
             objectName: "goChat"

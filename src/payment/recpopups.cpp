@@ -23,10 +23,10 @@ PopUpMyRecAbout::PopUpMyRecAbout(QObject* parent)
 
 QString PopUpMyRecAbout::titleFor(int recs)
 {
-    const QString key = WordUtils::getCorrectWord(recs, {QStringLiteral("you_have_recommendation"),
-                                                         QStringLiteral("you_have_recommendations"),
-                                                         QStringLiteral("you_have_recommendations2")});
-    return Str::getBase(key).replace(QStringLiteral("{0}"), QString::number(recs));
+    QString title = WordUtils::getCorrectWord(recs, {Str::getBase(QStringLiteral("you_have_recommendation")),
+                                                     Str::getBase(QStringLiteral("you_have_recommendations")),
+                                                     Str::getBase(QStringLiteral("you_have_recommendations2"))});
+    return title.replace(QStringLiteral("{0}"), QString::number(recs));
 }
 
 void PopUpMyRecAbout::goShop()
@@ -98,51 +98,60 @@ void BlackMarketPopUp::buyFame(const QString& text)
     app->call(QStringLiteral("buyFame"), [n](const QVariant& r) { onBuyFame(r.toInt(), n); }, {double(n)});
 }
 
-bool BlackMarketPopUp::onBuyRec(int result, qint64 n)
+namespace {
+enum class Outcome { Text, NoMoney, Guest, Bought };
+struct Answer
 {
-    switch (result) {
-    case 1:
-        SharedPopups::system(QStringLiteral("what_the_meaning_to_buy_zero"));
-        return false;
-    case 2:
-        SharedPopups::system(QStringLiteral("wrong_quantity"));
-        return false;
-    case 3:
-        SharedPopups::system(QStringLiteral("you_have_maximum_reputation_for_your_level"));
-        return false;
-    case 4:
-        SharedPopups::noMoney();
-        return false;
-    case 5:
-        Statistic::trackCoinsSpent(QStringLiteral("buy_rec"), double(recCoins(n)));
-        return true;
-    case 8:
-        SharedPopups::guest();
-        return false;
-    default:
+    int code;
+    Outcome outcome;
+    const char* key; // the system popup's text, for Outcome::Text
+};
+// The two calls' codes differ: not enough coins is 4 for reputation and 3 for fame, success 5
+// and 4, and only reputation has a bound. Answers outside a table are ignored.
+constexpr Answer kRecAnswers[] = {{1, Outcome::Text, "what_the_meaning_to_buy_zero"},
+                                  {2, Outcome::Text, "wrong_quantity"},
+                                  {3, Outcome::Text, "you_have_maximum_reputation_for_your_level"},
+                                  {4, Outcome::NoMoney, nullptr},
+                                  {5, Outcome::Bought, nullptr},
+                                  {8, Outcome::Guest, nullptr}};
+constexpr Answer kFameAnswers[] = {{1, Outcome::Text, "what_the_meaning_to_buy_zero"},
+                                   {2, Outcome::Text, "wrong_quantity"},
+                                   {3, Outcome::NoMoney, nullptr},
+                                   {4, Outcome::Bought, nullptr},
+                                   {8, Outcome::Guest, nullptr}};
+
+template<std::size_t N>
+bool act(const Answer (&table)[N], int result, const QString& action, qint64 coins)
+{
+    for (const Answer& a : table) {
+        if (a.code != result)
+            continue;
+        switch (a.outcome) {
+        case Outcome::Text:
+            SharedPopups::system(QString::fromLatin1(a.key));
+            break;
+        case Outcome::NoMoney:
+            SharedPopups::noMoney();
+            break;
+        case Outcome::Guest:
+            SharedPopups::guest();
+            break;
+        case Outcome::Bought:
+            Statistic::trackCoinsSpent(action, double(coins));
+            return true;
+        }
         return false;
     }
+    return false;
+}
+} // namespace
+
+bool BlackMarketPopUp::onBuyRec(int result, qint64 n)
+{
+    return act(kRecAnswers, result, QStringLiteral("buy_rec"), recCoins(n));
 }
 
 bool BlackMarketPopUp::onBuyFame(int result, qint64 n)
 {
-    switch (result) {
-    case 1:
-        SharedPopups::system(QStringLiteral("what_the_meaning_to_buy_zero"));
-        return false;
-    case 2:
-        SharedPopups::system(QStringLiteral("wrong_quantity"));
-        return false;
-    case 3:
-        SharedPopups::noMoney();
-        return false;
-    case 4:
-        Statistic::trackCoinsSpent(QStringLiteral("buy_fame"), double(fameCoins(n)));
-        return true;
-    case 8:
-        SharedPopups::guest();
-        return false;
-    default:
-        return false;
-    }
+    return act(kFameAnswers, result, QStringLiteral("buy_fame"), fameCoins(n));
 }

@@ -28,6 +28,18 @@ int fameLevel(const World& w, qint64 fame)
     return 14;
 }
 int maxReputation(const World& w, qint64 fame) { return 200 + 50 * fameLevel(w, fame); }
+
+// A quantity to buy: the refusal's code (1 zero, 2 not a quantity), or 0 with `n` set.
+int readQuantity(const QVariant& arg, qint64& n)
+{
+    bool whole = false;
+    n = qint64(arg.toDouble(&whole));
+    if (whole && n == 0)
+        return 1;
+    if (!whole || n < 0 || n > kMaxQuantity)
+        return 2;
+    return 0;
+}
 } // namespace
 
 class RecommendationCalls : public ChatService
@@ -100,12 +112,9 @@ private:
         User* me = world().user(c.userId);
         if (!me)
             return reply.result(8);
-        bool whole = false;
-        const qint64 n = qint64(args.value(0).toDouble(&whole));
-        if (whole && n == 0)
-            return reply.result(1);
-        if (!whole || n < 0 || n > kMaxQuantity)
-            return reply.result(2);
+        qint64 n = 0;
+        if (const int refused = readQuantity(args.value(0), n))
+            return reply.result(refused);
         if (qint64(me->reputation) + n > maxReputation(world(), me->fame))
             return reply.result(3);
         const qint64 price = n * kCoinsPerRec;
@@ -124,12 +133,9 @@ private:
         User* me = world().user(c.userId);
         if (!me)
             return reply.result(8);
-        bool whole = false;
-        const qint64 n = qint64(args.value(0).toDouble(&whole));
-        if (whole && n == 0)
-            return reply.result(1);
-        if (!whole || n < 0 || n > kMaxQuantity)
-            return reply.result(2);
+        qint64 n = 0;
+        if (const int refused = readQuantity(args.value(0), n))
+            return reply.result(refused);
         const qint64 price = n * 3 / 2;
         if (me->money < price)
             return reply.result(3);

@@ -41,6 +41,10 @@ struct DynamicSite
     const char* feeds;
 };
 const DynamicSite kDynamic[] = {
+    {"src/payment/recpopups.cpp", "QString::fromLatin1(a.key)", "the black market's answer tables name their texts",
+     R"re(Outcome::Text, "([a-z_]+)")re"},
+    {"src/payment/recutils.cpp", "QString::fromLatin1(r->key)", "the praise answers' table names its texts",
+     R"re(\{\d+, "([a-z_]+)"\})re"},
     {"src/utils/strqml.cpp", "key", "the Str singleton passes the key of QML on; QML calls are checked", nullptr},
     {"src/core/sharedpopups.cpp", "key", "SharedPopups::system passes its key on; its callers are checked", nullptr},
     {"src/app/layout/ztlayoutconnect.cpp", "m_titleKey",
