@@ -1,5 +1,10 @@
 #include "translator/reconnecter.h"
 
+#include "app/layout/popup/ztpopuper.h"
+#include "core/appcontext.h"
+#include "core/sharedpopups.h"
+#include "utils/str.h"
+
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -65,4 +70,13 @@ void LateRetry::stop()
 {
     Timers::cancel(m_timer);
     m_tries = 0;
+}
+
+QObject* LateRetry::giveUp(const QString& text, std::function<void()> retryNow)
+{
+    stop();
+    arm();
+    SharedPopups::systemText(text, std::move(retryNow), {}, Str::getBase(QStringLiteral("connection_try_now")));
+    AppContext* app = AppContext::get();
+    return app && app->popuper ? app->popuper->currentPopup() : nullptr;
 }

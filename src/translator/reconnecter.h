@@ -3,6 +3,7 @@
 #include "platform/clock/timers.h"
 
 #include <QVariant>
+#include <QString>
 #include <functional>
 
 // Schedules reconnect attempts one delay apart, at most MAX_TRIES since the last clear; after
@@ -53,6 +54,11 @@ public:
     int tries() const { return m_tries; }
     // The delay before try n (0-based), for a draw in [0, 1).
     static qint64 delayFor(int n, double draw);
+
+    // A link gave up its quick tries: the late tries start, and the notice with `text` and a
+    // button that tries at once shows. Returns the notice, for the link to take away when it
+    // is back.
+    QObject* giveUp(const QString& text, std::function<void()> retryNow);
 
 private:
     Action m_action;

@@ -229,18 +229,11 @@ void ZTTranslator::onReconnectError(const QVariant&)
         return;
     m_gaveUp = true;
     failQueued(QStringLiteral("no connection"), true);
-    m_late.stop();
-    m_late.arm();
     QPointer<ZTTranslator> self(this);
-    SharedPopups::systemText(
-        Str::getBase(QStringLiteral("try_to_refresh_page_or_visit_later")),
-        [self] {
+    m_giveUpPopup = m_late.giveUp(Str::getBase(QStringLiteral("try_to_refresh_page_or_visit_later")), [self] {
         if (self)
             self->retryNow();
-        },
-        {}, Str::getBase(QStringLiteral("connection_try_now")));
-    AppContext* app = AppContext::get();
-    m_giveUpPopup = app && app->popuper ? app->popuper->currentPopup() : nullptr;
+    });
 }
 
 void ZTTranslator::addNetStream(const QString& name, std::function<void(const QString&)> callback)

@@ -3,7 +3,6 @@
 #include "app/wiring/wiring_p.h"
 
 #include "app/layout/ztlayout.h"
-#include "layout/display/displayhooks.h"
 #include "programme/ordercallbacks.h"
 #include "programme/programme.h"
 #include "programme/replaypopups.h"
@@ -27,9 +26,6 @@ void installProgramme(ZT* app)
         });
     };
     // The "Schedule" link over a broadcaster's video: the room owner's weekly shows.
-    DisplayHooks::get().showTimeTable = [](ZTUser* owner) {
-        PopUpNavigator::open(QStringLiteral("PopUpTimeTable"), {{QStringLiteral("user"), object(owner)}});
-    };
     ZTLayout::registerView(QStringLiteral("timetable"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageTimeTable.qml")));
     ZTLayout::registerView(QStringLiteral("pageUserNews"), QUrl(QStringLiteral("qrc:/ZT/Programme/PageUserNews.qml")));
 

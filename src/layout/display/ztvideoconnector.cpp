@@ -225,18 +225,11 @@ void ZTVideoConnector::onGiveUp()
     if (m_gaveUp)
         return;
     m_gaveUp = true;
-    m_late.stop();
-    m_late.arm();
     QPointer<ZTVideoConnector> self(this);
-    SharedPopups::systemText(
-        Str::getBase(QStringLiteral("video_connection_lost")),
-        [self] {
+    m_giveUpPopup = m_late.giveUp(Str::getBase(QStringLiteral("video_connection_lost")), [self] {
         if (self)
             self->retryNow();
-        },
-        {}, Str::getBase(QStringLiteral("connection_try_now")));
-    AppContext* app = AppContext::get();
-    m_giveUpPopup = app && app->popuper ? app->popuper->currentPopup() : nullptr;
+    });
     emit gaveUp();
 }
 
