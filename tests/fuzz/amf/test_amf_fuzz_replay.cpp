@@ -1,17 +1,6 @@
-#include <QtTest>
+#include "../fuzzreplay.h"
 
-#include <cstdint>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
-namespace {
-
-void run(const QByteArray& input)
-{
-    QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size())), 0);
-}
-
-} // namespace
+using zt::fuzz::run;
 
 // The fuzz corpus and hostile shapes through the fuzz entry: a crash or a trap fails the test.
 class TestAmfFuzzReplay : public QObject
@@ -19,19 +8,7 @@ class TestAmfFuzzReplay : public QObject
     Q_OBJECT
 
 private slots:
-    void corpusAndItsPrefixes()
-    {
-        const QDir dir(QStringLiteral(ZT_SOURCE_DIR "/tests/fuzz/amf/corpus"));
-        const QStringList files = dir.entryList(QDir::Files);
-        QVERIFY(files.size() >= 10);
-        for (const QString& name : files) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            const QByteArray bytes = f.readAll();
-            for (qsizetype n = 0; n <= bytes.size(); ++n)
-                run(bytes.first(n));
-        }
-    }
+    void corpusAndItsPrefixes() { zt::fuzz::replayCorpus(QStringLiteral(ZT_SOURCE_DIR "/tests/fuzz/amf/corpus")); }
 
     void hostileInputs()
     {

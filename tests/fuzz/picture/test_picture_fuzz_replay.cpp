@@ -1,17 +1,6 @@
-#include <QtTest>
+#include "../fuzzreplay.h"
 
-#include <cstdint>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
-namespace {
-
-void run(const QByteArray& input)
-{
-    QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size())), 0);
-}
-
-} // namespace
+using zt::fuzz::run;
 
 // The fuzz corpus (the reproducers of hostile pictures among it) and its prefixes through the
 // fuzz entry: a crash, a trap or a picture beyond its limits fails the test.
@@ -22,16 +11,7 @@ class TestPictureFuzzReplay : public QObject
 private slots:
     void corpusAndItsPrefixes()
     {
-        const QDir dir(QStringLiteral(ZT_SOURCE_DIR "/tests/fuzz/picture/corpus"));
-        const QStringList files = dir.entryList(QDir::Files);
-        QVERIFY(files.size() >= 10);
-        for (const QString& name : files) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            const QByteArray bytes = f.readAll();
-            for (qsizetype n = 0; n <= bytes.size(); ++n)
-                run(bytes.first(n));
-        }
+        zt::fuzz::replayCorpus(QStringLiteral(ZT_SOURCE_DIR "/tests/fuzz/picture/corpus"));
     }
 
     void flippedBytes()
