@@ -39,7 +39,7 @@ void installBroadcastKinds(ZT* app)
         if (!p)
             return false;
         p->setTitle(title);
-        p->users = users;
+        p->setUsers(users);
         PopUpNavigator::show(p);
         return true;
     };
