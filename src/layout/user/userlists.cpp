@@ -35,9 +35,12 @@ UserListContent::UserListContent(QObject* parent)
 
 void UserListContent::setUsers(const QList<ZTUser*>& all) { users.assign(all); }
 
-QList<ZTUser*> UserListContent::searchedUsers() const { return list.filtering() ? list.shownUsers() : QList<ZTUser*>{}; }
+QList<ZTUser*> UserListContent::searchedUsers() const
+{
+    return list.filtering() ? list.shownUsers() : QList<ZTUser*>{};
+}
 
-#define ZT_USER_LIST_DEFINE(Class)                                                                                     \
+#define ZT_USER_LIST_DEFINE(Class) \
     void Class::setUsers(const QList<QObject*>& objects) { m_content->setUsers(usersIn(objects)); }
 
 ZT_USER_LIST_DEFINE(BoxUsers)
@@ -117,8 +120,7 @@ PageFans::PageFans(QObject* parent)
         if (!self)
             return;
         // A reply that is no JSON object counts as no fans.
-        self->loadIds(reply.typeId() == QMetaType::QVariantMap ? keys : QStringList{},
-                      QStringLiteral("you_have_no_fans"));
+        self->loadIds(reply.typeId() == QMetaType::QVariantMap ? keys : QStringList{}, QStringLiteral("you_have_no_fans"));
         },
         {{QStringLiteral("uid"), m->id()}, {QStringLiteral("inst"), app->config->instId()}},
         [self] {

@@ -33,21 +33,21 @@ public:
     QList<ZTUser*> searchedUsers() const;
 };
 
-#define ZT_USER_LIST_MEMBERS                                                                                           \
-    Q_PROPERTY(ObjectListModelBase* users READ usersModel CONSTANT)                                                    \
-    Q_PROPERTY(UserFilterModel* list READ list CONSTANT)                                                               \
-    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)                        \
-public:                                                                                                                \
-    ObjectListModelBase* usersModel() const { return &m_content->users; }                                              \
-    const ObjectListModel<ZTUser>& users() const { return m_content->users; }                                          \
-    UserFilterModel* list() const { return &m_content->list; }                                                         \
-    QList<ZTUser*> searchedUsers() const { return m_content->searchedUsers(); }                                        \
-    QString filterText() const { return m_content->list.filterText(); }                                                \
-    void setFilterText(const QString& text) { m_content->list.setFilterText(text); }                                   \
-    void setUsers(const QList<ZTUser*>& users) { m_content->setUsers(users); }                                         \
-    void setUsers(const QList<QObject*>& users);                                                                       \
-                                                                                                                       \
-private:                                                                                                               \
+#define ZT_USER_LIST_MEMBERS                                                                    \
+    Q_PROPERTY(ObjectListModelBase* users READ usersModel CONSTANT)                             \
+    Q_PROPERTY(UserFilterModel* list READ list CONSTANT)                                        \
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged) \
+public:                                                                                         \
+    ObjectListModelBase* usersModel() const { return &m_content->users; }                       \
+    const ObjectListModel<ZTUser>& users() const { return m_content->users; }                   \
+    UserFilterModel* list() const { return &m_content->list; }                                  \
+    QList<ZTUser*> searchedUsers() const { return m_content->searchedUsers(); }                 \
+    QString filterText() const { return m_content->list.filterText(); }                         \
+    void setFilterText(const QString& text) { m_content->list.setFilterText(text); }            \
+    void setUsers(const QList<ZTUser*>& users) { m_content->setUsers(users); }                  \
+    void setUsers(const QList<QObject*>& users);                                                \
+                                                                                                \
+private:                                                                                        \
     UserListContent* m_content = new UserListContent(this);
 
 // The base box of the own profile's user pages, in one of three states: "loading" (a new

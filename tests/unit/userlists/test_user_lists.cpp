@@ -87,14 +87,17 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("the reply's order") << QByteArray(R"({")" + uid(5).toLatin1() + R"(":1,")"
-                                                         + uid(4).toLatin1() + R"(":1})")
-                                           << "normal" << "" << QStringList{uid(5), uid(4)};
-        QTest::newRow("no fans") << QByteArray("{}") << "empty" << "you_have_no_fans" << QStringList{};
-        QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << "empty" << "you_have_no_fans"
-                                  << QStringList{};
-        QTest::newRow("error reply") << QByteArray(R"({"error":true})") << "empty" << "error" << QStringList{};
-        QTest::newRow("network down") << QByteArray() << "empty" << "error" << QStringList{};
+        QTest::newRow("the reply's order")
+            << QByteArray(R"({")" + uid(5).toLatin1() + R"(":1,")" + uid(4).toLatin1() + R"(":1})") << "normal"
+            << "" << QStringList{uid(5), uid(4)};
+        QTest::newRow("no fans") << QByteArray("{}") << "empty"
+                                 << "you_have_no_fans" << QStringList{};
+        QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << "empty"
+                                  << "you_have_no_fans" << QStringList{};
+        QTest::newRow("error reply") << QByteArray(R"({"error":true})") << "empty"
+                                     << "error" << QStringList{};
+        QTest::newRow("network down") << QByteArray() << "empty"
+                                      << "error" << QStringList{};
     }
     void fans()
     {
@@ -124,8 +127,8 @@ private slots:
         ZTUser* a = user(2, "Anna");
         ZTUser* b = user(3, "Boris");
         auto* p = qobject_cast<PopUpUsersInRoom*>(PopUpNavigator::create(
-            "PopUpUsersInRoom", {{"title", "Room"}, {"users", QVariantList{QVariant::fromValue<QObject*>(b),
-                                                                            QVariant::fromValue<QObject*>(a)}}}));
+            "PopUpUsersInRoom",
+            {{"title", "Room"}, {"users", QVariantList{QVariant::fromValue<QObject*>(b), QVariant::fromValue<QObject*>(a)}}}));
         QVERIFY(p);
         QCOMPARE(p->title(), QString("Room"));
         QCOMPARE(ids(p->users().list()), (QStringList{uid(3), uid(2)}));
