@@ -7,7 +7,7 @@ import ZT.Layout.User
 // The candidates in one row of tiles.
 ZTPopup {
     id: root
-    implicitWidth: Math.max(200, tiles.implicitWidth)
+    implicitWidth: Math.max(200, tiles.implicitWidth + (popup ? popup.paddingLeft + popup.paddingRight : 48))
     implicitHeight: tiles.implicitHeight + 76
     Row {
         id: tiles

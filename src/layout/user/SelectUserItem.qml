@@ -17,6 +17,11 @@ Item {
         width: parent.width
         height: 76
         clip: true
+        Rectangle {
+            anchors.fill: preview
+            color: UiStyle.loadingFill
+            visible: preview.status !== Image.Ready
+        }
         Image {
             id: preview
             objectName: "preview"
