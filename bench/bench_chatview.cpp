@@ -2,7 +2,8 @@
 // general room (the room cuts itself to its newest lines as they come), drawn by the client's
 // own line list in a window. Frame times (median and 99th percentile, between swaps) over
 // the whole run, and the process's resident memory after 10 s and at the end. Run under a
-// display (Xvfb); offscreen works too but draws without a GPU path.
+// display (Xvfb); offscreen works too but draws without a GPU path. The renderer is chosen
+// as the client chooses it, from --renderer=auto (the default), opengl or software.
 
 #include "zt_qml_imports.h"
 
@@ -13,6 +14,7 @@
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
 #include "support/clientfixture.h"
+#include "ui/rendererchoice.h"
 #include "ui/uisetup.h"
 #include "user/poolusers.h"
 #include "user/ztuser.h"
@@ -138,7 +140,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString renderer = QStringLiteral("auto");
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--renderer="))
+            renderer = QString::fromLatin1(argv[i] + 11);
+    }
     QGuiApplication app(argc, argv);
+    const RendererChoice::Renderer chosen = RendererChoice::apply(renderer);
+    fprintf(stderr, "renderer: %s -> %s\n", qPrintable(renderer),
+            chosen == RendererChoice::Software ? "software"
+            : chosen == RendererChoice::OpenGL ? "opengl"
+                                               : "Qt's default");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

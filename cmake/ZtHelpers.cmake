@@ -47,18 +47,32 @@ function(zt_add_library target)
   set_property(GLOBAL APPEND PROPERTY ZT_LIBRARIES ${target})
 endfunction()
 
-# zt_add_test(<name> SOURCES ... LABELS <tier> [more labels] [DEPS ...] [ARGS ...] [ENV ...])
+# zt_add_test(<name> SOURCES ... LABELS <tier> [more labels] [DEPS ...] [ARGS ...] [ENV ...]
+#             [SOFTWARE_TOO])
 # Tiers: unit, qml, integration, interop. Extra labels: "display" (needs Xvfb; the test
 # then runs on xcb with the DISPLAY that scripts/test provides), "audio" (needs the
 # PulseAudio null sink; other tests never reach the sound server). Everything else runs
-# offscreen.
+# offscreen. SOFTWARE_TOO (screen tests under a display, which draw with OpenGL) adds the
+# test once more as <name>_software, drawn by Qt Quick's software scene graph, with the
+# extra label "software". OWN_DISPLAY runs a display test on an X server of its own
+# (tests/support/own-display), for tests that read their window's pixels from the screen.
 function(zt_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LABELS;DEPS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(A "SOFTWARE_TOO;OWN_DISPLAY" "TIMEOUT" "SOURCES;LABELS;DEPS;ARGS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_DEPS})
+  # Each test holds the whole client: with its debug info a build of the tests took over 10 GB
+  # and most of the link time. Symbols stay, so a failing test's stack trace still names the
+  # functions; ZT_TEST_DEBUG_INFO=ON keeps the rest for a debugger.
+  if(NOT ZT_TEST_DEBUG_INFO)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZT_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  set(command $<TARGET_FILE:${name}>)
+  if(A_OWN_DISPLAY)
+    set(command ${CMAKE_SOURCE_DIR}/tests/support/own-display $<TARGET_FILE:${name}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${command} ${A_ARGS})
   set(env "ZT_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens" "ZT_ASSETS_DIR=${CMAKE_BINARY_DIR}/assets")
   if(NOT "display" IN_LIST A_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -75,6 +89,14 @@ function(zt_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+  if(A_SOFTWARE_TOO)
+    # Its screenshots go beside the OpenGL ones, in screens/software/.
+    list(TRANSFORM env REPLACE "^ZT_SCREENS_DIR=.*" "ZT_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens/software"
+      OUTPUT_VARIABLE sw_env)
+    add_test(NAME ${name}_software COMMAND ${command} ${A_ARGS})
+    set_tests_properties(${name}_software PROPERTIES LABELS "${A_LABELS};software"
+      ENVIRONMENT "${sw_env};QT_QUICK_BACKEND=software" TIMEOUT ${A_TIMEOUT})
+  endif()
 endfunction()
 
 # Libraries depend one way only (platform, utils, core, user, ui, translator, features, app,

@@ -24,6 +24,20 @@ const ApiMethods::Method* ApiMethods::find(const QString& name) const
 
 User* ApiMethods::sessionUser(const HttpRequest& r, Standin& s) { return s.world().userBySession(r.sessionId()); }
 
+namespace {
+const QString kPlainText = QStringLiteral("\u0001plain_text");
+} // namespace
+
+QJsonValue ApiMethods::plainText(const QString& text) { return QJsonObject{{kPlainText, text}}; }
+
+std::optional<QString> ApiMethods::plainTextOf(const QJsonValue& answer)
+{
+    const QJsonObject o = answer.toObject();
+    if (o.size() != 1 || !o.contains(kPlainText))
+        return std::nullopt;
+    return o.value(kPlainText).toString();
+}
+
 QJsonValue ApiMethods::refused() { return QJsonObject{{"error", true}, {"message", "no session"}}; }
 
 } // namespace standin

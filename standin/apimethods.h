@@ -29,6 +29,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace standin {
 
@@ -54,6 +55,10 @@ public:
     static User* sessionUser(const HttpRequest& r, Standin& s);
     // The answer to a method that needs a session and has none.
     static QJsonValue refused();
+    // An answer sent as plain text, not as JSON (the route unwraps it).
+    static QJsonValue plainText(const QString& text);
+    // The text of a plainText() answer, or none for any other.
+    static std::optional<QString> plainTextOf(const QJsonValue& answer);
 
 private:
     struct Entry

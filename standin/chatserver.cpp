@@ -402,8 +402,27 @@ void ChatServer::endBroadcast(const QString& broadcastId)
     if (it == all.end())
         return;
     const QString room = it->roomId;
+    const bool roomsOwn = it->ownerId == room;
     all.erase(it);
-    pushToAll("cameraOff", {room, broadcastId});
+    if (!roomsOwn) {
+        pushToAll("cameraOff", {room, broadcastId});
+        return;
+    }
+    // The owner's own broadcast ends the room's: the guest cameras there end with it, and
+    // every client is told that the room's broadcasts are over (its owner's client shows the
+    // broadcast's statistics on it), then each camera is turned off.
+    QStringList ended{broadcastId};
+    for (auto g = all.begin(); g != all.end();) {
+        if (g->roomId == room) {
+            ended << g.key();
+            g = all.erase(g);
+        } else {
+            ++g;
+        }
+    }
+    pushToAll("onUnpublishBroadcast", {room});
+    for (const QString& id : std::as_const(ended))
+        pushToAll("cameraOff", {room, id});
 }
 
 void ChatServer::dropConnections()

@@ -2,6 +2,7 @@
 
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
+#include <cmath>
 
 namespace standin {
 
@@ -31,6 +32,19 @@ bool ChatService::isTrue(const QVariant& v)
     if (v.typeId() == QMetaType::QString)
         return !v.toString().isEmpty();
     return v.toBool();
+}
+
+bool ChatService::wholeNumber(const QVariant& v, qint64* out)
+{
+    const int type = v.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt
+        && type != QMetaType::ULongLong)
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+        return false;
+    *out = qint64(d);
+    return true;
 }
 
 void ChatService::handle(const QString& name, Handler handler)

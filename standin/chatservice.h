@@ -93,6 +93,9 @@ public:
     static QString cleanText(const QString& in, int max);
     // A flag as the client sends it: a non-empty text counts as true.
     static bool isTrue(const QVariant& v);
+    // A count or a price as the client sends it: a number with no fraction, within +-2^53.
+    // Texts and fractions are refused, where a plain conversion would round 1.5 to 2.
+    static bool wholeNumber(const QVariant& v, qint64* out);
 
 protected:
     // Registers the handler of one call name.

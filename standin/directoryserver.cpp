@@ -1,5 +1,7 @@
 #include "standin/directoryserver.h"
 
+#include "standin/api/tvservices.h"
+#include "standin/api/tvshows.h"
 #include "standin/connections.h"
 #include "standin/listeners.h"
 #include "standin/standin.h"
@@ -81,8 +83,16 @@ void DirectoryServer::answer(const QString& connId, const QVariantList& ids, con
         QVariantMap users;
         for (const auto& v : ids) {
             const User* u = m_s.world().user(v.toString());
-            if (u)
-                users.insert(u->id, m_s.world().directoryRecord(*u, m_s.contentBase()));
+            if (!u)
+                continue;
+            QVariantMap record = m_s.world().directoryRecord(*u, m_s.contentBase());
+            // Whether the user sells paid services and announces shows: what the chat's
+            // services card and the time-table links look for.
+            if (!TVServiceStore::of(m_s).servicesOf(u->id).isEmpty())
+                record.insert("ps", 1);
+            if (!TVShowStore::of(m_s).showsOf(u->id).isEmpty())
+                record.insert("tt", 1);
+            users.insert(u->id, record);
         }
         args = {users, key};
     }

@@ -1,5 +1,6 @@
 #include "standin/httpserver.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,6 +151,19 @@ public:
     HttpConnection(HttpServer* server, QTcpSocket* socket, bool refusing);
     ~HttpConnection() override;
 
+    // What the server may take back for a newcomer: a kept-alive connection between
+    // requests, or a request under way; none while an answer is on its way. Smaller ranks go
+    // first, then the longer waits, so the slowest request is the one answered 503.
+    struct Claim
+    {
+        int rank = -1; // -1: not to be taken
+        qint64 since = 0;
+    };
+    Claim claim() const;
+    // Gives the place up: a kept-alive connection closes, a slow request is answered 503.
+    void giveWay();
+    bool isClosing() const { return m_state == State::Closing; }
+
 private:
     enum class State { Head, Body, Closing };
     enum class Wait { Request, Idle, Linger };
@@ -173,6 +187,7 @@ private:
     bool m_refusing;
     State m_state = State::Head;
     Wait m_wait = Wait::Request;
+    QElapsedTimer m_waiting; // since the current wait began
     QTimer m_timer;
     QByteArray m_in; // read and not yet taken
     HttpRequest m_request;
@@ -189,6 +204,8 @@ HttpConnection::HttpConnection(HttpServer* server, QTcpSocket* socket, bool refu
     , m_refusing(refusing)
 {
     ++(refusing ? m_server->m_refusing : m_server->m_open);
+    if (!refusing)
+        m_server->m_connections.append(this);
     socket->setParent(this);
     // What the socket buffers on its own stays small too: a fast sender waits for the reads.
     socket->setReadBufferSize(kSocketBufferBytes);
@@ -211,10 +228,39 @@ HttpConnection::HttpConnection(HttpServer* server, QTcpSocket* socket, bool refu
     arm(Wait::Request);
 }
 
-HttpConnection::~HttpConnection() { --(m_refusing ? m_server->m_refusing : m_server->m_open); }
+HttpConnection::~HttpConnection()
+{
+    --(m_refusing ? m_server->m_refusing : m_server->m_open);
+    m_server->m_connections.removeOne(this);
+}
+
+HttpConnection::Claim HttpConnection::claim() const
+{
+    if (m_refusing || m_state == State::Closing)
+        return {};
+    if (m_wait == Wait::Idle)
+        return {0, m_waiting.elapsed()};
+    if (m_wait == Wait::Request)
+        return {1, m_waiting.elapsed()};
+    return {};
+}
+
+void HttpConnection::giveWay()
+{
+    if (m_wait == Wait::Idle) {
+        m_socket->abort();
+        deleteLater();
+        m_state = State::Closing;
+        return;
+    }
+    refuse(503, "too many connections");
+}
 
 void HttpConnection::arm(Wait wait)
 {
+    // The time of a request runs from its first byte on, through every arm of that wait.
+    if (wait != m_wait || !m_waiting.isValid())
+        m_waiting.start();
     m_wait = wait;
     const HttpLimits& l = m_server->m_limits;
     m_timer.start(wait == Wait::Request ? l.requestTimeoutMs : wait == Wait::Idle ? l.idleTimeoutMs : l.lingerMs);
@@ -278,8 +324,13 @@ void HttpConnection::process()
             m_in.remove(0, part.size());
             m_request.body += part;
             m_bodyLeft -= part.size();
-            if (m_bodyLeft > 0)
+            if (m_bodyLeft > 0) {
+                // Bytes that came with the head's read raise no new readyRead: read on while
+                // the socket holds any.
+                if (m_socket->bytesAvailable() > 0)
+                    continue;
                 return;
+            }
             finishRequest();
         }
         if (m_state == State::Closing)
@@ -472,9 +523,37 @@ quint16 HttpServer::listenLoopback(quint16 port) { return listen(QHostAddress::L
 
 void HttpServer::setTls(const QSslConfiguration& config) { m_tls = config; }
 
+bool HttpServer::makeRoom()
+{
+    int active = 0;
+    HttpConnection* victim = nullptr;
+    HttpConnection::Claim best;
+    for (HttpConnection* c : std::as_const(m_connections)) {
+        if (c->isClosing())
+            continue;
+        ++active;
+        const HttpConnection::Claim cl = c->claim();
+        if (cl.rank < 0)
+            continue;
+        if (!victim || cl.rank < best.rank || (cl.rank == best.rank && cl.since > best.since)) {
+            victim = c;
+            best = cl;
+        }
+    }
+    if (active < m_limits.maxConnections)
+        return true;
+    // Answers on their way hold descriptors too: at most as many again.
+    if (!victim || m_open >= 2 * m_limits.maxConnections)
+        return false;
+    victim->giveWay();
+    return true;
+}
+
 void HttpServer::incomingConnection(qintptr fd)
 {
-    const bool full = m_open >= m_limits.maxConnections;
+    // At the cap the slowest place is taken back first, so connections that only hold one
+    // never keep a well-behaved client out.
+    const bool full = m_open >= m_limits.maxConnections && !makeRoom();
     // Over TLS a refusal would cost a handshake; past a few refusals in progress, it costs
     // nothing at all.
     if (full && (m_tls || m_refusing >= kMaxRefusing)) {

@@ -16,8 +16,11 @@
 // gets 431, a Content-Length above maxBodyBytes gets 413 before a byte of the body is read,
 // a route's guard answers from the head alone, and a request not complete within
 // requestTimeoutMs of its start gets 408. Bodies need a Content-Length (411 for a chunked
-// one). Connections are kept alive between requests for idleTimeoutMs; past maxConnections
-// open ones, the next gets 503 (over TLS it is closed). After an answer that ends the
+// one). Connections are kept alive between requests for idleTimeoutMs. At maxConnections
+// open ones a newcomer takes the place of the longest-idle kept-alive connection (closed), or
+// else of the request that has been under way the longest (answered 503); only when every
+// place is an answer on its way (or as many again linger) does the newcomer get 503 (over
+// TLS it is closed). After an answer that ends the
 // connection, what the client still sends is read and dropped for a moment, so that the
 // answer reaches it before the connection closes.
 
@@ -122,12 +125,15 @@ private:
     };
     // The longest matching route, so "/api/" and "/api/x" can both exist; -1 for none.
     int match(const QString& path) const;
+    // At the cap: gives the slowest connection's place to a newcomer; false when none may go.
+    bool makeRoom();
 
     QList<Route> m_routes;
     HttpLimits m_limits;
     std::optional<QSslConfiguration> m_tls;
     int m_open = 0;
     int m_refusing = 0;
+    QList<HttpConnection*> m_connections; // open and not refusing, in the order they came
 };
 
 } // namespace standin

@@ -23,7 +23,10 @@ void registerApiService(HttpServer& http, Standin& s)
         const ApiMethods::Method* m = s.apiMethods().find(method);
         if (!m)
             return HttpReply::error(404, "unknown method");
-        return HttpReply::json((*m)(r, s));
+        const QJsonValue answer = (*m)(r, s);
+        if (const auto text = ApiMethods::plainTextOf(answer))
+            return HttpReply::text(text->toUtf8());
+        return HttpReply::json(answer);
     });
 }
 

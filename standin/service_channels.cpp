@@ -200,8 +200,8 @@ void registerChannelService(HttpServer& http, Standin& s)
         media->segments = i + 1;
 
     http.route("/content/tv/", [media](const HttpRequest& r) {
-        static const QRegularExpression live("^v(180|360|720)/live\\.m3u8$");
-        static const QRegularExpression segment("^v(180|360|720)/seg_([0-9]{1,12})\\.ts$");
+        static const QRegularExpression live("^v(180|360|720)/live\\.m3u8\\z");
+        static const QRegularExpression segment("^v(180|360|720)/seg_([0-9]{1,12})\\.ts\\z");
         if (media->segments == 0)
             return HttpReply::error(404, "no channel media");
         if (r.rest == QLatin1String("channel.m3u8"))
@@ -228,7 +228,7 @@ void registerChannelService(HttpServer& http, Standin& s)
         return HttpReply::text(media->station, "audio/mpeg");
     });
     http.route("/content/kite7/img/", [media](const HttpRequest& r) {
-        static const QRegularExpression picture("^(tv|radio)/([0-9]{1,4})\\.jpg$");
+        static const QRegularExpression picture("^(tv|radio)/([0-9]{1,4})\\.jpg\\z");
         const auto m = picture.match(r.rest);
         if (!m.hasMatch())
             return HttpReply::error(404, "not found");

@@ -39,7 +39,14 @@ void registerContentService(HttpServer& http, Standin& s)
 {
     auto photos = std::make_shared<QHash<QString, QByteArray>>();
     http.route("/content/", [&s, photos](const HttpRequest& r) {
-        static const QRegularExpression photo("^photos/([a-z0-9]{32})\\.png$");
+        static const QRegularExpression uploaded("^photos/([a-z0-9]{32})\\.([0-9]{1,9})\\.jpg\\z");
+        if (const auto m = uploaded.match(r.rest); m.hasMatch()) {
+            const User* u = s.world().user(m.captured(1));
+            if (!u || u->uploadedPhoto.isEmpty() || QString::number(u->photoVersion) != m.captured(2))
+                return HttpReply::error(404, "no photo");
+            return HttpReply::text(u->uploadedPhoto, "image/jpeg");
+        }
+        static const QRegularExpression photo("^photos/([a-z0-9]{32})\\.png\\z");
         const auto m = photo.match(r.rest);
         if (m.hasMatch()) {
             const User* u = s.world().user(m.captured(1));

@@ -13,7 +13,7 @@ void registerLocaleService(HttpServer& http, Standin& s)
 {
     http.route("/locale/", [&s](const HttpRequest& r) {
         // "<file set>/<lang>.json"; the language is checked before it names a file.
-        static const QRegularExpression re("^([0-9]{1,10})/([a-z]{2}(?:-[a-z]{2})?)\\.json$");
+        static const QRegularExpression re("^([0-9]{1,10})/([a-z]{2}(?:-[a-z]{2})?)\\.json\\z");
         const auto m = re.match(r.rest);
         if (!m.hasMatch())
             return HttpReply::error(404, "no such locale file");

@@ -36,7 +36,7 @@ void registerPaymentDialogService(HttpServer& http, Standin& s)
         const QStringList parts = r.rest.split('/');
         const QString to = r.query.queryItemValue("to-userid");
         s.calls().record("http", QString(), QString(), "site/payments/dialogbox", {r.rest, to});
-        static const QRegularExpression digits("^[0-9]{1,20}$");
+        static const QRegularExpression digits("^[0-9]{1,20}\\z");
         if (parts.size() != 3 || parts.at(0) != "wq" || parts.at(1) != "*" || itemCoins(parts.at(2)) == 0)
             return page("Payment", "There is no such payment.", 404);
         const User* receiver = digits.match(to).hasMatch() ? s.world().userByZid(to) : nullptr;

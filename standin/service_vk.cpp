@@ -77,7 +77,7 @@ void registerVkService(HttpServer& http, Standin& s)
     Standin* standin = &s;
 
     http.route("/site/social/proxy/", [media, standin](const HttpRequest& r) {
-        static const QRegularExpression videoId("^[0-9]{1,12}$");
+        static const QRegularExpression videoId("^[0-9]{1,12}\\z");
         const QUrl page(r.query.queryItemValue("url", QUrl::FullyDecoded), QUrl::StrictMode);
         if (!page.isValid() || page.scheme() != "https" || !kVkHosts.contains(page.host().toLower())
             || page.port() != -1 || !page.userInfo().isEmpty())
@@ -100,9 +100,9 @@ void registerVkService(HttpServer& http, Standin& s)
     });
 
     http.route("/content/vk/", [media](const HttpRequest& r) {
-        static const QRegularExpression video("^[a-z0-9_]{1,40}\\.(240|360|480|720)\\.mp4$");
-        static const QRegularExpression cover("^[a-z0-9_]{1,40}\\.jpg$");
-        static const QRegularExpression second("^[0-9]{1,6}$");
+        static const QRegularExpression video("^[a-z0-9_]{1,40}\\.(240|360|480|720)\\.mp4\\z");
+        static const QRegularExpression cover("^[a-z0-9_]{1,40}\\.jpg\\z");
+        static const QRegularExpression second("^[0-9]{1,6}\\z");
         if (cover.match(r.rest).hasMatch()) {
             const QByteArray* f = media->file(r.rest);
             return f ? HttpReply::text(*f, "image/jpeg") : HttpReply::error(404, "not found");

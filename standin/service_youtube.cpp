@@ -131,6 +131,22 @@ video{position:absolute;left:0;top:0;width:100%;height:100%;object-fit:contain}
 </script></body></html>
 )html";
 
+// The player as a real hosting serves it: the page on the player's origin embeds a frame of
+// the hosting's other origin (here "localhost" for "127.0.0.1"), whose load the call log
+// records. %1 is the https port.
+const char kFramedPage[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>framed player</title>
+<meta http-equiv="Content-Security-Policy" content="default-src 'self'; frame-src https://localhost:%1">
+<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}
+iframe{border:0;width:100%;height:100%}</style>
+</head><body><iframe src="https://localhost:%1/youtube/embed"></iframe></body></html>
+)html";
+
+const char kEmbedPage[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>embed</title></head>
+<body style="margin:0;background:#123">embedded</body></html>
+)html";
+
 struct Clip
 {
     QString file;
@@ -144,7 +160,6 @@ QString youtubeApiKey() { return QStringLiteral("zt-standin-data-api-key-0000000
 
 void registerYouTubeService(HttpServer& http, Standin& s)
 {
-    Q_UNUSED(s)
     auto clip = std::make_shared<Clip>();
     clip->file = QStringLiteral(ZT_STANDIN_YOUTUBE_MEDIA);
 
@@ -163,8 +178,16 @@ void registerYouTubeService(HttpServer& http, Standin& s)
     });
     http.route("/youtube/player",
                [](const HttpRequest&) { return HttpReply::text(kPlayerPage, "text/html; charset=utf-8"); });
+    http.route("/youtube/framed", [&s](const HttpRequest&) {
+        const QString page = QString::fromUtf8(kFramedPage).arg(s.ports().value("https").toInt());
+        return HttpReply::text(page.toUtf8(), "text/html; charset=utf-8");
+    });
+    http.route("/youtube/embed", [&s](const HttpRequest& r) {
+        s.calls().record("http", QString(), QString(), "youtube/embed", {QString::fromLatin1(r.header("host"))});
+        return HttpReply::text(kEmbedPage, "text/html; charset=utf-8");
+    });
     http.route("/youtube/media/", [clip](const HttpRequest& r) {
-        static const QRegularExpression name("^([A-Za-z0-9_-]{11})\\.webm$");
+        static const QRegularExpression name("^([A-Za-z0-9_-]{11})\\.webm\\z");
         const auto m = name.match(r.rest);
         const Video* v = m.hasMatch() ? findVideo(m.captured(1)) : nullptr;
         if (!v)
@@ -180,7 +203,7 @@ void registerYouTubeService(HttpServer& http, Standin& s)
         return HttpReply::text(clip->bytes, "video/webm");
     });
     http.route("/content/vi/", [clip](const HttpRequest& r) {
-        static const QRegularExpression thumb("^([A-Za-z0-9_-]{11})/mqdefault\\.jpg$");
+        static const QRegularExpression thumb("^([A-Za-z0-9_-]{11})/mqdefault\\.jpg\\z");
         const auto m = thumb.match(r.rest);
         if (!m.hasMatch() || !findVideo(m.captured(1)))
             return HttpReply::error(404, "not found");

@@ -25,7 +25,7 @@ QString attribute(const QByteArray& line, const QByteArray& key)
 
 bool SitePreviews::isName(const QString& name)
 {
-    static const QRegularExpression re("^[a-z0-9]{32}(game)?$");
+    static const QRegularExpression re("^[a-z0-9]{32}(game)?\\z");
     return re.match(name).hasMatch();
 }
 

@@ -117,6 +117,7 @@ bool Standin::start(QString* error)
         registerMessageLogService(*h, *this);
         registerPlatformService(*h, *this);
         registerGeoService(*h, *this);
+        registerProfileUploadService(*h, *this);
         registerLocaleService(*h, *this);
         registerContentService(*h, *this);
         registerChannelService(*h, *this);
@@ -212,6 +213,7 @@ bool Standin::writeFiles(QString* error)
                 {"urls/msglog_write", "log/save_msg"},
                 {"urls/msglog_read", "log/get_page"},
                 {"urls/geo", "geo/geoinfo"},
+                {"urls/geo_base", "geo"},
                 {"urls/content", "content/"},
                 {"urls/payment_gateway", "site/pay"},
                 {"urls/product_site", "site/"},
@@ -233,6 +235,8 @@ bool Standin::writeFiles(QString* error)
             ini.setValue("urls/video_thumbnails", base + "content/");
             ini.setValue("youtube/data_api", base);
             ini.setValue("youtube/player", "https://127.0.0.1:" + QString::number(m_httpsPort) + "/youtube/player");
+            // The hosting's other origin, whose frames a real player page embeds.
+            ini.setValue("youtube/frame_origins", "https://localhost:" + QString::number(m_httpsPort));
             ini.setValue("youtube/api_key", youtubeApiKey());
             // The platform site here takes coin payments in every mode.
             ini.setValue("payment/billing_in_web_modes", true);

@@ -122,6 +122,7 @@ void registerApiService(HttpServer& http, Standin& s);
 void registerMessageLogService(HttpServer& http, Standin& s);
 void registerPlatformService(HttpServer& http, Standin& s);
 void registerGeoService(HttpServer& http, Standin& s);
+void registerProfileUploadService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);
 void registerContentService(HttpServer& http, Standin& s);
 void registerChannelService(HttpServer& http, Standin& s);

@@ -88,8 +88,8 @@ QList<std::pair<quint8, std::pair<quint32, QByteArray>>> readFlv(const QByteArra
 bool StreamName::parse(const QString& name, StreamName* out)
 {
     static const QRegularExpression camera(
-        "^(?:mp4:)?trans/([A-Za-z0-9_]{0,64}?)([a-z0-9]{32})_([a-z_]{2,12})_([0-9]{1,16})\\.f4v(?:\\?(.*))?$");
-    static const QRegularExpression studio("^(?:mp4:)?trans/([a-z0-9]{32})([0-9a-v]{0,6})\\.f4v(?:\\?(.*))?$");
+        "^(?:mp4:)?trans/([A-Za-z0-9_]{0,64}?)([a-z0-9]{32})_([a-z_]{2,12})_([0-9]{1,16})\\.f4v(?:\\?(.*))?\\z");
+    static const QRegularExpression studio("^(?:mp4:)?trans/([a-z0-9]{32})([0-9a-v]{0,6})\\.f4v(?:\\?(.*))?\\z");
     StreamName n;
     QString query;
     auto m = camera.match(name);
@@ -146,8 +146,8 @@ QString VideoServer::previewPath(const QString& key) const
 
 QString VideoServer::ownedKey(const QString& connection, const QString& instance, const QString& broadcastId) const
 {
-    static const QRegularExpression inst("^[A-Za-z0-9_]{1,64}$");
-    static const QRegularExpression id("^([a-z0-9]{32})_[a-z_]{2,12}_[0-9]{1,16}$");
+    static const QRegularExpression inst("^[A-Za-z0-9_]{1,64}\\z");
+    static const QRegularExpression id("^([a-z0-9]{32})_[a-z_]{2,12}_[0-9]{1,16}\\z");
     const QString user = m_connUser.value(connection);
     const auto m = id.match(broadcastId);
     if (user.isEmpty() || !inst.match(instance).hasMatch() || !m.hasMatch() || m.captured(1) != user)

@@ -56,7 +56,7 @@ bool World::mayEnterRoom(const QString& userId, const QString& roomId, bool staf
 
 bool World::isUserId(const QString& id)
 {
-    static const QRegularExpression re("^[a-z0-9]{32}$");
+    static const QRegularExpression re("^[a-z0-9]{32}\\z");
     return re.match(id).hasMatch();
 }
 
@@ -98,6 +98,12 @@ void World::reset()
     m_config.remove("users");
     m_config.remove("rooms");
     m_config.remove("broadcasts");
+    m_config.remove("cities");
+    m_cities.clear();
+    for (const auto& v : m_source.value("cities").toArray()) {
+        const QJsonObject o = v.toObject();
+        m_cities.append({o.value("id").toInt(), o.value("name").toString(), o.value("country").toInt()});
+    }
     const qint64 t = now();
 
     for (const auto& v : m_source.value("users").toArray()) {
@@ -287,6 +293,15 @@ bool World::removeMessage(const QString& roomId, qint64 time)
     return false;
 }
 
+const City* World::city(int id) const
+{
+    for (const City& c : m_cities) {
+        if (c.id == id)
+            return &c;
+    }
+    return nullptr;
+}
+
 QVariantMap World::directoryRecord(const User& u, const QString& contentBase) const
 {
     QVariantMap r;
@@ -296,7 +311,9 @@ QVariantMap World::directoryRecord(const User& u, const QString& contentBase) co
     r.insert("sex", u.sex);
     if (u.dob)
         r.insert("dob", u.dob);
-    const QString photo = u.hasPhoto ? contentBase + "photos/" + u.id + ".png" : QString();
+    const QString photo = u.photoVersion > 0 ? contentBase + "photos/" + u.id + "." + QString::number(u.photoVersion) + ".jpg"
+                          : u.hasPhoto ? contentBase + "photos/" + u.id + ".png"
+                                       : QString();
     r.insert("avatar", photo);
     r.insert("photo", photo);
     r.insert("city", u.city);

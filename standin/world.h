@@ -21,6 +21,10 @@ struct User
     bool sex = false;
     qint64 dob = 0; // ms since 1970
     bool hasPhoto = false;
+    // An uploaded picture (JPEG), served under a name of its version so cached copies of the
+    // old one are never shown for it; none: the drawn portrait when hasPhoto.
+    QByteArray uploadedPhoto;
+    int photoVersion = 0;
     int city = 0;
     QString cityName;
     int country = 0;
@@ -48,6 +52,14 @@ struct User
     qint64 lastSend = 0; // the user's last message, for the send delay (kept across connections)
     QVariantMap stickers; // paid sticker pack -> stickers left
     bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
+};
+
+// A city of the geo service: its id, its name and its country's numeric code.
+struct City
+{
+    int id = 0;
+    QString name;
+    int country = 0;
 };
 
 struct ChatMessage
@@ -114,6 +126,9 @@ public:
     ChatMessage* findMessage(const QString& roomId, qint64 time);
     bool removeMessage(const QString& roomId, qint64 time);
 
+    const QList<City>& cities() const { return m_cities; }
+    const City* city(int id) const;
+
     QMap<QString, Broadcast>& broadcasts() { return m_broadcasts; }
     // Broadcasts published for another user's room, waiting for that owner's consent.
     QMap<QString, Broadcast>& guestOffers() { return m_guestOffers; }
@@ -141,6 +156,7 @@ private:
     QMap<QString, Room> m_rooms;
     QMap<QString, Broadcast> m_broadcasts;
     QMap<QString, Broadcast> m_guestOffers;
+    QList<City> m_cities;
     qint64 m_lastMessageTime = 0;
 };
 

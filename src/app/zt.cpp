@@ -27,6 +27,7 @@
 #include "present/ztpresenttable.h"
 #include "translator/qntallymere.h"
 #include "translator/zttranslator.h"
+#include "translator/zttranslatorclient.h"
 #include "ui/buts/uisound.h"
 #include "ui/tooltip.h"
 #include "user/ztfametable.h"
@@ -68,6 +69,9 @@ ZT::ZT(const LaunchParams& params, QObject* host, QObject* parent)
     smilesTable = new SmilesTable(this);
     connector = new ZTTranslator(this);
     vconnector = new ZTVideoConnector(this);
+    // The chat server is back: the video server most likely is too, so its link does not wait
+    // for its next try.
+    connect(connector->client(), &ZTTranslatorClient::loggedIn, vconnector, &ZTVideoConnector::retryNow);
     config = new ZTConfig(this);
     config->setLaunchParams(params, host);
     publisher = new ZTPublisher(this);

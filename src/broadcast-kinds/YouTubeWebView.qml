@@ -2,7 +2,7 @@ import QtQuick
 import QtWebEngine
 
 // The hosted player's page in its own web view: only the player's address (https, and any
-// page of the same origin), no windows, no plugins, no storage beyond the run, no device
+// page of the same origin; frames inside it also from the hosting's configured origins), no windows, no plugins, no storage beyond the run, no device
 // access, no pointer input. The page reaches the client only through the host's web channel,
 // which publishes the player channel alone (the player's events in, its operations out),
 // wired by the client's glue script. Set `host` (the box or the replay player), then
@@ -56,7 +56,7 @@ WebEngineView {
     onAddressChanged: start()
 
     onNavigationRequested: function(request) {
-        if (!view.host || !view.host.allowsNavigation(request.url))
+        if (!view.host || !view.host.allowsNavigation(request.url, request.isMainFrame))
             request.reject()
     }
     onNewWindowRequested: function(request) {}

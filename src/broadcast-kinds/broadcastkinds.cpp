@@ -124,7 +124,9 @@ void BroadcastKinds::selectBroadcastType(Broadcast* parent)
 void BroadcastKinds::changeBroadcastTitle(Broadcast* broadcast)
 {
     AppContext* app = AppContext::get();
-    if (!app || !app->popuper || !broadcast)
+    // The server takes a retitle as its sender's broadcast: another's would announce a stray one.
+    if (!app || !app->popuper || !app->me || !broadcast || !broadcast->user() || app->me->id().isEmpty()
+        || broadcast->user()->id() != app->me->id())
         return;
     auto* popup = new PopupChangeBroadcastTitle(app->popuper);
     popup->setBroadcast(broadcast);

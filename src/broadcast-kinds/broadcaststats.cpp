@@ -19,6 +19,7 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 #include <QDateTime>
 
@@ -160,7 +161,8 @@ qint64 PopUpBroadcatStats::elapsedSeconds() const
 {
     if (!broadcast)
         return 0;
-    return qMax<qint64>(0, (TimeUtils::serverTime() - qint64(broadcast->startTS())) / 1000);
+    return qMax<qint64>(
+        0, (TimeUtils::serverTime() - NumberUtils::exactInt64(broadcast->startTS(), TimeUtils::serverTime())) / 1000);
 }
 
 QString PopUpBroadcatStats::fansText() const
@@ -177,7 +179,12 @@ QString PopUpBroadcatStats::durationText() const
 }
 
 bool PopUpBroadcatStats::canShare() const { return KindHooks::get().hasPopup(QStringLiteral("PopUpSharing")); }
-bool PopUpBroadcatStats::canReplay() const { return KindHooks::get().hasPopup(QStringLiteral("PopUpReplayEdit")); }
+// Only the camera is recorded, and only while recording is allowed: other kinds leave no replay.
+bool PopUpBroadcatStats::canReplay() const
+{
+    return broadcast && broadcast->type() == Broadcast::LIVE && KindHooks::get().isRecordAllow()
+           && KindHooks::get().hasPopup(QStringLiteral("PopUpReplayEdit"));
+}
 
 void PopUpBroadcatStats::fansClick()
 {

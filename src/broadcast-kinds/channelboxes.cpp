@@ -5,6 +5,7 @@
 #include "core/appcontext.h"
 #include "layout/display/broadcast.h"
 #include "platform/bridge/pagebridge.h"
+#include "core/appsettings.h"
 #include "platform/media/urlplayer.h"
 #include "utils/smallutils.h"
 
@@ -72,6 +73,8 @@ void DisplayBoxTV::initialize()
 {
     MediaModel* channel = TVTable::getTV(channelId());
     m_hls = new media::UrlPlayer(this);
+    // An https stream is worth something only with its certificate checked.
+    m_hls->setVerifyTls(true, AppSettings::get().caFile);
     // The variant is chosen for the stage the player shows on.
     m_hls->setMaxVideoHeight(int(MobileUtils::stageSize().height()));
     if (!channel || channel->url().isEmpty()) {
@@ -179,6 +182,7 @@ void DisplayBoxRadio::open()
         return;
     }
     m_player = new media::UrlPlayer(this);
+    m_player->setVerifyTls(true, AppSettings::get().caFile);
     connect(m_player, &media::MediaPlayer::stateChanged, this, [this] {
         if (m_player && m_player->state() == media::MediaPlayer::Error)
             setNotice(kNoAnswer);

@@ -16,6 +16,7 @@
 #include "layout/display/ztdisplaystream.h"
 #include "layout/display/ztpublisher.h"
 #include "layout/display/ztvideoconnector.h"
+#include "platform/picture/picturedecoder.h"
 #include "utils/functionutils.h"
 
 #include <QBuffer>
@@ -54,13 +55,13 @@ ZTVideoConnector* connector()
     return app ? app->vconnector : nullptr;
 }
 
-QImage decode(const QByteArray& bytes, const QList<QByteArray>& formats, int allocationMb)
+// The owner's own files; pictures from others go through picture::decode.
+QImage decodeOwn(const QByteArray& bytes, const QList<QByteArray>& formats)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(allocationMb);
     if (!formats.contains(reader.format().toLower()))
         return {};
     QImage out;
@@ -99,18 +100,12 @@ QByteArray Slides::encode(const QImage& picture, int quality)
     return out;
 }
 
-QImage Slides::decodeSlide(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || bytes.size() > MAX_SLIDE_BYTES)
-        return {};
-    return decode(bytes, {QByteArrayLiteral("jpeg"), QByteArrayLiteral("jpg")}, SLIDE_ALLOCATION_MB);
-}
+QImage Slides::decodeSlide(const QByteArray& bytes) { return picture::decode(bytes, picture::Limits::slide()); }
 
 QImage Slides::decodeFile(const QByteArray& bytes)
 {
-    return decode(bytes,
-                  {QByteArrayLiteral("jpeg"), QByteArrayLiteral("jpg"), QByteArrayLiteral("gif"), QByteArrayLiteral("png")},
-                  256);
+    return decodeOwn(bytes, {QByteArrayLiteral("jpeg"), QByteArrayLiteral("jpg"), QByteArrayLiteral("gif"),
+                             QByteArrayLiteral("png")});
 }
 
 // --- the publisher -----------------------------------------------------------------------
@@ -493,14 +488,21 @@ void DisplayBoxSlideShow::showOwnSlide()
 
 void DisplayBoxSlideShow::nextSlide(const QByteArray& bytes)
 {
-    const QImage picture = Slides::decodeSlide(bytes);
-    if (!picture.isNull() && !isRemoved())
-        m_slide->setSource(picture);
+    // Decoded off the event thread; a slide that finishes after a newer one is dropped.
+    const quint64 serial = ++m_slideSerial;
+    picture::decodeAsync(bytes, picture::Limits::slide(), this, [this, serial](const QImage& picture) {
+        if (serial != m_slideSerial)
+            return;
+        m_decodedSerial = serial;
+        if (!picture.isNull() && !isRemoved())
+            m_slide->setSource(picture);
+    });
 }
 
 void DisplayBoxSlideShow::firstSlide(const QByteArray& bytes)
 {
-    if (!m_slide->hasSource())
+    // Only into an empty box, and not while a slide is still being decoded for it.
+    if (!m_slide->hasSource() && m_decodedSerial == m_slideSerial)
         nextSlide(bytes);
 }
 

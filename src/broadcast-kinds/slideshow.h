@@ -19,15 +19,15 @@
 class Broadcast;
 
 // The pictures of a slide show: scaling on the owner's side and the one decoder each side
-// uses. Slides travel as JPEG only, so a viewer decodes nothing else, and only within
-// MAX_SLIDE_BYTES and an allocation limit; the owner's own files may be JPEG, GIF or PNG.
+// uses. Slides travel as baseline JPEG only, so a viewer decodes nothing else, and only
+// within the slide limits of picture::Limits::slide(); the owner's own files may be JPEG, GIF
+// or PNG.
 class Slides
 {
 public:
     static constexpr int MAX_SIDE = 1000;
     static constexpr int JPEG_QUALITY = 80;
     static constexpr qsizetype MAX_SLIDE_BYTES = 2 << 20;
-    static constexpr int SLIDE_ALLOCATION_MB = 16;
     static constexpr qint64 MAX_FILE_BYTES = 64 << 20;
 
     // The size sent: a side beyond MAX_SIDE scales both by MAX_SIDE over the larger side (the
@@ -231,6 +231,8 @@ private:
     void showOwnSlide();
 
     SlideImage* m_slide;
+    quint64 m_slideSerial = 0; // the last slide received
+    quint64 m_decodedSerial = 0; // the last one decoded
     SlideHandlers* m_handlers;
     QPointer<NetStreamSlot> m_slot;
     QString m_slotName;

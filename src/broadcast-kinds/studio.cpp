@@ -228,6 +228,11 @@ void DisplayBoxGdeck::stateEntered(const QString& state)
 {
     if (state == LOADING || !broadcast() || stream() || isRemoved())
         return;
+    // A studio stream bears its owner's id: a name without it is somebody else's stream.
+    if (!isOwnersStream(broadcast())) {
+        setNotice(QStringLiteral("studio_stream_refused"));
+        return;
+    }
     QPointer<DisplayBoxGdeck> self(this);
     m_sound->setStream(m_played.open(streamPath(broadcast()->streamName()), [self](NetStreamSlot* slot) {
         if (self)
@@ -322,12 +327,42 @@ void DisplayBoxGdeck::clicked()
         makeCurrent(true);
 }
 
+bool DisplayBoxGdeck::isOwnersStream(const Broadcast* b)
+{
+    const QString owner = b && b->user() ? b->user()->id() : QString();
+    return !owner.isEmpty() && b->streamName().startsWith(owner) && b->streamName().size() > owner.size();
+}
+
 void DisplayBoxGdeck::onSettingsClick()
 {
     ZTPopuper* p = popuper();
-    if (!p || !broadcast())
+    Broadcast* b = broadcast();
+    if (!p || !b)
         return;
-    p->show(new PopUpStartGDBroadcastTutorial(broadcast()->id(), broadcast()->streamName(), p));
+    auto* help = new PopUpStartGDBroadcastTutorial(b->id(), b->streamName(), p);
+    // The token of this run is gone after a restart: the chat server gives it again for the
+    // running broadcast announced once more, or the popup says it cannot be had.
+    if (Studio::token(b->id()).isEmpty()) {
+        AppContext* app = AppContext::get();
+        QPointer<PopUpStartGDBroadcastTutorial> guard(help);
+        const QString id = b->id();
+        auto answered = [id, guard](const QVariant& reply) {
+            const QString token = reply.toMap().value(QStringLiteral("publishToken")).toString();
+            if (!token.isEmpty())
+                Studio::setToken(id, token);
+            if (guard)
+                guard->answered(reply);
+        };
+        const bool mine = app && app->me && !app->me->id().isEmpty() && b->user() && b->user()->id() == app->me->id();
+        if (mine)
+            app->call(QStringLiteral("publishBroadcast"), answered,
+                      {b->type(), b->streamName(), b->startTS(), b->duration(), b->title(),
+                       CountryTable::getCountryLang(app->me->country())},
+                      answered);
+        else
+            answered({});
+    }
+    p->show(help);
 }
 
 QImage DisplayBoxGdeck::getPreview()

@@ -127,6 +127,8 @@ public:
     ~DisplayBoxGdeck() override;
 
     static QString streamPath(const QString& streamName) { return Studio::streamPath(streamName); }
+    // The stream name begins with the owner's id (and goes on past it).
+    static bool isOwnersStream(const Broadcast* b);
 
     QUrl view() const override;
     QString stateFor() const override;

@@ -11,6 +11,7 @@
 #include "platform/web/webplatform.h"
 #include "ui/bitmaploadermanager.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -50,19 +51,6 @@ const QRegularExpression& mp4Pattern(int size, bool cached)
     return *it;
 }
 
-bool hostAllowed(const QString& host)
-{
-    const QString h = host.toLower();
-    if (h.isEmpty())
-        return false;
-    for (const QString& entry : AppSettings::get().vkMediaHosts) {
-        const QString e = entry.trimmed().toLower();
-        if (!e.isEmpty() && (h == e || h.endsWith(QLatin1Char('.') + e)))
-            return true;
-    }
-    return false;
-}
-
 const QString kLoading = QStringLiteral("loading");
 const QString kNormal = QStringLiteral("normal");
 const QString kBlock = QStringLiteral("block");
@@ -91,10 +79,7 @@ bool isPageAddress(const QUrl& url)
            && url.path() == QLatin1String("/video_ext.php") && url.hasQuery() && !url.query().isEmpty();
 }
 
-bool isMediaAddress(const QUrl& url)
-{
-    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() && hostAllowed(url.host());
-}
+bool isMediaAddress(const QUrl& url) { return Broadcast::isVkMediaAddress(url); }
 
 PageInfo readInfo(const QString& text)
 {
@@ -371,7 +356,9 @@ double DisplayBoxVK::replayDuration() const { return broadcast() ? broadcast()->
 void DisplayBoxVK::initialize()
 {
     if (!isPlayerPopUp() && !m_seekSet)
-        m_seekTime = VKVideo::startSecond(TimeUtils::serverTime(), qint64(broadcast()->startTS()), broadcast()->duration());
+        m_seekTime = VKVideo::startSecond(TimeUtils::serverTime(),
+                                          NumberUtils::exactInt64(broadcast()->startTS(), TimeUtils::serverTime()),
+                                          broadcast()->duration());
     // The address came from another client: it is checked again before anything is fetched.
     QNetworkReply* reply = VKVideo::fetchPage(QUrl(broadcast()->streamName()));
     if (!reply) {
@@ -403,6 +390,9 @@ void DisplayBoxVK::playNext()
         showFailure();
         return;
     }
+    // The room's second is taken when the file starts, not when its page was asked for.
+    if (!isPlayerPopUp() && !m_seekSet && broadcast())
+        m_seekTime = VKVideo::startSecond(TimeUtils::serverTime(), qint64(broadcast()->startTS()), broadcast()->duration());
     setVideoURL(m_urls.takeFirst());
     if (!m_player) {
         m_player = new media::UrlPlayer(this);

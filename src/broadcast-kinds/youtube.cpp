@@ -9,6 +9,7 @@
 #include "user/ztuser.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -70,7 +71,7 @@ QString YouTubeLinks::videoId(const QString& input)
 {
     const QString text = input.trimmed();
     if (text.size() <= 11) {
-        static const QRegularExpression bare(QStringLiteral("^[%1]{11}$").arg(kIdChars));
+        static const QRegularExpression bare(QStringLiteral("^[%1]{11}\\z").arg(kIdChars));
         const auto m = bare.match(text);
         return m.hasMatch() ? m.captured(0) : QString();
     }
@@ -89,7 +90,7 @@ QString YouTubeLinks::videoId(const QString& input)
 int YouTubeLinks::startOffset(double nowMs, double startTS, int duration)
 {
     const double elapsed = std::floor((nowMs - startTS) / 1000.0);
-    if (duration <= 0 || !(elapsed > 0))
+    if (duration <= 0 || !(elapsed > 0) || !std::isfinite(elapsed))
         return 0;
     return int(std::fmod(elapsed, double(duration)));
 }
@@ -107,17 +108,31 @@ QUrl YouTubeLinks::playerAddress()
     return url;
 }
 
-bool YouTubeLinks::allowsNavigation(const QUrl& url)
+namespace {
+bool sameOrigin(const QUrl& url, const QUrl& origin)
 {
-    const QUrl player = playerAddress();
-    return !player.isEmpty() && url.scheme() == QLatin1String("https")
-           && url.host().compare(player.host(), Qt::CaseInsensitive) == 0 && url.port(443) == player.port(443);
+    return !origin.isEmpty() && origin.scheme() == QLatin1String("https") && !origin.host().isEmpty()
+           && url.scheme() == QLatin1String("https") && url.host().compare(origin.host(), Qt::CaseInsensitive) == 0
+           && url.port(443) == origin.port(443);
+}
+} // namespace
+
+bool YouTubeLinks::allowsNavigation(const QUrl& url, bool mainFrame)
+{
+    if (sameOrigin(url, playerAddress()))
+        return true;
+    if (mainFrame || playerAddress().isEmpty())
+        return false;
+    for (const QString& origin : AppSettings::get().youtubeFrameOrigins)
+        if (sameOrigin(url, QUrl(origin.trimmed())))
+            return true;
+    return false;
 }
 
 bool YouTubeLinks::trustsCertificate(const QWebEngineCertificateError& error)
 {
 #ifdef ZT_HAVE_WEBENGINE
-    if (!allowsNavigation(error.url()))
+    if (!allowsNavigation(error.url(), false))
         return false;
     return WebPlatform::chainTrusted(error.certificateChain(), error.url().host(), AppSettings::get().caFile);
 #else
@@ -323,6 +338,8 @@ void PopUpYoutubeStart::inputChanged(const QString& text)
 {
     const QString id = YouTubeLinks::videoId(text);
     if (id.isEmpty()) {
+        // A lookup still on its way is for a video no longer asked for.
+        ++m_token;
         setVideoId({});
         m_state = QStringLiteral("empty");
         emit infoChanged();
@@ -531,8 +548,9 @@ void DisplayBoxYoutube::resized()
 void DisplayBoxYoutube::onEnterFrame()
 {
     if (YouTubePlayer* p = player()) {
-        const int current = int(p->getCurrentTime());
-        const int d = int(p->getDuration());
+        // The player page reports these; any number may come.
+        const int current = NumberUtils::toInt(p->getCurrentTime());
+        const int d = NumberUtils::toInt(p->getDuration());
         const int duration = d != 0 ? d : m_duration;
         if (current != m_currentTime || duration != m_duration) {
             m_currentTime = current;
@@ -689,9 +707,9 @@ void YouTubeDisplay::step()
         return;
     }
     int duration = m_duration;
-    if (int(p->getDuration()) != 0)
-        duration = int(p->getDuration());
-    int current = std::isnan(m_pendingSeek) ? int(p->getCurrentTime()) : int(m_pendingSeek);
+    if (NumberUtils::toInt(p->getDuration()) != 0)
+        duration = NumberUtils::toInt(p->getDuration());
+    int current = std::isnan(m_pendingSeek) ? NumberUtils::toInt(p->getCurrentTime()) : NumberUtils::toInt(m_pendingSeek);
     if (current > duration)
         duration = current;
     const bool complete = current >= 1 && current == duration;

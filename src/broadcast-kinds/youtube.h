@@ -47,9 +47,10 @@ public:
     static QString timeLabel(int currentTime, int duration);
     // The player page's address from the settings; empty when it is not https.
     static QUrl playerAddress();
-    // Whether a page of the player may navigate there: same scheme, host and port as the
-    // player's address.
-    static bool allowsNavigation(const QUrl& url);
+    // Whether the player's view may go there: its main frame only to the player's own origin
+    // (https, the same host and port as the player's address), a frame inside the page also
+    // to one of the `[youtube] frame_origins`.
+    static bool allowsNavigation(const QUrl& url, bool mainFrame = true);
     // A certificate error of the player's page is accepted only for a chain that verifies
     // against the client's own CA file (the stand-in's test CA) for the page's host.
     static bool trustsCertificate(const QWebEngineCertificateError& error);
@@ -252,7 +253,10 @@ public:
     // Loads the broadcast's video at the seconds elapsed since its start, when the player exists.
     void update();
     Q_INVOKABLE void clicked();
-    Q_INVOKABLE bool allowsNavigation(const QUrl& url) const { return YouTubeLinks::allowsNavigation(url); }
+    Q_INVOKABLE bool allowsNavigation(const QUrl& url, bool mainFrame = true) const
+    {
+        return YouTubeLinks::allowsNavigation(url, mainFrame);
+    }
     Q_INVOKABLE bool trustsCertificate(const QWebEngineCertificateError& error) const;
     void onCameraOffClick() override;
 
@@ -324,7 +328,10 @@ public:
     Q_INVOKABLE void resize(int width, int height);
     // One frame's update of the position and the end.
     void step();
-    Q_INVOKABLE bool allowsNavigation(const QUrl& url) const { return YouTubeLinks::allowsNavigation(url); }
+    Q_INVOKABLE bool allowsNavigation(const QUrl& url, bool mainFrame = true) const
+    {
+        return YouTubeLinks::allowsNavigation(url, mainFrame);
+    }
     Q_INVOKABLE bool trustsCertificate(const QWebEngineCertificateError& error) const;
 
     double replayTime() const override { return m_currentTime; }

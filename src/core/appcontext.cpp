@@ -53,7 +53,7 @@ void AppContext::setLastErrorListener(std::function<void()> listener) { g_lastEr
 
 bool AppContext::isValidInstId(const QString& instId)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}\\z"));
     return re.match(instId).hasMatch();
 }
 

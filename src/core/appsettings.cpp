@@ -55,6 +55,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/msglog_write", s.messageLogWrite);
     str("urls/msglog_read", s.messageLogRead);
     str("urls/geo", s.geoService);
+    str("urls/geo_base", s.geoBase);
     str("urls/payment_gateway", s.paymentGateway);
     str("urls/product_site", s.productSite);
     str("urls/rules", s.rulesPage);
@@ -82,6 +83,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("youtube/main_host", s.youtubeMainHost);
     str("youtube/data_api", s.youtubeDataApi);
     str("youtube/player", s.youtubePlayer);
+    list("youtube/frame_origins", s.youtubeFrameOrigins);
     str("youtube/api_key", s.youtubeApiKey);
     auto rows = [&ini](const char* group, QHash<int, QString>& field) {
         ini.beginGroup(QString::fromLatin1(group));
@@ -95,7 +97,11 @@ bool AppSettings::load(const QString& file, QString* error)
     };
     rows("tv_streams", s.tvStreams);
     rows("radio_streams", s.radioStreams);
+    str("ads/vk", s.adsVk);
+    str("ads/fb", s.adsFb);
+    str("ads/mm", s.adsMm);
     list("lists/superadmin_ids", s.superAdminIds);
+    list("lists/upload_hosts", s.uploadHosts);
     list("lists/script_domains", s.scriptDomains);
     list("lists/open_url_hosts", s.openUrlHosts);
     str("payment/merchant_login", s.merchantLogin);
@@ -104,6 +110,7 @@ bool AppSettings::load(const QString& file, QString* error)
         s.billingInWebModes = ini.value(QStringLiteral("payment/billing_in_web_modes")).toBool();
     str("misc/extension_id", s.extensionId);
     str("misc/ca_file", s.caFile);
+    str("misc/renderer", s.renderer);
     if (ini.contains(QStringLiteral("misc/allow_plain_transport")))
         s.allowPlainTransport = ini.value(QStringLiteral("misc/allow_plain_transport")).toBool();
     if (ini.contains(QStringLiteral("misc/synthetic_capture")))

@@ -22,6 +22,8 @@ public:
     QString messageLogWrite = QStringLiteral("http://127.0.0.1:8082/save_msg");
     QString messageLogRead = QStringLiteral("http://127.0.0.1:8082/get_page");
     QString geoService = QStringLiteral("http://127.0.0.1:8080/geoinfo");
+    // The geo service's base: its city search is "/search" below it.
+    QString geoBase = QStringLiteral("http://127.0.0.1:8080/geo");
     QString paymentGateway = QStringLiteral("http://127.0.0.1:8081/pay");
     QString productSite = QStringLiteral("http://127.0.0.1:8081/");
     QString rulesPage = QStringLiteral("http://127.0.0.1:8081/rules");
@@ -54,14 +56,23 @@ public:
     QString youtubeMainHost = QStringLiteral("youtube.com");
     QString youtubeDataApi;
     QString youtubePlayer;
+    // The hosting's https origins ("https://host" or "https://host:port") that the player page
+    // may embed frames from; its main frame stays on the player's own origin.
+    QStringList youtubeFrameOrigins;
     QString youtubeApiKey;
     // [vk]: the video site whose player pages the platform's proxy reads, and the hosts (and
     // their subdomains) its picture and video files may come from.
     QString vkSiteHost = QStringLiteral("vk.com");
     QStringList vkMediaHosts = {QStringLiteral("vk.com"), QStringLiteral("userapi.com"), QStringLiteral("vkuser.net"),
                                 QStringLiteral("vkuservideo.net"), QStringLiteral("mycdn.me")};
+    // [ads]: the sites of the three advertising systems' advert-creation pages (no "/" at the end).
+    QString adsVk = QStringLiteral("https://vk.com");
+    QString adsFb = QStringLiteral("https://www.facebook.com");
+    QString adsMm = QStringLiteral("https://target.my.com");
     // [lists]
     QStringList superAdminIds;
+    // Hosts beside the cloud API's that the profile form may be uploaded to (over https).
+    QStringList uploadHosts;
     QStringList scriptDomains = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
     QStringList openUrlHosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
     // [payment]
@@ -73,6 +84,8 @@ public:
     QString caFile; // extra CA certificates (PEM) for TLS checks
     bool allowPlainTransport = false; // plain RTMP/HTTP beyond loopback
     bool syntheticCapture = false; // the media layer's test camera and tone stand in for devices
+    // How Qt Quick draws: "auto" (OpenGL unless it is a CPU rasterizer), "opengl" or "software".
+    QString renderer = QStringLiteral("auto");
 
     static AppSettings& get();
     // Reads the file over the defaults; keys it lacks keep their defaults. False with a

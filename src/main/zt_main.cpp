@@ -8,6 +8,7 @@
 #include "core/preloaderconfig.h"
 #include "app/wiring/wiring.h"
 #include "app/zt.h"
+#include "ui/rendererchoice.h"
 #include "ui/uisetup.h"
 #include "utils/str.h"
 
@@ -76,6 +77,7 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
     if (Bridges::handOver(params))
         return 0; // the running client opens the fragment
     loadOwnTexts(params);
+    RendererChoice::apply(AppSettings::get().renderer); // before the first window
 
     ZT zt(params, host);
     Bridges::install(&zt, host);

@@ -79,13 +79,15 @@ QString PopUpAboutPro::endDate() const
 
 QVariantList PopUpAboutPro::terms()
 {
-    static const char* labels[TERMS] = {"pro_term_day", "pro_term_month", "pro_term_year"};
+    const QString labels[TERMS] = {Str::getBase(QStringLiteral("pro_term_day")),
+                                   Str::getBase(QStringLiteral("pro_term_month")),
+                                   Str::getBase(QStringLiteral("pro_term_year"))};
     QVariantList out;
     for (int i = 0; i < TERMS; ++i)
         out.append(QVariantMap{{QStringLiteral("days"), kTerms[i].days},
                                {QStringLiteral("coins"), double(kTerms[i].coins)},
                                {QStringLiteral("price"), Str::formNum(double(kTerms[i].coins))},
-                               {QStringLiteral("label"), Str::getBase(QString::fromLatin1(labels[i]))}});
+                               {QStringLiteral("label"), labels[i]}});
     return out;
 }
 

@@ -6,32 +6,12 @@
 #include "app/layout/popup/ztpopup.h"
 #include "payment/aboutpro.h"
 #include "payment/coinshop.h"
+#include "payment/recpopups.h"
 #include "payment/ztmoney.h"
 
 #include <QPointer>
 
 #include "user/ztuser.h"
-
-class BlackMarketPopUp : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
-
-class PopUpMyRecAbout : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
-
-class PopUpNeedMoreRec : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
 
 // An action failed for want of coins; the button leads to the shop.
 class PopUpNoMoney : public ZTPopup

@@ -75,7 +75,9 @@ Item {
         Image {
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
-            source: card.item && card.hasPicture ? card.item.previewUrl : ""
+            // Through the client's picture loader: decoded off the event thread, within its limits.
+            source: card.item && card.hasPicture && card.item.previewUrl !== ""
+                    ? "image://zt/photo/" + encodeURIComponent(card.item.previewUrl) : ""
             asynchronous: true
         }
         IconFontello {

@@ -19,10 +19,24 @@ ZTPopup {
         opacity: 0
         boundsBehavior: Flickable.StopAtBounds
         model: root.popup ? root.popup.dataProvider : []
-        Component.onCompleted: {
-            positionViewAtIndex(root.popup ? root.popup.startIndex : 0, ListView.Beginning)
+        // The popup, the rows and the list's size may all come after the list is made, and a
+        // new model puts the list back at its top: it is placed after each, once it has them.
+        // Until the user scrolls it himself.
+        property bool userMoved: false
+        property bool placing: false
+        onMovementStarted: userMoved = true
+        function place() {
+            if (placing || userMoved || !root.popup || count === 0 || height <= 0)
+                return
+            placing = true
+            positionViewAtIndex(root.popup.startIndex, ListView.Beginning)
+            placing = false
             opacity = 1
         }
+        Component.onCompleted: place()
+        onCountChanged: place()
+        onHeightChanged: place()
+        onContentHeightChanged: place()
         delegate: Item {
             id: row
             required property var modelData

@@ -61,6 +61,10 @@ NewsItem::NewsItem(const QVariantMap& item, QObject* parent)
     if (card() == TVSHOW) {
         m_show = new TVShowModel(this);
         m_show->importJSON(data());
+        // The item's show is that very show: its editor changes it, never makes another.
+        const QString id = data().value(QStringLiteral("id")).toString();
+        if (PopUpShowCreate::isShowId(id))
+            m_show->setId(id);
     }
 }
 
@@ -91,7 +95,7 @@ QString NewsItem::videoHostPreview(const QString& broadcastId)
 
 QString NewsItem::videoHostFile(const QString& folder, const QString& broadcastId, const QString& extension)
 {
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.]{1,160}$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.]{1,160}\\z"));
     if (!name.match(broadcastId).hasMatch() || !AppContext::isValidInstId(instId()))
         return {};
     QUrl base = QUrl::fromUserInput(PreloaderConfig::VIDEO_HOST);
@@ -129,10 +133,8 @@ QString NewsItem::previewUrl() const
     if (c == LIVE || (c == BROADCAST && kind == QLatin1String("nesgame")))
         return videoHostPreview(broadcastId());
     if (c == VK) {
-        const QUrl cover(d.value(QStringLiteral("cover")).toString());
-        return cover.isValid() && (cover.scheme() == QLatin1String("https") || cover.scheme() == QLatin1String("http"))
-                   ? cover.toString()
-                   : QString();
+        // The cover is what the broadcast's owner reported: only a VK media address is fetched.
+        return Broadcast::acceptedCover(Broadcast::VK, d.value(QStringLiteral("cover")).toString());
     }
     if (c == YT || c == BROADCAST)
         return Broadcast::getPreviewURL(kind, stream);

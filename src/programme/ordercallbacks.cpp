@@ -1,10 +1,17 @@
 #include "programme/ordercallbacks.h"
 
 #include "programme/tvorders.h"
+#include "utils/smallutils.h"
 
-void OrderCallbacks::offerTVOrder(const QVariant& serviceId, const QVariant& buyerId, const QVariant& note)
+#include <cmath>
+
+void OrderCallbacks::offerTVOrder(const QVariant& serviceId, const QVariant& buyerId, const QVariant& note,
+                                  const QVariant& price)
 {
-    TVOrders::offerTVOrder(serviceId.toString(), buyerId.toString(), note.toString());
+    bool ok = false;
+    const double d = price.toDouble(&ok);
+    const int whole = ok && d >= 0 && d == std::floor(d) ? NumberUtils::toInt(d, -1) : -1;
+    TVOrders::offerTVOrder(serviceId.toString(), buyerId.toString(), note.toString(), whole);
 }
 
 void OrderCallbacks::cancelTVOrder(const QVariant& serviceId, const QVariant& buyerId)

@@ -12,8 +12,10 @@ class OrderCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    // The seller's client: an order (service id, buyer id, the buyer's note).
-    Q_INVOKABLE void offerTVOrder(const QVariant& serviceId, const QVariant& buyerId, const QVariant& note);
+    // The seller's client: an order (service id, buyer id, the buyer's note, the price it was
+    // ordered at; a server that sends no price leaves the service's own).
+    Q_INVOKABLE void offerTVOrder(const QVariant& serviceId, const QVariant& buyerId, const QVariant& note,
+                                  const QVariant& price);
     // The seller's client: the buyer took the order back (service id, buyer id).
     Q_INVOKABLE void cancelTVOrder(const QVariant& serviceId, const QVariant& buyerId);
     // The buyer's client: the seller accepted (a text that is not read).

@@ -170,6 +170,13 @@ void PageTimeTable::showed()
 
 void PageTimeTable::reload()
 {
+    // A guest follows nobody: he is asked to log in, not told that loading failed.
+    AppContext* a = app();
+    if (a && (!a->me || a->me->isGuest())) {
+        setViewState(QStringLiteral("empty"));
+        SharedPopups::guest();
+        return;
+    }
     setViewState(QStringLiteral("load"));
     if (ShowManager::isLoaded()) {
         build(ShowManager::shows());

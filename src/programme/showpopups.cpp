@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QUuid>
 
 namespace {
 AppContext* app() { return AppContext::get(); }
@@ -33,6 +34,7 @@ PopUpShowCreate::PopUpShowCreate(QObject* parent)
     : ZTPopup(parent)
     , m_start(newShowStart(Clock::now()))
     , m_days(noDays())
+    , m_clientToken(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_days[ShowTime::weekday(ShowTime::localOf(Clock::now()).date)] = 1;
     setTitle(Str::getBase(QStringLiteral("tvshow_new_title")));
@@ -51,7 +53,7 @@ QVariantList PopUpShowCreate::utcMaskOf(const QVariantList& localMask, int utcMi
 
 bool PopUpShowCreate::isShowId(const QString& text)
 {
-    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]{1,64}\\z"));
     return id.match(text).hasMatch();
 }
 
@@ -162,6 +164,8 @@ void PopUpShowCreate::save()
                      {QStringLiteral("broadcastId"), me()->id()}};
     if (m_show && !m_show->id().isEmpty())
         vars.insert(QStringLiteral("showId"), m_show->id());
+    else
+        vars.insert(QStringLiteral("clientToken"), m_clientToken);
     m_busy = true;
     m_error.clear();
     emit busyChanged();

@@ -92,6 +92,9 @@ private:
     QVariantList m_days;
     bool m_busy = false;
     QString m_error;
+    // Sent with the save of a new show: a save sent again after its answer was lost names the
+    // show the first one made, and the server makes no second one.
+    QString m_clientToken;
 };
 
 // The start picker: the 96 quarter hours of the UTC day, labelled in local time.

@@ -40,7 +40,7 @@ QVariantList PopUpSendTips::buttons()
 
 bool PopUpSendTips::isPlatformId(const QString& id)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}\\z"));
     return digits.match(id).hasMatch();
 }
 

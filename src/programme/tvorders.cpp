@@ -125,7 +125,7 @@ void PopUpTVOrderSend::order()
             a->popuper->hideIf([&](const ZTPopup* p) { return p == waiting; });
         SharedPopups::system(QStringLiteral("cant_order_service"));
         },
-        {s->id(), s->seller()->id(), m_note.trimmed()});
+        {s->id(), s->seller()->id(), m_note.trimmed(), s->price()});
     a->popuper->show(wait);
 }
 
@@ -261,13 +261,16 @@ void TVOrders::accept(TVServiceModel* service, ZTUser* buyer)
         {service->id(), buyer->id()});
 }
 
-void TVOrders::offerTVOrder(const QString& serviceId, const QString& buyerId, const QString& note)
+void TVOrders::offerTVOrder(const QString& serviceId, const QString& buyerId, const QString& note, int price)
 {
     AppContext* a = app();
     if (!a || a->me->ignoreTVOffer().contains(buyerId))
         return;
     // The popup keeps the service; until it exists the callbacks' handler does.
-    loadService(serviceId, a->popuper, [buyerId, note](TVServiceModel* s) {
+    loadService(serviceId, a->popuper, [buyerId, note, price](TVServiceModel* s) {
+        // The order stands at the price it was placed at, whatever the service costs now.
+        if (price >= 0)
+            s->setPrice(price);
         QPointer<TVServiceModel> service(s);
         UserLoaderGAE::load(buyerId, [service, note](ZTUser* buyer) {
             AppContext* a = app();

@@ -172,7 +172,8 @@ public:
     static void accept(TVServiceModel* service, ZTUser* buyer);
 
     // The callbacks, as the chat server calls them.
-    static void offerTVOrder(const QString& serviceId, const QString& buyerId, const QString& note);
+    // `price`: what the order was placed at (the popup and the spend event use it), or -1.
+    static void offerTVOrder(const QString& serviceId, const QString& buyerId, const QString& note, int price = -1);
     static void cancelTVOrder(const QString& serviceId, const QString& buyerId);
     static void acceptTVOrder();
     static void rejectTVOrder(const QString& serviceId);

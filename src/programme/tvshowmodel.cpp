@@ -77,13 +77,15 @@ TVShowModel::TVShowModel(QObject* parent)
     connect(this, &TVShowModel::startChanged, this, &TVShowModel::textsChanged);
     connect(this, &TVShowModel::durationChanged, this, &TVShowModel::textsChanged);
     connect(this, &TVShowModel::weekChanged, this, &TVShowModel::textsChanged);
+    // The local days follow the start: a start moved across midnight moves them.
+    connect(this, &TVShowModel::startChanged, this, &TVShowModel::weekChanged);
 }
 
 bool TVShowModel::importJSON(const QVariant& record)
 {
     const QVariantMap r = record.toMap();
     const QString week = r.value(QStringLiteral("week")).toString();
-    static const QRegularExpression weekText(QStringLiteral("^[01]{7}$"));
+    static const QRegularExpression weekText(QStringLiteral("^[01]{7}\\z"));
     if (!weekText.match(week).hasMatch())
         return false;
     const QString broadcastId = r.value(QStringLiteral("broadcastId")).toString();
@@ -105,7 +107,7 @@ bool TVShowModel::importJSON(const QVariant& record)
     QVariantList utcMask;
     for (const QChar c : week)
         utcMask.append(QString(c));
-    setWeek(ShowTime::rotate(utcMask, ShowTime::dayShift(start(), Clock::now())));
+    setUtcWeek(utcMask);
     return true;
 }
 
@@ -117,25 +119,34 @@ void TVShowModel::setOwner(ZTUser* owner)
     emit ownerChanged();
 }
 
+QVariantList TVShowModel::week() const
+{
+    return ShowTime::rotate(m_utcWeek, ShowTime::dayShift(start(), Clock::now()));
+}
+
 void TVShowModel::setWeek(const QVariantList& localMask)
 {
-    if (m_week == localMask)
+    setUtcWeek(ShowTime::rotate(localMask, -ShowTime::dayShift(start(), Clock::now())));
+}
+
+void TVShowModel::setUtcWeek(const QVariantList& utcMask)
+{
+    if (m_utcWeek == utcMask)
         return;
-    m_week = localMask;
-    m_isTodayWorks = ShowTime::isSet(m_week, ShowTime::weekday(ShowTime::localOf(Clock::now()).date));
+    m_utcWeek = utcMask;
     emit weekChanged();
 }
 
-QVariantList TVShowModel::utcWeek() const
+bool TVShowModel::isTodayWorks() const
 {
-    return ShowTime::rotate(m_week, -ShowTime::dayShift(start(), Clock::now()));
+    return ShowTime::isSet(week(), ShowTime::weekday(ShowTime::localOf(Clock::now()).date));
 }
 
 int TVShowModel::startOn(const QDate& localDate) const { return ShowTime::startOn(start(), utcWeek(), localDate); }
 
 bool TVShowModel::isOnline()
 {
-    if (!m_isTodayWorks)
+    if (!isTodayWorks())
         return false;
     const ShowTime::Local now = ShowTime::localOf(Clock::now());
     int startMin = startOn(now.date);
@@ -290,22 +301,32 @@ void ShowManager::load(std::function<void(const Shows&)> onLoad, std::function<v
         for (auto it = users.constBegin(); it != users.constEnd(); ++it)
             ZTUser::createFromGAE(it.value().toMap(), it.key());
         Caches& c = caches();
-        qDeleteAll(c.shows);
-        c.shows.clear();
         c.loaded = true;
+        // Records are updated in place: a view or an editor holding one keeps it.
+        Shows kept;
         const QVariantMap list = r.value(QStringLiteral("tvshows")).toMap();
         for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
-            auto* show = new TVShowModel(c.holder);
-            show->setId(it.key());
+            TVShowModel* show = c.shows.take(it.key());
+            const bool isNew = !show;
+            if (isNew) {
+                show = new TVShowModel(c.holder);
+                show->setId(it.key());
+            }
             const QString ownerId = it.value().toMap().value(QStringLiteral("broadcastId")).toString();
             if (users.contains(ownerId))
                 show->setOwner(PoolUsers::getUserById(ownerId));
             if (!show->importJSON(it.value())) {
-                delete show;
+                if (isNew)
+                    delete show;
+                else
+                    show->deleteLater();
                 continue;
             }
-            c.shows.insert(it.key(), show);
+            kept.insert(it.key(), show);
         }
+        for (TVShowModel* gone : std::as_const(c.shows))
+            gone->deleteLater();
+        c.shows = kept;
         if (onLoad)
             onLoad(c.shows);
         },
@@ -352,8 +373,35 @@ void ShowManager::loadShowsByUid(ZTUser* user, std::function<void(ShowList*)> on
             return;
         }
         Caches& c = caches();
-        auto* list = new ShowList(ObjectListModelBase::OwnsItems, c.holder);
         const QVariantMap byId = reply.toMap();
+        if (ShowList* list = c.byUid.value(uid)) {
+            // Loaded again: the list and its records are updated in place, in the server's order.
+            for (int i = list->count() - 1; i >= 0; --i) {
+                TVShowModel* s = list->at(i);
+                if (!keys.contains(s->id()) || !s->importJSON(byId.value(s->id())))
+                    list->removeAt(i);
+            }
+            for (int at = 0; at < keys.size(); ++at) {
+                const QString& id = keys.at(at);
+                int found = -1;
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->at(i)->id() == id)
+                        found = i;
+                if (found >= 0)
+                    continue;
+                auto* show = new TVShowModel;
+                show->setId(id);
+                show->setOwner(owner);
+                if (show->importJSON(byId.value(id)))
+                    list->insert(qMin(at, int(list->count())), show);
+                else
+                    delete show;
+            }
+            if (onLoad)
+                onLoad(list);
+            return;
+        }
+        auto* list = new ShowList(ObjectListModelBase::OwnsItems, c.holder);
         for (const QString& id : keys) {
             auto* show = new TVShowModel;
             show->setId(id);
@@ -363,8 +411,6 @@ void ShowManager::loadShowsByUid(ZTUser* user, std::function<void(ShowList*)> on
             else
                 delete show;
         }
-        if (ShowList* old = c.byUid.value(uid))
-            old->deleteLater();
         c.byUid.insert(uid, list);
         if (onLoad)
             onLoad(list);
@@ -382,7 +428,7 @@ void copyShow(const TVShowModel* from, TVShowModel* to)
     to->setStart(from->start());
     to->setDuration(from->duration());
     to->setRating(from->rating());
-    to->setWeek(from->week());
+    to->setUtcWeek(from->utcWeek());
 }
 } // namespace
 

@@ -10,10 +10,11 @@
 //   ShowManager::load();                      // the followed users' shows, on every log-in
 //   ShowManager::loadShowsByUid(user, [](ObjectListModel<TVShowModel>* shows) { ... });
 //
-// Time: a show is stored as a UTC minute of the day and a mask of UTC weekdays. Every local
-// time of a show is taken at the show's actual date, with the zone's offset of that date, so
-// a show keeps its local hour across a change to or from summer time. The local mask is
-// the UTC mask turned by the day the start moves to in local time today.
+// Time: a show is stored as a UTC minute of the day and a mask of UTC weekdays, as the server
+// has them. Every local time of a show is taken at the show's actual date, with the zone's
+// offset of that date, so a show keeps its local hour across a change to or from summer
+// time. The local mask is derived when read: the UTC mask turned by the day the start moves
+// to in local time today, so a record read in winter lists its days right in summer.
 
 #include "user/ztuser.h"
 #include "utils/objectlistmodel.h"
@@ -86,12 +87,15 @@ public:
 
     ZTUser* owner() const { return m_owner; }
     void setOwner(ZTUser* owner);
-    QVariantList week() const { return m_week; }
-    // The local mask; also notes whether today is one of its days.
+    // The local mask, with today's offset.
+    QVariantList week() const;
+    // Sets the mask from local days, turned to UTC days with today's offset and the start
+    // as it is now.
     void setWeek(const QVariantList& localMask);
-    bool isTodayWorks() const { return m_isTodayWorks; }
+    bool isTodayWorks() const;
     // The mask in UTC days, as "week" goes to the server.
-    QVariantList utcWeek() const;
+    QVariantList utcWeek() const { return m_utcWeek; }
+    void setUtcWeek(const QVariantList& utcMask);
 
     // Running now in local time: started strictly before this minute and ending strictly
     // after it, today. Notes the local start in startLocaleTime.
@@ -119,8 +123,7 @@ signals:
 
 private:
     QPointer<ZTUser> m_owner;
-    QVariantList m_week;
-    bool m_isTodayWorks = false;
+    QVariantList m_utcWeek;
 };
 
 // The show caches of the running client. `shows`: the shows of the followed users (and the

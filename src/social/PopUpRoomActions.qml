@@ -29,9 +29,10 @@ ZTPopup {
         }
         Repeater {
             model: (Str.revision, [{ t: Str.getBase("room_action_share"), f: "shareClick" },
-                                   { t: Str.getBase("send_tips"), f: "tipsClick" },
-                                   { t: Str.getBase("room_action_game"), f: "gameClick" },
-                                   { t: Str.getBase("room_action_join"), f: "joinClick" }])
+                                   { t: Str.getBase("send_tips"), f: "tipsClick" }]
+                                  .concat(root.popup && root.popup.gamesAvailable
+                                          ? [{ t: Str.getBase("room_action_game"), f: "gameClick" }] : [])
+                                  .concat([{ t: Str.getBase("room_action_join"), f: "joinClick" }]))
             delegate: ZTRectbut {
                 required property var modelData
                 objectName: modelData.f

@@ -39,7 +39,7 @@ ZTPopup {
         }
         Text {
             width: parent.width
-            text: (Str.revision, Str.getBase("invite_text"))
+            text: (Str.revision, Str.getBase(root.popup ? root.popup.textKey : "invite_text"))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -39,7 +39,7 @@ ZTPopup {
         }
         Text {
             width: parent.width
-            text: (Str.revision, Str.getBase("uninvite_text"))
+            text: (Str.revision, Str.getBase(root.popup ? root.popup.textKey : "uninvite_text"))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -306,13 +306,18 @@ void AcceptSubCamElement::setRecord(UserToJoin* record)
     releasePreview();
     m_record = record;
     m_state = QStringLiteral("normal");
-    if (record && record->broadcast()) {
-        m_preview = new DisplayBoxLiveMini(this);
-        m_preview->setBroadcast(record->broadcast());
-    }
+    makePreview();
     emit recordChanged();
     emit stateChanged();
     tick();
+}
+
+void AcceptSubCamElement::makePreview()
+{
+    if (!m_preview && m_record && m_record->broadcast()) {
+        m_preview = new DisplayBoxLiveMini(this);
+        m_preview->setBroadcast(m_record->broadcast());
+    }
 }
 
 void AcceptSubCamElement::releasePreview()
@@ -341,6 +346,12 @@ void AcceptSubCamElement::setOnStage(bool on)
     m_onStage = on;
     Timers::cancel(m_tick);
     if (on) {
+        // Back on screen after leaving it: the preview its leaving released is made again.
+        if (!m_preview) {
+            makePreview();
+            if (m_preview)
+                emit recordChanged();
+        }
         tick();
         m_tick = Timers::every(GuestCameras::TICK_MS, this, &AcceptSubCamElement::tick);
     } else {

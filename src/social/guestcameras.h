@@ -157,6 +157,7 @@ signals:
     void onStageChanged();
 
 private:
+    void makePreview();
     void releasePreview();
 
     QPointer<UserToJoin> m_record;

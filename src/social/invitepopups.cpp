@@ -35,6 +35,16 @@ ZTPopupAddMeInvite::ZTPopupAddMeInvite(ZTUser* user, QObject* parent)
     , m_user(user)
 {}
 
+QString ZTPopupAddMeInvite::textKey() const
+{
+    return m_user && m_user->sex() ? QStringLiteral("invite_text_her") : QStringLiteral("invite_text");
+}
+
+QString ZTPopupRemoveMeInvite::textKey() const
+{
+    return m_user && m_user->sex() ? QStringLiteral("uninvite_text_her") : QStringLiteral("uninvite_text");
+}
+
 void ZTPopupAddMeInvite::goClick()
 {
     const QString id = m_user ? m_user->id() : QString();

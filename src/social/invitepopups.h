@@ -23,9 +23,12 @@ class ZTPopupAddMeInvite : public ZTPopup
     QML_UNCREATABLE("opened by the invitation callback")
     Q_CLASSINFO("component", "qrc:/ZT/Social/ZTPopupAddMeInvite.qml")
     Q_PROPERTY(ZTUser* user READ user CONSTANT)
+    // The line's key, worded by the inviter's sex ("his room", "her room").
+    Q_PROPERTY(QString textKey READ textKey CONSTANT)
 public:
     explicit ZTPopupAddMeInvite(ZTUser* user, QObject* parent = nullptr);
     ZTUser* user() const { return m_user; }
+    QString textKey() const;
     Q_INVOKABLE void goClick();
 
 private:
@@ -39,9 +42,11 @@ class ZTPopupRemoveMeInvite : public ZTPopup
     QML_UNCREATABLE("opened by the invitation callback")
     Q_CLASSINFO("component", "qrc:/ZT/Social/ZTPopupRemoveMeInvite.qml")
     Q_PROPERTY(ZTUser* user READ user CONSTANT)
+    Q_PROPERTY(QString textKey READ textKey CONSTANT)
 public:
     explicit ZTPopupRemoveMeInvite(ZTUser* user, QObject* parent = nullptr);
     ZTUser* user() const { return m_user; }
+    QString textKey() const;
     Q_INVOKABLE void ignoreClick();
 
 private:

@@ -13,6 +13,7 @@
 #include "social/socialhooks.h"
 #include "translator/qntallymere.h"
 #include "user/ztuserme.h"
+#include "utils/smallutils.h"
 #include "utils/str.h"
 
 #include <cmath>
@@ -45,10 +46,7 @@ void openPopup(const QString& cls, const QVariantMap& fields)
         ChatRoom::services().openPopup(cls, fields);
 }
 
-QString messageTime(const ZTChatMessage* m)
-{
-    return std::isnan(m->time) ? QString() : QString::number(qint64(m->time));
-}
+QString messageTime(const ZTChatMessage* m) { return m->messageId(); }
 } // namespace
 
 QString MessageActions::shownText(const ZTChatMessage* m)
@@ -64,10 +62,14 @@ QString MessageActions::copyLine(const ZTChatMessage* m)
     if (!m)
         return {};
     const QString from = m->sender() ? m->sender()->nick() : QString();
+    QString line;
     if (ZTUser* to = m->addressee())
-        return from + QLatin1Char(' ') + Str::getBase(QStringLiteral("for")) + QLatin1Char(' ') + to->nick()
+        line = from + QLatin1Char(' ') + Str::getBase(QStringLiteral("for")) + QLatin1Char(' ') + to->nick()
                + QStringLiteral(" : ") + shownText(m);
-    return from + QStringLiteral(" : ") + shownText(m);
+    else
+        line = from + QStringLiteral(" : ") + shownText(m);
+    // What goes to the clipboard carries no control that could reorder it where it is pasted.
+    return TextFilter::dropControls(line);
 }
 
 QUrl MessageActions::translateUrl(const QString& translatorSite, const QString& lang, const QString& text)

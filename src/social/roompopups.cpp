@@ -129,6 +129,8 @@ void PopUpRoomActions::tipsClick()
         SocialHooks::get().showTips(user);
 }
 
+bool PopUpRoomActions::gamesAvailable() const { return ZTDisplayStream::gamesAvailable(); }
+
 void PopUpRoomActions::gameClick()
 {
     if (ZTDisplayStream* area = ZTDisplayStream::main())

@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE void shareClick();
     Q_INVOKABLE void tipsClick();
     Q_INVOKABLE void gameClick();
+    // The game entry shows only where room games can be opened.
+    Q_PROPERTY(bool gamesAvailable READ gamesAvailable CONSTANT)
+    bool gamesAvailable() const;
     Q_INVOKABLE void joinClick();
 
 private:

@@ -26,6 +26,7 @@ QVariantMap callFailure(const QString& description)
 ZTTranslator::ZTTranslator(QObject* parent)
     : QObject(parent)
     , m_reconnecter(RECONNECT_DELAY, [this](const QVariant& info) { onReconnectError(info); })
+    , m_late([this] { lateRetry(); })
 {
     m_client = new ZTTranslatorClient(this);
     m_router = new CallbackRouter(this);
@@ -38,11 +39,7 @@ ZTTranslator::ZTTranslator(QObject* parent)
     UserLoaderGAE::start();
 }
 
-ZTTranslator::~ZTTranslator()
-{
-    Timers::cancel(m_queueTimer);
-    Timers::cancel(m_lateRetry);
-}
+ZTTranslator::~ZTTranslator() { Timers::cancel(m_queueTimer); }
 
 void ZTTranslator::start()
 {
@@ -92,7 +89,7 @@ void ZTTranslator::stop()
         clearLayout();
     m_hash.clear();
     m_reconnecter.clear();
-    Timers::cancel(m_lateRetry);
+    m_late.stop();
     m_gaveUp = false;
     failQueued(QStringLiteral("the session stopped"), true);
     for (const auto& c : std::as_const(m_listeners))
@@ -167,9 +164,8 @@ void ZTTranslator::retryNow()
 {
     if (!m_listening || m_url.isEmpty() || connection->isConnected())
         return;
-    Timers::cancel(m_lateRetry);
+    m_late.stop();
     m_gaveUp = false;
-    m_lateTries = 0;
     m_reconnecter.clear();
     connectTo(m_url);
 }
@@ -179,11 +175,13 @@ void ZTTranslator::onStatus(const rtmp::Status& s)
     const QString& code = s.code;
     if (code == QLatin1String("NetConnection.Connect.Success")) {
         m_reconnecter.clear();
-        Timers::cancel(m_lateRetry);
-        m_lateTries = 0;
+        m_late.stop();
         m_gaveUp = false;
-        if (auto* p = qobject_cast<ZTPopup*>(m_giveUpPopup.data()))
-            p->hide();
+        // Shown or parked under another one (the video link's, say): it goes either way.
+        if (auto* p = qobject_cast<ZTPopup*>(m_giveUpPopup.data())) {
+            if (AppContext* app = AppContext::get(); app && app->popuper)
+                app->popuper->hideIf([p](const ZTPopup* shown) { return shown == p; });
+        }
         m_giveUpPopup = nullptr;
         for (auto it = m_hash.constBegin(); it != m_hash.constEnd(); ++it) {
             for (const auto& cb : it.value())
@@ -212,16 +210,17 @@ void ZTTranslator::onTransportError(const QString&)
 
 void ZTTranslator::reconnect(const QVariant& info)
 {
-    if (m_gaveUp)
-        return; // a late try failed: the next one is already due
+    if (m_gaveUp) {
+        m_late.arm(); // a late try failed: the next one, a little later
+        return;
+    }
     m_reconnecter.reconnect([this] { connectTo(m_url, m_reconnecter.count() > 3); }, info);
 }
 
 void ZTTranslator::lateRetry()
 {
-    ++m_lateTries;
     // Direct and tunnelled in turn: either may be what the network lets through now.
-    connectTo(m_url, m_lateTries % 2 == 0);
+    connectTo(m_url, m_late.tries() % 2 == 0);
 }
 
 void ZTTranslator::onReconnectError(const QVariant&)
@@ -230,13 +229,16 @@ void ZTTranslator::onReconnectError(const QVariant&)
         return;
     m_gaveUp = true;
     failQueued(QStringLiteral("no connection"), true);
-    Timers::cancel(m_lateRetry);
-    m_lateRetry = Timers::every(LATE_RETRY_DELAY, this, &ZTTranslator::lateRetry);
+    m_late.stop();
+    m_late.arm();
     QPointer<ZTTranslator> self(this);
-    SharedPopups::systemText(Str::getBase(QStringLiteral("try_to_refresh_page_or_visit_later")), [self] {
+    SharedPopups::systemText(
+        Str::getBase(QStringLiteral("try_to_refresh_page_or_visit_later")),
+        [self] {
         if (self)
             self->retryNow();
-    });
+        },
+        {}, Str::getBase(QStringLiteral("connection_try_now")));
     AppContext* app = AppContext::get();
     m_giveUpPopup = app && app->popuper ? app->popuper->currentPopup() : nullptr;
 }

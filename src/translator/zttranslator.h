@@ -21,8 +21,9 @@ class ZTTranslatorClient;
 //
 // One failure of the link is one reconnect step (the transport error that precedes a Closed
 // or Failed status only shows the connect screen). After the twelfth failed try the give-up
-// popup shows once; its button starts a fresh cycle of tries, and until then one more try
-// is made every LATE_RETRY_DELAY, so the session comes back without a restart of the client.
+// popup shows once; its button starts a fresh cycle of tries, and until then the late tries
+// of LateRetry go on (5 s growing to 30 s apart), so the session comes back without a
+// restart of the client, and soon after the server does.
 //
 // Calls made while the link is not up wait for it (in order, at most MAX_QUEUED of them, each
 // for at most QUEUE_TIMEOUT); a call that cannot be sent fails: its onError gets an
@@ -34,7 +35,8 @@ public:
     using Responder = std::function<void(const QVariant&)>;
     static constexpr int PROTOCOL_VERSION = 2;
     static constexpr qint64 RECONNECT_DELAY = 5000;
-    static constexpr qint64 LATE_RETRY_DELAY = 60000;
+    // The longest wait between two late tries.
+    static constexpr qint64 LATE_RETRY_DELAY = LateRetry::MAX_DELAY;
     static constexpr qint64 QUEUE_TIMEOUT = 30000;
     static constexpr int MAX_QUEUED = 100;
 
@@ -112,8 +114,7 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     QList<QueuedCall> m_queue;
     TimerId m_queueTimer = 0;
-    TimerId m_lateRetry = 0;
-    int m_lateTries = 0;
+    LateRetry m_late;
     bool m_gaveUp = false;
     QPointer<QObject> m_giveUpPopup;
 };

@@ -14,6 +14,7 @@
 #include "user/ztfametable.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
+#include "utils/smallutils.h"
 
 bool ZTTranslatorClient::broadcastIdUsed = false;
 
@@ -105,7 +106,10 @@ void ZTTranslatorClient::init(const QVariant& fameTable, const QVariant& version
             state->setDoubleFame(true);
         emit settingsReceived(s);
     }
-    state->setServerTime(qint64(serverTime.toDouble()));
+    // A time no clock can hold (2^63, an infinity) leaves the clock as it was.
+    const double serverMs = serverTime.toDouble();
+    if (serverMs >= 0 && serverMs <= NumberUtils::MAX_EXACT)
+        state->setServerTime(qint64(serverMs));
     updateInitData(queenId, kingId, moderators);
     a->fameTable->importFromFMS(fameTable.toList());
     emit tablesReceived(fameTable.toList(), presentPrices.toMap(), effects.toMap());

@@ -3,10 +3,10 @@
 #include "platform/net/replylimits.h"
 
 #include "core/staticreset.h"
-#include <QBuffer>
+#include "platform/picture/picturedecoder.h"
+
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -66,6 +66,8 @@ void BitmapLoaderManager::load(const QString& address, QObject* receiver, Bitmap
         return;
     }
     auto* l = new Loader;
+    static quint64 serials = 0;
+    l->serial = ++serials;
     l->id = key;
     l->fetchUrl = address;
     l->isAvatar = avatar;
@@ -99,6 +101,18 @@ void BitmapLoaderManager::unload(const QString& address, QObject* receiver)
     if (!l)
         return;
     l->callbacks.removeIf([receiver](const Waiter& w) { return w.id == receiver; });
+    // Nobody waits any more: the load (or its decode) is dropped, not finished for nobody.
+    if (!l->callbacks.isEmpty())
+        return;
+    BitmapLoaderManager* m = instance();
+    m->m_loadings.remove(l->id);
+    Timers::cancel(l->retry);
+    if (l->reply) {
+        l->reply->disconnect(m);
+        l->reply->abort();
+        l->reply->deleteLater();
+    }
+    delete l;
 }
 
 void BitmapLoaderManager::setGaeUrl(const QString& url) { instance()->m_gaeUrl = url; }
@@ -181,15 +195,24 @@ void BitmapLoaderManager::finished(const QString& key, QNetworkReply* reply)
         failed(l);
         return;
     }
-    m_loadings.remove(key);
-    QImage img = decode(reply->readAll());
-    if (!img.isNull() && l->isAvatar)
-        img = cropAvatar(img);
-    if (!img.isNull())
-        m_loadeds.addItem(key, img);
-    const QList<Waiter> waiters = l->callbacks;
-    delete l;
-    deliver(waiters, img);
+    // Decoded off the event thread; the load stays open meanwhile, so new requesters join it.
+    const quint64 serial = l->serial;
+    const bool avatar = l->isAvatar;
+    picture::decodeAsync(reply->readAll(), picture::Limits::picture(), this,
+                         [this, key, serial, avatar](const QImage& decoded) {
+        Loader* cur = m_loadings.value(key);
+        if (!cur || cur->serial != serial)
+            return;
+        m_loadings.remove(key);
+        QImage img = decoded;
+        if (!img.isNull() && avatar)
+            img = cropAvatar(img);
+        if (!img.isNull())
+            m_loadeds.addItem(key, img);
+        const QList<Waiter> waiters = cur->callbacks;
+        delete cur;
+        deliver(waiters, img);
+    });
 }
 
 void BitmapLoaderManager::failed(Loader* l)
@@ -225,20 +248,7 @@ void BitmapLoaderManager::deliver(QList<Waiter> waiters, const QImage& image)
 
 QImage BitmapLoaderManager::decode(const QByteArray& data)
 {
-    if (data.isEmpty() || data.size() > MAX_BYTES)
-        return {};
-    QBuffer buf;
-    buf.setData(data);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setAllocationLimit(ALLOCATION_LIMIT_MB);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > MAX_SIDE || size.height() > MAX_SIDE))
-        return {};
-    QImage img = reader.read();
-    if (img.isNull())
-        return {};
-    return img;
+    return picture::decode(data, picture::Limits::picture());
 }
 
 QImage BitmapLoaderManager::cropAvatar(const QImage& src)

@@ -17,10 +17,12 @@ class QNetworkReply;
 using BitmapCallback = std::function<void(const QImage&)>;
 
 // Every picture the client shows from the network: one load per address however many
-// widgets ask, cached for a minute after its last use, retried after 2, 4 and 6 seconds,
+// widgets ask, decoded off the event thread within picture::Limits::picture() (JPEG and PNG
+// only), cached for a minute after its last use, retried after 2, 4 and 6 seconds,
 // cropped to a 100 x 100 square for avatars. Short texts and nicks get a letter picture.
 // A requester is identified by its receiver object: it is called at most once per request,
-// never after it is destroyed, and unload() withdraws it.
+// never after it is destroyed, and unload() withdraws it; a load nobody waits for any more is
+// cancelled.
 class BitmapLoaderManager : public QObject
 {
     Q_OBJECT
@@ -28,11 +30,9 @@ public:
     static constexpr int AVATAR_SIZE = 100;
     static constexpr qint64 CACHE_TIME = 60000;
     static constexpr int MAX_FAILURES = 4;
-    // Limits on what a picture may cost to decode.
+    // What a picture may cost to fetch; what it may cost to decode is picture::Limits::picture().
     static constexpr qint64 MAX_BYTES = 16 * 1024 * 1024;
     static constexpr qint64 FETCH_TIMEOUT = 20000;
-    static constexpr int MAX_SIDE = 8192;
-    static constexpr int ALLOCATION_LIMIT_MB = 256;
 
     static BitmapLoaderManager* instance();
 
@@ -73,6 +73,7 @@ private:
         QString fetchUrl; // the address as asked, scheme kept
         int loadCount = 0;
         bool isAvatar = false;
+        quint64 serial = 0; // tells a load from a later one of the same address
         QList<Waiter> callbacks;
         QPointer<QNetworkReply> reply;
         TimerId retry = 0;

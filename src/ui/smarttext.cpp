@@ -12,6 +12,7 @@
 #include "user/ztuser.h"
 #include "user/ztuserme.h"
 #include "utils/screendensity.h"
+#include "utils/smallutils.h"
 #include "utils/str.h"
 
 #include <QHash>
@@ -129,7 +130,8 @@ QString nickName(const ZTUser* user)
 {
     if (user->isAnonim())
         return Str::getBase(QStringLiteral("somebody"));
-    return nickKnown(user) ? user->nick() : kNickPlaceholder;
+    // A nick sits beside other users' text: no control of its own may reorder that text.
+    return nickKnown(user) ? TextFilter::dropControls(user->nick()) : kNickPlaceholder;
 }
 
 SmartText::Services defaultServices() { return {}; }
@@ -181,11 +183,11 @@ const SmartTextFormat* SmartTextFormat::icon(QRgb colour, int size)
     return *it;
 }
 
-#define ZT_SMART_FORMAT(name, ...)                   \
-    const SmartTextFormat* SmartText::name()         \
-    {                                                \
-        static const SmartTextFormat f(__VA_ARGS__); \
-        return &f;                                   \
+#define ZT_SMART_FORMAT(name, ...)                                     \
+    const SmartTextFormat* SmartText::name()                           \
+    {                                                                  \
+        static const SmartTextFormat f = SmartTextFormat(__VA_ARGS__); \
+        return &f;                                                     \
     }
 ZT_SMART_FORMAT(baseFormat, QColor(Qt::black))
 ZT_SMART_FORMAT(linkFormat, QColor(0x428BCA))
@@ -195,6 +197,7 @@ ZT_SMART_FORMAT(pinkFormat, QColor(0xB52F7B))
 ZT_SMART_FORMAT(petFormat, QColor(0x01709E))
 ZT_SMART_FORMAT(adminFormat, QColor(0x00449F))
 ZT_SMART_FORMAT(meFormat, QColor(0x770077))
+ZT_SMART_FORMAT(mentionFormat, QColor(0x4A5D8C), true)
 ZT_SMART_FORMAT(privateFormat, QColor(0x770077))
 ZT_SMART_FORMAT(systemFormat, QColor(0x7E4136))
 ZT_SMART_FORMAT(systemFormatItalic, QColor(0x7E4136), true)
@@ -299,6 +302,14 @@ const SmartTextFormat* SmartText::defaultFormat() const { return m_type == SYSTE
 
 bool SmartText::accepts() const { return !m_fixed; }
 
+bool SmartText::pictureFits(QSize size) const
+{
+    return !markupFull() && m_markupPictures < MAX_PICTURES
+           && m_markupArea + qint64(size.width()) * size.height() <= MAX_PICTURE_AREA;
+}
+
+bool SmartText::markupFull() const { return m_markupCapped || m_markupItems >= MAX_MARKUP; }
+
 void SmartText::setNeedReRender(bool on)
 {
     if (m_needReRender == on)
@@ -340,6 +351,16 @@ void SmartText::addGraphic(const SmartPicture& picture)
     e.text = picture.source;
     e.setSize(picture.size);
     m_elements.append(std::move(e));
+}
+
+void SmartText::addMarkupPicture(const SmartPicture& picture)
+{
+    if (!picture.isValid() || !accepts())
+        return;
+    ++m_markupPictures;
+    ++m_markupItems;
+    m_markupArea += picture.size.width() * picture.size.height();
+    addGraphic(picture);
 }
 
 void SmartText::addGraphicLink(const SmartPicture& picture, std::function<void()> onClick)
@@ -420,6 +441,27 @@ void SmartText::addNick(ZTUser* user)
     }
 }
 
+void SmartText::addMention(ZTUser* user)
+{
+    if (!user || !accepts())
+        return;
+    SmartElement n;
+    n.kind = SmartElement::Link;
+    n.action = SmartElement::UserActions;
+    n.format = mentionFormat();
+    n.text = QStringLiteral("@") + nickName(user);
+    n.target = user;
+    n.userData = user->id();
+    m_elements.append(std::move(n));
+    if (!nickKnown(user) && !user->id().isEmpty()) {
+        QPointer<ZTUser> who(user);
+        UiContext::loadUser(user->id(), this, [this, who](QObject*) {
+            if (who)
+                nickArrived(who);
+        });
+    }
+}
+
 void SmartText::nickArrived(ZTUser* user)
 {
     if (!nickKnown(user))
@@ -428,7 +470,10 @@ void SmartText::nickArrived(ZTUser* user)
     for (SmartElement& e : m_elements) {
         if (e.target != user || e.action != SmartElement::UserActions)
             continue;
-        if (e.kind == SmartElement::Link) {
+        if (e.kind == SmartElement::Link && e.format == mentionFormat()) {
+            e.text = QStringLiteral("@") + nickName(user);
+            changed = true;
+        } else if (e.kind == SmartElement::Link) {
             e.text = nickName(user);
             e.format = nickFormat(user);
             changed = true;
@@ -589,19 +634,27 @@ void SmartText::createBaseText(const QString& text, const SmartTextFormat* forma
     const Services& s = services();
     for (const QString& g : text.split(QLatin1Char('*'))) {
         const QString smile = s.smilePicture && !g.isEmpty() ? s.smilePicture(g) : QString();
-        if (!smile.isEmpty() && PackedPictures::has(smile)) {
+        const SmartPicture smilePicture = !smile.isEmpty() && PackedPictures::has(smile) ? SmartPicture::packed(smile)
+                                                                                         : SmartPicture{};
+        if (smilePicture.isValid() && pictureFits(smilePicture.size)) {
             flush();
             separator.clear();
-            addGraphic(SmartPicture::packed(smile));
-        } else if (g.size() == 33 && g.startsWith(QLatin1Char('c'))) {
+            addMarkupPicture(smilePicture);
+        } else if (smilePicture.isValid()) {
+            m_markupCapped = true;
+            pending += separator + g; // over the cap: the code as it was typed
+            separator = QStringLiteral("*");
+        } else if (!markupFull() && g.size() == 33 && g.startsWith(QLatin1Char('c'))) {
             flush();
             separator.clear();
+            ++m_markupItems;
             addWatchLink(nullptr, g.mid(1));
-        } else if (g.size() >= 33 && g.size() < 60 && nickTail.match(g.right(36)).hasMatch()) {
+        } else if (!markupFull() && g.size() >= 33 && g.size() < 60 && nickTail.match(g.right(36)).hasMatch()) {
             flush();
             separator.clear();
+            ++m_markupItems;
             addNickToken(g);
-        } else if (g.count(QLatin1Char('|')) >= 2) {
+        } else if (!markupFull() && g.count(QLatin1Char('|')) >= 2) {
             flush();
             separator.clear();
             checkStickers(g, f);
@@ -614,13 +667,15 @@ void SmartText::createBaseText(const QString& text, const SmartTextFormat* forma
 }
 
 // A nick token names a user by id: the nick and level written before the id are not read,
-// so a line cannot make anybody look like somebody else. The nick comes from the record.
+// so a line cannot make anybody look like somebody else. The nick comes from the record, and
+// it is drawn as a mention: a line wrapped so that the token starts a row must not look like
+// a line of that user's own.
 void SmartText::addNickToken(const QString& segment)
 {
     const QString levelAndId = segment.split(QStringLiteral(", ")).last();
     const QString id = levelAndId.right(32);
     ZTUser* me = ownUser();
-    addNick(me && id == me->id() ? me : PoolUsers::getUserById(id));
+    addMention(me && id == me->id() ? me : PoolUsers::getUserById(id));
 }
 
 void SmartText::checkStickers(const QString& segment, const SmartTextFormat* format)
@@ -631,17 +686,26 @@ void SmartText::checkStickers(const QString& segment, const SmartTextFormat* for
     const Services& s = services();
     QString pending;
     QString separator;
+    // Over the cap the rest of the segment is one run of text, not a run per code.
+    bool capped = false;
     for (const QString& piece : segment.split(QLatin1Char('|'))) {
-        if (!pending.isEmpty()) {
+        if (!pending.isEmpty() && !capped) {
             addText(pending, f);
             pending.clear();
         }
         const QString sticker = s.stickerPicture && !piece.isEmpty() ? s.stickerPicture(piece) : QString();
-        if (!sticker.isEmpty() && PackedPictures::has(sticker)) {
+        const SmartPicture picture = !sticker.isEmpty() && PackedPictures::has(sticker) ? SmartPicture::packed(sticker)
+                                                                                        : SmartPicture{};
+        if (!capped && picture.isValid() && pictureFits(picture.size)) {
             separator.clear();
-            addGraphic(SmartPicture::packed(sticker));
+            addMarkupPicture(picture);
         } else {
-            pending = separator + piece;
+            capped = capped || picture.isValid();
+            m_markupCapped = m_markupCapped || capped;
+            if (capped)
+                pending += separator + piece;
+            else
+                pending = separator + piece;
             separator = QStringLiteral("|");
         }
     }
@@ -718,6 +782,8 @@ void SmartText::layoutInto(SmartTextLayout& out, int width, bool forDrawing) con
         y += l.ascent + l.descent + kLineGap;
         line.setPosition(QPointF(0, l.baseline - line.ascent()));
         out.lines.append(l);
+        if (y >= MAX_HEIGHT_PX)
+            break; // the rest of a hostile line is not laid out
     }
     out.text.endLayout();
     out.height = int(std::ceil(y));

@@ -194,6 +194,9 @@ public:
     void setUserData(int element, const QString& data);
     void addFontelloIcon(const QString& glyph, QRgb colour, int size = 0);
     void addNick(ZTUser* user);
+    // A user named inside a body: "@" and the nick in mentionFormat, with no fame or role
+    // picture, so it never reads as the start of that user's own line.
+    void addMention(ZTUser* user);
     void addPet(QObject* pet);
     void addGiftLink(ZTUser* user);
     void addWatchShowLink(QObject* show);
@@ -231,6 +234,7 @@ public:
     static const SmartTextFormat* petFormat();
     static const SmartTextFormat* adminFormat();
     static const SmartTextFormat* meFormat();
+    static const SmartTextFormat* mentionFormat();
     static const SmartTextFormat* privateFormat();
     static const SmartTextFormat* systemFormat();
     static const SmartTextFormat* systemFormatItalic();
@@ -250,6 +254,16 @@ public:
     static inline const QString ICON_CAMERA = QStringLiteral("\ue803");
     static constexpr QRgb PINK = 0xB52F7B;
 
+    // What one block may hold, whatever a line says: the markup draws at most this many
+    // pictures, of at most this much area in all, and this many markup items (pictures,
+    // watch links, mentions) in all, and gives the codes after them back as text; the layout
+    // stops making lines below this height. A line of dozens of stickers or thousands of
+    // smiles stays a line.
+    static constexpr int MAX_PICTURES = 24;
+    static constexpr int MAX_PICTURE_AREA = 40000;
+    static constexpr int MAX_MARKUP = 48;
+    static constexpr int MAX_HEIGHT_PX = 600;
+
 signals:
     void laidOut();
     void needReRenderChanged();
@@ -263,14 +277,21 @@ protected:
 private:
     void addPinkLink(const QString& glyph, const QString& text, std::function<void()> onClick);
     void addNickToken(const QString& segment);
+    void addMarkupPicture(const SmartPicture& picture);
     void nickArrived(ZTUser* user);
     bool accepts() const;
+    bool pictureFits(QSize size) const;
+    bool markupFull() const;
 
     QList<SmartElement> m_elements;
     int m_type = NONE;
     int m_contentWidth = 0;
     int m_height = 0;
     int m_revision = 0;
+    int m_markupPictures = 0;
+    int m_markupArea = 0;
+    int m_markupItems = 0;
+    bool m_markupCapped = false; // a picture was refused: the rest of the markup is text
     bool m_needReRender = false;
     mutable bool m_fixed = false;
 };

@@ -102,18 +102,66 @@ void MobileUtils::setScreenMetrics(const QSizeF& pixels, double dpi)
 void MobileUtils::setRuntimeDPI(int dpi) { m().runtimeDpi = dpi; }
 void MobileUtils::reset() { m() = Metrics{}; }
 
+qint64 NumberUtils::exactInt64(double value, qint64 fallback)
+{
+    return std::isfinite(value) && std::fabs(value) <= MAX_EXACT ? qint64(value) : fallback;
+}
+
+int NumberUtils::toInt(double value, int fallback)
+{
+    return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0 ? int(value) : fallback;
+}
+
+namespace {
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)
+           || c == 0x200E || c == 0x200F;
+}
+
+} // namespace
+
 QString TextFilter::restrict(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        const bool drop = (c >= 0x2500 && c <= 0x257F) || (c >= 0x0600 && c <= 0x06FF) || c == 0x202B
-                          || (c >= 0x0008 && c <= 0x000D) || c == 0x0085 || c == 0x00A0 || c == 0x1680 || c == 0x180E
-                          || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-                          || c == 0x3000;
+        const bool drop = isControl(c) || (c >= 0x2500 && c <= 0x257F) || (c >= 0x0600 && c <= 0x06FF) || c == 0x00A0
+                          || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
+                          || c == 0x202F || c == 0x205F || c == 0x3000;
         if (!drop)
             out.append(ch);
+    }
+    return out;
+}
+
+QString TextFilter::dropControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (!isControl(ch.unicode()))
+            out.append(ch);
+    }
+    return out;
+}
+
+QString TextFilter::collapseBlanks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (const QChar ch : text) {
+        if (ch.isSpace()) {
+            if (!blank)
+                out.append(QLatin1Char(' '));
+            blank = true;
+        } else {
+            out.append(ch);
+            blank = false;
+        }
     }
     return out;
 }

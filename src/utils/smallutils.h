@@ -43,10 +43,30 @@ public:
     static std::function<void()> updateAfterEvent;
 };
 
-// The application's text filter: drops box-drawing and Arabic letters, the right-to-left
-// embedding and the invisible and odd spaces that users put into nicks and lines.
+// Numbers from servers and other clients as integers. A double beyond what the integer holds
+// (2^63 and more, infinities, NaN) makes a plain cast undefined, so these check first. Times
+// and ids keep to 2^53, where a double is still exact and sums of two cannot overflow.
+class NumberUtils
+{
+public:
+    static constexpr double MAX_EXACT = 9007199254740992.0; // 2^53
+    // Truncated toward zero when finite and within +-2^53, else the fallback.
+    static qint64 exactInt64(double value, qint64 fallback = 0);
+    // Truncated toward zero when finite and within int, else the fallback.
+    static int toInt(double value, int fallback = 0);
+};
+
+// The application's text filter: drops box-drawing and Arabic letters, the invisible and odd
+// spaces that users put into nicks and lines, control characters, and every bidirectional
+// control (embeddings, overrides, isolates and marks), which would let a line reorder what
+// follows it ("gpj.exe" shown as "exe.jpg", a nick shown backwards).
 class TextFilter
 {
 public:
     static QString restrict(const QString& text);
+    // Only the control characters and bidirectional controls: for text that keeps its letters
+    // (nicks from the directory) but is shown or copied beside other users' text.
+    static QString dropControls(const QString& text);
+    // Runs of blanks become one blank, so a body cannot push what follows to a row's start.
+    static QString collapseBlanks(const QString& text);
 };

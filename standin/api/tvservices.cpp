@@ -13,7 +13,9 @@ namespace standin {
 
 TVServiceStore::TVServiceStore(QObject* parent)
     : QObject(parent)
-{}
+{
+    clear();
+}
 
 TVServiceStore& TVServiceStore::of(Standin& s)
 {
@@ -104,6 +106,11 @@ void TVServiceStore::clear()
     m_orders.clear();
     m_nextService = 1;
     m_nextOrder = 1;
+    // The demo world's seller: Kira sings and plays to order.
+    const QString kira = "b2fc745a3b9a937676ad3d3e8fdfb5f0";
+    QString unused;
+    save(kira, {}, {}, "Песня по заявке", 100, &unused);
+    save(kira, {}, {}, "Поздравление в эфире", 250, &unused);
 }
 
 namespace {
@@ -124,7 +131,7 @@ QJsonValue userRecord(Standin& s, const QString& id)
 // A whole number of coins, 1 to kMaxPrice; 0 for anything else.
 qint64 priceOf(const QString& text)
 {
-    static const QRegularExpression digits("^[0-9]{1,7}$");
+    static const QRegularExpression digits("^[0-9]{1,7}\\z");
     if (!digits.match(text).hasMatch())
         return 0;
     const qint64 p = text.toLongLong();

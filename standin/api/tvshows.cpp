@@ -57,10 +57,18 @@ QList<TVShow> TVShowStore::showsOf(const QString& ownerId) const
     return out;
 }
 
-QString TVShowStore::save(const QString& ownerId, const QString& showId, const TVShow& fields, QString* error)
+QString TVShowStore::save(const QString& ownerId, const QString& showId, const TVShow& fields, QString* error,
+                          const QString& clientToken)
 {
     TVShow* target = nullptr;
-    if (!showId.isEmpty()) {
+    if (showId.isEmpty() && !clientToken.isEmpty()) {
+        for (TVShow& t : m_shows)
+            if (t.ownerId == ownerId && t.clientToken == clientToken)
+                target = &t;
+    }
+    if (target) {
+        // the same save again
+    } else if (!showId.isEmpty()) {
         for (TVShow& t : m_shows)
             if (t.id == showId)
                 target = &t;
@@ -78,7 +86,7 @@ QString TVShowStore::save(const QString& ownerId, const QString& showId, const T
             return {};
         }
         // Ids in the order made, so that a list sorted by key keeps that order too.
-        m_shows.append({QString("tvsh%1").arg(m_next++, 6, 10, QChar('0')), ownerId, {}, 0, 60, {}, 0});
+        m_shows.append({QString("tvsh%1").arg(m_next++, 6, 10, QChar('0')), ownerId, {}, 0, 60, {}, 0, clientToken});
         target = &m_shows.last();
     }
     target->title = fields.title;
@@ -126,7 +134,7 @@ void TVShowStore::seed()
     const QString zhanna = "bd8aeebe56c22ecc717aa514c0519080";
     QString unused;
     const auto add = [&](const QString& owner, const QString& title, int start, int duration, const QString& week, int rating) {
-        const QString id = save(owner, {}, {{}, owner, title, start, duration, week, 0}, &unused);
+        const QString id = save(owner, {}, {{}, owner, title, start, duration, week, 0, {}}, &unused);
         for (TVShow& t : m_shows)
             if (t.id == id)
                 t.rating = rating;
@@ -153,16 +161,20 @@ void TVShowStore::seed()
     };
     // Each demo user's feed (the followed users' items and the own) holds every kind.
     broadcast(boris, "live", "", 1800, "Гитара: разбор песен", 30 * hour);
-    broadcast(alice, "youtube", "dQw4w9WgXcQ", 212, "Our favourite clip", 26 * hour);
-    broadcast(boris, "vk", "https://vk.com/video_ext.php?oid=1&id=2", 640, "Поход в горы", 20 * hour,
-              m_s.contentBase() + "covers/mountains.jpg");
+    // The videos the stand-in itself serves: its video hosting's clip, and its VK player page
+    // with the cover of that clip.
+    broadcast(alice, "youtube", "zTstandIn01", 300, "Our favourite clip", 26 * hour);
+    broadcast(boris, "vk", "https://vk.com/video_ext.php?oid=1&id=1", 640, "Поход в горы", 20 * hour,
+              QString("https://127.0.0.1:%1/content/vk/clip.jpg").arg(m_s.ports().value("https").toInt()));
     broadcast(vera, "nesgame", "smb1", 900, "Ретро-вечер", 12 * hour);
     broadcast(alice, "nesgame", "smb3", 600, "Марио на двоих", 10 * hour);
     addNews({"description", alice, now - 9 * hour, QJsonObject{}});
     addNews({"description", vera, now - 8 * hour, QJsonObject{}});
-    // A show as its news item carries it.
+    // A show as its news item carries it, with its id, so the item opens that very show.
     const auto showNews = [&](const TVShow& show, qint64 ago) {
-        addNews({"tvshow", show.ownerId, now - ago, showRecord(m_s, show)});
+        QJsonObject record = showRecord(m_s, show);
+        record.insert("id", show.id);
+        addNews({"tvshow", show.ownerId, now - ago, record});
     };
     showNews(m_shows.at(1), 3 * hour);
     showNews(m_shows.at(0), 2 * hour);
@@ -186,7 +198,7 @@ QJsonObject showsWithUsers(Standin& s, const QList<TVShow>& shows)
 // A whole number within the bounds, or -1.
 int numberIn(const QString& text, int low, int high)
 {
-    static const QRegularExpression digits("^[0-9]{1,5}$");
+    static const QRegularExpression digits("^[0-9]{1,5}\\z");
     if (!digits.match(text).hasMatch())
         return -1;
     const int v = text.toInt();
@@ -240,7 +252,7 @@ void addTVShowsMethods(ApiMethods& api)
         fields.start = numberIn(r.var("start"), 0, 1439);
         fields.duration = numberIn(r.var("duration"), 1, 1440);
         fields.week = r.var("week");
-        static const QRegularExpression week("^[01]{7}$");
+        static const QRegularExpression week("^[01]{7}\\z");
         if (fields.title.trimmed().isEmpty())
             return failure("no title");
         if (fields.start < 0 || fields.duration < 0)
@@ -248,7 +260,7 @@ void addTVShowsMethods(ApiMethods& api)
         if (!week.match(fields.week).hasMatch() || fields.week == "0000000")
             return failure("bad week");
         QString error;
-        const QString id = TVShowStore::of(s).save(me->id, r.var("showId"), fields, &error);
+        const QString id = TVShowStore::of(s).save(me->id, r.var("showId"), fields, &error, r.var("clientToken").left(64));
         return id.isEmpty() ? QJsonValue(failure(error)) : QJsonValue(id);
     });
     api.add("remove_tvshow", [](const HttpRequest& r, Standin& s) -> QJsonValue {
@@ -289,7 +301,7 @@ void addTVShowsMethods(ApiMethods& api)
 // The item of a finished broadcast, from what its owner's client reports.
 void addFinishedBroadcastNews(Standin& s, const User& owner, const HttpRequest& r)
 {
-    static const QRegularExpression kinds("^[a-z]{1,16}$");
+    static const QRegularExpression kinds("^[a-z]{1,16}\\z");
     const QString id = r.var("broadcast_id");
     if (!id.startsWith(owner.id + "_") || id.size() > 160 || !kinds.match(r.var("type")).hasMatch())
         return;

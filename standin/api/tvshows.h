@@ -23,6 +23,7 @@ struct TVShow
     int duration = 60;
     QString week; // 7 digits, UTC days, Sunday first
     int rating = 0;
+    QString clientToken; // the token of the save that made it
 };
 
 struct NewsEntry
@@ -45,8 +46,11 @@ public:
 
     QList<TVShow> showsOf(const QString& ownerId) const;
     const QList<TVShow>& shows() const { return m_shows; }
-    // Creates or updates one of the owner's shows; empty with *error when refused.
-    QString save(const QString& ownerId, const QString& showId, const TVShow& fields, QString* error);
+    // Creates or updates one of the owner's shows; empty with *error when refused. A new show's
+    // save that carries the token of one the owner made before updates that one: a save sent
+    // again after its answer was lost makes no second show.
+    QString save(const QString& ownerId, const QString& showId, const TVShow& fields, QString* error,
+                 const QString& clientToken = {});
     bool remove(const QString& ownerId, const QString& showId);
 
     const QList<NewsEntry>& news() const { return m_news; }

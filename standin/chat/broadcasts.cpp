@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
 
 namespace standin {
 
@@ -16,6 +17,18 @@ const QStringList& broadcastTypes()
     static const QStringList types = {"live",  "youtube", "vk",        "broadcast", "nesgame",
                                       "gdeck", "radio",   "slideshow", "tv_html",   "tv"};
     return types;
+}
+
+// A cover every viewer's client will fetch: only over https from the hosts this stand-in
+// serves (its site, its thumbnails and its VK-style media all live on loopback), so no
+// broadcaster can make viewers call on a host of his own.
+QString acceptedCover(const QString& text)
+{
+    const QUrl url(text.left(512), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != "https" || !url.userInfo().isEmpty()
+        || (url.host() != "127.0.0.1" && url.host() != "localhost"))
+        return {};
+    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -95,7 +108,7 @@ private:
         b.title = cleanText(args.value(4).toString(), 200);
         b.lang = args.value(5).toString().left(8);
         b.roomId = args.value(6).toString();
-        b.cover = args.value(7).toString().left(512);
+        b.cover = acceptedCover(args.value(7).toString());
         if (b.roomId.isEmpty())
             b.roomId = c.userId;
         if (!broadcastTypes().contains(b.type) || b.startTS <= 0) {
@@ -114,8 +127,13 @@ private:
             return;
         }
         // A studio stream is published by the studio program, on the token its owner alone is
-        // told; the same broadcast sent again (a new title) keeps it.
+        // told; the same broadcast sent again (a new title) keeps it. Its name bears the
+        // owner's id, so nobody announces another's stream as his own.
         const bool studio = b.type == "gdeck";
+        if (studio && (!b.streamName.startsWith(c.userId) || b.streamName.size() <= c.userId.size())) {
+            reply.result(4);
+            return;
+        }
         if (studio) {
             const auto known = world().broadcasts().constFind(b.id());
             b.publishToken = known != world().broadcasts().constEnd() && !known->publishToken.isEmpty()
@@ -123,6 +141,8 @@ private:
                                  : newPublishToken();
         }
         world().broadcasts().insert(b.id(), b);
+        // The owner broadcasting in his room is in its chat: guest requests reach him there.
+        joinRoom(c, c.userId);
         pushToAll("onPublishBroadcast", {b.id(), b.type, b.streamName, b.startTS, b.lang, b.duration, b.title,
                                          b.roomId, b.ownerId, 0, b.cover.isEmpty() ? QVariant() : QVariant(b.cover)});
         if (studio) {

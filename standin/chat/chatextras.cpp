@@ -70,12 +70,13 @@ private:
     {
         if (c.userId.isEmpty())
             return reply.result(-2);
-        bool whole = false;
-        const int amount = args.value(0).toInt(&whole);
+        qint64 wanted = 0;
+        const bool whole = wholeNumber(args.value(0), &wanted);
         const QString pack = args.value(1).toString();
         const qint64 price = packPrice(pack);
-        if (!whole || amount <= 0 || amount > kMaxStickerAmount || price <= 0)
+        if (!whole || wanted <= 0 || wanted > kMaxStickerAmount || price <= 0)
             return reply.result(-3);
+        const int amount = int(wanted);
         User* me = world().user(c.userId);
         const QString toId = args.value(2).isNull() ? QString() : args.value(2).toString();
         User* to = toId.isEmpty() ? me : world().user(toId);

@@ -1,12 +1,16 @@
 // Guest cameras and room invitations. A broadcast published for another user's room waits
 // (World::guestOffers) until its owner asks ("questSubCam") and the room owner, and only he,
 // accepts ("addSubCam"); then it is announced like any broadcast. Invitations are kept in the
-// owner's record (they open his locked room) and tell the invited user.
+// owner's record (they open his locked room) and tell the invited user. A request the owner
+// leaves unanswered expires: the requester is told it was not accepted.
 
 #include "standin/chatservice.h"
 #include "standin/world.h"
 
+#include "standin/standin.h"
+
 #include <QHash>
+#include <QTimer>
 
 namespace standin {
 
@@ -14,6 +18,8 @@ class GuestCameraCalls : public ChatService
 {
 public:
     static constexpr int kMaxBoxes = 4;
+    // The owner's item counts 30 s down; the server gives him a little longer.
+    static constexpr int kRequestExpiryMs = 35000;
 
     explicit GuestCameraCalls(ChatServer& server)
         : ChatService(server, "guest cameras")
@@ -78,10 +84,21 @@ private:
         const Broadcast* b = offer(c.userId, room, args, 1);
         if (!b)
             return reply.result(1);
-        m_requests.insert(key(c.userId, room), b->id());
+        const QString k = key(c.userId, room);
+        const QString offered = b->id();
+        m_requests.insert(k, offered);
         pushToUser(room, "onQuestSubCam", {b->toObject()});
         push(c, "onMeQuestSubCam", {b->toObject()});
         reply.result(7);
+        const QString requester = c.userId;
+        QTimer::singleShot(kRequestExpiryMs, &standin(), [this, k, offered, requester, room] {
+            if (m_requests.value(k) != offered)
+                return; // answered or withdrawn meanwhile
+            m_requests.remove(k);
+            world().guestOffers().remove(offered);
+            pushToUser(room, "onUnquestSubCam", {requester});
+            pushToUser(requester, "onMeUnquestSubCam", {room, false});
+        });
     }
 
     void unquestSubCam(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)

@@ -56,7 +56,7 @@ private:
             reply.result(kBanned);
             return;
         }
-        static const QRegularExpression roomRe("^(GEN[A-Za-z_]*|r_[0-9]{1,12}|l_[a-z0-9]{32}|[a-z0-9]{32}|empty)$");
+        static const QRegularExpression roomRe("^(GEN[A-Za-z_]*|r_[0-9]{1,12}|l_[a-z0-9]{32}|[a-z0-9]{32}|empty)\\z");
         if (!roomRe.match(roomId).hasMatch()) {
             reply.result(kNoSuchRoom);
             return;

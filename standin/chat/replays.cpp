@@ -20,8 +20,8 @@ public:
 private:
     void addReplayStat(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
-        bool ok = false;
-        const qlonglong seconds = args.value(0).toLongLong(&ok);
+        qint64 seconds = 0;
+        const bool ok = wholeNumber(args.value(0), &seconds);
         if (c.userId.isEmpty() || !ok || seconds < 0 || seconds > kMaxSeconds)
             return reply.result(false);
         reply.result(true);

@@ -20,7 +20,9 @@ namespace standin {
     X(GuestCameraCalls)     \
     X(ChatExtraCalls)       \
     X(ReplayCalls)          \
-    X(PaymentCalls)
+    X(PaymentCalls)         \
+    X(ProfileCalls)         \
+    X(RecommendationCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -4,7 +4,9 @@
 // one replacing it); the seller's "acceptTVOrder" carries it out while it stands, the
 // buyer's "cancelTVOrder" and the seller's "rejectTVOrder" drop it. An offer also lapses
 // after kOfferTtlMs and when either side leaves, so an accept that comes too late is
-// refused and nobody pays for an order the buyer gave up on.
+// refused and nobody pays for an order the buyer gave up on. The buyer names the price he
+// saw; an order at another price is refused, and the offer keeps that price and the title, so
+// a seller who changes his service meanwhile cannot charge more than was agreed.
 
 #include "standin/api/tvservices.h"
 #include "standin/chatservice.h"
@@ -56,6 +58,8 @@ private:
         QString buyerId;
         QString sellerId;
         QString note;
+        QString title;
+        qint64 price = 0;
         qint64 time = 0;
     };
     static QString key(const QString& buyerId, const QString& sellerId) { return buyerId + "|" + sellerId; }
@@ -67,12 +71,14 @@ private:
         User* buyer = world().user(c.userId);
         const TVService* service = store().service(args.value(0).toString());
         const QString sellerId = args.value(1).toString();
+        qint64 seen = 0;
         if (!buyer || !service || service->sellerId != sellerId || sellerId == buyer->id || !isOnline(sellerId)
-            || buyer->money < service->price)
+            || !wholeNumber(args.value(3), &seen) || seen != service->price || buyer->money < service->price)
             return reply.result(false);
         const QString note = cleanText(args.value(2).toString(), kMaxNote).trimmed();
-        m_offers.insert(key(buyer->id, sellerId), {service->id, buyer->id, sellerId, note, world().now()});
-        pushToUser(sellerId, "offerTVOrder", {service->id, buyer->id, note});
+        m_offers.insert(key(buyer->id, sellerId),
+                        {service->id, buyer->id, sellerId, note, service->title, service->price, world().now()});
+        pushToUser(sellerId, "offerTVOrder", {service->id, buyer->id, note, service->price});
         reply.result(true);
     }
 
@@ -101,17 +107,17 @@ private:
         const TVService* service = store().service(o.serviceId);
         if (world().now() - o.time > kOfferTtlMs || !seller || !buyer || !service)
             return reply.result(false);
-        if (buyer->money < service->price) {
+        if (buyer->money < o.price) {
             pushToUser(buyer->id, "rejectTVOrder", {service->id});
             return reply.result(false);
         }
-        buyer->money -= service->price;
-        seller->money += service->price;
+        buyer->money -= o.price;
+        seller->money += o.price;
         standin().addLogLine("logs", buyer->id,
-                             QString("-%1 tvorder %2, %3 left").arg(service->price).arg(service->id).arg(buyer->money));
+                             QString("-%1 tvorder %2, %3 left").arg(o.price).arg(service->id).arg(buyer->money));
         standin().addLogLine("logs", seller->id,
-                             QString("+%1 tvorder %2, %3 now").arg(service->price).arg(service->id).arg(seller->money));
-        store().addOrder({{}, service->id, service->title, buyer->id, seller->id, service->price, o.note, world().now()});
+                             QString("+%1 tvorder %2, %3 now").arg(o.price).arg(service->id).arg(seller->money));
+        store().addOrder({{}, service->id, o.title, buyer->id, seller->id, o.price, o.note, world().now()});
         pushToUser(buyer->id, "updateMoneyAndFame", {buyer->money, buyer->fame});
         pushToUser(seller->id, "updateMoneyAndFame", {seller->money, seller->fame});
         pushToUser(buyer->id, "acceptTVOrder", {service->id});

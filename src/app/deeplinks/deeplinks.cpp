@@ -47,13 +47,13 @@ void setLayoutState(const QString& state)
 
 bool DeepLinks::isUserId(const QString& id)
 {
-    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{32}$"));
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{32}\\z"));
     return re.match(id).hasMatch();
 }
 
 bool DeepLinks::isRoomId(const QString& id)
 {
-    static const QRegularExpression re(QStringLiteral("^(?:[a-z0-9]{32}|GEN[A-Za-z0-9_]{0,61}|[rl]_[A-Za-z0-9_]{1,64}|-2)$"));
+    static const QRegularExpression re(QStringLiteral("^(?:[a-z0-9]{32}|GEN[A-Za-z0-9_]{0,61}|[rl]_[A-Za-z0-9_]{1,64}|-2)\\z"));
     return re.match(id).hasMatch();
 }
 

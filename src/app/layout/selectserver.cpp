@@ -54,7 +54,7 @@ void PopUpSelectInstance::switchTo(const QString& instId)
 
 QUrl PopUpSelectInstance::myServersUrl(const QString& siteBase, const QString& userId)
 {
-    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{1,64}$"));
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{1,64}\\z"));
     if (!re.match(userId).hasMatch())
         return {};
     QUrl url(siteBase);

@@ -49,8 +49,8 @@ void JSONSimpleResourceLoader::resetBundles()
 QUrl JSONSimpleResourceLoader::fileUrl(const QString& lang) const
 {
     // The id names a file on the server: only language ids pass.
-    static const QRegularExpression langRe(QStringLiteral("^[a-z]{2}(-[a-z]{2,4})?$"));
-    static const QRegularExpression setRe(QStringLiteral("^[0-9A-Za-z_]{1,32}$"));
+    static const QRegularExpression langRe(QStringLiteral("^[a-z]{2}(-[a-z]{2,4})?\\z"));
+    static const QRegularExpression setRe(QStringLiteral("^[0-9A-Za-z_]{1,32}\\z"));
     if (!langRe.match(lang).hasMatch() || !setRe.match(m_fileSet).hasMatch())
         return {};
     QUrl base(m_base.endsWith(QLatin1Char('/')) ? m_base : m_base + QLatin1Char('/'));

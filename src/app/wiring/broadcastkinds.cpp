@@ -12,6 +12,7 @@
 #include "broadcast-kinds/vkvideo.h"
 #include "broadcast-kinds/watchcard.h"
 #include "broadcast-kinds/youtube.h"
+#include "layout/display/previewer.h"
 #include "layout/user/profiles.h"
 #include "broadcast-kinds/mediatables.h"
 #include "social/roompopups.h"
@@ -47,6 +48,8 @@ void installBroadcastKinds(ZT* app)
     kinds.setRecordAllow = &AppStateSettings::setIsRecordAllow;
     kinds.streamKey = &AppStateSettings::streamKey;
     kinds.setStreamKey = &AppStateSettings::setStreamKey;
+    // The own studio stream's frames become the broadcast's preview, uploaded as the camera's.
+    kinds.updateGDPreview = &Previewer::updateGDPreview;
     kinds.linkForStats = [](const QString& ownerId, qint64 coins, qint64 fame, qint64 likes, qint64 fans,
                             qint64 seconds, const QString& streamName) {
         return ShareLinks::getLinkForStats(ownerId, coins, fame, likes, fans, seconds, streamName);

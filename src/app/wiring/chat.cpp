@@ -34,7 +34,11 @@ void installTextHooks()
     text.openWatch = [](QObject* b) {
         PopUpNavigator::open(QStringLiteral("PopUpWatchAccept"), {{"broadcast", object(b)}});
     };
-    text.openShow = &PopUpNavigator::showTVShowAbout;
+    // The start announcement's link: the show's details, the own user's show too.
+    text.openShow = [](QObject* show) {
+        if (show)
+            PopUpNavigator::open(QStringLiteral("PopUpTVShowAbout"), {{"tvShow", object(show)}});
+    };
     text.openGift = [](QObject* u) { PopUpNavigator::open(QStringLiteral("PopUpPresent"), {{"user", object(u)}}); };
     text.showPet = [](QObject* pet) { ZTMenuShower::instance()->showPet(pet); };
 

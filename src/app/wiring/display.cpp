@@ -67,6 +67,19 @@ void installDisplayHooks(ZT* app)
     display.selectBroadcastType = &BroadcastKinds::selectBroadcastType;
     display.changeBroadcastTitle = &BroadcastKinds::changeBroadcastTitle;
     display.showBroadcastDescription = &BroadcastKinds::showBroadcastDescription;
+    // "Schedule" over a broadcaster's video: his time table, the own one with its editor.
+    display.showTimeTable = [](ZTUser* owner) {
+        withApp([owner](ZT* a) {
+            if (!owner)
+                return;
+            if (a->me && !a->me->id().isEmpty() && owner->id() == a->me->id())
+                PopUpNavigator::open(QStringLiteral("PopUpTimeTableMe"));
+            else
+                PopUpNavigator::open(QStringLiteral("PopUpTimeTable"),
+                                     {{QStringLiteral("user"), QVariant::fromValue(owner)}});
+        });
+    };
+    // No room games are built: openGames stays unset, which hides their entries.
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
     ZTLayout::registerView(QStringLiteral("general"), DisplayViews::gridView());
     WebStagePanel::hooks().cameraPermission = [] { return DisplayBoxLive::userDeniedCamera; };

@@ -20,6 +20,15 @@ void installPayment(ZT* app)
     hooks.aboutPro = &Payment::aboutPro;
     hooks.salePromo = &Payment::salePromo;
 
+    registerPopup<PopUpMyRecAbout>("PopUpMyRecAbout");
+    registerPopup<PopUpNoRecommendations>("PopUpNoRecommendations");
+    registerPopup<PopUpNeedMoreRec>("PopUpNeedMoreRec");
+    registerPopup<PopUpNeedMoreFame>("PopUpNeedMoreFame");
+    registerPopup<BlackMarketPopUp>("BlackMarketPopUp");
+    PopUpNeedMoreFame::openPresent = [](QObject* user) {
+        PopUpNavigator::open(QStringLiteral("PopUpPresent"), {{"user", object(user)}});
+    };
+
     QObject::connect(app->connector->client(), &ZTTranslatorClient::idolsRequested, app, [] {
         const ServerState* state = ServerState::instance();
         if ((state->doubleCoins() || state->doubleFame()) && !PopUpSalePromo::isShowedSalePromo) {

@@ -89,7 +89,17 @@ void ChatCallbacks::editMes(const QVariant& messageId, const QVariant& text, con
 {
     const QString id = messageId.toString();
     if (roomId.isValid() && !roomId.isNull() && !roomId.toString().isEmpty()) {
-        ZTChat::getRoomById(roomId.toString())->editMessage(id, text.toString());
+        ChatRoom* room = ZTChat::getRoomById(roomId.toString());
+        if (room->findLine(id)) {
+            room->editMessage(id, text.toString());
+            return;
+        }
+        // A whisper is filed in the room its addressee was in, not in the room it was said in.
+        for (ChatRoom* r : std::as_const(ZTChat::rooms())) {
+            const MessageRender* line = r->findLine(id);
+            if (line && line->message() && line->message()->isPriv)
+                r->editMessage(id, text.toString());
+        }
         return;
     }
     for (ChatRoom* r : std::as_const(ZTChat::rooms()))

@@ -107,7 +107,10 @@ bool ChatRoom::isCurrent() const { return ZTChat::currentRoomId() == m_id; }
 
 void ChatRoom::createFromFMS(const QVariantMap& room, const QStringList& userIds)
 {
-    const QVariantList history = room.value(QStringLiteral("history")).toList();
+    // Only the newest rows the room can hold: a server's longer history is never read.
+    QVariantList history = room.value(QStringLiteral("history")).toList();
+    if (history.size() > 2 * CAP)
+        history = history.mid(history.size() - 2 * CAP);
     QStringList ids = userIds;
     for (const QVariant& h : history) {
         const QVariantMap m = h.toMap();

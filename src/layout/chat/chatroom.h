@@ -31,7 +31,8 @@
 // `kind`). A room holds at most 60 rows: the row that makes 61 cuts the oldest down to 30,
 // as one row removal, unless the room's view reads back (`scrolledBack`, set by the chat view
 // while it shows the room; every room keeps its own); onShow cuts to 30 whatever the view.
-// Replacing the history (setMessages) and clear reset the model; nothing else does.
+// Replacing the history (setMessages) and clear reset the model; nothing else does. A room
+// made from the chat server reads only the newest 60 lines of its history.
 //
 // Users live in a second ObjectListModel that only lists them (the user pool owns them),
 // beside a hash by id that also keeps the staff hidden in a user's room.

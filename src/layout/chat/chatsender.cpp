@@ -14,8 +14,11 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
+#include "platform/clock/timers.h"
 
 #include <QPointer>
+#include <memory>
 
 namespace {
 int g_lastKey = 1;
@@ -91,26 +94,61 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
     ZTChat::setInputDraft({});
 
     QPointer<ZTUser> addressee(to);
+    // Exactly one of the answer, the failure and the time-out settles a line. A link that
+    // froze or dropped with the call in flight never answers: the time-out gives the line
+    // back instead of leaving it on screen as sent.
+    auto settled = std::make_shared<bool>(false);
+    auto givenBack = std::make_shared<bool>(false);
+    auto timer = std::make_shared<TimerId>(0);
     auto takeBack = [shown] { ZTChat::takeBack(shown); };
+    auto notSent = [settled, givenBack, timer, shown, text] {
+        if (*settled)
+            return;
+        *settled = true;
+        Timers::cancel(*timer);
+        if (ZTChat::inputDraft().isEmpty()) {
+            ZTChat::takeBack(shown);
+            *givenBack = true;
+            ZTChat::setInputDraft(text);
+        }
+        // A draft typed since stays; the line then stays on screen, marked by the notice.
+        addSystemLine(Str::getBase(QStringLiteral("message_not_sent_no_connection")), nullptr, nullptr, nullptr, {});
+    };
+    *timer = Timers::after(SEND_REPLY_TIMEOUT_MS, notSent);
     app->call(
         QStringLiteral("sendMessage"),
-        [shown, addressee, takeBack, text, replaced, priv](const QVariant& reply) {
+        [shown, addressee, takeBack, text, replaced, priv, settled, givenBack, timer, roomId, msg](const QVariant& reply) {
         if (!AppContext::get())
             return;
+        const bool late = *settled;
+        *settled = true;
+        Timers::cancel(*timer);
         if (reply.typeId() == QMetaType::QVariantMap) {
             const QVariantMap r = reply.toMap();
             if (!r.contains(QStringLiteral("key")))
                 return;
             bool timed = false;
             const double time = r.value(QStringLiteral("time")).toDouble(&timed);
-            if (shown && shown->message() && timed)
-                shown->message()->setTime(time);
+            MessageRender* line = shown;
+            if (late && *givenBack) {
+                // Delivered after all: the line comes back, and the input lets go of it.
+                AppContext* a = AppContext::get();
+                ZTChatMessage* echo = ZTChatMessage::createFromFMS(msg, a->me, addressee.data());
+                echo->time = ZTChatMessage::stampTime(TimeUtils::serverTime());
+                line = ZTChat::addMessage(echo, roomId);
+                if (ZTChat::inputDraft() == text)
+                    ZTChat::setInputDraft({});
+            }
+            if (line && line->message() && timed)
+                line->message()->setTime(time);
             const ServerState* state = ServerState::instance();
             const bool general = ZTChat::currentRoomId().contains(QLatin1String("GEN"));
             ZTChat::buffer()->setRestTime(general ? state->delayGeneral() : state->delayPrivate());
             QNTallymere::saveMessage(text, addressee, priv ? QNTallymere::WHISPER_MESSAGE : QNTallymere::NORMAL_MESSAGE);
             return;
         }
+        if (late)
+            return; // already given back
         switch (reply.toInt()) {
         case 1:
             takeBack();
@@ -152,12 +190,9 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
         }
         },
         {roomId, msg, g_lastKey},
-        [takeBack, text](const QVariant&) {
-        // Not sent (no connection): the line goes and what was typed is back in the input.
-        takeBack();
-        if (ZTChat::inputDraft().isEmpty())
-            ZTChat::setInputDraft(text);
-        addSystemLine(Str::getBase(QStringLiteral("message_not_sent_no_connection")), nullptr, nullptr, nullptr, {});
+        [notSent](const QVariant&) {
+        // Not sent (no connection): what was typed is back in the input.
+        notSent();
     });
 }
 
@@ -170,7 +205,7 @@ void ChatSender::deleteMessage(ZTChatMessage* message)
         return;
     const QString id = message->messageId();
     const QString roomId = message->roomid;
-    const qint64 time = qint64(message->time);
+    const qint64 time = NumberUtils::exactInt64(message->time);
     const bool shout = message->type == ZTChatMessage::BIG;
     // The line changes only once the server has removed the message: a refusal leaves it as
     // it was and says why.

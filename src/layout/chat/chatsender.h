@@ -14,6 +14,10 @@ class ZTUser;
 class ChatSender
 {
 public:
+    // A line without the server's answer by then is given back: its text returns to the
+    // input (unless something new was typed there) and a notice says it was not sent.
+    static constexpr qint64 SEND_REPLY_TIMEOUT_MS = 20000;
+
     static void sendMessage(const QString& roomId, const QString& text, ZTUser* to, bool priv);
     static void deleteMessage(ZTChatMessage* message);
 

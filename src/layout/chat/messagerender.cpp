@@ -8,6 +8,7 @@
 #include "translator/qntallymere.h"
 #include "ui/linkmodel.h"
 #include "user/ztuserme.h"
+#include "utils/smallutils.h"
 #include "utils/str.h"
 
 #include <QPointer>
@@ -206,7 +207,8 @@ void MessageRender::fillNormal(bool shout)
         addNick(from);
     const QString effectTemplate = fieldOf(fieldOf(m->effect, "slot"), "template").toString();
     const bool enchanted = asObject(m->effect) != nullptr;
-    QString body = m->text;
+    // Runs of blanks could wrap a body so that a nick in it starts a row of its own.
+    QString body = TextFilter::collapseBlanks(m->text);
     const SmartTextFormat* format = shout ? shoutFormat() : baseFormat();
     if (enchanted) {
         body = effectTemplate;

@@ -56,7 +56,8 @@ double ZTChatMessage::stampTime(qint64 serverTime)
 
 QString ZTChatMessage::messageId() const
 {
-    if (std::isnan(time))
+    // The server's time is the id; one no integer holds names no line.
+    if (!std::isfinite(time) || std::fabs(time) > NumberUtils::MAX_EXACT)
         return {};
     return QString::number(qint64(time));
 }

@@ -83,7 +83,7 @@ Broadcast* Broadcast::importFromFMS(const QVariantMap& o, QObject* parent)
         b->setTitle(title.isEmpty() ? owner->descr() : title);
     }
     if (has("cover"))
-        b->setCoverURL(o.value(QStringLiteral("cover")).toString());
+        b->setCoverURL(acceptedCover(b->type(), o.value(QStringLiteral("cover")).toString()));
     if (has("duration"))
         b->setDuration(o.value(QStringLiteral("duration")).toInt());
     if (has("lang"))
@@ -103,6 +103,21 @@ QString Broadcast::getLivePreviewURL(const QString& userId, const QString& suffi
            + segment(userId + suffix + QStringLiteral(".jpg")) + QLatin1Char('?') + QString::number(previewPeriod());
 }
 
+bool Broadcast::isVkMediaAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
+        return false;
+    const QString h = url.host().toLower();
+    if (h.isEmpty())
+        return false;
+    for (const QString& entry : AppSettings::get().vkMediaHosts) {
+        const QString e = entry.trimmed().toLower();
+        if (!e.isEmpty() && (h == e || h.endsWith(QLatin1Char('.') + e)))
+            return true;
+    }
+    return false;
+}
+
 QString Broadcast::getPreviewURL(const QString& type, const QString& streamName, const ZTUser* owner)
 {
     const AppSettings& s = AppSettings::get();
@@ -116,6 +131,29 @@ QString Broadcast::getPreviewURL(const QString& type, const QString& streamName,
         return getLivePreviewURL(owner->id(), type == NESGAME ? QStringLiteral("game") : QString());
     return getLivePreviewURL(streamName);
 }
+
+QString Broadcast::acceptedCover(const QString& type, const QString& address)
+{
+    if (address.isEmpty())
+        return {};
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
+        return {};
+    const QString host = url.host().toLower();
+    if (host.isEmpty())
+        return {};
+    const AppSettings& s = AppSettings::get();
+    bool allowed = false;
+    if (type == VK) {
+        allowed = isVkMediaAddress(url);
+    } else {
+        const QString site = QUrl(type == YOUTUBE ? s.videoThumbnails : PreloaderConfig::ZELVARA_SITE_URL()).host();
+        allowed = !site.isEmpty() && host == site.toLower();
+    }
+    return allowed ? url.toString(QUrl::FullyEncoded) : QString();
+}
+
+void Broadcast::cancelPreview() { BitmapLoaderManager::unload(previewURL(), this); }
 
 QString Broadcast::previewURL() const
 {

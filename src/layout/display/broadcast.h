@@ -78,6 +78,8 @@ public:
     // a whole number of ms, never an exponent).
     static QString makeId(const QString& ownerId, const QString& type, double startTS);
     static QString numberText(double value);
+    // An https address without user part on a host of `[vk] media_hosts` (or a subdomain).
+    static bool isVkMediaAddress(const QUrl& url);
 
     // The preview picture of a kind; every server-supplied name is one percent-encoded path
     // segment, so no name changes what the address points at.
@@ -86,11 +88,19 @@ public:
     // n of the live preview's "?n": ms since start / 300000, halves up.
     static qint64 previewPeriod();
 
+    // A cover address another user handed over, as it may be loaded: https from a host of the
+    // broadcast's kind (the video hosting's thumbnails for "youtube", the `[vk] media_hosts`
+    // and their subdomains for "vk", the platform site for the others); empty otherwise, so
+    // the kind's own preview shows. Any other host would learn every viewer's address.
+    static QString acceptedCover(const QString& type, const QString& address);
+
     Q_INVOKABLE QString previewURL() const;
     // Fetches the preview; a cached picture shows at once, a downloaded one waits in
     // nextPreview until the next call of this or refreshPreview.
     Q_INVOKABLE void updatePreview();
     Q_INVOKABLE void refreshPreview();
+    // Drops the preview's load in progress (the broadcast has gone).
+    void cancelPreview();
 
     bool isPublic() const; // shown in the owner's own room
 

@@ -1,5 +1,7 @@
 #include "layout/display/broadcastcallbacks.h"
 
+#include "layout/chat/ztchat.h"
+
 #include "core/appcontext.h"
 #include "core/jsonapi.h"
 #include "core/layoutstates.h"
@@ -22,6 +24,7 @@
 #include "utils/functionutils.h"
 #include "utils/str.h"
 #include "utils/timeutils.h"
+#include "utils/smallutils.h"
 
 namespace {
 ZTUserMe* me()
@@ -150,7 +153,7 @@ void BroadcastCallbacks::onUnpublishBroadcast(const QVariant& roomId)
     ZTDisplaySelectCam::lastRealodTime = 0;
     if (!ownFirst)
         return;
-    const qint64 elapsed = TimeUtils::serverTime() - qint64(ownFirst->startTS());
+    const qint64 elapsed = TimeUtils::serverTime() - NumberUtils::exactInt64(ownFirst->startTS(), TimeUtils::serverTime());
     const QString kind = ownFirst->type();
     if (elapsed > REPORT_AFTER_MS && (kind != Broadcast::LIVE || DisplayHooks::get().isRecordAllow())) {
         static const QStringList unreported = {Broadcast::TV, Broadcast::GDECK, Broadcast::RADIO, Broadcast::SLIDESHOW};
@@ -263,7 +266,8 @@ void BroadcastCallbacks::onAddMeInvite(const QVariant& owner)
         return;
     DisplayHooks::get().showAddMeInvite(inviter);
     const QString id = inviter->id();
-    if (!id.isEmpty() && RoomNavigator::currentRoomId() == id) {
+    // The chat's current room, not the navigator's: the room whose chat the user is in.
+    if (!id.isEmpty() && ZTChat::currentRoomId() == id) {
         RoomNavigator::exitFromScene();
         RoomNavigator::play(id);
     }

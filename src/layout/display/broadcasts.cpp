@@ -18,6 +18,8 @@
 
 #include <QJSEngine>
 #include <QPointer>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 QList<Broadcast*> g_order; // registration order
@@ -73,6 +75,7 @@ void Broadcasts::retire(Broadcast* b)
     g_byId.remove(b->id());
     g_order.removeOne(b);
     g_retired.append(b);
+    b->cancelPreview();
     QPointer<Broadcast> guard(b);
     Timers::after(
         RETIRE_MS,
@@ -86,6 +89,7 @@ void Broadcasts::retire(Broadcast* b)
 void Broadcasts::clear()
 {
     const QList<Broadcast*> all = g_order;
+    g_order.clear(); // one by one, each removal would search the whole list
     for (Broadcast* b : all)
         retire(b);
     emit instance()->cleared();
@@ -158,7 +162,7 @@ Broadcast* Broadcasts::startPublish(ZTUser* owner, const QString& type, const QS
     b->setLang(lang);
     b->setDuration(duration);
     b->setTitle(title);
-    b->setCoverURL(coverURL);
+    b->setCoverURL(Broadcast::acceptedCover(type, coverURL));
     if (!roomId.isEmpty())
         b->setRoomId(roomId);
     emit instance()->started(b);
@@ -196,33 +200,60 @@ void Broadcasts::refillFromSettings(const QVariantMap& settings, std::function<v
     }
     emit instance()->loading();
     const QVariantMap viewers = settings.value(QStringLiteral("viewers")).toMap();
-    QList<QPointer<Broadcast>> read;
     QStringList owners;
+    QSet<QString> ownerSet;
     const QVariantMap list = settings.value(QStringLiteral("broadcasts")).toMap();
+    // A hostile or overloaded server's list is cut before any record is made: the own user's
+    // broadcasts first, then the most watched.
+    struct Entry
+    {
+        QVariantMap object;
+        bool own;
+        int viewers;
+    };
+    AppContext* app = AppContext::get();
+    const QString me = app && app->me ? app->me->id() : QString();
+    QList<Entry> entries;
+    entries.reserve(list.size());
     for (const QVariant& v : list) {
-        Broadcast* b = Broadcast::importFromFMS(v.toMap(), instance());
-        const int n = viewers.value(b->roomId()).toInt();
-        b->setViewers(n != 0 ? n : 1);
-        read.append(b);
-        if (b->user() && !owners.contains(b->user()->id()))
-            owners.append(b->user()->id());
+        QVariantMap o = v.toMap();
+        const bool own = !me.isEmpty() && o.value(QStringLiteral("ownerId")).toString() == me;
+        const int n = viewers.value(o.value(QStringLiteral("roomId")).toString()).toInt();
+        entries.append({std::move(o), own, n});
+    }
+    if (entries.size() > MAX_INIT_BROADCASTS) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.own != b.own ? a.own : a.viewers > b.viewers; });
+        entries.resize(MAX_INIT_BROADCASTS);
+    }
+    QList<QVariantMap> chosen;
+    chosen.reserve(entries.size());
+    for (Entry& e : entries) {
+        const QString owner = e.object.value(QStringLiteral("ownerId")).toString();
+        if (!owner.isEmpty() && !ownerSet.contains(owner)) {
+            ownerSet.insert(owner);
+            owners.append(owner);
+        }
+        chosen.append(std::move(e.object));
     }
     const QVariantMap locks = settings.value(QStringLiteral("locks")).toMap();
-    UserLoaderGAE::loadUsers(owners, [generation, read, locks, done](const QMap<QString, ZTUser*>& users) {
+    UserLoaderGAE::loadUsers(owners, [generation, chosen, viewers, locks, done](const QMap<QString, ZTUser*>& users) {
         // A newer init emptied the registry meanwhile: this list is out of date.
-        if (generation != g_refill) {
-            for (const auto& b : read)
-                delete b.data();
+        if (generation != g_refill)
             return;
-        }
         for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
             const int lock = locks.value(it.key()).toInt();
             if (lock != 0 && it.value())
                 it.value()->setLock(lock);
         }
-        for (const auto& b : read)
-            if (b)
-                addBroadcastToHash(b);
+        // Read now, not when init came: the log-in in between makes the own id the own user's
+        // record, which a record read before it would not be.
+        for (const QVariantMap& o : chosen) {
+            Broadcast* b = Broadcast::importFromFMS(o, instance());
+            const int n = viewers.value(b->roomId()).toInt();
+            b->setViewers(n != 0 ? n : 1);
+            addBroadcastToHash(b);
+        }
         emit instance()->reloaded();
         if (done)
             done();

@@ -33,6 +33,8 @@ class Broadcasts : public QObject
 public:
     // How long a record that left the registry stays alive.
     static constexpr qint64 RETIRE_MS = 60000;
+    // The most broadcasts an init list fills in: the most watched, and the own user's.
+    static constexpr int MAX_INIT_BROADCASTS = 2000;
 
     static Broadcasts* instance();
     static Broadcasts* create(class QQmlEngine*, class QJSEngine*) { return instance(); }
@@ -65,7 +67,7 @@ public:
 
     // The chat server's init: the registry emptied, then refilled from "broadcasts" with
     // "viewers" and "locks" once the owners are loaded; `done` runs after the refill (also
-    // when the settings carry no list).
+    // when the settings carry no list). A longer list keeps MAX_INIT_BROADCASTS of it.
     static void refillFromSettings(const QVariantMap& settings, std::function<void()> done = {});
 
     static void reset();

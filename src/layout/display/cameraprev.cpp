@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
 #include "layout/display/prevloader.h"
+#include "platform/picture/picturedecoder.h"
 
 CameraPrev::CameraPrev(QObject* parent)
     : QObject(parent)
@@ -24,7 +25,14 @@ void CameraPrev::setPreview(const QByteArray& bytes)
     if (m_preview == bytes && !bytes.isEmpty())
         return;
     m_preview = bytes;
-    m_picture->setPicture(PrevLoader::decode(bytes));
+    const quint64 serial = ++m_decodeSerial;
+    if (bytes.isEmpty())
+        m_picture->setPicture(QImage());
+    else
+        picture::decodeAsync(bytes, picture::Limits::preview(), this, [this, serial](const QImage& img) {
+            if (serial == m_decodeSerial)
+                m_picture->setPicture(img);
+        });
     emit previewChanged();
 }
 

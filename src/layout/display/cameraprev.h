@@ -52,6 +52,7 @@ signals:
 
 private:
     QByteArray m_preview;
+    quint64 m_decodeSerial = 0;
     QPointer<ZTUser> m_user;
     bool m_autoLoad = true;
     QString m_state = QStringLiteral("normal");

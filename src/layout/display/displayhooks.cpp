@@ -18,7 +18,6 @@ DisplayHooks defaults()
     h.showAddMeInvite = [](ZTUser*) {};
     h.showRemoveMeInvite = [](ZTUser*) {};
     h.selectBroadcastType = [](Broadcast*) {};
-    h.openGames = [] {};
     h.showBroadcastDescription = [](ZTUser*, const QString&) {};
     h.changeBroadcastTitle = [](Broadcast*) {};
     h.showTimeTable = [](ZTUser*) {};

@@ -36,8 +36,9 @@ struct DisplayHooks
     std::function<void(ZTUser* owner)> showRemoveMeInvite;
 
     // The room's controls: the broadcast-kind popup (joining with the owner's public
-    // broadcast as the parent, none when he has none), the in-room games popup, the
-    // description or title popup and the owner's time table.
+    // broadcast as the parent, none when he has none), the in-room games popup (none while the
+    // client has no room games: their entries stay hidden), the description or title popup and
+    // the owner's time table.
     std::function<void(Broadcast* parent)> selectBroadcastType;
     std::function<void()> openGames;
     std::function<void(ZTUser* owner, const QString& description)> showBroadcastDescription;

@@ -3,9 +3,8 @@
 #include "core/appcontext.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/timers.h"
+#include "platform/picture/picturedecoder.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QVariantMap>
 
 PrevLoader::PrevLoader(bool isLegions, QObject* parent)
@@ -138,19 +137,4 @@ void PrevLoader::answer(const QString& key, const QByteArray& picture)
             w.fn(picture);
 }
 
-QImage PrevLoader::decode(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || bytes.size() > MAX_BYTES)
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MAX_SIDE || size.height() > MAX_SIDE)
-        return {};
-    QImage out;
-    if (!reader.read(&out))
-        return {};
-    return out;
-}
+QImage PrevLoader::decode(const QByteArray& bytes) { return picture::decode(bytes, picture::Limits::preview()); }

@@ -43,7 +43,6 @@ public:
     static constexpr qint64 EMBLEM_LIFETIME_MS = 600000;
     static constexpr qint64 BATCH_TIMEOUT_MS = 30000;
     static constexpr int MAX_BYTES = 512 * 1024;
-    static constexpr int MAX_SIDE = 2048;
 
     explicit PrevLoader(bool isLegions, QObject* parent = nullptr);
 
@@ -62,7 +61,8 @@ public:
     int waiting(const QString& key) const;
     int openBatches() const { return int(m_batches.size()); }
 
-    // Server bytes as a picture, within the size limits; a null picture otherwise.
+    // Server bytes as a picture, within picture::Limits::preview(); a null picture otherwise.
+    // Views decode off the event thread with picture::decodeAsync and the same limits.
     static QImage decode(const QByteArray& bytes);
 
 private:

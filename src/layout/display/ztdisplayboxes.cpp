@@ -143,11 +143,15 @@ void ZTDisplayBoxes::removeBoxByBroadcastId(const QString& id)
         return;
     Broadcast* current = ZTDisplayStream::currentBroadcast;
     if (current && current == box->broadcast()) {
-        for (DisplayBox* other : std::as_const(m_order))
-            if (other != box) {
-                ZTDisplayStream::currentBroadcast = other->broadcast();
+        // The main place goes to a box whose broadcast is still registered (a box whose record
+        // left is on its way out too); with none, the current broadcast stays as it was.
+        for (DisplayBox* other : std::as_const(m_order)) {
+            Broadcast* ob = other != box && other->broadcast() ? Broadcasts::getBroadcast(other->broadcast()->id()) : nullptr;
+            if (ob) {
+                ZTDisplayStream::currentBroadcast = ob;
                 break;
             }
+        }
     }
     takeOut(box);
     emit boxesChanged();

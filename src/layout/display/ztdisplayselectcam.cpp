@@ -113,7 +113,6 @@ void ZTDisplaySelectCam::reload(bool force)
         for (Broadcast* b : Broadcasts::getPublicBroadcasts()) {
             if (hidePrivateAndComplainedCam(b))
                 continue;
-            b->updatePreview();
             shown.append(b);
         }
         std::stable_sort(shown.begin(), shown.end(),
@@ -135,7 +134,6 @@ void ZTDisplaySelectCam::addCam(Broadcast* b)
     for (CamSlot* c : m_cams.list())
         if (c->broadcast() == b)
             return;
-    b->updatePreview();
     for (CamSlot* c : m_cams.list()) {
         if (!c->broadcast()) {
             c->setBroadcast(b);
@@ -143,6 +141,12 @@ void ZTDisplaySelectCam::addCam(Broadcast* b)
         }
     }
     m_cams.append(new CamSlot(b));
+}
+
+void ZTDisplaySelectCam::tileShown(CamSlot* slot)
+{
+    if (slot && slot->broadcast())
+        slot->broadcast()->updatePreview();
 }
 
 void ZTDisplaySelectCam::removeCam(Broadcast* b)

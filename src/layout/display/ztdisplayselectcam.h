@@ -38,8 +38,9 @@ private:
 // It follows the registry (Broadcasts): every start is handed over by addCam, every end by
 // removeCam; the chat server's list puts it into "loading", where addCam does nothing, and,
 // once read, reloads it. Only a rebuild re-sorts the tiles and closes the gaps, so tiles stay
-// where the user saw them. A rebuild asks a preview picture for every listed broadcast, hence
-// the 20-second rule; the view reports the grid's coming and going (`addedToStage`,
+// where the user saw them. A tile asks its broadcast's preview picture when the view shows it
+// (`tileShown`: the view makes tiles only for the places on screen), so a list of thousands
+// loads only what is seen; the view reports the grid's coming and going (`addedToStage`,
 // `removedFromStage`), and showing it again within 20 s brings the old tiles back as they
 // were. Hidden: the broadcasts of owners complained about in this run and of rooms locked to
 // the user (moderators and administrators see all; an owner always sees his own).
@@ -78,6 +79,8 @@ public:
     static bool hidePrivateAndComplainedCam(const Broadcast* broadcast);
     // The renderer of an item: "camera" for a broadcast, "empty" for an empty place.
     Q_INVOKABLE QString getItemFactory(QObject* item) const;
+    // The view made a tile for a place, or the place's broadcast changed: its preview loads.
+    Q_INVOKABLE void tileShown(CamSlot* slot);
 
     // The tile size from the grid's width: 4:3 tiles about 200 wide, at least one column.
     Q_INVOKABLE void setActualSize(double width, double height);

@@ -9,6 +9,7 @@
 #include "layout/display/displaycalls.h"
 #include "layout/display/displayhooks.h"
 #include "layout/display/ztdisplayboxes.h"
+#include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
 #include "user/poolusers.h"
 #include "user/ztuser.h"
@@ -77,6 +78,20 @@ ZTDisplayStream::ZTDisplayStream(QObject* parent)
             self->updateOwnerDisplayBox();
     };
     connect(FrameClock::instance(), &FrameClock::enterFrame, this, &ZTDisplayStream::chooseState);
+    connect(Broadcasts::instance(), &Broadcasts::reloaded, this, &ZTDisplayStream::onRegistryReloaded);
+}
+
+void ZTDisplayStream::onRegistryReloaded()
+{
+    if (!m_roomShown)
+        return;
+    ZTUser* owner = ownerUser;
+    Broadcast* shown = currentBroadcast;
+    Broadcast* fresh = shown ? Broadcasts::getBroadcast(shown->id()) : nullptr;
+    if (!fresh && owner && !isLock)
+        fresh = Broadcasts::getAnyBroadcastByUid(owner->id());
+    currentBroadcast = fresh;
+    updateOwnerDisplayBox();
 }
 
 ZTDisplayStream::~ZTDisplayStream()
@@ -124,12 +139,16 @@ void ZTDisplayStream::connectRoom(const QString& id)
     updateOwnerDisplayBox();
     const bool ownWithBroadcast = isMe(id) && currentBroadcast;
     if (!ownWithBroadcast && app) {
-        AppHooks::get().getRoundInfo(id, [id] {
+        QPointer<ZTDisplayStream> self(this);
+        AppHooks::get().getRoundInfo(id, [id, self] {
             // The user may have moved on while the round was on its way.
             if (RoomNavigator::currentRoomId() != id)
                 return;
-            if (AppContext* a = AppContext::get())
+            if (AppContext* a = AppContext::get()) {
+                if (self)
+                    self->m_enterCalls.append({id, Clock::elapsed()});
                 a->call(QStringLiteral("enterRoom"), {}, {id});
+            }
         });
     }
 }
@@ -189,11 +208,21 @@ void ZTDisplayStream::updateOwnerDisplayBox()
         m_boxes->clearBoxes();
 }
 
+QString ZTDisplayStream::takeEnterAnswer()
+{
+    // A call whose answer never came (the link dropped meanwhile) stops counting.
+    const qint64 now = Clock::elapsed();
+    while (!m_enterCalls.isEmpty() && now - m_enterCalls.first().at > ENTER_ANSWER_MS)
+        m_enterCalls.removeFirst();
+    return m_enterCalls.isEmpty() ? QString() : m_enterCalls.takeFirst().room;
+}
+
 void ZTDisplayStream::onAllowEnterRoom(const QVariantMap& data)
 {
     ZTUser* owner = ownerUser;
+    const QString forRoom = takeEnterAnswer();
     // An answer that comes after the user left the room is out of date.
-    if (!m_roomShown || !owner)
+    if (!m_roomShown || !owner || (!forRoom.isEmpty() && forRoom != m_roomId))
         return;
     if (!currentBroadcast)
         currentBroadcast = Broadcasts::getPublicBroadcastByUid(owner->id());
@@ -208,6 +237,11 @@ void ZTDisplayStream::onAllowEnterRoom(const QVariantMap& data)
 
 void ZTDisplayStream::onDisallowEnterRoom(const QVariant& owner)
 {
+    const QString forRoom = takeEnterAnswer();
+    const QString ownerId = owner.toMap().value(QStringLiteral("id")).toString();
+    // The refusal of a room the user has left meanwhile does not lock the one shown now.
+    if (!m_roomShown || (!forRoom.isEmpty() && forRoom != m_roomId) || (!ownerId.isEmpty() && ownerId != m_roomId))
+        return;
     isLock = true;
     ownerUser = ZTUser::createFromFMS(owner);
     notifyShared();
@@ -244,9 +278,11 @@ void ZTDisplayStream::onGameClick()
         return;
     if (gameRunning())
         DisplayCalls::stopGame();
-    else
+    else if (gamesAvailable())
         DisplayHooks::get().openGames();
 }
+
+bool ZTDisplayStream::gamesAvailable() { return bool(DisplayHooks::get().openGames); }
 
 void ZTDisplayStream::onStopGameClick() { DisplayCalls::stopGame(); }
 
@@ -254,9 +290,14 @@ void ZTDisplayStream::onDescriptionClick()
 {
     Broadcast* b = currentBroadcast;
     ZTUser* owner = ownerUser;
-    if (isMe(RoomNavigator::currentRoomId())) {
-        if (b)
-            DisplayHooks::get().changeBroadcastTitle(b);
+    // Only the broadcast's owner retitles it; a guest's broadcast in the own room shows its
+    // description, as to any viewer.
+    if (b && b->user() && isMe(b->user()->id())) {
+        DisplayHooks::get().changeBroadcastTitle(b);
+    } else if (b && b->user() && isMe(RoomNavigator::currentRoomId())) {
+        DisplayHooks::get().showBroadcastDescription(b->user(), b->title());
+    } else if (isMe(RoomNavigator::currentRoomId())) {
+        return;
     } else if (owner) {
         DisplayHooks::get().showBroadcastDescription(owner, b ? b->title() : QString());
     }

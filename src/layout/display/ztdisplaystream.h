@@ -102,6 +102,8 @@ public:
 
     Q_INVOKABLE void onJoinClick();
     Q_INVOKABLE void onGameClick();
+    // Room games can be opened (a games popup is installed); their entries show only then.
+    Q_INVOKABLE static bool gamesAvailable();
     Q_INVOKABLE void onDescriptionClick();
     Q_INVOKABLE void onTimeTableClick();
     Q_INVOKABLE void onStopGameClick();
@@ -113,9 +115,12 @@ public:
     Q_INVOKABLE static quint32 getColor(int lockType);
     Q_INVOKABLE static QString getTitle(const QString& title, Broadcast* broadcast);
 
-    // The chat server's answers to "enterRoom".
+    // The chat server's answers to "enterRoom", in the order the calls went. An answer for a
+    // room the user has left meanwhile is dropped.
     void onAllowEnterRoom(const QVariantMap& data);
     void onDisallowEnterRoom(const QVariant& owner);
+    // How long an "enterRoom" waits for its answer before later answers stop counting it.
+    static constexpr qint64 ENTER_ANSWER_MS = 30000;
 
     int disconnects() const { return m_disconnects; }
     static void reset();
@@ -129,6 +134,11 @@ signals:
 
 private:
     void connectRoom(const QString& id);
+    // The registry was refilled (the chat server's init): the shown broadcast is its fresh
+    // record, or, when it is not registered again, what the room's owner shows now.
+    void onRegistryReloaded();
+    // The room the next answer is for (its call is forgotten); none when no call waits.
+    QString takeEnterAnswer();
     Broadcast* currentBroadcastObject() const;
     ZTUser* ownerUserObject() const;
     bool isLockFlag() const { return isLock; }
@@ -144,4 +154,10 @@ private:
     bool m_roomShown = false;
     bool m_fullScreen = false;
     int m_disconnects = 0;
+    struct EnterCall
+    {
+        QString room;
+        qint64 at = 0;
+    };
+    QList<EnterCall> m_enterCalls;
 };

@@ -1,5 +1,7 @@
 #include "layout/display/ztvideoconnector.h"
 
+#include "app/layout/popup/ztpopup.h"
+#include "app/layout/popup/ztpopuper.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/sharedpopups.h"
@@ -10,6 +12,7 @@
 #include "platform/rtmp/endpoint.h"
 #include "user/userloadergae.h"
 #include "user/ztuser.h"
+#include "utils/str.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -20,7 +23,7 @@ QString g_url;
 
 bool isUserId(const QString& id)
 {
-    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{32}$"));
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9]{32}\\z"));
     return re.match(id).hasMatch();
 }
 
@@ -98,6 +101,7 @@ void ZTVideoConnectorClient::onMetaData(const QVariantList&) {}
 ZTVideoConnector::ZTVideoConnector(QObject* parent)
     : QObject(parent)
     , m_reconnecter(RECONNECT_DELAY, [this](const QVariant&) { onGiveUp(); })
+    , m_late([this] { lateTry(); })
 {
     m_client = new ZTVideoConnectorClient(this);
     m_link = VideoLink::create(m_client, this);
@@ -114,6 +118,7 @@ QString ZTVideoConnector::url() { return g_url; }
 void ZTVideoConnector::start()
 {
     m_reconnecter.clear();
+    m_late.stop();
     m_gaveUp = false;
     if (!m_started) {
         m_started = true;
@@ -126,6 +131,8 @@ void ZTVideoConnector::start()
 void ZTVideoConnector::stop()
 {
     m_reconnecter.clear();
+    m_late.stop();
+    m_gaveUp = false;
     for (const auto& c : std::as_const(m_listeners))
         QObject::disconnect(c);
     m_listeners.clear();
@@ -152,6 +159,17 @@ void ZTVideoConnector::connect(const QString& host, const QString& appPath, bool
     m_link->open(addressFor(g_url, tunnel));
 }
 
+void ZTVideoConnector::retryNow()
+{
+    // Only a link that waits for a try: one that is opening now is left to finish.
+    if (!m_started || g_url.isEmpty() || m_connected || (!m_gaveUp && !m_reconnecter.isPending()))
+        return;
+    m_reconnecter.clear();
+    m_late.stop();
+    m_gaveUp = false;
+    m_link->open(addressFor(g_url, false));
+}
+
 void ZTVideoConnector::setConnected(bool on)
 {
     if (m_connected == on)
@@ -165,7 +183,14 @@ void ZTVideoConnector::onStatus(const rtmp::Status& s)
     const QString& code = s.code;
     if (code == QLatin1String("NetConnection.Connect.Success")) {
         m_reconnecter.clear();
+        m_late.stop();
         m_gaveUp = false;
+        // Shown or parked under another one (the chat session's, say): it goes either way.
+        if (auto* p = qobject_cast<ZTPopup*>(m_giveUpPopup.data())) {
+            if (AppContext* app = AppContext::get(); app && app->popuper)
+                app->popuper->hideIf([p](const ZTPopup* shown) { return shown == p; });
+        }
+        m_giveUpPopup = nullptr;
         setConnected(true);
         const QList<NetStreamSlot*> all = m_slots.values();
         for (NetStreamSlot* slot : all)
@@ -186,7 +211,11 @@ void ZTVideoConnector::onDrop()
 void ZTVideoConnector::reconnect()
 {
     // A failure reports both a transport error and its status: one pending try stands for both.
-    if (m_gaveUp || m_reconnecter.isPending())
+    if (m_gaveUp) {
+        m_late.arm();
+        return;
+    }
+    if (m_reconnecter.isPending())
         return;
     m_reconnecter.reconnect([this] { m_link->open(addressFor(g_url, m_reconnecter.count() > PLAIN_TRIES)); });
 }
@@ -196,8 +225,25 @@ void ZTVideoConnector::onGiveUp()
     if (m_gaveUp)
         return;
     m_gaveUp = true;
-    SharedPopups::system(QStringLiteral("video_connection_lost"));
+    m_late.stop();
+    m_late.arm();
+    QPointer<ZTVideoConnector> self(this);
+    SharedPopups::systemText(
+        Str::getBase(QStringLiteral("video_connection_lost")),
+        [self] {
+        if (self)
+            self->retryNow();
+        },
+        {}, Str::getBase(QStringLiteral("connection_try_now")));
+    AppContext* app = AppContext::get();
+    m_giveUpPopup = app && app->popuper ? app->popuper->currentPopup() : nullptr;
     emit gaveUp();
+}
+
+void ZTVideoConnector::lateTry()
+{
+    // Direct and tunnelled in turn: either may be what the network lets through now.
+    m_link->open(addressFor(g_url, m_late.tries() % 2 == 0));
 }
 
 void ZTVideoConnector::wire(NetStreamSlot* slot)
@@ -224,7 +270,9 @@ void ZTVideoConnector::wireFrom(NetStreamSlot* slot, int first)
             AppContext::setLastError(QStringLiteral("ZTVideoConnector.wire: ") + QString::fromUtf8(ex.what()));
             return;
         } catch (...) {
-            AppContext::setLastError(QStringLiteral("ZTVideoConnector.wire: ") + slot->name());
+            // A publishing name carries the session ("?sig="): only the part before the query.
+            AppContext::setLastError(QStringLiteral("ZTVideoConnector.wire: ")
+                                     + slot->name().section(QLatin1Char('?'), 0, 0));
             return;
         }
     }

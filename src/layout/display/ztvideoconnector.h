@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -49,8 +50,11 @@ signals:
 // States: idle (made, not listening), started (`start` ran; the link's events are handled),
 // connected (from "NetConnection.Connect.Success" to a drop or `stop`), waiting for a try
 // (after a drop: up to 12 tries 5000 ms apart, plain RTMP for the first three and the HTTP
-// tunnel from the fourth), given up (the twelfth try failed: the user is told once with a
-// system popup; only `start` and `connect` leave it). `stop` returns to idle from any state.
+// tunnel from the fourth), late tries (the twelfth try failed: the user is told once with a
+// system popup, and tries go on 5 s growing to 30 s apart, direct and tunnelled in turn;
+// the popup's button, `retryNow` and the chat session's log-in try again at once). A success
+// from any of them closes the popup and every slot plays again. `stop` returns to idle from
+// any state.
 //
 // The link carries no session, but publishing names do ("?sig="): to a host that is not
 // loopback it goes over TLS ("rtmps://", the tunnel over HTTPS "rtmpte://"), never plain,
@@ -78,12 +82,16 @@ public:
     void start();
     void stop();
     void connect(const QString& host, const QString& appPath, bool tunnel = false);
+    // A fresh cycle of tries, beginning at once, when the link waits for a try; nothing while
+    // connected or opening, stopped, or before the first connect.
+    void retryNow();
 
     VideoLink* connection() const { return m_link; }
     ZTVideoConnectorClient* client() const { return m_client; }
     bool isConnected() const { return m_connected; }
     bool isStarted() const { return m_started; }
     bool hasGivenUp() const { return m_gaveUp; }
+    const LateRetry& lateRetry() const { return m_late; }
     QString host() const { return m_host; }
     QString appPath() const { return m_appPath; }
     Reconnecter& reconnecter() { return m_reconnecter; }
@@ -117,11 +125,14 @@ private:
     void wire(NetStreamSlot* slot);
     void wireFrom(NetStreamSlot* slot, int first);
     void onGiveUp();
+    void lateTry();
 
     VideoLink* m_link = nullptr;
     ZTVideoConnectorClient* m_client = nullptr;
     QHash<QString, NetStreamSlot*> m_slots;
     Reconnecter m_reconnecter;
+    LateRetry m_late;
+    QPointer<QObject> m_giveUpPopup;
     QList<QMetaObject::Connection> m_listeners;
     QString m_host;
     QString m_appPath;

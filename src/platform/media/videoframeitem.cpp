@@ -1,5 +1,7 @@
 #include "platform/media/videoframeitem.h"
 
+#include "platform/media/framepacer.h"
+
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -14,6 +16,8 @@ VideoFrameItem::VideoFrameItem(QQuickItem* parent)
 
 VideoFrameItem::~VideoFrameItem()
 {
+    if (m_pacer)
+        m_pacer->forget(this);
     if (m_source)
         m_source->setViewSize(this, {});
 }
@@ -29,7 +33,7 @@ void VideoFrameItem::setSource(VideoFrameSource* source)
     m_viewSize = QSize();
     m_source = source;
     if (m_source)
-        connect(m_source, &VideoFrameSource::frameChanged, this, &VideoFrameItem::takeFrame);
+        connect(m_source, &VideoFrameSource::frameChanged, this, &VideoFrameItem::sourceFrameChanged);
     takeFrame();
     emit sourceChanged();
 }
@@ -52,6 +56,15 @@ void VideoFrameItem::setMirrored(bool on)
     m_mirrored = on;
     update();
     emit mirroredChanged();
+}
+
+void VideoFrameItem::sourceFrameChanged()
+{
+    m_pacer = FramePacer::of(window());
+    if (m_pacer)
+        m_pacer->request(this);
+    else
+        takeFrame(); // nothing draws it: keep hasFrame and contentRect current
 }
 
 void VideoFrameItem::takeFrame()
@@ -77,6 +90,12 @@ void VideoFrameItem::geometryChange(const QRectF& newGeometry, const QRectF& old
 void VideoFrameItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange && m_pacer) {
+        // A picture waiting in the old window's pacer is taken now.
+        m_pacer->forget(this);
+        m_pacer = nullptr;
+        takeFrame();
+    }
     if (change == ItemVisibleHasChanged || change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
         updateViewSize();
 }

@@ -7,8 +7,11 @@
 
 namespace media {
 
+class FramePacer;
+
 // Draws the latest picture of a frame source (player or camera), fitted or covering the item.
-// Works with the software renderer offscreen and with OpenGL under a display.
+// Works with the software renderer and with OpenGL. A new picture of the source is taken
+// through the window's FramePacer, so the boxes of a window go up together in its frames.
 class VideoFrameItem : public QQuickItem
 {
     Q_OBJECT
@@ -52,12 +55,15 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    friend class FramePacer;
+    void sourceFrameChanged();
     void takeFrame();
     // The pixel size the whole picture is drawn at (empty when nothing is drawn).
     QSize drawnSize() const;
     void updateViewSize();
 
     QPointer<VideoFrameSource> m_source;
+    QPointer<FramePacer> m_pacer; // the one a new picture waits in
     QImage m_frame; // as drawn: at drawnSize() when the source could convert to it
     QSize m_frameSize; // the picture's own size
     QSize m_viewSize; // what the source was told

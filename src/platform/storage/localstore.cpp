@@ -1,5 +1,6 @@
 #include "platform/storage/localstore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -22,6 +23,8 @@ Registry& registry()
     return r;
 }
 constexpr qint64 kMaxStoreBytes = 4 * 1024 * 1024;
+constexpr qsizetype kMaxEncodedName = 200; // bytes, before ".json"
+constexpr qsizetype kDigestChars = 32;
 
 void setError(QString* error, const QString& text)
 {
@@ -62,7 +65,18 @@ QString LocalStore::fileNameFor(const QString& name)
     if (name.isEmpty() || name.size() > 200)
         return {};
     // Only [A-Za-z0-9_-] and %XX survive: no separator, no dot, no "..".
-    return QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArray(), ".~")) + QStringLiteral(".json");
+    QByteArray encoded = QUrl::toPercentEncoding(name, QByteArray(), ".~");
+    // A name of many letters outside ASCII encodes past what a file name may hold (255 bytes):
+    // its tail becomes a digest of the whole name, after a "~" that no encoding yields.
+    if (encoded.size() > kMaxEncodedName) {
+        qsizetype cut = kMaxEncodedName - kDigestChars - 1;
+        const qsizetype escape = encoded.lastIndexOf('%', cut - 1);
+        if (escape >= 0 && escape > cut - 3)
+            cut = escape; // never inside a %XX
+        encoded = encoded.left(cut) + '~'
+                  + QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(kDigestChars);
+    }
+    return QString::fromLatin1(encoded) + QStringLiteral(".json");
 }
 
 void LocalStore::reset()
@@ -108,12 +122,14 @@ bool LocalStore::load(QString* error)
 bool LocalStore::save(QString* error)
 {
     const QString dir = root();
-    if (!QDir().mkpath(dir)) {
+    // The folder and the stores are the user's alone: they hold ids and recent contacts.
+    if (!QDir().mkpath(dir)
+        || !QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         setError(error, QStringLiteral("cannot create the storage folder"));
         return false;
     }
     QSaveFile f(dir + QLatin1Char('/') + fileNameFor(m_name));
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         setError(error, f.errorString());
         return false;
     }

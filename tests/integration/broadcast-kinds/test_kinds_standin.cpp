@@ -4,10 +4,14 @@
 // slide show that reaches a viewer who comes late.
 
 #include "../standin/rawclient.h"
+#include "app/appstatesettings.h"
+#include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "broadcast-kinds/broadcastkinds.h"
+#include "broadcast-kinds/broadcaststats.h"
 #include "broadcast-kinds/channelboxes.h"
+#include "broadcast-kinds/mediatables.h"
 #include "broadcast-kinds/displayboxvod.h"
 #include "broadcast-kinds/slideshow.h"
 #include "broadcast-kinds/studio.h"
@@ -29,6 +33,7 @@
 #include "ui/equalizer.h"
 #include "user/ztuserme.h"
 #include "utils/smallutils.h"
+#include "utils/timeutils.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -100,6 +105,58 @@ private slots:
         QVERIFY(box->notice().isEmpty());
         // Its sound runs, through the mixer.
         QVERIFY(waitUntil([&] { return box->hls()->channel()->clockMs() > 0; }, 5000));
+    }
+
+    // A TV or radio stream over https plays only with its certificate checked: the stand-in's
+    // test CA, as configured, is trusted; without it the stand-in's certificate is refused.
+    void channelsOverHttpsCheckTheCertificate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("tv, configured CA") << "tv" << true;
+        QTest::newRow("tv, untrusted") << "tv" << false;
+        QTest::newRow("radio, configured CA") << "radio" << true;
+        QTest::newRow("radio, untrusted") << "radio" << false;
+    }
+    void channelsOverHttpsCheckTheCertificate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, trusted);
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        const bool tv = kind == "tv";
+        const QString https = QString("https://127.0.0.1:%1/content/%2").arg(standin.httpsPort()).arg(tv ? "tv/channel.m3u8" : "radio/station.mp3");
+        AppSettings& settings = AppSettings::get();
+        (tv ? settings.tvStreams : settings.radioStreams).insert(tv ? 45 : 22, https);
+        if (!trusted)
+            settings.caFile.clear();
+        TVTable::reset();
+        RadioTable::reset();
+        auto vera = login(demo::vera);
+        QVERIFY(vera);
+        const qint64 start = Clock::now();
+        QCOMPARE(announce(*vera, {kind, tv ? "45" : "22", double(start), 0, "Over https", "en", "", ""}).toInt(), 2);
+        const QString id = QString(demo::vera.id) + "_" + kind + "_" + QString::number(start);
+        RoomNavigator::play(demo::vera.id);
+        media::UrlPlayer* player = nullptr;
+        if (tv) {
+            auto* box = waitForBox<DisplayBoxTV>(zt, id);
+            QVERIFY(box);
+            player = box->hls();
+        } else {
+            auto* box = waitForBox<DisplayBoxRadio>(zt, id);
+            QVERIFY(box);
+            QVERIFY(waitUntil([&] { return box->player() != nullptr; }, 10000));
+            player = box->player();
+        }
+        QVERIFY(player);
+        QCOMPARE(player->source().toString(), https);
+        if (trusted) {
+            QVERIFY2(waitUntil([&] { return player->channel()->clockMs() > 0; }, 20000), qPrintable(player->errorString()));
+        } else {
+            QVERIFY(waitUntil([&] { return player->state() == media::MediaPlayer::Error; }, 20000));
+            QVERIFY(player->channel()->clockMs() <= 0);
+        }
     }
 
     // Vera's radio in her room plays, and the spectrum of its own sound moves.
@@ -184,6 +241,49 @@ private slots:
         SlideShowPublisher::stop();
     }
 
+    // Egor's camera broadcast, begun three minutes ago, ends: the server tells every client
+    // that his room's broadcasts are over, and his client shows the statistics and posts the
+    // finished broadcast, which his feed then lists.
+    void broadcastsEndOpensItsStatistics()
+    {
+        ZT* zt = startClient(demo::egor);
+        QVERIFY(zt);
+        AppStateSettings::setIsRecordAllow(true);
+        auto* b = new Broadcast(zt->me, Broadcast::LIVE, double(TimeUtils::serverTime() - 180000), zt);
+        b->setTitle("Three minutes");
+        DisplayCalls::publishBroadcast(b, false);
+        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::egor.id) != nullptr; }, 10000));
+        Broadcast* mine = Broadcasts::getPublicBroadcastByUid(demo::egor.id);
+        const QString id = mine->id();
+        std::unique_ptr<RawClient> vera = login(demo::vera);
+
+        DisplayCalls::needRemoveCamera(mine);
+        QVERIFY(waitUntil([&] { return qobject_cast<PopUpBroadcatStats*>(zt->popuper->currentPopup()) != nullptr; }, 10000));
+        auto* stats = qobject_cast<PopUpBroadcatStats*>(zt->popuper->currentPopup());
+        QVERIFY(stats->broadcastObject());
+        QCOMPARE(stats->broadcastObject()->id(), id);
+        QVERIFY(!Broadcasts::getBroadcast(id));
+        QVERIFY(vera->waitFor("onUnpublishBroadcast"));
+        QCOMPARE(vera->cb.last("onUnpublishBroadcast"), QVariantList{QString(demo::egor.id)});
+
+        const QJsonArray posted = standin.waitForCall("api", "on_finish_broadcast", 1, 0, 10000);
+        QCOMPARE(posted.size(), 1);
+        QJsonArray feed;
+        QVERIFY(waitUntil(
+            [&] {
+            feed = standin
+                       .httpPost("cloud/api/get_news", "sid=" + QByteArray(demo::egor.session), "application/x-www-form-urlencoded")
+                       .json()
+                       .toArray();
+            return !feed.isEmpty();
+            },
+            10000));
+        QStringList ids;
+        for (const QJsonValue& n : feed)
+            ids << n.toObject().value("data").toObject().value("broadcast_id").toString();
+        QVERIFY2(ids.contains(id), qPrintable(ids.join(",")));
+    }
+
     // Boris's camera broadcast is recorded; the replay player plays it, seeks, pauses, goes
     // on and completes at the recording's length.
     void recordedBroadcastReplays()
@@ -243,6 +343,9 @@ private slots:
         auto boris = login(demo::boris);
         QVERIFY(boris);
         const qint64 start = Clock::now();
+        // A name that is not his (another's id, or none) is refused.
+        for (const QString& others : {QString(demo::egor.id) + "k1", QString("k1"), QString(demo::boris.id)})
+            QCOMPARE(announce(*boris, {"gdeck", others, double(start - 1), 0, "Studio", "ru"}).toInt(), 4);
         const QString name = QString(demo::boris.id) + "k1";
         const QVariantMap reply = announce(*boris, {"gdeck", name, double(start), 0, "Studio", "ru"}).toMap();
         QCOMPARE(reply.value("result").toInt(), 2);

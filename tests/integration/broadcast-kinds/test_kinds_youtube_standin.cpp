@@ -11,9 +11,11 @@
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "broadcast-kinds/youtube.h"
+#include "core/appsettings.h"
 #include "core/roomnavigator.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
+#include "layout/display/displaycalls.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
 #include "platform/clock/frameclock.h"
@@ -28,6 +30,7 @@
 #include "utils/timeutils.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -147,6 +150,31 @@ private slots:
         peer.stop();
         client.resetClient();
         standin.stop();
+    }
+
+    // A player page as a real hosting serves it embeds a frame of the hosting's other origin:
+    // the view lets that frame load (it is on the configured list) while the page itself
+    // stays on the player's origin.
+    void playerPageLoadsTheHostingsFrame()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        const QString origin = QString("https://localhost:%1").arg(standin.httpsPort());
+        QCOMPARE(AppSettings::get().youtubeFrameOrigins, QStringList{origin});
+        AppSettings::get().youtubePlayer = QString("https://127.0.0.1:%1/youtube/framed").arg(standin.httpsPort());
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::egor.session});
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = showMainWindow(engine, zt);
+        QVERIFY(window);
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 20000));
+        auto* own = new Broadcast(zt->me, Broadcast::YOUTUBE, double(TimeUtils::serverTime()), zt);
+        own->setStreamName(kVideo);
+        own->setDuration(300);
+        own->setTitle("Framed");
+        DisplayCalls::publishBroadcast(own, false);
+        QVERIFY(waitUntil([&] { return youtubeBox(zt) != nullptr; }, 15000));
+        const QJsonArray loads = standin.waitForCall("http", "youtube/embed", 1, 0, 30000);
+        QVERIFY2(!loads.isEmpty(), "the hosting's frame was not let in");
+        client.resetClient();
     }
 
     // Vera starts the video; Egor, who comes into her room later, plays it at the point hers

@@ -86,6 +86,46 @@ private slots:
             },
             10000));
     }
+
+    // A whisper is filed in the room its addressee is in; the sender's edit names the room
+    // it was said in, and still reaches the addressee's line.
+    void whisperEditReachesTheAddressee()
+    {
+        client.prepare(
+            {.virtualTime = false, .emptyStore = true, .resetTexts = true, .settingsFile = standin.settingsFile()});
+        ZT* app = client.make({"mode=test", QString("session_id=") + demo::alice.session});
+        app->start();
+        QVERIFY(waitUntil(
+            [&] { return app->currentState() == ZT::NORMAL && app->me->id() == QLatin1String(demo::alice.id); }, 15000));
+        QVERIFY(waitUntil([] { return ZTChat::rooms().contains("GEN_ru"); }, 10000));
+        // Alice looks at her own room; the server still has her in the general room.
+        ZTChat::selectRoom(demo::alice.id);
+        ChatRoom* shown = ZTChat::currentRoom();
+        QVERIFY(shown && shown->id() != "GEN_ru");
+
+        RawClient boris(standin.caFile());
+        QVERIFY(boris.openChat(standin.muxUrl("tls", "kite7/_definst_"), demo::boris.session));
+        const QVariantMap sent = boris
+                                     .call("sendMessage", {"GEN_ru",
+                                                           QVariantMap{{"text", "psst, Alice"},
+                                                                       {"fromId", demo::boris.id},
+                                                                       {"toId", demo::alice.id},
+                                                                       {"priv", true}},
+                                                           2})
+                                     .toMap();
+        QVERIFY(sent.contains("time"));
+        const QString id = QString::number(sent.value("time").toLongLong());
+        QVERIFY(waitUntil([&] { return ZTChat::currentRoom()->findMessage(id) != nullptr; }, 10000));
+        QVERIFY(!ZTChat::rooms().value("GEN_ru")->findMessage(id));
+
+        QCOMPARE(boris.call("editPrivateMessage", {demo::alice.id, id, "psst, edited"}).toInt(), 0);
+        QVERIFY(waitUntil(
+            [&] {
+            ZTChatMessage* m = ZTChat::currentRoom()->findMessage(id);
+            return m && m->text == "psst, edited";
+            },
+            10000));
+    }
 };
 
 QTEST_MAIN(TestChatStandin)

@@ -76,9 +76,10 @@ int main(int argc, char** argv)
             if (!tile)
                 return;
             if (tile->preview().isNull()) {
-                // The tile asks again as a returning user's grid does.
-                if (++tries % 15 == 0)
-                    grid->reload(true);
+                // Its tile on screen asks for the preview (this client has no view), and asks
+                // again now and then as a returning user's grid does.
+                if (tries++ % 15 == 0)
+                    tile->updatePreview();
                 return;
             }
             const QImage p = tile->preview();

@@ -138,7 +138,7 @@ private slots:
         const qint64 start = Clock::now();
         QVariant reply;
         chat.call("publishBroadcast", [&reply](const QVariant& r) { reply = r; },
-                  {"live", "", double(start), 0, "Boris live", "ru", "", ""});
+                  {"live", "", double(start), 0, "Boris live", "ru", "", "http://tracker.invalid/boris.jpg"});
         QVERIFY(waitUntil([&] { return reply.isValid(); }));
         QCOMPARE(reply.toInt(), 2);
         const QString id = QString(demo::boris.id) + "_live_" + QString::number(start);
@@ -146,6 +146,7 @@ private slots:
         Broadcast* b = Broadcasts::getBroadcast(id);
         QCOMPARE(b->title(), QString("Boris live"));
         QCOMPARE(b->roomId(), QString(demo::boris.id));
+        QVERIFY(b->coverURL().isEmpty()); // a cover on his own host would show him every viewer
         bool toGrid = false;
         for (const auto& args : grid)
             toGrid |= args.value(0).value<Broadcast*>() == b;

@@ -10,11 +10,15 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
+#include "app/layout/ztlayout.h"
 #include "app/zt.h"
+#include "core/roomnavigator.h"
 #include "core/appsettings.h"
 #include "core/ztconfig.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/ztchat.h"
 #include "programme/tvorders.h"
 #include "programme/tvservices.h"
@@ -69,7 +73,7 @@ public:
         if (!loggedInToGeneral(zt, demo::alice))
             return 3;
         Statistic::eventSink =
-            [this](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
+            [](const QString& category, const QString& what, const QString&, double amount, const QVariant&) {
             if (category == "coins_spent")
                 say("spent " + what + " " + QString::number(amount));
         };
@@ -268,6 +272,80 @@ private slots:
             }
             return donor && text.contains(Str::getBase("received_tips_from_p"));
         }));
+    }
+
+    // An order stands at the price the buyer saw: another price is refused, and a seller who
+    // raises the price before accepting is paid what was ordered, in the coins and the history.
+    void theOrderKeepsThePriceSeen()
+    {
+        QVERIFY(startPeer());
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
+        const int buyerCoins = zt->me->money();
+        const QString id = ask("created", "create 10 Cheap song");
+        QVERIFY(!id.isEmpty());
+        for (const QVariant& seen : {QVariant(9), QVariant(10.5), QVariant("10"), QVariant()}) {
+            QVariant result;
+            zt->connector->call("sendTVOrder", [&](const QVariant& r) { result = r; }, {id, demo::alice.id, "", seen});
+            QVERIFY(waitUntil([&] { return result.isValid(); }));
+            QVERIFY2(!result.toBool(), qPrintable(seen.toString()));
+        }
+        QPointer<PopUpTVOrderWaitAccept> wait = orderAlicesService(zt, "");
+        QVERIFY(wait);
+        QVERIFY(!hear("offer").isEmpty());
+        const QByteArray raise = "title=Cheap%20song&price=2000&serviceId=" + id.toUtf8() + "&sid=" + demo::alice.session;
+        QCOMPARE(standin.httpPost("cloud/api/add_tvservice", raise, "application/x-www-form-urlencoded").json().toString(), id);
+        tell("accept");
+        QCOMPARE(hear("spent"), QString("spent tvorders 2"));
+        QVERIFY(waitUntil([&] { return !wait; }, 10000));
+        QVERIFY(waitUntil([&] { return zt->me->money() == buyerCoins - 10; }, 10000));
+        const QJsonObject history = standin
+                                        .httpPost("cloud/api/get_orders", "sid=" + QByteArray(demo::boris.session),
+                                                  "application/x-www-form-urlencoded")
+                                        .json()
+                                        .toObject();
+        QJsonObject order;
+        for (const QJsonValue& o : history)
+            if (o.toObject().value("tvServiceId").toString() == id)
+                order = o.toObject();
+        QCOMPARE(order.value("price").toInt(), 10);
+        QCOMPARE(order.value("title").toString(), QString("Cheap song"));
+    }
+
+    // Where buyers find services: the seller's room shows the card of them (the directory
+    // says the seller has some), and a row of the card orders that service.
+    void orderFromTheCardInTheSellersRoom()
+    {
+        QVERIFY(startPeer());
+        const QString id = ask("created", "create 100 Song on request");
+        QVERIFY(!id.isEmpty());
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
+        QVERIFY(waitUntil([] { return ZTUser::isOnline(demo::alice.id); }, 10000));
+        RoomNavigator::play(demo::alice.id);
+        ChatRender* render = zt->ztlayout->chatPanel()->renderObject();
+        QObject* pack = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            ChatRoom* room = ZTChat::currentRoom();
+            if (!room || room->id() != QLatin1String(demo::alice.id))
+                return false;
+            for (MessageRender* line : room->lines())
+                if (line->kind() == MessageRender::SERVICES_PACK)
+                    pack = line->item();
+            return pack != nullptr;
+            },
+            15000));
+        QVERIFY(PoolUsers::getUserById(demo::alice.id)->paidServicesExist());
+        const QVariantList rows = render->serviceRows(pack);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toMap().value("title").toString(), QString("Song on request"));
+        render->openService(rows.first().toMap().value("service").value<QObject*>());
+        auto* form = qobject_cast<PopUpTVOrderSend*>(zt->popuper->currentPopup());
+        QVERIFY(form);
+        form->setNote("from the card");
+        form->order();
+        QCOMPARE(hear("offer"), "offer " + id + " " + demo::boris.id + " from the card");
     }
 
     // The cloud API keeps the rules itself: a session, five services, a whole positive price,

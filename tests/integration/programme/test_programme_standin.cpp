@@ -166,6 +166,25 @@ private slots:
         QVERIFY(api("save_tvshow", "title=A&start=60&duration=30&week=0000000" + boris).toObject().value("error").toBool());
     }
 
+    // A new show's save sent again (its answer lost) carries the same token and updates the
+    // show the first one made; another token makes another show.
+    void saveSentAgainMakesOneShow()
+    {
+        const QByteArray alice = "&sid=" + QByteArray(demo::alice.session);
+        const QByteArray form = "title=Again&start=60&duration=30&week=1111111&clientToken=tok-1" + alice;
+        const QString first = api("save_tvshow", form).toString();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(api("save_tvshow", form).toString(), first);
+        const QString other = api("save_tvshow", "title=Other&start=60&duration=30&week=1111111&clientToken=tok-2" + alice)
+                                  .toString();
+        QVERIFY(!other.isEmpty() && other != first);
+        // Another user's token names none of Alice's shows.
+        const QString boris = api("save_tvshow", "title=Mine&start=60&duration=30&week=1111111&clientToken=tok-1&sid="
+                                                     + QByteArray(demo::boris.session))
+                                  .toString();
+        QVERIFY(!boris.isEmpty() && boris != first);
+    }
+
     // A finished recorded broadcast becomes a card of Alice's followers' feed; only she can
     // delete it.
     void finishedBroadcastInTheFeed()

@@ -4,13 +4,23 @@
 // The stand-in is taken away by killing it and starting it again on the same ports, as after
 // a crash; and by freezing the process (SIGSTOP), which keeps the connections open and silent.
 
+#include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "core/appsettings.h"
 #include "core/rtmplink.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/chatsender.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
+#include "core/roomnavigator.h"
+#include "layout/display/displayboxlive.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "layout/display/ztvideoconnector.h"
+#include "platform/media/framesource.h"
+#include "platform/media/mixer.h"
 #include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "translator/zttranslator.h"
@@ -18,6 +28,9 @@
 #include "user/ztuserme.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QHash>
+#include <QPointer>
 #include <QtTest>
 #include <csignal>
 
@@ -98,6 +111,59 @@ private slots:
         QVERIFY(sendsAs(demo::alice));
     }
 
+    // The demo's room of four cameras, watched through a 90 s outage of every server: soon
+    // after they are back, each of its four boxes plays again (the restarted server's
+    // broadcasts have new ids: the boxes follow them), whatever the links' tries had reached.
+    void videoBackAfterAnOutage()
+    {
+        StandinProcess demoWorld;
+        QVERIFY2(demoWorld.start({"--demo"}), qPrintable(demoWorld.errorString()));
+        media::MediaMixer::setForceSilent(true);
+        ZT* zt = client.startWithSession(demoWorld.settingsFile(), demo::egor.session);
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->vconnector->isConnected(); }, 20000));
+        RoomNavigator::play(demo::alice.id);
+        ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
+        // Frames each box's picture has drawn since it was first seen; all four past `frames`.
+        QHash<media::VideoFrameSource*, qint64> seen;
+        auto allPlaying = [&](qint64 frames) {
+            const QList<DisplayBox*> shown = boxes->hash().values();
+            if (shown.size() != 4)
+                return false;
+            bool all = true;
+            for (DisplayBox* shownBox : shown) {
+                auto* box = qobject_cast<DisplayBoxLive*>(shownBox);
+                if (!box)
+                    return false;
+                box->setOnStage(true); // as its view does
+                media::VideoFrameSource* source = box->frameSource();
+                if (!source)
+                    return false;
+                if (!seen.contains(source))
+                    seen.insert(source, source->shownFrames());
+                all &= source->shownFrames() - seen.value(source) >= frames;
+            }
+            return all;
+        };
+        QVERIFY(waitUntil([&] { return allPlaying(10); }, 30000));
+
+        demoWorld.process()->kill();
+        QVERIFY(demoWorld.process()->waitForFinished(5000));
+        QVERIFY(waitUntil([&] { return !zt->vconnector->isConnected(); }, 10000));
+        waitUntil([] { return false; }, 90000);
+        QVERIFY(zt->vconnector->hasGivenUp());
+        QVERIFY2(demoWorld.restart(), qPrintable(demoWorld.errorString()));
+        QElapsedTimer back;
+        back.start();
+        seen.clear();
+        const bool playing = waitUntil([&] { return allPlaying(5); }, 35000);
+        QVERIFY2(playing, qPrintable(QString("%1 boxes after %2 ms").arg(boxes->getNumBoxes()).arg(back.elapsed())));
+        QVERIFY(zt->vconnector->isConnected());
+        QVERIFY(!zt->vconnector->hasGivenUp());
+        QCOMPARE(zt->ztlayout->stream->currentState(), QString("other"));
+        client.resetClient();
+        demoWorld.stop();
+    }
+
     // Frozen for 70 s and resumed: the client notices the silence within its idle time, tries
     // again, and is back once the server answers.
     void frozenServerIsNoticedAndLeft()
@@ -117,6 +183,41 @@ private slots:
         QVERIFY(back(demo::alice, ZTTranslator::LATE_RETRY_DELAY + 30000));
         QCOMPARE(ZTChat::inputDraft(), QString("typed while the server was frozen"));
         QVERIFY(sendsAs(demo::alice));
+    }
+
+    // A line sent while the server is frozen arrives or comes back to the input: never
+    // neither, whether the server wakes before or after the time-out.
+    void lineIntoAFrozenServerIsNeverLost()
+    {
+        startClient(demo::alice);
+        QVERIFY(back(demo::alice, 15000));
+        QVERIFY(waitUntil([] { return ZTChat::currentRoomId() == "GEN_ru"; }, 10000));
+        ZTChatInput input;
+        const QString line = "sent into the frozen server";
+        const qint64 pid = standin.process()->processId();
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        auto wake = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+        input.setText(line);
+        QCOMPARE(input.sendMessage(false), int(ZTChatInput::Sent));
+        QVERIFY(input.text().isEmpty());
+        // Still frozen when the time-out passes: the text is back where the user types.
+        QVERIFY(waitUntil([&] { return input.text() == line; }, int(ChatSender::SEND_REPLY_TIMEOUT_MS) + 10000));
+        wake.dismiss();
+        QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
+        // Woken: the server may take the line after all; then it shows and leaves the input.
+        auto shown = [&] {
+            ChatRoom* gen = ZTChat::rooms().value("GEN_ru");
+            if (!gen)
+                return 0;
+            int n = 0;
+            for (ZTChatMessage* m : gen->messages())
+                n += m->text == line ? 1 : 0;
+            return n;
+        };
+        QVERIFY(waitUntil([&] { return !standin.calls("chat", "sendMessage").isEmpty() || input.text() == line; }, 10000));
+        const bool delivered = waitUntil([&] { return shown() == 1 && input.text().isEmpty(); }, 15000);
+        QVERIFY2(delivered || input.text() == line, qPrintable(input.text()));
+        QVERIFY(shown() <= 1);
     }
 };
 

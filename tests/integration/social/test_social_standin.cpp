@@ -1,5 +1,5 @@
 // Guest cameras and invitations against zt-standin: Boris offers his camera to Vera's room and
-// she accepts it; Egor, watching the room, sees both boxes playing. Only the owner accepts, and
+// she, in her own client, accepts it; her room plays both boxes. Only the owner accepts, and
 // only a pending request. Vera's invitation brings Egor a notice that takes him into the room.
 
 #include "../standin/rawclient.h"
@@ -8,15 +8,20 @@
 #include "app/zt.h"
 #include "core/appsettings.h"
 #include "core/roomnavigator.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "layout/chat/ztchat.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
 #include "layout/display/displayboxlive.h"
+#include "layout/display/displaycalls.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
 #include "layout/display/ztvideoconnector.h"
 #include "platform/clock/clock.h"
 #include "platform/media/mixer.h"
 #include "platform/media/videoframeitem.h"
+#include "social/guestcameras.h"
 #include "social/invitepopups.h"
 #include "support/clientfixture.h"
 #include "support/peerclient.h"
@@ -57,19 +62,27 @@ private slots:
     }
     void cleanupTestCase() { standin.stop(); }
 
-    void acceptedGuestCameraPlaysForEveryViewer()
+    // Vera, in her own client, broadcasts in her room; Boris offers his camera there. The
+    // request reaches her room's chat as an item whose accept button lets him in, and her room
+    // plays both boxes. Only the owner accepts, and only a pending request; one she leaves
+    // unanswered expires, and its requester is told.
+    void ownerInHerClientAcceptsAGuestCamera()
     {
-        ZT* zt = startClient(demo::egor);
+        ZT* zt = startClient(demo::vera);
         QVERIFY(zt);
-        auto vera = login(demo::vera);
         auto boris = login(demo::boris);
         auto alice = login(demo::alice);
-        QVERIFY(vera && boris && alice);
+        QVERIFY(boris && alice);
 
-        const qint64 start = Clock::now();
-        QCOMPARE(vera->call("publishBroadcast", {"live", demo::vera.id, double(start), 0, "Vera", "ru", "", ""}).toInt(), 2);
-        const QString ownerId = QString(demo::vera.id) + "_live_" + QString::number(start);
+        auto* own = new Broadcast(zt->me, Broadcast::LIVE, double(Clock::now()), zt);
+        own->setTitle("Vera");
+        // Her camera goes to the video server on a connection of its own.
+        DisplayCalls::publishBroadcast(own, false);
+        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::vera.id) != nullptr; }, 10000));
+        const QString ownerId = Broadcasts::getPublicBroadcastByUid(demo::vera.id)->id();
+        const qint64 start = qint64(own->startTS());
         auto ownerCamera = camera(demo::vera, ownerId);
+        QVERIFY(waitUntil([] { return ZTChat::rooms().contains(demo::vera.id); }, 10000));
 
         // Boris publishes for her room, then asks; nothing is announced before she accepts.
         const qint64 guestStart = start + 1;
@@ -81,38 +94,65 @@ private slots:
         auto guestCamera = camera(demo::boris, guestId);
         // Her room is locked: only once she invites him may he ask.
         QCOMPARE(boris->call("questSubCam", {demo::vera.id, "live", double(guestStart), demo::boris.id}).toInt(), 3);
-        QCOMPARE(vera->call("addInvite", {demo::boris.id}).toBool(), true);
+        QVariant invited;
+        zt->connector->call("addInvite", [&invited](const QVariant& r) { invited = r; }, {demo::boris.id});
+        QVERIFY(waitUntil([&] { return invited.isValid(); }, 5000));
         QCOMPARE(boris->call("questSubCam", {demo::vera.id, "live", double(guestStart), demo::boris.id}).toInt(), 7);
         QCOMPARE(boris->call("questSubCam", {demo::vera.id, "live", double(guestStart), demo::boris.id}).toInt(), 4);
-        QVERIFY(vera->waitFor("onQuestSubCam"));
-        QCOMPARE(vera->cb.last("onQuestSubCam").value(0).toMap().value("ownerId").toString(), QString(demo::boris.id));
+        ChatRoom* room = ZTChat::rooms().value(demo::vera.id);
+        auto request = [&]() -> UserToJoin* {
+            for (MessageRender* line : room->lines())
+                if (line->kind() == MessageRender::JOIN_REQUEST)
+                    if (auto* r = qobject_cast<UserToJoin*>(line->item()); r && r->broadcast() && r->broadcast()->id() == guestId)
+                        return r;
+            return nullptr;
+        };
+        QVERIFY(waitUntil([&] { return request() != nullptr; }, 10000));
         QVERIFY(!Broadcasts::getBroadcast(guestId));
 
         // Nobody but the owner accepts.
         QVERIFY(alice->call("addSubCam", {demo::boris.id, "live", double(guestStart), demo::boris.id}).toInt() != 7);
-        QCOMPARE(vera->call("addSubCam", {demo::boris.id, "live", double(guestStart + 5), demo::boris.id}).toInt(), 1);
-        QCOMPARE(vera->call("addSubCam", {demo::boris.id, "live", double(guestStart), demo::boris.id}).toInt(), 7);
-        QVERIFY(boris->waitFor("onMeUnquestSubCam"));
+        AcceptSubCamElement item;
+        item.setRecord(request());
+        item.acceptClick();
+        QVERIFY(boris->waitFor("onMeUnquestSubCam", 1, 10000));
         QCOMPARE(boris->cb.last("onMeUnquestSubCam"), (QVariantList{QString(demo::vera.id), true}));
         // Once accepted it is no longer pending.
-        QCOMPARE(vera->call("addSubCam", {demo::boris.id, "live", double(guestStart), demo::boris.id}).toInt(), 1);
+        QVariant again;
+        zt->connector->call("addSubCam", [&again](const QVariant& r) { again = r; },
+                            {demo::boris.id, "live", double(guestStart), demo::boris.id});
+        QVERIFY(waitUntil([&] { return again.isValid(); }, 5000));
+        QCOMPARE(again.toInt(), 1);
 
         QVERIFY(waitUntil([&] { return Broadcasts::getBroadcast(guestId) && Broadcasts::getBroadcast(ownerId); }, 10000));
         QCOMPARE(Broadcasts::getBroadcast(guestId)->roomId(), QString(demo::vera.id));
-        RoomNavigator::play(demo::vera.id);
         ZTDisplayStream* area = zt->ztlayout->stream;
         QVERIFY(waitUntil([&] { return area->boxes()->getNumBoxes() == 2; }, 10000));
-        int frames[2] = {0, 0};
-        media::VideoFrameItem items[2];
-        const QString ids[2] = {ownerId, guestId};
-        for (int i = 0; i < 2; ++i) {
-            auto* box = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(ids[i]));
-            QVERIFY2(box, qPrintable(ids[i]));
-            box->setOnStage(true);
-            connect(&items[i], &media::VideoFrameItem::frameChanged, this, [&frames, i] { ++frames[i]; });
-            items[i].setSource(box->frameSource());
-        }
-        QVERIFY(waitUntil([&] { return frames[0] >= 10 && frames[1] >= 10; }, 20000));
+        auto* ownBox = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(ownerId));
+        auto* guestBox = qobject_cast<DisplayBoxLive*>(area->boxes()->getBoxByBroadcastId(guestId));
+        QVERIFY(ownBox && guestBox);
+        QCOMPARE(ownBox->currentState(), QString("my"));
+        guestBox->setOnStage(true);
+        QCOMPARE(guestBox->currentState(), QString("owner"));
+        int frames = 0;
+        media::VideoFrameItem guestPicture;
+        connect(&guestPicture, &media::VideoFrameItem::frameChanged, this, [&frames] { ++frames; });
+        guestPicture.setSource(guestBox->frameSource());
+        QVERIFY(waitUntil([&] { return frames >= 10; }, 20000));
+
+        // Alice asks too and Vera lets the request be: it expires.
+        const qint64 aliceStart = start + 2;
+        QCOMPARE(alice
+                     ->call("publishBroadcast", {"live", demo::alice.id, double(aliceStart), 0, "", "ru", demo::vera.id, ""})
+                     .toInt(),
+                 2);
+        invited = {};
+        zt->connector->call("addInvite", [&invited](const QVariant& r) { invited = r; }, {demo::alice.id});
+        QVERIFY(waitUntil([&] { return invited.isValid(); }, 5000));
+        QCOMPARE(alice->call("questSubCam", {demo::vera.id, "live", double(aliceStart), demo::alice.id}).toInt(), 7);
+        QVERIFY(alice->waitFor("onMeUnquestSubCam", 1, 60000));
+        QCOMPARE(alice->cb.last("onMeUnquestSubCam"), (QVariantList{QString(demo::vera.id), false}));
+        QCOMPARE(alice->call("questSubCam", {demo::vera.id, "live", double(aliceStart), demo::alice.id}).toInt(), 1);
     }
 
     void invitationTakesTheInvitedIntoTheRoom()

@@ -74,11 +74,14 @@ public:
     Q_INVOKABLE void banClient(const QVariantList& a) { record("banClient", a); }
     Q_INVOKABLE void setPenalty(const QVariantList& a) { record("setPenalty", a); }
     Q_INVOKABLE void updateMoney(const QVariantList& a) { record("updateMoney", a); }
+    Q_INVOKABLE void updateMoneyAndFame(const QVariantList& a) { record("updateMoneyAndFame", a); }
+    Q_INVOKABLE void appendRec(const QVariantList& a) { record("appendRec", a); }
     Q_INVOKABLE void onBWDone(const QVariantList& a) { record("onBWDone", a); }
     Q_INVOKABLE void updateBanTime(const QVariantList& a) { record("updateBanTime", a); }
     Q_INVOKABLE void onBanUser(const QVariantList& a) { record("onBanUser", a); }
     Q_INVOKABLE void onPublishBroadcast(const QVariantList& a) { record("onPublishBroadcast", a); }
     Q_INVOKABLE void cameraOff(const QVariantList& a) { record("cameraOff", a); }
+    Q_INVOKABLE void onUnpublishBroadcast(const QVariantList& a) { record("onUnpublishBroadcast", a); }
     Q_INVOKABLE void promo(const QVariantList& a) { record("promo", a); }
     Q_INVOKABLE void onAllowEnterRoom(const QVariantList& a) { record("onAllowEnterRoom", a); }
     Q_INVOKABLE void onQuestSubCam(const QVariantList& a) { record("onQuestSubCam", a); }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/resource.h>
 
 using zt::test::barrier;
@@ -165,6 +166,24 @@ private slots:
         QVERIFY(othersServed());
     }
 
+    // A body that arrives with its head in one write is read to its end, whatever its size.
+    void bodyInOneWriteServed_data()
+    {
+        QTest::addColumn<int>("bytes");
+        for (int kb : {30, 50, 64, 70, 102})
+            QTest::newRow(qPrintable(QString("%1 KB").arg(kb))) << kb * 1000;
+    }
+    void bodyInOneWriteServed()
+    {
+        QFETCH(int, bytes);
+        RawHttp c;
+        QVERIFY(c.open(standin.httpPort()));
+        QByteArray body = "uid=" + QByteArray(demo::boris.id) + "&pad=";
+        body += QByteArray(bytes - body.size(), 'x');
+        c.send(postHead("/cloud/api/get_friends", body.size()) + body);
+        QCOMPARE(c.status(10000), 200);
+    }
+
     void bodyAtTheLimitServed()
     {
         RawHttp c;
@@ -246,20 +265,56 @@ private slots:
             held.back()->send("GET /geo/geoinfo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             QCOMPARE(held.back()->status(), 200);
         }
-        // The one over the cap is told so and let go; the control channel still answers.
+        // The one over the cap takes the place of the longest idle, which is closed; the
+        // control channel still answers.
         RawHttp over;
         QVERIFY(over.open(standin.httpPort()));
         over.send("GET /geo/geoinfo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        QCOMPARE(over.status(), 503);
-        QVERIFY(over.endedByPeer());
-        QVERIFY(over.body().contains("too many connections"));
-        QVERIFY(standin.control("ports").value("ok").toBool());
-        // A held one is served meanwhile; once one goes, a new one is served.
+        QCOMPARE(over.status(), 200);
         held.front()->got.clear();
-        held.front()->send("GET /geo/geoinfo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        QCOMPARE(held.front()->status(), 200);
-        held.pop_back();
-        QVERIFY(waitUntil([&] { return standin.httpGet("geo/geoinfo", 2000).status == 200; }));
+        QVERIFY(held.front()->endedByPeer());
+        QVERIFY(standin.control("ports").value("ok").toBool());
+        // The others are served meanwhile.
+        held.back()->got.clear();
+        held.back()->send("GET /geo/geoinfo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(held.back()->status(), 200);
+    }
+
+    // 200 clients that send their heads a few bytes at a time, and come back when closed: the
+    // slowest give way at the cap, so a well-behaved client is still served nearly always and
+    // a refused request still hears why.
+    void slowClientsDoNotKeepOthersOut()
+    {
+        const QByteArray start = "GET /geo/geoinfo HTTP/1.1\r\nHost: 1";
+        std::vector<std::unique_ptr<RawHttp>> slow;
+        for (int i = 0; i < 200; ++i) {
+            slow.push_back(std::make_unique<RawHttp>());
+            QVERIFY(slow.back()->open(standin.httpPort()));
+            slow.back()->send(start);
+        }
+        QTimer drip;
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            for (auto& c : slow) {
+                c->got += c->s.readAll();
+                if (c->s.state() != QAbstractSocket::ConnectedState) {
+                    c = std::make_unique<RawHttp>();
+                    if (c->open(standin.httpPort()))
+                        c->send(start);
+                } else {
+                    c->send("1");
+                }
+            }
+        });
+        drip.start(100);
+        int served = 0;
+        for (int i = 0; i < 20; ++i)
+            served += standin.httpGet("geo/geoinfo", 3000).status == 200 ? 1 : 0;
+        QVERIFY2(served >= 15, qPrintable(QString::number(served)));
+        // A refusal is answered with its own status, not lost among the slow ones.
+        RawHttp big;
+        QVERIFY(big.open(standin.httpPort()));
+        big.send(postHead("/cloud/api/get_friends", kMaxBody + 1));
+        QCOMPARE(big.status(), 413);
     }
 
     void sharedPortCapped()
@@ -268,8 +323,9 @@ private slots:
         RawClient alice;
         QVERIFY(alice.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::alice.session));
         QVERIFY(alice.waitFor("logIn"));
-        // Each held connection has sent an RTMP C0 and C1 and got the server's answer: it is
-        // piped through to the server. More are held than the descriptors would allow.
+        // Each held connection has sent an RTMP C0 and C1, got the server's answer and sent its
+        // C2: it is piped through to the server, its handshake done. More are held than the
+        // descriptors would allow.
         const QByteArray c0c1 = QByteArray(1, '\x03') + QByteArray(1536, '\0');
         std::vector<std::unique_ptr<QTcpSocket>> held;
         int piped = 0, refused = 0;
@@ -282,6 +338,8 @@ private slots:
             while (s->bytesAvailable() < 1537 && s->waitForReadyRead(5000)) {}
             if (s->state() == QAbstractSocket::ConnectedState) {
                 QVERIFY2(s->bytesAvailable() >= 1537, qPrintable(QString::number(i)));
+                s->write(QByteArray(1536, '\0'));
+                s->flush();
                 ++piped;
                 held.push_back(std::move(s));
             } else {
@@ -299,6 +357,34 @@ private slots:
         held.pop_back();
         RawClient vera;
         QVERIFY(waitUntil([&] { return vera.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::vera.session); }));
+    }
+
+    // Connections that stop in the middle of their handshake never hold the port: at the cap a
+    // newcomer takes the oldest one's place within a second, and the rest go after a few.
+    void stalledHandshakesGiveWay()
+    {
+        const QByteArray c0c1 = QByteArray(1, '\x03') + QByteArray(1536, '\0');
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < kSharedConnections; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, standin.muxPort());
+            QVERIFY(s->waitForConnected(3000));
+            s->write(c0c1);
+            s->flush();
+            stalled.push_back(std::move(s));
+        }
+        // Well before the server's own handshake time-out (10 s) would free a place.
+        RawClient alice;
+        QVERIFY(waitUntil([&] { return alice.openChat(standin.muxUrl("tcp", "kite7/_definst_"), demo::alice.session); }, 6000));
+        QVERIFY(alice.waitFor("logIn"));
+        QVERIFY(waitUntil([&] { return stalled.front()->state() != QAbstractSocket::ConnectedState; }));
+        QVERIFY(waitUntil(
+            [&] {
+            return std::all_of(stalled.begin(), stalled.end(),
+                               [](const auto& s) { return s->state() != QAbstractSocket::ConnectedState; });
+            },
+            30000));
+        QVERIFY(barrier(&alice.conn));
     }
 
     void tunnelHeadLimitHoldsForACompleteHead()

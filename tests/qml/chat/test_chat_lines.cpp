@@ -210,6 +210,107 @@ private slots:
         }
     }
 
+    // A body that names Vera by a token and wraps her to the start of a row must not read as
+    // Vera's own line: her real line starts with her fame picture and her nick in the nick
+    // colour; the token is drawn as a mention, "@" and the nick in its own colour, with no
+    // picture before it. Saved as chat_crafted_line.png.
+    void craftedLineCannotPassForAnother()
+    {
+        c.ann->setNick("Boris");
+        c.ann->setIcon("fame_6");
+        vera = ChatFixture::named(4, "Vera");
+        vera->setIcon("fame_4");
+        vera->setOnline(true);
+        auto* room = new ChatRoom("GEN_ru", "General");
+        rooms = {room};
+        room->addMessage(msg(1, vera, nullptr, "hi all"));
+        // The blanks collapse; a filler of the right length wraps the token to a row's start
+        // all the same (the column is 220 px wide).
+        auto craftedText = [&](int filler) {
+            return "lol" + QString(120, ' ') + QString(filler, 'w') + " *Vera, 5" + uid(4) + "* hi all";
+        };
+        int filler = 0;
+        for (int n = 4; n < 60 && !filler; ++n) {
+            std::unique_ptr<MessageRender> trial(ChatRoom::getMessageRender(msg(1, c.ann, nullptr, craftedText(n))));
+            SmartTextLayout l;
+            trial->layoutInto(l, 220);
+            for (const auto& r : l.links) {
+                if (trial->elements().at(r.element).format == SmartText::mentionFormat() && r.rect.left() < 2
+                    && r.rect.top() > 4)
+                    filler = n;
+            }
+        }
+        QVERIFY(filler > 0);
+        room->addMessage(msg(1, c.ann, nullptr, craftedText(filler)));
+        QCOMPARE(room->lines().size(), 2);
+
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.rootContext()->setContextProperty("chatRooms", QVariantList{QVariant::fromValue<QObject*>(room)});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(240, 160);
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(ZT_SOURCE_DIR "/tests/qml/chat/ChatLines.qml")));
+        QVERIFY(view.status() == QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QList<SmartTextItem*> items = lineItems(view.rootObject());
+        QCOMPARE(items.size(), 2);
+        QTRY_VERIFY(items.at(0)->currentLayout() && items.at(1)->currentLayout());
+        QTest::qWait(200);
+        const QImage shot = view.grabWindow();
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(shot.save(dir + "/chat_crafted_line.png"));
+        }
+        const qreal dpr = shot.devicePixelRatio();
+        auto colourIn = [&](SmartTextItem* item, const QRectF& r, QRgb want) {
+            const QRectF scene = item->mapRectToScene(r);
+            for (int y = int(scene.top() * dpr); y < int(scene.bottom() * dpr); ++y) {
+                for (int x = int(scene.left() * dpr); x < int(scene.right() * dpr); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    const QColor w(want);
+                    if (qAbs(p.red() - w.red()) < 30 && qAbs(p.green() - w.green()) < 30 && qAbs(p.blue() - w.blue()) < 30)
+                        return true;
+                }
+            }
+            return false;
+        };
+        const QRgb nickColour = SmartText::onlineUserFormat()->color().rgb();
+        const QRgb mentionColour = SmartText::mentionFormat()->color().rgb();
+
+        // The real line: a picture, then her nick in the nick colour.
+        SmartTextItem* real = items.at(0);
+        const SmartTextLayout* realLayout = real->currentLayout();
+        QVERIFY(!realLayout->pictures.isEmpty());
+        QCOMPARE(realLayout->pictures.first().rect.left(), 0.0);
+        const SmartTextLayout::Region* realNick = nullptr;
+        for (const auto& r : realLayout->links) {
+            if (real->block()->elements().at(r.element).text == "Vera")
+                realNick = &r;
+        }
+        QVERIFY(realNick);
+        QVERIFY(colourIn(real, realNick->rect, nickColour));
+
+        // The crafted line: the mention starts a row of its own, with no picture on that row
+        // and none of the nick colour, only the mention's.
+        SmartTextItem* crafted = items.at(1);
+        const SmartTextLayout* layout = crafted->currentLayout();
+        QVERIFY(layout->lines.size() >= 2);
+        const SmartTextLayout::Region* mention = nullptr;
+        for (const auto& r : layout->links) {
+            if (crafted->block()->elements().at(r.element).format == SmartText::mentionFormat())
+                mention = &r;
+        }
+        QVERIFY(mention);
+        QVERIFY(mention->rect.left() < 2 && mention->rect.top() > 4);
+        QCOMPARE(crafted->block()->elements().at(mention->element).text, QString("@Vera"));
+        for (const auto& p : layout->pictures)
+            QVERIFY(p.rect.bottom() < mention->rect.top() + 2); // only Boris's own, on the first row
+        QVERIFY(colourIn(crafted, mention->rect, mentionColour));
+        QVERIFY(!colourIn(crafted, mention->rect, nickColour));
+    }
+
     // A link is underlined on every line it covers while the pointer is over it, and a click
     // on it stops there; a click on a nick's icon opens the user's actions and goes on.
     void linksFollowThePointer()

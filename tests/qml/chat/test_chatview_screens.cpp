@@ -8,6 +8,7 @@
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "layout/chat/chatroom.h"
+#include "layout/chat/chatsender.h"
 #include "layout/chat/panel/boxchatusers.h"
 #include "layout/chat/panel/chatrender.h"
 #include "layout/chat/panel/ztchatinput.h"
@@ -16,12 +17,15 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
+#include "support/quickitems.h"
+#include "support/screengrab.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 
+#include <QDateTime>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,7 +55,7 @@ class TestChatViewScreens : public QObject
     QImage shot(const QString& name, QQuickItem* item = nullptr)
     {
         QTest::qWait(300);
-        QImage image = window->grabWindow();
+        QImage image = onScreen(window);
         if (item) {
             const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             const qreal dpr = image.devicePixelRatio();
@@ -137,10 +141,21 @@ private slots:
         QVERIFY(waitUntil([&] { return !render->isScrolled() && !render->animating(); }, 5000));
         const QImage main = shot("chat_main_layout_busy");
         QVERIFY(distinctColours(main) > 50);
-
-        // Reading back: arriving lines are counted, not scrolled to; "go down" clears them.
+        // The lines are painted: every line on screen holds the ink of its nick and text.
         QQuickItem* list = findItem(content, "dataGroup");
         QVERIFY(list);
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        int linesSeen = 0;
+        for (QQuickItem* line : findItems(list, "line")) {
+            const QRect r = line->mapRectToScene(QRectF(0, 0, line->width(), line->height())).intersected(listArea).toRect();
+            if (!line->isVisible() || r.height() < 12)
+                continue;
+            ++linesSeen;
+            QVERIFY2(inkPixels(main, r) > 40, qPrintable(QString("the line at y %1 is blank").arg(r.y())));
+        }
+        QVERIFY2(linesSeen >= 5, qPrintable(QString("%1 lines on screen").arg(linesSeen)));
+
+        // Reading back: arriving lines are counted, not scrolled to; "go down" clears them.
         // The demo world keeps talking: a line of its own landing before the view took the move
         // brings it down again, so the move is made until it holds.
         QVERIFY(waitUntil(
@@ -163,9 +178,63 @@ private slots:
         QVERIFY(render->isScrolled());
         QQuickItem* newest = findItem(content, "newestLink");
         QVERIFY(newest && newest->isVisible());
+        // The link covers no line: the list ends above it.
+        QQuickItem* lines = findItem(content, "chatRender");
+        QVERIFY(lines);
+        QVERIFY(waitUntil(
+            [&] {
+            const QRectF pill = newest->mapRectToScene(QRectF(0, 0, newest->width(), newest->height()));
+            const QRectF shown = lines->mapRectToScene(QRectF(0, 0, lines->width(), lines->height()));
+            return pill.top() >= shown.bottom();
+            },
+            5000));
         shot("chat_reading_back_unread");
         render->goDown(true, false);
         QVERIFY(waitUntil([&] { return ChatRender::unreadMessages() == 0 && !render->isScrolled(); }, 5000));
+
+        // Hostile lines: dozens of stickers under the input's cap, and ten thousand smiles
+        // that only a server could send. The view keeps to the end, the next line shows at the
+        // bottom, and each line holds a bounded number of pictures and height.
+        QString stickers;
+        while (stickers.size() + 12 <= 496)
+            stickers += "|king_horse|";
+        QVERIFY(
+            boris.call("sendMessage", {"GEN_ru", QVariantMap{{"text", stickers}, {"fromId", demo::boris.id}}, key++}).isValid());
+        const double now = double(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(!standin
+                     .callClient("chat", QJsonObject{{"user", QString(demo::alice.id)}}, "addMessage",
+                                 {"GEN_ru", QVariantMap{{"text", QString("*smile*").repeated(10000)},
+                                                        {"fromId", demo::vera.id},
+                                                        {"time", now}}})
+                     .isEmpty());
+        QVERIFY(boris
+                    .call("sendMessage",
+                          {"GEN_ru", QVariantMap{{"text", "after the storm"}, {"fromId", demo::boris.id}}, key++})
+                    .isValid());
+        QVERIFY(waitUntil(
+            [&] { return !gen->lines().isEmpty() && gen->lines().last()->getText().contains("after the storm"); }, 15000));
+        for (MessageRender* line : gen->lines()) {
+            int pictures = 0;
+            for (const SmartElement& e : line->elements())
+                pictures += e.isPicture() ? 1 : 0;
+            QVERIFY(pictures <= SmartText::MAX_PICTURES + 2);
+            QVERIFY(line->textHeight() <= SmartText::MAX_HEIGHT_PX + 100);
+        }
+        // The newest line's bottom is at the list's bottom.
+        QVERIFY(waitUntil(
+            [&] {
+            if (render->isScrolled() || render->animating())
+                return false;
+            QQuickItem* last = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                      Q_ARG(int, list->property("count").toInt() - 1));
+            if (!last)
+                return false;
+            const QRectF r = last->mapRectToItem(list, QRectF(0, 0, last->width(), last->height()));
+            return r.bottom() <= list->height() + 1 && r.bottom() >= list->height() - 30;
+            },
+            15000));
+        shot("chat_hostile_lines");
 
         // The input bar in each state.
         QQuickItem* inputView = findItem(content, "chatInput");
@@ -194,6 +263,29 @@ private slots:
         QVERIFY(bar->tabMy->ledOpacity() > 0 && bar->tabCity->ledOpacity() > 0);
         shot("chat_tab_bar_lights", barView);
 
+        // A ban switches the view into the placeholder room and the end of it back: the list
+        // shows the rows of the room shown each time, and the lines that come to it.
+        auto listShows = [&](ChatRoom* room) {
+            return list->property("model").value<QObject*>() == render->dataGroupObject()
+                   && list->property("count").toInt() == room->lines().size();
+        };
+        QVERIFY(!standin
+                     .callClient("chat", QJsonObject{{"user", QString(demo::alice.id)}}, "updateBanTime",
+                                 {120, demo::boris.id})
+                     .isEmpty());
+        QVERIFY(waitUntil([] { return ZTChat::currentRoom() == ChatRoom::empty(); }, 10000));
+        QVERIFY(ChatSender::addSystemLine("a line in the ban room", nullptr, nullptr, nullptr, {}));
+        QVERIFY(waitUntil([&] { return listShows(ChatRoom::empty()) && list->property("count").toInt() >= 1; }, 5000));
+        shot("chat_ban_room");
+        QVERIFY(!standin.callClient("chat", QJsonObject{{"user", QString(demo::alice.id)}}, "updateBanTime", {0}).isEmpty());
+        QVERIFY(waitUntil([&] { return zt->me->banTime() == 0; }, 10000));
+        ZTChat::selectRoom("GEN_ru");
+        QVERIFY(waitUntil([&] { return ZTChat::currentRoom() == gen && listShows(gen); }, 5000));
+        QVERIFY(boris
+                    .call("sendMessage", {"GEN_ru", QVariantMap{{"text", "welcome back"}, {"fromId", demo::boris.id}}, key++})
+                    .isValid());
+        QVERIFY(waitUntil([&] { return listShows(gen) && gen->lines().last()->getText().contains("welcome back"); }, 10000));
+
         // The user list of a user room, wide and narrow.
         QVERIFY(boris
                     .call("sendMessage",
@@ -219,6 +311,25 @@ private slots:
         QVERIFY(waitUntil([&] { return users->currentState() == "small"; }, 5000));
         shot("chat_users_small", usersView);
         shot("chat_main_layout_narrow");
+        // The narrow input keeps a usable field; the prompt stays inside it, and the field
+        // and the buttons left stay inside the bar.
+        input->resetInput();
+        QQuickItem* frame = findItem(content, "txtFrame");
+        QQuickItem* prompt = findItem(content, "promt");
+        QVERIFY(frame && prompt && prompt->isVisible());
+        QVERIFY2(frame->width() >= inputView->property("minFieldWidth").toInt() && frame->width() >= 140,
+                 qPrintable(QString::number(frame->width())));
+        QVERIFY(prompt->x() + prompt->width() <= frame->width());
+        const QRectF inputRect = inputView->mapRectToScene(QRectF(0, 0, inputView->width(), inputView->height()));
+        for (const char* name : {"txtFrame", "sendBut", "shoutBut"}) {
+            QQuickItem* item = findItem(content, name);
+            QVERIFY2(item, name);
+            if (!item->isVisible())
+                continue;
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(r.right() <= inputRect.right() + 1, name);
+        }
+        shot("chat_input_narrow", inputView);
 
         FrameClock::instance()->stop();
         WarningCollector::uninstall();

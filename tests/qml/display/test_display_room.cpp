@@ -1,6 +1,7 @@
 // The whole client against the stand-in's demo world, under a display: a room with its owner's
 // camera and three guest cameras, each box playing the demo's synthetic camera, with their
-// nicks and buttons drawn, and no QML warning on the way.
+// nicks and buttons drawn, and no QML warning on the way. What is checked is read from the
+// screen itself.
 #include "zt_qml_imports.h"
 
 #include "app/layout/ztlayout.h"
@@ -15,6 +16,7 @@
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/quickitems.h"
+#include "support/screengrab.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
@@ -77,19 +79,31 @@ private slots:
         QCOMPARE(videos.size(), 4);
         for (QQuickItem* v : videos)
             QVERIFY(v->isVisible() && v->property("hasFrame").toBool());
-        QCOMPARE(findItems(window->contentItem(), "nick").size(), 4);
-        const QImage shot = window->grabWindow();
+        QCOMPARE(findItems(findItems(window->contentItem(), "display").value(0), "nick").size(), 4);
+        const QImage shot = zt::test::onScreen(window);
         QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            shot.save(dir + "/display_room_four_boxes.png");
+        }
         // The main box shows the synthetic camera's colour bars, not a black box.
         const DisplayBox* main = boxes->getBoxByUid(room);
         const QPointF origin = findItems(window->contentItem(), "display").value(0)->mapToScene(QPointF(main->x(), main->y()));
         const QColor sample = shot.pixelColor(
             QPoint(int(origin.x()) + main->width() / 14, int(origin.y()) + main->height() / 4));
         QVERIFY2(sample.value() > 100, qPrintable(sample.name()));
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            shot.save(dir + "/display_room_four_boxes.png");
+        // Every box shows its picture: a row across the upper part of each crosses several
+        // of the bars, not one flat colour.
+        for (QQuickItem* v : videos) {
+            const QRectF r = v->mapRectToScene(QRectF(0, 0, v->width(), v->height()));
+            QSet<int> bars;
+            for (int i = 1; i < 16; ++i) {
+                const QColor c = shot.pixelColor(QPoint(int(r.x() + r.width() * i / 16), int(r.y() + r.height() / 4)));
+                bars.insert((c.red() >> 6) << 4 | (c.green() >> 6) << 2 | (c.blue() >> 6));
+            }
+            QVERIFY2(bars.size() >= 4,
+                     qPrintable(QString("a box at %1,%2 shows %3 colours").arg(r.x()).arg(r.y()).arg(bars.size())));
         }
         FrameClock::instance()->stop();
         zt::test::WarningCollector::uninstall();

@@ -16,6 +16,7 @@ Q_IMPORT_QML_PLUGIN(ZT_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_UserPlugin)
 // The chat's views in the layout's slots: the tab bar, the chat panel, the user list.
 Q_IMPORT_QML_PLUGIN(ZT_Chat_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(ZT_PaymentPlugin) // the tab bar's coin balance
 Q_IMPORT_QML_PLUGIN(ZT_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_CorePlugin)
 

@@ -1,8 +1,11 @@
 // The frame item draws what a live stream decodes: the synthetic camera is encoded, played
 // back and drawn, and the bars of the test picture are checked on screen, covering and fitting.
+// The pictures of several boxes go up together, at most once per frame interval.
 
 #include "platform/media/capture.h"
+#include "platform/clock/frameclock.h"
 #include "platform/media/encoder.h"
+#include "platform/media/framepacer.h"
 #include "platform/media/mixer.h"
 #include "platform/media/streamplayer.h"
 #include "platform/media/videoframeitem.h"
@@ -27,6 +30,18 @@ bool near(QRgb a, QRgb b, int tol = 48)
 }
 
 void saveShot(const QImage& img, const QString& name) { zt::test::QmlFixture::saveScreenshot(img, name); }
+
+// A source whose pictures the test hands over.
+class HandSource : public VideoFrameSource
+{
+public:
+    void show(QColor c)
+    {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(c);
+        presentFrame(img);
+    }
+};
 } // namespace
 
 class TestMediaFrameItem : public QObject
@@ -102,6 +117,63 @@ private slots:
         const qint64 shown = player.shownFrames();
         QTRY_VERIFY(player.shownFrames() > shown + 5);
         cam.stop();
+    }
+
+    // Two boxes whose players present pictures in a burst: the first picture after a quiet
+    // interval goes up at once, the rest wait for the next round, where both boxes take their
+    // newest picture together; the rounds keep the frame interval.
+    void boxesGoUpTogether()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(200, 100);
+        HandSource a, b;
+        VideoFrameItem boxA(window.contentItem()), boxB(window.contentItem());
+        boxA.setSize(QSizeF(100, 100));
+        boxB.setSize(QSizeF(100, 100));
+        boxB.setX(100);
+        boxA.setSource(&a);
+        boxB.setSource(&b);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FramePacer* pacer = FramePacer::of(&window);
+        QCOMPARE(FramePacer::of(&window), pacer);
+        QSignalSpy takenA(&boxA, &VideoFrameItem::frameChanged);
+        QSignalSpy takenB(&boxB, &VideoFrameItem::frameChanged);
+
+        const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        for (const QColor& c : colours) {
+            a.show(c);
+            b.show(c.darker());
+        }
+        QCOMPARE(takenA.count(), 1); // at once
+        QCOMPARE(takenB.count(), 0);
+        QCOMPARE(pacer->rounds(), quint64(1));
+        QImage shot = window.grabWindow();
+        QVERIFY(near(shot.pixel(50, 50), QColor(Qt::red).rgb(), 8));
+        QVERIFY(near(shot.pixel(150, 50), qRgb(0, 0, 0), 8));
+
+        QTRY_COMPARE_WITH_TIMEOUT(pacer->rounds(), quint64(2), 5000);
+        QVERIFY(sinceFirst.elapsed() >= pacer->intervalMs());
+        QCOMPARE(takenA.count(), 2);
+        QCOMPARE(takenB.count(), 1);
+        shot = window.grabWindow();
+        saveShot(shot, QStringLiteral("media-frameitem-two-boxes"));
+        QVERIFY(near(shot.pixel(50, 50), QColor(Qt::magenta).rgb(), 8));
+        QVERIFY(near(shot.pixel(150, 50), QColor(Qt::magenta).darker().rgb(), 8));
+    }
+
+    // The stage's frame rate caps the rounds where it is below the display's.
+    void stageRateCapsRounds()
+    {
+        QQuickWindow window;
+        FramePacer* pacer = FramePacer::of(&window);
+        FrameClock::instance()->start(20);
+        QCOMPARE(pacer->intervalMs(), 50);
+        FrameClock::instance()->stop();
+        QVERIFY(pacer->intervalMs() < 50);
     }
 
     void qmlType()

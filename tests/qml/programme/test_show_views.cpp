@@ -146,6 +146,17 @@ private slots:
         QVERIFY(fx->click(item("startButton")));
         QTRY_VERIFY(qobject_cast<PopUpShowSelectTime*>(client.zt->popuper->currentPopup()));
         QTRY_VERIFY(item("pickList") && item("pickList")->opacity() == 1);
+        // It opens at the show's start, not at its first row.
+        auto* picker = qobject_cast<PopUpShowSelectTime*>(client.zt->popuper->currentPopup());
+        const QString startName = "pickRow_"
+                                  + QString::number(
+                                      picker->dataProvider.value(picker->startIndex()).toMap().value("value").toInt());
+        QQuickItem* startRow = item(startName);
+        QVERIFY2(startRow && startRow->isVisible(),
+                 qPrintable(startName + " at " + item("pickList")->property("contentY").toString()));
+        const QRectF inList = startRow->mapRectToItem(item("pickList"), QRectF(0, 0, startRow->width(), startRow->height()));
+        QVERIFY2(inList.top() >= -1 && inList.bottom() <= item("pickList")->height() + 1,
+                 qPrintable(QString::number(inList.top())));
         shot("programme_show_start_picker");
     }
 

@@ -20,6 +20,7 @@
 #include "layout/display/broadcasts.h"
 #include "layout/display/ztdisplaystream.h"
 #include "platform/media/mixer.h"
+#include "platform/media/videoframeitem.h"
 #include "social/guestcameras.h"
 #include "social/messageactions.h"
 #include "social/pickers.h"
@@ -58,6 +59,26 @@ class TestSocialScreens : public QObject
         QVERIFY(shot.save(dir + "/" + name));
     }
 
+    // Every mini box under the item shows a picture (its video or its preview, with a frame
+    // drawn), and there are at least `expected` of them.
+    static bool miniBoxesShowPictures(QQuickItem* root, int expected)
+    {
+        const QList<QQuickItem*> minis = findItems(root, "displayBoxLiveMini");
+        if (minis.size() < expected)
+            return false;
+        for (QQuickItem* mini : minis) {
+            bool shown = false;
+            for (const char* name : {"video", "preview"}) {
+                const QList<QQuickItem*> found = findItems(mini, QString::fromLatin1(name));
+                auto* frame = found.isEmpty() ? nullptr : qobject_cast<media::VideoFrameItem*>(found.first());
+                shown |= frame && frame->isVisible() && !frame->lastFrame().isNull();
+            }
+            if (!shown)
+                return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -91,6 +112,7 @@ private slots:
         QVERIFY(waitUntil([&] { return wait->waiting(); }, 10000));
         QTest::qWait(3500);
         QVERIFY(wait->waitPercent() < 95 && wait->waitPercent() > 0);
+        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(window->contentItem(), 1); }, 15000));
         save(window->grabWindow(), "social_wait_sub_cam.png");
         wait->cancelClick();
         QVERIFY(!zt->popuper->currentPopup());
@@ -145,7 +167,14 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(logic(0)->currentState(), QString("normal"));
         QVERIFY(logic(0)->timeLeft() < 30);
+        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(rootItem, int(records.size())); }, 15000));
         save(view.grabWindow(), "social_owner_chat.png");
+        // A row hidden and shown again makes its preview again.
+        items.at(0)->setVisible(false);
+        QVERIFY(waitUntil([&] { return !logic(0)->camPreview(); }, 5000));
+        items.at(0)->setVisible(true);
+        QVERIFY(waitUntil([&] { return logic(0)->camPreview() != nullptr; }, 5000));
+        QVERIFY(waitUntil([&] { return miniBoxesShowPictures(rootItem, int(records.size())); }, 15000));
         QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
     }
 

@@ -101,6 +101,9 @@ private slots:
         QTest::newRow("too long") << QStringList{"i=" + QString(65, 'a')} << ""
                                   << "_definst_"
                                   << "127.0.0.2:9" << true;
+        QTest::newRow("trailing line break") << QStringList{"i=s2\n"} << ""
+                                             << "_definst_"
+                                             << "127.0.0.2:9" << true;
         QTest::newRow("damaged stored") << QStringList{"i="} << "a/b"
                                         << "_definst_"
                                         << "127.0.0.2:9" << false;
@@ -403,13 +406,14 @@ private slots:
         const QString path = m_client.dir.path() + "/client.ini";
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[hosts]\nvideo=127.0.0.1:19350\n[lists]\nsuperadmin_ids=a1, b2\n[misc]\nallow_plain_transport=true\n");
+        f.write("[hosts]\nvideo=127.0.0.1:19350\n[lists]\nsuperadmin_ids=a1, b2\n[misc]\nallow_plain_transport=true\nrenderer=software\n");
         f.close();
         QString error;
         QVERIFY(AppSettings::load(path, &error));
         QCOMPARE(AppSettings::get().videoHost, QString("127.0.0.1:19350"));
         QCOMPARE(AppSettings::get().superAdminIds, (QStringList{"a1", "b2"}));
         QVERIFY(AppSettings::get().allowPlainTransport);
+        QCOMPARE(AppSettings::get().renderer, QString("software"));
         QCOMPARE(AppSettings::get().chatHost2, QString("127.0.0.3:9")); // kept
         QVERIFY(AppSettings::get().merchantPassword.isEmpty());
         QVERIFY(!AppSettings::load(m_client.dir.path() + "/missing.ini", &error));
@@ -429,6 +433,7 @@ private slots:
         QVERIFY(d.cloudApiBase.endsWith('/') && d.platformSite.endsWith('/'));
         QVERIFY(d.merchantPassword.isEmpty());
         QVERIFY(!d.allowPlainTransport);
+        QCOMPARE(d.renderer, QString("auto"));
     }
 
     void launchParameterParsing()

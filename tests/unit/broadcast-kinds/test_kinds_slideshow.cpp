@@ -5,8 +5,11 @@
 #include "broadcast-kinds/slideshow.h"
 #include "kindsfixture.h"
 #include "layout/display/previewer.h"
+#include "platform/picture/picturedecoder.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,6 +142,18 @@ private slots:
         QVERIFY(Slides::decodeSlide({}).isNull());
         QVERIFY(!Slides::decodeFile(encoded(picture, "PNG")).isNull());
         QVERIFY(Slides::decodeFile("<svg/>").isNull());
+        // The sender makes baseline JPEG: a progressive one (many scans to decode) is refused.
+        QByteArray progressive;
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(picture));
+        QVERIFY(Slides::decodeSlide(progressive).isNull());
+        // A slide's limits are its own: the process-wide allocation limit is left alone.
+        const int limit = QImageReader::allocationLimit();
+        QVERIFY(!Slides::decodeSlide(encoded(picture, "JPEG")).isNull());
+        QCOMPARE(QImageReader::allocationLimit(), limit);
     }
 
     // Sequential, first show of the run: the second picture first, the first last; one slide
@@ -354,14 +369,20 @@ private slots:
         QVERIFY(ns->client->metaObject()->indexOfMethod("onCameraOffClick()") < 0);
         const QByteArray red = encoded(filled(40, 30, Qt::red), "JPEG");
         const QByteArray green = encoded(filled(40, 30, Qt::green), "JPEG");
+        // Slides decode off the event thread; a "firstSlide" while one decodes is not taken.
+        auto shown = [&] {
+            picture::waitForDecodes();
+            return colorOf(Slides::encode(box->slideBitmap()->source()));
+        };
         QMetaObject::invokeMethod(ns->client, "firstSlide", Q_ARG(QVariantList, {red}));
-        QCOMPARE(colorOf(Slides::encode(box->slideBitmap()->source())), 0);
         QMetaObject::invokeMethod(ns->client, "firstSlide", Q_ARG(QVariantList, {green}));
-        QCOMPARE(colorOf(Slides::encode(box->slideBitmap()->source())), 0);
+        QCOMPARE(shown(), 0);
+        QMetaObject::invokeMethod(ns->client, "firstSlide", Q_ARG(QVariantList, {green}));
+        QCOMPARE(shown(), 0);
         QMetaObject::invokeMethod(ns->client, "nextSlide", Q_ARG(QVariantList, {green}));
-        QCOMPARE(colorOf(Slides::encode(box->slideBitmap()->source())), 1);
+        QCOMPARE(shown(), 1);
         QMetaObject::invokeMethod(ns->client, "nextSlide", Q_ARG(QVariantList, {encoded(filled(40, 30, Qt::blue), "PNG")}));
-        QCOMPARE(colorOf(Slides::encode(box->slideBitmap()->source())), 1);
+        QCOMPARE(shown(), 1);
         f.boxes()->removeBoxByBroadcastId(b->id());
         QVERIFY(!f.zt->vconnector->slot(name));
     }

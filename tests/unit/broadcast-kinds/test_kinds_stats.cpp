@@ -154,6 +154,14 @@ private slots:
         KindHooks::get().hasPopup = [](const QString& c) { return c == "PopUpSharing"; };
         QVERIFY(one.canShare());
         QVERIFY(!one.canReplay());
+
+        // The replay only for a kind that is recorded: the camera, while recording is allowed.
+        KindHooks::get().hasPopup = [](const QString&) { return true; };
+        QVERIFY(!one.canReplay()); // a radio
+        PopUpBroadcatStats camera(KindsFixture::cam(2, {}, 1700000000000.0, Broadcast::LIVE));
+        QVERIFY(camera.canReplay());
+        KindHooks::get().isRecordAllow = [] { return false; };
+        QVERIFY(!camera.canReplay());
     }
 
     void youTubeTimer_data()

@@ -145,6 +145,55 @@ private slots:
         QVERIFY(!f.zt->vconnector->slot("mp4:trans/" + name + ".f4v"));
     }
 
+    // A studio broadcast whose stream name does not begin with its owner's id is not played.
+    void boxPlaysOnlyItsOwnersStream()
+    {
+        f.video->succeed();
+        ZTUser* u = PoolUsers::getUserById(KindsFixture::uid(2));
+        const QString others = KindsFixture::uid(3) + "k3y";
+        Broadcast* b = Broadcasts::startPublish(u, Broadcast::GDECK, others, 1700000000000.0, "ru", 0, "s", {},
+                                                KindsFixture::uid(2));
+        f.enterRoom(2);
+        auto* box = qobject_cast<DisplayBoxGdeck*>(f.boxes()->getBoxByBroadcastId(b->id()));
+        QVERIFY(box);
+        QVERIFY(!box->stream());
+        QVERIFY(!f.zt->vconnector->slot("mp4:trans/" + others + ".f4v"));
+        QCOMPARE(box->notice(), QString("studio_stream_refused"));
+    }
+
+    // After a restart the own box's help asks the chat server for the running broadcast's
+    // token again; without one it says so instead of waiting.
+    void helpAfterARestartAsksForTheToken_data()
+    {
+        QTest::addColumn<QVariant>("reply");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("token given") << QVariant(QVariantMap{{"result", 2}, {"publishToken", QString(64, 'b')}}) << "ready";
+        QTest::newRow("refused") << QVariant(8) << "refused";
+    }
+    void helpAfterARestartAsksForTheToken()
+    {
+        QFETCH(QVariant, reply);
+        QFETCH(QString, state);
+        f.video->succeed();
+        const QString name = KindsFixture::uid(1) + "k3y";
+        Broadcast* b = Broadcasts::startPublish(f.zt->me, Broadcast::GDECK, name, 1700000000000.0, "ru", 0, "Studio",
+                                                {}, KindsFixture::uid(1));
+        f.enterRoom(1);
+        auto* box = qobject_cast<DisplayBoxGdeck*>(f.boxes()->getBoxByBroadcastId(b->id()));
+        QVERIFY(box);
+        box->onSettingsClick();
+        auto* help = f.shownAs<PopUpStartGDBroadcastTutorial>();
+        QVERIFY(help);
+        QCOMPARE(help->tokenState(), QString("waiting"));
+        const QVariantList args = f.lastPublish();
+        QCOMPARE(args.value(0).toString(), Broadcast::GDECK);
+        QCOMPARE(args.value(1).toString(), name);
+        QCOMPARE(args.value(2).toDouble(), b->startTS());
+        f.answerLastPublish(reply);
+        QCOMPARE(help->tokenState(), state);
+        QCOMPARE(help->copyClick(), state == "ready");
+    }
+
     // The owner's box: the first grab 200 shown frames after the first, then every 1000; a
     // failed grab waits 500.
     void previewCount()

@@ -2,6 +2,7 @@
 // and proposed titles, the title change sent again and relayed to the other clients.
 
 #include "app/layout/popup/popupsystem.h"
+#include "broadcast-kinds/broadcastkinds.h"
 #include "broadcast-kinds/titlepopups.h"
 #include "kindsfixture.h"
 #include "platform/storage/localstore.h"
@@ -198,6 +199,30 @@ private slots:
         QVERIFY(popup);
         QCOMPARE(popup->user(), b->user());
         QCOMPARE(popup->description(), QString("Guitar"));
+    }
+
+    // A guest's broadcast in the own room: the owner sees its description, and no title
+    // change of his goes to the server.
+    void ownerCannotRetitleAGuestsBroadcast()
+    {
+        KindsFixture::cam(1);
+        Broadcast* guest = KindsFixture::cam(2, KindsFixture::uid(1));
+        guest->setTitle("Guest song");
+        f.enterRoom(1);
+        ZTDisplayStream::currentBroadcast = guest;
+        f.area()->onDescriptionClick();
+        QVERIFY(!f.shownAs<PopupChangeBroadcastTitle>());
+        auto* popup = f.shownAs<PopUpBroadcastDescription>();
+        QVERIFY(popup);
+        QCOMPARE(popup->user(), guest->user());
+        QCOMPARE(popup->description(), QString("Guest song"));
+        f.zt->popuper->hideAll();
+
+        // The title popup itself takes no broadcast but the user's own.
+        f.chat->calls.clear();
+        BroadcastKinds::changeBroadcastTitle(guest);
+        QVERIFY(!f.shownAs<PopupChangeBroadcastTitle>());
+        QVERIFY(f.chat->callsNamed("publishBroadcast").isEmpty());
     }
 };
 

@@ -353,11 +353,13 @@ private slots:
         QCOMPARE(box->currentState(), QString("loading"));
         QCOMPARE(proxiedUrl(nam->requests.last()), kPage);
         box->setPaused(true); // before the stream exists: it holds when the stream starts
+        // The page takes 7 s to come: the file starts at the room's second then.
+        Timers::advance(7000);
         QVERIFY(nam->answer("", fixturePage().toUtf8()));
         QVERIFY(box->player());
-        QCOMPARE(box->seekTime(), 30);
+        QCOMPARE(box->seekTime(), 37);
         QCOMPARE(box->videoURL(), QString("https://cs1.vkuser.net/7/u1/videos/clip.360.mp4?extra=B2-x"));
-        QCOMPARE(box->player()->source().toString(), box->videoURL() + "&start=30");
+        QCOMPARE(box->player()->source().toString(), box->videoURL() + "&start=37");
         QVERIFY(box->player()->isPaused());
         QCOMPARE(box->currentState(), QString("other"));
         QCOMPARE(box->controls(), QStringList{"sound"});
@@ -365,7 +367,7 @@ private slots:
 
         box->onNotFound();
         QCOMPARE(box->videoURL(), QString("https://cs9.vkuser.net/c/clip.360.mp4?extra=E5"));
-        QCOMPARE(box->player()->source().toString(), box->videoURL() + "&start=30");
+        QCOMPARE(box->player()->source().toString(), box->videoURL() + "&start=37");
         for (int i = 0; i < 4; ++i)
             box->onNotFound();
         QVERIFY(box->statusVisible());

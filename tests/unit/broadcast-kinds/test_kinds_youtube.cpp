@@ -10,6 +10,8 @@
 #include "platform/clock/timers.h"
 #include "support/scriptednam.h"
 
+#include <limits>
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -131,6 +133,9 @@ private slots:
         QCOMPARE(YouTubeLinks::startOffset(now, now - 600200, 300), 0);
         QCOMPARE(YouTubeLinks::startOffset(now, now - 725900, 0), 0);
         QCOMPARE(YouTubeLinks::startOffset(now, now + 5000, 300), 0);
+        // A start no clock holds plays from the beginning.
+        QCOMPARE(YouTubeLinks::startOffset(now, -std::numeric_limits<double>::infinity(), 300), 0);
+        QCOMPARE(YouTubeLinks::startOffset(now, std::numeric_limits<double>::quiet_NaN(), 300), 0);
         QCOMPARE(YouTubeLinks::timeLabel(125, 300), QString("2 / 5 m"));
         QCOMPARE(YouTubeLinks::timeLabel(0, 0), QString("0 / 0 m"));
         QCOMPARE(YouTubeLinks::timeLabel(89, 253), QString("1 / 4 m"));
@@ -187,6 +192,15 @@ private slots:
         // No id: state "empty", the button as it was.
         p.inputChanged("not a link at all");
         QVERIFY(p.videoId().isEmpty());
+        QCOMPARE(p.viewState(), QString("empty"));
+
+        // The field cleared while a lookup is on its way: its late reply changes nothing.
+        p.inputChanged("youtu.be/ZyXwVuTsRqP");
+        QVERIFY(!p.startEnabled());
+        p.inputChanged("");
+        QVERIFY(nam->answer("videos", R"({"items":[{"snippet":{"title":"Late"},"contentDetails":{"duration":"PT1M"}}]})"));
+        QVERIFY(p.videoTitle() != QString("Late"));
+        QVERIFY(!p.startEnabled());
         QCOMPARE(p.viewState(), QString("empty"));
     }
 
@@ -371,6 +385,18 @@ private slots:
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://127.0.0.1:9444/youtube/player")));
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://elsewhere.example/")));
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("file:///etc/passwd")));
+        // A frame inside the page may also come from the hosting's configured origins, the
+        // main frame never.
+        AppSettings::get().youtubeFrameOrigins = {"https://embed.example", "https://cdn.example:8443"};
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://127.0.0.1:9443/youtube/frame"), false));
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://embed.example/embed/x"), false));
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://EMBED.example:443/x"), false));
+        QVERIFY(YouTubeLinks::allowsNavigation(QUrl("https://cdn.example:8443/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://cdn.example/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("http://embed.example/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://sub.embed.example/x"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://elsewhere.example/"), false));
+        QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("https://embed.example/embed/x"), true));
         AppSettings::get().youtubePlayer = "http://127.0.0.1:9443/youtube/player";
         QVERIFY(YouTubeLinks::playerAddress().isEmpty());
         QVERIFY(!YouTubeLinks::allowsNavigation(QUrl("http://127.0.0.1:9443/youtube/player")));

@@ -184,6 +184,8 @@ inline QString describe(const SmartText& block)
             continue; // a nick's icon
         if (e.isPicture())
             parts << "{" + e.text + "}";
+        else if (e.format == SmartText::mentionFormat())
+            parts << e.text; // a mention: "@" and the nick
         else if (e.action == SmartElement::UserActions)
             parts << "@" + e.text;
         else if (e.kind == SmartElement::Link)

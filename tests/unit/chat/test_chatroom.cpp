@@ -8,6 +8,7 @@
 #include "support/rowlog.h"
 #include "utils/functionutils.h"
 #include "ui/linkmodel.h"
+#include "user/userloadergae.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -313,6 +314,22 @@ private slots:
         QCOMPARE(r->count(), count);
     }
 
+    // A hostile server's history of 100,000 lines: the room reads only the newest it holds.
+    void longHistoryKeepsTheNewest()
+    {
+        QVariantList history;
+        for (int i = 0; i < 100000; ++i)
+            history.append(QVariantMap{{"text", "l" + QString::number(i)}, {"time", double(i)}});
+        ChatRoom::createFromFMS(roomObject("r_5", "Long", 0, history), {});
+        c.answerDirectory();
+        ChatRoom* r = ZTChat::rooms().value("r_5");
+        QVERIFY(r);
+        const QStringList rows = texts(r);
+        QCOMPARE(rows.size(), 2 * ChatRoom::CAP);
+        QCOMPARE(rows.first(), QString("l99940"));
+        QCOMPARE(rows.last(), QString("l99999"));
+    }
+
     // An announcement within 300 s keeps the object and takes the new title; later ones
     // get a new room.
     void roomBufferReuse()
@@ -466,6 +483,38 @@ private slots:
         ChatBanInfo bar;
         QCOMPARE(bar.getBanText(61, {}), QString("banned 2 min"));
         QCOMPARE(bar.getBanText(61, uid(2)), QString("Ann banned 2 min"));
+    }
+
+    // The bar's text has no side effects: a banner the directory cannot give is asked for
+    // once, the ban time never moves, however often the bar reads its text.
+    void banBarAsksForItsBannerOnce()
+    {
+        const QString banner = uid(9);
+        c.me->setBanUserId(banner);
+        c.me->setBanTime(120);
+        ChatBanInfo bar;
+        bar.setUser(c.me);
+        QSignalSpy revisions(&bar, &ChatBanInfo::revisionChanged);
+        int asked = 0;
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 10; ++i)
+                QCOMPARE(bar.getBanText(c.me->banTime(), banner), QString("banned 2 min"));
+            Timers::advance(500);
+            const auto pending = c.directory->callsNamed("loadUsers");
+            c.directory->calls.clear();
+            for (const auto& call : pending) {
+                ++asked;
+                UserLoaderGAE::connection()->onLoadUsers(QVariantMap{}, call.args.value(1)); // no such user
+            }
+        }
+        QCOMPARE(asked, 1);
+        QVERIFY(c.me->banTime() <= 120); // it counts down, never up
+        // A banner the directory has: one more ask, and the bar reads the nick once it came.
+        c.me->setBanUserId(uid(10));
+        c.answerDirectory({{uid(10), {{"nick", "Zed"}}}});
+        QVERIFY(revisions.count() >= 1);
+        QCOMPARE(bar.getBanText(c.me->banTime(), uid(10)), QString("Zed banned 2 min"));
+        QVERIFY(c.me->banTime() <= 120);
     }
 
     void panelRules()

@@ -184,23 +184,28 @@ private slots:
     {
         QTest::addColumn<QString>("roomId");
         QTest::addColumn<QString>("lit"); // "" for none
-        QTest::newRow("own room") << uid(1) << "my";
+        QTest::addColumn<int>("city");
+        QTest::newRow("own room") << uid(1) << "my" << 524901;
         QTest::newRow("own city") << "r_524901"
-                                  << "city";
+                                  << "city" << 524901;
         QTest::newRow("other city") << "r_1"
-                                    << "scene";
-        QTest::newRow("own legion") << "l_" + QString(32, 'a') << "studio";
+                                    << "scene" << 524901;
+        QTest::newRow("own legion") << "l_" + QString(32, 'a') << "studio" << 524901;
         QTest::newRow("general, selected tab") << "GEN_en"
-                                               << "";
-        QTest::newRow("another's room") << uid(2) << "scene";
+                                               << "" << 524901;
+        QTest::newRow("another's room") << uid(2) << "scene" << 524901;
         QTest::newRow("no id") << ""
-                               << "";
+                               << "" << 524901;
+        // Without a known city there is no city room: "r_0" is any other room.
+        QTest::newRow("no city, r_0") << "r_0"
+                                      << "scene" << 0;
     }
     void tabLights()
     {
         QFETCH(QString, roomId);
         QFETCH(QString, lit);
-        c.me->setCity(524901);
+        QFETCH(int, city);
+        c.me->setCity(city);
         c.me->setLegionId(QString(32, 'a'));
         QCOMPARE(bar()->currentState(), QString("afisha"));
         bar()->showLedNewMessage(roomId);

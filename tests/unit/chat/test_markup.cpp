@@ -117,6 +117,78 @@ private slots:
         QCOMPARE(record->nick(), QString("Zoe"));
         QVERIFY(changed.count() >= 1);
         QCOMPARE(describe(block), QString("@Zoe"));
+        for (const SmartText* b : {&known, &mine, &block}) {
+            QCOMPARE(b->elements().size(), 1);
+            QCOMPARE(b->elements().at(0).format, SmartText::mentionFormat());
+        }
+    }
+
+    // A token inside a body is a mention: no fame or role picture, no nick colour, so a body
+    // wrapped to put it at the start of a row cannot read as that user's own line. A nick's
+    // own bidi controls never reach the screen.
+    void nickTokenIsAMention()
+    {
+        c.ann->setIcon("fame_3");
+        ServerState::instance()->setRoles(uid(2), {}, {});
+        c.ann->setNick(QString("\u202EnnA"));
+        SmartText block;
+        block.createBaseText("lol *Vera, 5" + uid(2) + "* hi");
+        QCOMPARE(describe(block), QString("lol |@nnA| hi"));
+        for (const SmartElement& e : block.elements()) {
+            QVERIFY(!e.isPicture());
+            QVERIFY(e.format != SmartText::onlineUserFormat() && e.format != SmartText::offlineUserFormat());
+        }
+        // A real nick keeps its picture and colour.
+        SmartText real;
+        real.addNick(c.ann);
+        QVERIFY(real.elements().at(0).isPicture());
+        QCOMPARE(real.elements().at(1).text, QString("nnA"));
+    }
+
+    // Hostile lines: dozens of stickers under the input's cap, thousands of smiles from a
+    // server. The block draws a bounded number and area of pictures, gives the codes after
+    // them back as text, and lays out no taller than its cap.
+    void hostileLinesStayBounded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString stickers;
+        while (stickers.size() + 12 <= 496)
+            stickers += "|king_horse|";
+        QTest::newRow("stickers under the input cap") << stickers;
+        QTest::newRow("ten thousand smiles") << QString("*kiss*").repeated(10000);
+        QTest::newRow("ten thousand sticker segments") << QString("|king_horse|*").repeated(10000);
+        QTest::newRow("ten thousand watch links and stickers")
+            << QString("*c" + id32('z') + "*|king_horse|").repeated(10000);
+    }
+    void hostileLinesStayBounded()
+    {
+        QFETCH(QString, text);
+        SmartText block(SmartText::NORMAL);
+        block.createBaseText(text);
+        int pictures = 0;
+        qint64 area = 0;
+        QString rest;
+        for (const SmartElement& e : block.elements()) {
+            if (e.isPicture()) {
+                ++pictures;
+                area += e.width * e.height;
+            } else {
+                rest += e.text;
+            }
+        }
+        QVERIFY(pictures > 0);
+        QVERIFY2(pictures <= SmartText::MAX_PICTURES && area <= SmartText::MAX_PICTURE_AREA,
+                 qPrintable(QString("%1 pictures, %2 px2").arg(pictures).arg(area)));
+        // A few runs per markup item at most, whatever the number of codes.
+        QVERIFY2(block.elements().size() <= 3 * SmartText::MAX_MARKUP + 2,
+                 qPrintable(QString::number(block.elements().size())));
+        // The codes over the cap stay as they were typed.
+        QVERIFY(rest.contains(text.contains("horse") ? "|king_horse|" : "*kiss*"));
+        const int height = block.render(300);
+        QVERIFY2(height <= SmartText::MAX_HEIGHT_PX + 80, qPrintable(QString::number(height)));
+        SmartTextLayout layout;
+        block.layoutInto(layout, 300);
+        QVERIFY(layout.pictures.size() <= pictures);
     }
 
     void nickFormatsAndPictures_data()

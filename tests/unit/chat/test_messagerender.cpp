@@ -100,6 +100,14 @@ private slots:
                                        << "@Ann| hello |{smile_kiss}"
                                        << "base"
                                        << "";
+        // Blanks cannot push a nick token to the start of a row of its own.
+        QTest::newRow("NORMAL runs of blanks collapse")
+            << 1 << "ann"
+            << ""
+            << "lol" + QString(120, ' ') + "*V, 5" + uid(4) + "*  hi" << none << ""
+            << "@Ann| lol |@\u2026| hi"
+            << "base"
+            << "";
         QTest::newRow("NORMAL to someone") << 1 << "ann"
                                            << "bob"
                                            << "hi" << none << ""
@@ -579,6 +587,11 @@ private slots:
                                        << "";
         QTest::newRow("no text") << QVariantMap{} << 1 << ""
                                  << "";
+        // A time no integer holds names no line (a plain cast of it is undefined).
+        QTest::newRow("time 2^63") << QVariantMap{{"text", "a"}, {"time", 9223372036854775808.0}} << 1 << "a"
+                                   << "";
+        QTest::newRow("time -1e300") << QVariantMap{{"text", "a"}, {"time", -1e300}} << 1 << "a"
+                                     << "";
     }
     void recordFromTheServer()
     {

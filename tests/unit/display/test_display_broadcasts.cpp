@@ -112,6 +112,53 @@ private slots:
         QCOMPARE(b.previewURL(), QString("http://cover.test/p.jpg"));
     }
 
+    // A cover handed over by another user is taken only over https from its kind's hosts;
+    // refused, the kind's own preview shows. Both ways in (the init list, the start notice).
+    void coversFromOthers_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("site, https") << "live"
+                                     << "https://site.test/u/p.jpg" << true;
+        QTest::newRow("site, plain http") << "live"
+                                          << "http://site.test/u/p.jpg" << false;
+        QTest::newRow("another host") << "live"
+                                      << "https://tracker.invalid/p.jpg" << false;
+        QTest::newRow("site's name as a subdomain") << "live"
+                                                    << "https://site.test.tracker.invalid/p.jpg" << false;
+        QTest::newRow("user info") << "live"
+                                   << "https://x@site.test/p.jpg" << false;
+        QTest::newRow("thumbnails for youtube") << "youtube"
+                                                << "https://thumbs.test/vi/a/mq.jpg" << true;
+        QTest::newRow("thumbnails for a camera") << "live"
+                                                 << "https://thumbs.test/vi/a/mq.jpg" << false;
+        QTest::newRow("vk media subdomain") << "vk"
+                                            << "https://sun9-1.userapi.com/c.jpg" << true;
+        QTest::newRow("vk media over http") << "vk"
+                                            << "http://sun9-1.userapi.com/c.jpg" << false;
+        QTest::newRow("vk cover elsewhere") << "vk"
+                                            << "https://evil-userapi.com/c.jpg" << false;
+        QTest::newRow("no scheme") << "live"
+                                   << "site.test/p.jpg" << false;
+    }
+    void coversFromOthers()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, cover);
+        QFETCH(bool, taken);
+        AppSettings::get().videoThumbnails = "https://thumbs.test/";
+        AppSettings::get().platformSite = "https://site.test/";
+        AppSettings::get().vkMediaHosts = {"userapi.com"};
+        std::unique_ptr<Broadcast> read(
+            Broadcast::importFromFMS({{"ownerId", user(2)->id()}, {"type", type}, {"startTS", 10.0}, {"cover", cover}}));
+        QCOMPARE(read->coverURL(), taken ? cover : QString());
+        Broadcast* b = Broadcasts::startPublish(user(2), type, "s1", 100, "ru", 5, "t", cover);
+        QCOMPARE(b->coverURL(), taken ? cover : QString());
+        if (!taken)
+            QVERIFY(b->previewURL() != cover);
+    }
+
     // The live preview's number turns 150000 ms after start and every 300000 ms after that.
     void livePreviewPeriod_data()
     {
@@ -240,6 +287,92 @@ private slots:
         f.answerDirectory();
         QCOMPARE(Broadcasts::count(), 1);
         QVERIFY(Broadcasts::isUserPublish(c));
+    }
+
+    // A hostile server's init of 20,000 broadcasts: the own one and the most watched are kept.
+    void longInitListIsCut()
+    {
+        QVariantMap list, viewers;
+        for (int i = 0; i < 20000; ++i) {
+            const QString owner = DisplayFixture::uid(2 + i % 10);
+            const QString room = owner + "_" + QString::number(i);
+            list.insert("b" + QString::number(i),
+                        QVariantMap{{"ownerId", owner}, {"type", "live"}, {"startTS", double(i + 1)}, {"roomId", room}});
+            viewers.insert(room, i);
+        }
+        const QString me = DisplayFixture::uid(1);
+        list.insert("mine", QVariantMap{{"ownerId", me}, {"type", "live"}, {"startTS", 5.0}, {"roomId", me}});
+        Broadcasts::refillFromSettings({{"broadcasts", list}, {"viewers", viewers}});
+        Timers::advance(500);
+        f.answerDirectory();
+        QCOMPARE(Broadcasts::count(), Broadcasts::MAX_INIT_BROADCASTS);
+        QVERIFY(Broadcasts::isUserPublish(me));
+        int fewest = INT_MAX;
+        for (Broadcast* b : Broadcasts::getPublicBroadcasts())
+            if (b->user()->id() != me)
+                fewest = qMin(fewest, b->viewers());
+        QCOMPARE(fewest, 20000 - Broadcasts::MAX_INIT_BROADCASTS + 1);
+    }
+
+    // A VK video's cover relayed by its owner's client: a viewer takes only a VK media
+    // address over https; another kind's only from that kind's own host.
+    void relayedVkCovers_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("media host") << "vk"
+                                    << "https://userapi.com/c1/a.jpg" << true;
+        QTest::newRow("its subdomain") << "vk"
+                                       << "https://sun9-1.userapi.com/a.jpg" << true;
+        QTest::newRow("plain http") << "vk"
+                                    << "http://userapi.com/a.jpg" << false;
+        QTest::newRow("another host") << "vk"
+                                      << "https://tracker.example.com/pixel.jpg" << false;
+        QTest::newRow("host only ending alike") << "vk"
+                                                << "https://eviluserapi.com/a.jpg" << false;
+        QTest::newRow("user part") << "vk"
+                                   << "https://a@userapi.com/a.jpg" << false;
+        QTest::newRow("another kind, another host") << "youtube"
+                                                    << "https://i.example.com/a.jpg" << false;
+    }
+    void relayedVkCovers()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, cover);
+        QFETCH(bool, taken);
+        const QString owner = DisplayFixture::uid(2);
+        const QString id = owner + "_" + type + "_5";
+        QVERIFY(f.serverCall("onPublishBroadcast", {id, type, "s", 5.0, "ru", 0, "t", owner, owner, 0, cover}));
+        Timers::advance(500);
+        f.answerDirectory();
+        Broadcast* b = Broadcasts::getBroadcast(id);
+        QVERIFY(b);
+        QCOMPARE(b->coverURL(), taken ? cover : QString());
+        // The registry's list at init is read the same way.
+        Broadcast* read = Broadcast::importFromFMS({{"ownerId", owner}, {"type", type}, {"startTS", 6.0}, {"cover", cover}});
+        QCOMPARE(read->coverURL(), taken ? cover : QString());
+        delete read;
+    }
+
+    // init comes before logIn: the own broadcast in its list is still the own user's, with his
+    // nick, once the list is read.
+    void refillBeforeLogInKeepsTheOwnUser()
+    {
+        ZTUserMe* me = f.zt->me;
+        const QString own = DisplayFixture::uid(1);
+        me->setId(QString());
+        Broadcasts::refillFromSettings(
+            {{"broadcasts",
+              QVariantMap{{"x", QVariantMap{{"ownerId", own}, {"type", "live"}, {"startTS", 1.0}, {"roomId", own}}}}}});
+        me->setId(own);
+        me->setNick("Boris");
+        Timers::advance(500);
+        f.answerDirectory({{own, QVariantMap{{"nick", "Boris"}}}});
+        Broadcast* b = Broadcasts::getPublicBroadcastByUid(own);
+        QVERIFY(b);
+        QCOMPARE(b->user(), static_cast<ZTUser*>(me));
+        QCOMPARE(b->user()->nick(), QString("Boris"));
     }
 
     // An idol's or a friend's start in another room is told in the open chat room, with the

@@ -170,8 +170,8 @@ private slots:
     }
 
     // Tries 5000 ms apart: three over plain RTMP, nine over the tunnel, then the user is told
-    // once and nothing more is tried. A failure reported twice (transport error and status)
-    // makes one try.
+    // once and the late tries go on; the popup's button tries at once. A failure reported twice
+    // (transport error and status) makes one try.
     void reconnectWalk()
     {
         f.video->opens.clear();
@@ -189,21 +189,98 @@ private slots:
         }
         QVERIFY(vc()->hasGivenUp());
         QCOMPARE(f.popupText(), Str::getBase("video_connection_lost"));
-        f.zt->popuper->hide(); // one popup: none parked under it comes back
-        QVERIFY(!f.zt->popuper->currentPopup());
+        auto* popup = qobject_cast<PopUpSystem*>(f.zt->popuper->currentPopup());
+        QVERIFY(popup);
         f.video->fail(); // a late report of the same failure
-        Timers::advance(10 * ZTVideoConnector::RECONNECT_DELAY);
-        QCOMPARE(f.video->opens.size(), 12);
-        QVERIFY(!f.zt->popuper->currentPopup());
+        Timers::advance(LateRetry::FIRST_DELAY);
+        QCOMPARE(f.video->opens.size(), 13);
+        f.video->fail();
+        QCOMPARE(f.zt->popuper->queueLength(), 0); // one popup however many tries fail
 
-        // start and connect begin again, and a success resets the count.
-        vc()->start();
-        vc()->connect(vc()->host(), vc()->appPath());
+        // The popup's button: a fresh cycle at once, plain first.
+        popup->okClick();
+        QCOMPARE(f.video->opens.size(), 14);
+        QCOMPARE(f.video->opens.last().scheme(), QString("rtmp"));
+        QVERIFY(!vc()->hasGivenUp());
         f.video->succeed();
         QCOMPARE(vc()->reconnecter().count(), 0);
         f.video->fail();
         Timers::advance(ZTVideoConnector::RECONNECT_DELAY);
         QCOMPARE(f.video->opens.last().scheme(), QString("rtmp"));
+    }
+
+    // A failing callback ends the slot's wiring and names the slot in lastError, never the
+    // session its publishing name carries.
+    void failedWiringKeepsTheSessionOutOfLastError()
+    {
+        QObject owner;
+        const QString name = "mp4:trans/_definst_x.f4v?sig=secret-session&app=kite7";
+        vc()->addNetStream(name, &owner, [](NetStreamSlot*) { throw 1; });
+        f.video->succeed();
+        QCOMPARE(f.zt->lastError(), QString("ZTVideoConnector.wire: mp4:trans/_definst_x.f4v"));
+    }
+
+    // Both servers away ten minutes. Past its twelve tries each link goes on trying, the waits
+    // growing from 5 s to at most 30 s; when the chat session logs in again the video link
+    // tries at once, every slot plays again and neither popup stays.
+    void bothLinksThroughATenMinuteOutage()
+    {
+        Log log;
+        QObject owner;
+        vc()->addNetStream("cam", &owner, log.as("cam"));
+        f.video->succeed();
+        QCOMPARE(log.calls.size(), 1);
+        f.chat->opens.clear();
+        f.video->opens.clear();
+        f.chat->fail();
+        f.video->fail();
+
+        QList<qint64> chatAt;
+        QList<qint64> videoAt;
+        const qint64 stepMs = 100;
+        for (qint64 t = stepMs; t <= 600000; t += stepMs) {
+            Timers::advance(stepMs);
+            if (f.chat->opens.size() > chatAt.size()) {
+                chatAt << t;
+                f.chat->fail();
+            }
+            if (f.video->opens.size() > videoAt.size()) {
+                videoAt << t;
+                f.video->fail();
+            }
+        }
+        for (const QList<qint64>* at : {&chatAt, &videoAt}) {
+            QVERIFY2(at->size() > 12 + 20, qPrintable(QString::number(at->size())));
+            for (int i = 1; i < at->size(); ++i) {
+                const qint64 gap = at->at(i) - at->at(i - 1);
+                if (i < 12) {
+                    QCOMPARE(gap, qint64(5000));
+                } else {
+                    QVERIFY2(gap >= LateRetry::FIRST_DELAY / 2 && gap <= LateRetry::MAX_DELAY + stepMs,
+                             qPrintable(QString::number(gap)));
+                    if (i >= 16) // the waits have grown to their longest step
+                        QVERIFY2(gap >= LateRetry::MAX_DELAY / 2, qPrintable(QString::number(gap)));
+                }
+            }
+        }
+        QVERIFY(f.zt->connector->hasGivenUp());
+        QVERIFY(vc()->hasGivenUp());
+        QVERIFY(f.zt->popuper->currentPopup());
+
+        // The servers are back: the chat session's next try logs in; the video link does not
+        // wait for its own.
+        Timers::advance(LateRetry::MAX_DELAY);
+        QVERIFY(f.chat->opens.size() > chatAt.size());
+        f.chat->succeed();
+        const int videoOpens = f.video->opens.size();
+        emit f.zt->connector->client()->loggedIn();
+        QCOMPARE(f.video->opens.size(), videoOpens + 1);
+        log.calls.clear();
+        f.video->succeed();
+        QCOMPARE(log.who(), QStringList{"cam"});
+        QVERIFY(!vc()->hasGivenUp());
+        QVERIFY(!f.zt->popuper->currentPopup());
+        QCOMPARE(f.zt->popuper->queueLength(), 0);
     }
 
     void stopEndsTheLinkKeepsTheSlots()

@@ -336,7 +336,7 @@ private slots:
         solid({24, 18}, Qt::green).save(&buf, "PNG");
         answer(calls("getPrevs").first(), {{id(2), png}});
         QCOMPARE(prev.preview(), png);
-        QVERIFY(prev.hasPicture());
+        QTRY_VERIFY(prev.hasPicture()); // decoded off the event thread
         prev.setHovered(true);
         QCOMPARE(prev.currentState(), QString("over"));
         prev.click();

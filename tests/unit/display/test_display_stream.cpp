@@ -186,6 +186,39 @@ private slots:
         QCOMPARE(RoomNavigator::currentSceneId(), QString());
     }
 
+    // Locked room A is left for B before A's refusal comes: the refusal does not lock B and
+    // B's acceptance keeps the user in B. Each answer is matched to its call in order.
+    void lateEnterRoomAnswers()
+    {
+        DisplayFixture::cam(3);
+        enter(2);
+        answer("getRoundInfo", QVariantMap{{"RoundNum", 1}});
+        enter(3);
+        answer("getRoundInfo", QVariantMap{{"RoundNum", 1}});
+        QCOMPARE(calls("enterRoom").size(), 2);
+
+        server("onDisallowEnterRoom", {QVariantMap{{"id", id(2)}, {"isLock", 2}}});
+        area()->chooseState();
+        QVERIFY(!ZTDisplayStream::isLock);
+        QCOMPARE(ZTDisplayStream::ownerUser->id(), id(3));
+        server("onAllowEnterRoom", {QVariantMap{}});
+        QCOMPARE(RoomNavigator::currentRoomId(), id(3));
+        QCOMPARE(RoomNavigator::currentSceneId(), id(3));
+        QCOMPARE(area()->currentState(), QString("other"));
+
+        // A's acceptance late, then B's refusal: B is locked, the user stays in B.
+        enter(2);
+        answer("getRoundInfo", QVariantMap{{"RoundNum", 1}});
+        enter(4);
+        answer("getRoundInfo", QVariantMap{{"RoundNum", 1}});
+        server("onAllowEnterRoom", {QVariantMap{}});
+        QCOMPARE(RoomNavigator::currentRoomId(), id(4));
+        server("onDisallowEnterRoom", {QVariantMap{{"id", id(4)}, {"isLock", 1}}});
+        area()->chooseState();
+        QCOMPARE(area()->currentState(), QString("lockInvites"));
+        QCOMPARE(RoomNavigator::currentRoomId(), id(4));
+    }
+
     void joinAndGameButtons()
     {
         Broadcast* owner = DisplayFixture::cam(2);
@@ -470,6 +503,52 @@ private slots:
         QCOMPARE(f.boxes()->getBoxByBroadcastId(bid), box);
         QCOMPARE(box->broadcast(), fresh);
         QCOMPARE(ZTDisplayStream::currentBroadcast.data(), fresh);
+    }
+
+    // A restarted server's init gives the room's broadcasts new ids: the shown one, not
+    // registered again, gives way to the owner's current one; the room keeps its header and
+    // boxes after the old records are deleted.
+    void refillWithNewIdsReplacesTheShownBroadcast()
+    {
+        Broadcast* old = DisplayFixture::cam(2, {}, 50);
+        DisplayFixture::cam(3, id(2), 55);
+        enter(2);
+        QCOMPARE(ZTDisplayStream::currentBroadcast.data(), old);
+        QCOMPARE(f.boxes()->getNumBoxes(), 2);
+        auto record = [](int owner, double start) {
+            return QVariantMap{{"ownerId", id(owner)}, {"type", "live"}, {"startTS", start}, {"roomId", id(2)}, {"title", "t"}};
+        };
+        emit f.zt->connector->client()->settingsReceived(
+            {{"broadcasts", QVariantMap{{"a", record(2, 70)}, {"b", record(3, 75)}}}});
+        Timers::advance(500);
+        f.answerDirectory();
+        Broadcast* now = ZTDisplayStream::currentBroadcast;
+        QVERIFY(now);
+        QCOMPARE(now, Broadcasts::getPublicBroadcastByUid(id(2)));
+        QCOMPARE(ZTDisplayStream::getTitle(now->title(), now), QString(" \u2013 t"));
+        QVERIFY(f.boxes()->getBoxByBroadcastId(now->id()));
+        Timers::advance(Broadcasts::RETIRE_MS + 1000);
+        FunctionUtils::update();
+        area()->chooseState();
+        QCOMPARE(area()->currentState(), QString("other"));
+        QCOMPARE(ZTDisplayStream::currentBroadcast.data(), now);
+        QCOMPARE(f.boxes()->getNumBoxes(), 2);
+    }
+
+    // The main box leaves: its place goes to a box whose record is still registered.
+    void mainPlaceSkipsBoxesWhoseRecordsLeft()
+    {
+        Broadcast* owner = DisplayFixture::cam(2, {}, 50);
+        DisplayFixture::cam(3, id(2), 55);
+        DisplayFixture::cam(4, id(2), 56);
+        enter(2);
+        QCOMPARE(f.boxes()->getNumBoxes(), 3);
+        QCOMPARE(ZTDisplayStream::currentBroadcast.data(), owner);
+        const QString ownerId = owner->id();
+        Broadcasts::clear(); // every record leaves; the boxes stay until the next update
+        Broadcast* kept = DisplayFixture::cam(4, id(2), 56);
+        f.boxes()->removeBoxByBroadcastId(ownerId);
+        QCOMPARE(ZTDisplayStream::currentBroadcast.data(), kept);
     }
 
     // logIn announces the own broadcast on show again.

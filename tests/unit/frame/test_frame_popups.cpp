@@ -416,6 +416,13 @@ private slots:
         QTest::newRow("arabic and embedding") << QString("x\u0627\u202By\u2009z\u205F") << "xyz";
         QTest::newRow("edges of the ranges")
             << QString("\u24FF\u2580\u05FF\u0700\u2007\u200B") << QString("\u24FF\u2580\u05FF\u0700\u200B");
+        // An override turns "gpj.exe" into "exe.jpg" on screen; every bidi control goes.
+        QTest::newRow("override") << QString("\u202Egpj.exe") << "gpj.exe";
+        QTest::newRow("embeddings, overrides, isolates, marks")
+            << QString("a\u202Ab\u202Cc\u202Dd\u2066e\u2067f\u2068g\u2069h\u200Ei\u200Fj") << "abcdefghij";
+        QTest::newRow("other controls") << QString("a\u0001b\u001Fc\u007Fd\u0090e") << "abcde";
+        QTest::newRow("just outside the bidi ranges")
+            << QString("\u2029\u2065\u206A\u200D") << QString("\u2065\u206A\u200D");
     }
     void restrictDropsTheListedCharacters()
     {

@@ -1,6 +1,7 @@
 // The hooks that join the UI kit, the picture loader and the chat's sounds to the client.
 #include "../session/sessionfixture.h"
 
+#include "app/layout/ztlayout.h"
 #include "app/wiring/wiring.h"
 #include "ui/bitmaploadermanager.h"
 #include "ui/buts/uisound.h"
@@ -14,6 +15,9 @@
 #include "layout/chat/ztchatmessage.h"
 #include "payment/payment.h"
 #include "broadcast-kinds/broadcastkinds.h"
+#include "broadcast-kinds/kindhooks.h"
+#include "layout/display/previewer.h"
+#include "layout/display/ztdisplaystream.h"
 
 #include "support/recordingnam.h"
 
@@ -38,6 +42,37 @@ private slots:
         BitmapLoaderManager::setNetworkAccessManager(nullptr);
         BitmapLoaderManager::reset();
         f.tearDown();
+    }
+
+    // The room header's links lead somewhere: "Schedule" opens the broadcaster's time table
+    // (the own one with its editor); with no room games built, their entries stay hidden.
+    void roomHeaderLinksLeadSomewhere()
+    {
+        f.logInAs(uid(1));
+        ZTDisplayStream* area = f.zt->ztlayout->stream;
+        ZTDisplayStream::ownerUser = PoolUsers::getUserById(uid(2));
+        area->onTimeTableClick();
+        ZTPopup* shown = f.zt->popuper->currentPopup();
+        QVERIFY(shown);
+        QCOMPARE(QString(shown->metaObject()->className()), QString("PopUpTimeTable"));
+        QCOMPARE(shown->property("user").value<QObject*>(), static_cast<QObject*>(PoolUsers::getUserById(uid(2))));
+        f.zt->popuper->hideAll();
+        ZTDisplayStream::ownerUser = f.zt->me;
+        area->onTimeTableClick();
+        QVERIFY(f.zt->popuper->currentPopup());
+        QCOMPARE(QString(f.zt->popuper->currentPopup()->metaObject()->className()), QString("PopUpTimeTableMe"));
+        f.zt->popuper->hideAll();
+        QVERIFY(!ZTDisplayStream::gamesAvailable());
+    }
+
+    // The own studio box's frames go to the preview upload.
+    void studioFramesBecomeThePreview()
+    {
+        f.logInAs(uid(1));
+        QImage frame(100, 50, QImage::Format_RGB32);
+        frame.fill(Qt::cyan);
+        KindHooks::get().updateGDPreview(frame);
+        QCOMPARE(Previewer::bdPreview().pixelColor(120, 90), QColor(Qt::cyan));
     }
 
     void userLoaderAsksTheDirectoryAndDropsGoneWidgets()

@@ -8,6 +8,7 @@
 #include "layout/chat/chatsender.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
+#include "payment/recpopups.h"
 #include "payment/recutils.h"
 #include "user/ztfametable.h"
 #include "platform/clock/timers.h"
@@ -183,6 +184,65 @@ private slots:
         f.me->setId("g12");
         RecUtils::appendRec(true, f.other);
         QVERIFY(f.chat->callsNamed("appendRec").isEmpty());
+    }
+
+    // The black market sends the input as a whole number, checks nothing, and turns the
+    // answer into its message; success is counted as coins spent.
+    void blackMarket()
+    {
+        f.start();
+        Str::setBundle("en", {{"what_the_meaning_to_buy_zero", "zero"},
+                              {"wrong_quantity", "wrong"},
+                              {"you_have_maximum_reputation_for_your_level", "max"},
+                              {"not_enough_coins", "no coins"}});
+        QCOMPARE(BlackMarketPopUp::quantity(""), 0);
+        QCOMPARE(BlackMarketPopUp::quantity("abc"), 0);
+        QCOMPARE(BlackMarketPopUp::quantity("12.7"), 12);
+        QCOMPARE(BlackMarketPopUp::quantity(" -3 "), -3);
+        QVERIFY(BlackMarketPopUp::quantity("1e300") > 0);
+
+        BlackMarketPopUp market;
+        market.buyFame("12.7");
+        auto sent = f.chat->callsNamed("buyFame");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().args.value(0).toLongLong(), 12);
+        sent.first().onResult(4);
+        QCOMPARE(f.spent.last(), (QPair<QString, double>{"buy_fame", 18}));
+        market.buyRec("");
+        f.chat->callsNamed("buyRec").first().onResult(1);
+        QCOMPARE(f.popupText(), QString("zero"));
+        f.zt->popuper->hide();
+
+        const struct
+        {
+            bool rec;
+            int result;
+            const char* shown; // nullptr: nothing shown
+        } answers[] = {{true, 2, "wrong"},  {true, 3, "max"},       {true, 4, "no coins"}, {true, 7, nullptr},
+                       {false, 2, "wrong"}, {false, 3, "no coins"}, {false, 5, nullptr}};
+        for (const auto& a : answers) {
+            a.rec ? BlackMarketPopUp::onBuyRec(a.result, 1) : BlackMarketPopUp::onBuyFame(a.result, 1);
+            QCOMPARE(f.popupText(), a.shown ? QString(a.shown) : QString());
+            f.zt->popuper->hide();
+        }
+        QVERIFY(BlackMarketPopUp::onBuyRec(5, 3));
+        QCOMPARE(f.spent.last(), (QPair<QString, double>{"buy_rec", 450}));
+    }
+
+    // The title's key follows the Russian rule in every language.
+    void myRecTitle()
+    {
+        f.start();
+        Str::setBundle("en", {{"you_have_recommendation", "one {0}"},
+                              {"you_have_recommendations", "few {0}"},
+                              {"you_have_recommendations2", "many {0}"}});
+        QCOMPARE(PopUpMyRecAbout::titleFor(21), QString("one 21"));
+        QCOMPARE(PopUpMyRecAbout::titleFor(3), QString("few 3"));
+        QCOMPARE(PopUpMyRecAbout::titleFor(12), QString("many 12"));
+        f.me->setRecs(4);
+        PopUpMyRecAbout about;
+        f.me->setRecs(5);
+        QCOMPARE(about.recTitle(), QString("few 4")); // worked out once
     }
 
     void pushes()

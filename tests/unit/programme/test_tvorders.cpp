@@ -116,7 +116,8 @@ private slots:
         form->order();
         const auto calls = f.sent("sendTVOrder");
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.first().args, (QVariantList{"svc1", f.seller(), sent}));
+        // The price the buyer saw goes with it: the server charges that or refuses.
+        QCOMPARE(calls.first().args, (QVariantList{"svc1", f.seller(), sent, 100}));
     }
 
     // The buyer's table, from the order on: each way out of waiting.
@@ -228,6 +229,22 @@ private slots:
         QCOMPARE(UiSound::requested(priv), sounds + 1);
         // Its 30 s count from now, not from the callback.
         QCOMPARE(offer->startTime(), Clock::elapsed());
+    }
+
+    // The seller changed the price after the order: the offer, and what the accept counts as
+    // spent, keep the price it was ordered at.
+    void offerKeepsThePriceOrdered()
+    {
+        OrdersFixture::person(OrdersFixture::buyer(), "Bob");
+        f.zt->me->setId(f.seller());
+        QVERIFY(f.serverCall("offerTVOrder", {"svc1", OrdersFixture::buyer(), "hi", 10.0}));
+        QVERIFY(f.nam->answer("get_tvservice", OrdersFixture::serviceJson("Song", 2000, f.seller())));
+        auto* offer = f.shownAs<PopUpTVOrderOffer>();
+        QVERIFY(offer);
+        QCOMPARE(offer->tvservice()->price(), 10);
+        offer->accept();
+        f.sent("acceptTVOrder").first().onResult(true);
+        QCOMPARE(spent, (QList<QPair<QString, double>>{{"tvorders", 2.0}}));
     }
 
     // The seller's table: every way out of an offer.

@@ -154,6 +154,51 @@ private slots:
         QCOMPARE(TVShowModel::getStartString(720), QString("13:00"));
     }
 
+    // A record read in winter and used in summer: its days come from the server's UTC mask
+    // with the offset of the day it is used, and an unchanged save writes that mask back.
+    void recordReadInWinterListsItsDaysInSummer_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("utcWeek");
+        QTest::addColumn<QString>("january");
+        QTest::addColumn<QString>("july");
+        // 04:30 UTC Monday: Sunday 23:30 in winter (-5), Monday 00:30 in summer (-4).
+        QTest::newRow("New York") << QByteArray("EST5EDT,M3.2.0,M11.1.0") << 270 << "0100000"
+                                  << "1000000"
+                                  << "0100000";
+        // 13:15 UTC Tuesday: Wednesday 00:15 in its summer (+11), Tuesday 23:45 in winter (+10:30).
+        QTest::newRow("Lord Howe") << QByteArray("<+1030>-10:30<+11>-11,M10.1.0,M4.1.0") << 795 << "0010000"
+                                   << "0001000"
+                                   << "0010000";
+    }
+    void recordReadInWinterListsItsDaysInSummer()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, start);
+        QFETCH(QString, utcWeek);
+        QFETCH(QString, january);
+        QFETCH(QString, july);
+        setZone(zone);
+        setNow(utc(2027, 1, 15));
+        auto s = show(start, utcWeek);
+        QVERIFY(s);
+        QCOMPARE(TVShowModel::maskText(s->week()), january);
+        setNow(utc(2027, 7, 15));
+        QCOMPARE(TVShowModel::maskText(s->week()), july);
+        QCOMPARE(TVShowModel::maskText(s->utcWeek()), utcWeek);
+        QCOMPARE(TVShowModel::maskText(PopUpShowCreate::utcMaskOf(s->week(), start)), utcWeek);
+        // The July dates it runs on: the local day of each UTC day it is set for.
+        const QDate utcDay = QDate(2027, 7, 12); // a Monday
+        for (int d = 0; d < 7; ++d) {
+            const QDate day = utcDay.addDays(d);
+            if (!ShowTime::isSet(s->utcWeek(), ShowTime::weekday(day)))
+                continue;
+            const ShowTime::Local local = ShowTime::toLocal(day, start);
+            QCOMPARE(s->startOn(local.date), local.minute);
+        }
+    }
+
     void texts()
     {
         setZone(PLUS3);
@@ -372,6 +417,22 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, card);
         QCOMPARE(NewsItem::itemRendererFunction({{"type", type}, {"data", QVariantMap{{"type", kind}}}}), card);
+    }
+
+    // A show's news item names its show: the details and the editor reach that very record.
+    void newsShowCarriesItsId()
+    {
+        const QVariantMap record{
+            {"title", "T"}, {"start", 60}, {"week", "1111111"}, {"broadcastId", "0123456789abcdef0123456789abcdef"}};
+        QVariantMap withId = record;
+        withId.insert("id", "tvsh000002");
+        NewsItem item(QVariantMap{{"type", "tvshow"}, {"data", withId}});
+        QVERIFY(item.tvshow());
+        QCOMPARE(item.tvshow()->id(), QString("tvsh000002"));
+        QVariantMap badId = record;
+        badId.insert("id", "../x");
+        NewsItem odd(QVariantMap{{"type", "tvshow"}, {"data", badId}});
+        QVERIFY(odd.tvshow() && odd.tvshow()->id().isEmpty());
     }
 };
 

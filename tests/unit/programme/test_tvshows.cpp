@@ -152,6 +152,29 @@ private slots:
         ShowManager::checkStarts();
     }
 
+    // The start announcement's link opens the show's details, for the own show too (the
+    // editor is for the own time table).
+    void ownShowAnnouncementOpensTheDetails()
+    {
+        ChatRoom* room = f.room("r1", true);
+        auto* show = new TVShowModel(room);
+        show->setId("t9");
+        show->setTitle("Mine");
+        show->setOwner(f.zt->me);
+        room->addBeginShowMessage(show);
+        int clicked = 0;
+        for (const SmartElement& e : room->lines().last()->elements()) {
+            if (e.kind == SmartElement::Link && e.action == SmartElement::Callback) {
+                e.click();
+                ++clicked;
+            }
+        }
+        QCOMPARE(clicked, 1);
+        auto* about = qobject_cast<PopUpTVShowAbout*>(f.zt->popuper->currentPopup());
+        QVERIFY(about);
+        QCOMPARE(about->tvShow(), show);
+    }
+
     void editorSave()
     {
         loaded({});
@@ -195,7 +218,12 @@ private slots:
         QCOMPARE(mine->showList()->count(), 0);
         QVERIFY(ShowManager::shows().isEmpty());
 
+        // Sent again, the save of the new show carries the same token: a server that took
+        // the first one without its answer arriving makes no second show.
+        const QString token = post.var("clientToken");
+        QVERIFY(!token.isEmpty());
         editor->save();
+        QCOMPARE(f.nam->pending("save_tvshow").var("clientToken"), token);
         QVERIFY(f.nam->answer("save_tvshow", R"("tvsh7")"));
         QCOMPARE(f.shown(), mine);
         QCOMPARE(mine->viewState(), QString("normal"));
@@ -213,6 +241,45 @@ private slots:
         QCOMPARE(editor->showStartTime(), 600);
         editor->save();
         QCOMPARE(f.nam->pending("save_tvshow").var("showId"), QString("tvsh7"));
+    }
+
+    // A reload after a new log-in updates the records in place: the one under an open editor
+    // stays that record, and its save names it. Shows gone from the server go.
+    void reloadKeepsRecordsInPlace()
+    {
+        loaded({"\"t1\":" + record("Tea", 600), "\"t2\":" + record("Gone", 60)});
+        QPointer<TVShowModel> tea = ShowManager::shows().value("t1");
+        QVERIFY(tea);
+        loaded({"\"t1\":" + record("Tea at five", 600)});
+        f.frame();
+        QCOMPARE(ShowManager::shows().value("t1"), tea.data());
+        QVERIFY(tea);
+        QCOMPARE(tea->title(), QString("Tea at five"));
+        QCOMPARE(ShowManager::shows().keys(), QStringList{"t1"});
+    }
+
+    // Two time tables of one user asked for before the first answer: both finish, with one
+    // list, and no record either was given is deleted under it.
+    void twoRequestsForOneUsersShowsBothFinish()
+    {
+        ZTUser* ann = OrdersFixture::person(owner(), "Ann");
+        ann->setZelvara_id("1001");
+        ShowManager::ShowList* first = nullptr;
+        ShowManager::ShowList* second = nullptr;
+        ShowManager::loadShowsByUid(ann, [&](ShowManager::ShowList* l) { first = l; });
+        ShowManager::loadShowsByUid(ann, [&](ShowManager::ShowList* l) { second = l; });
+        QCOMPARE(f.nam->named("get_tvshows").size(), 2);
+        QVERIFY(f.nam->answer("get_tvshows", ("{\"aa\":" + record("Early", 60) + "}").toUtf8()));
+        QVERIFY(first && first->count() == 1);
+        QPointer<TVShowModel> early = first->at(0);
+        QVERIFY(f.nam->answer("get_tvshows",
+                              ("{\"aa\":" + record("Early bird", 60) + ",\"bb\":" + record("Late", 600) + "}").toUtf8()));
+        f.frame();
+        QCOMPARE(second, first);
+        QVERIFY(early);
+        QCOMPARE(early->title(), QString("Early bird"));
+        QCOMPARE(first->count(), 2);
+        QCOMPARE(ShowManager::cachedShowsOf(ann->id()), first);
     }
 
     void deleteOnlyWhenTheServerTakesIt()
@@ -278,6 +345,12 @@ private slots:
         page.reload();
         QVERIFY(f.nam->answer("get_tvshows_idols", idols({})));
         QCOMPARE(page.viewState(), QString("empty"));
+
+        // A guest reaching the page is asked to log in; nothing says it failed.
+        f.zt->me->setId("guest_1");
+        page.reload();
+        QCOMPARE(page.viewState(), QString("empty"));
+        QCOMPARE(f.popupText(), QString("PopUpNeedAuth"));
     }
 
     void newsFeed()
@@ -336,6 +409,13 @@ private slots:
         PreloaderConfig::VIDEO_HOST = "127.0.0.1:8080";
         QCOMPARE(NewsItem::videoHostPreview("b_live_1"), QString("http://127.0.0.1:8080/previews/s2b_live_1.jpg"));
         QCOMPARE(NewsItem::videoHostPreview("../../etc"), QString());
+        // A VK card's cover is what its owner reported: only a VK media address is fetched.
+        auto vk = [](const QString& cover) {
+            return NewsItem({{"type", "broadcast"}, {"data", QVariantMap{{"type", "vk"}, {"cover", cover}}}}).previewUrl();
+        };
+        QCOMPARE(vk("https://sun9-1.userapi.com/a.jpg"), QString("https://sun9-1.userapi.com/a.jpg"));
+        QCOMPARE(vk("http://userapi.com/a.jpg"), QString());
+        QCOMPARE(vk("https://tracker.example.com/pixel.jpg"), QString());
     }
 };
 

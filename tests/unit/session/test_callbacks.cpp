@@ -6,6 +6,8 @@
 #include "user/poolusers.h"
 #include "user/ztfametable.h"
 
+#include <limits>
+
 class TestCallbacks : public QObject
 {
     Q_OBJECT
@@ -28,10 +30,10 @@ class TestCallbacks : public QObject
         ZTChat::addRoom(r);
         return r;
     }
-    void callInit(const QVariant& settings, int version = 106)
+    void callInit(const QVariant& settings, int version = 106, const QVariant& serverTime = 1735189200000.0)
     {
         call("init", {QVariantList{100, 300, 600}, version, QVariantMap{}, "http://page", uid(20), uid(21),
-                      QVariantMap{{uid(22), 101}}, QVariantMap{}, 1735189200000.0, settings});
+                      QVariantMap{{uid(22), 101}}, QVariantMap{}, serverTime, settings});
     }
 
 private slots:
@@ -80,6 +82,17 @@ private slots:
         QCOMPARE(f.zt->fameTable->getLevel(300), 3);
         QCOMPARE(TimeUtils::serverTime() / 1000, Q_INT64_C(1735189200));
         QCOMPARE(f.zt->config->pageURL, QString("http://page"));
+    }
+
+    // A server time no clock holds leaves the clock where the last good one set it.
+    void hostileServerTimes()
+    {
+        callInit(QVariantMap{});
+        for (const double t : {9223372036854775808.0, 1e300, -1.0, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+            callInit(QVariantMap{}, 106, t);
+            QCOMPARE(TimeUtils::serverTime() / 1000, Q_INT64_C(1735189200));
+        }
     }
 
     void broadcastIdEntersItsRoomOnce()

@@ -5,6 +5,8 @@
 
 #include "app/layout/popup/popupsystem.h"
 #include "core/roomnavigator.h"
+#include "layout/chat/panel/chatrender.h"
+#include "layout/chat/panel/ztchatinput.h"
 #include "layout/chat/ztchatmessage.h"
 #include "user/achievementmodel.h"
 
@@ -72,16 +74,17 @@ private slots:
         }
         QCOMPARE(f.popupText(), QString("try_to_refresh_page_or_visit_later"));
         QCOMPARE(f.zt->popuper->queueLength(), 0);
-        // Given up, the session still tries once a minute, without a second popup.
-        Timers::advance(59999);
-        QCOMPARE(f.chat->opens.size(), chatOpens);
-        Timers::advance(1);
-        QCOMPARE(f.chat->opens.size(), ++chatOpens);
-        f.chat->fail();
-        Timers::advance(5000);
-        QCOMPARE(f.chat->opens.size(), chatOpens);
-        QCOMPARE(f.zt->popuper->queueLength(), 0);
-        Timers::advance(55000);
+        // Given up, the session goes on trying, without a second popup: 5 s growing to 30 s.
+        for (int late = 0; late < 6; ++late) {
+            const qint64 step = LateRetry::delayFor(late, 1.0);
+            Timers::advance(step / 2 - 1);
+            QCOMPARE(f.chat->opens.size(), chatOpens);
+            Timers::advance(step / 2 + 1);
+            QCOMPARE(f.chat->opens.size(), ++chatOpens);
+            f.chat->fail();
+            QCOMPARE(f.zt->popuper->queueLength(), 0);
+        }
+        Timers::advance(LateRetry::MAX_DELAY);
         QCOMPARE(f.chat->opens.size(), ++chatOpens);
         // The network is back: the session is up, the popup gone, and no more late tries.
         f.chat->succeed();
@@ -325,21 +328,67 @@ private slots:
     }
 
     // A line typed while the link is down waits for it; when it cannot go, its text is back
-    // in the input and a line says why.
+    // in the input the user types into, and a line says why.
     void unsentLineGoesBackToTheInput()
     {
         f.logInAs(uid(1));
         ChatRoom* gen = room("GEN_ru");
         ZTChat::selectRoom("GEN_ru");
+        ZTChatInput input;
         f.chat->fail();
-        ZTChat::setInputDraft("typed in the outage");
-        ChatSender::sendMessage("GEN_ru", "typed in the outage", nullptr, false);
-        QVERIFY(ZTChat::inputDraft().isEmpty());
+        input.setText("typed in the outage");
+        QCOMPARE(input.sendMessage(false), int(ZTChatInput::Sent));
+        QVERIFY(input.text().isEmpty());
         QCOMPARE(gen->messages().size(), 1);
         Timers::advance(ZTTranslator::QUEUE_TIMEOUT);
-        QCOMPARE(ZTChat::inputDraft(), QString("typed in the outage"));
+        QCOMPARE(input.text(), QString("typed in the outage"));
         QCOMPARE(gen->messages().size(), 1);
         QCOMPARE(gen->messages().first()->text, QString("message_not_sent_no_connection"));
+    }
+
+    // A call into a link that froze or dropped never answers: after the time-out the line
+    // is given back (or, when something new was typed, stays on screen with the notice);
+    // an answer that comes after all shows the line and lets go of the input.
+    void lineWithoutAnAnswerIsGivenBack_data()
+    {
+        QTest::addColumn<bool>("typedSince");
+        QTest::addColumn<bool>("answeredLate");
+        QTest::newRow("back to the input") << false << false;
+        QTest::newRow("typed since: the line stays") << true << false;
+        QTest::newRow("answered after the time-out") << false << true;
+    }
+    void lineWithoutAnAnswerIsGivenBack()
+    {
+        QFETCH(bool, typedSince);
+        QFETCH(bool, answeredLate);
+        f.logInAs(uid(1));
+        ChatRoom* gen = room("GEN_ru");
+        ZTChat::selectRoom("GEN_ru");
+        ZTChatInput input;
+        input.setText("into the silence");
+        QCOMPARE(input.sendMessage(false), int(ZTChatInput::Sent));
+        QCOMPARE(f.chat->callsNamed("sendMessage").size(), 1);
+        if (typedSince)
+            input.setText("next one");
+        Timers::advance(ChatSender::SEND_REPLY_TIMEOUT_MS - 1);
+        QCOMPARE(gen->messages().size(), 1);
+        Timers::advance(1);
+        QStringList texts;
+        for (ZTChatMessage* m : gen->messages())
+            texts << m->text;
+        if (typedSince) {
+            QCOMPARE(input.text(), QString("next one"));
+            QCOMPARE(texts, QStringList({"into the silence", "message_not_sent_no_connection"}));
+            return;
+        }
+        QCOMPARE(input.text(), QString("into the silence"));
+        QCOMPARE(texts, QStringList({"message_not_sent_no_connection"}));
+        if (!answeredLate)
+            return;
+        f.chat->callsNamed("sendMessage").first().onResult(QVariantMap{{"key", 2}, {"time", 1735000000000.0}});
+        QVERIFY(input.text().isEmpty());
+        QCOMPARE(gen->messages().size(), 2);
+        QCOMPARE(gen->messages().last()->text, QString("into the silence"));
     }
 
     void addresseeOfflineLine()

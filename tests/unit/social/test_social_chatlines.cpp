@@ -273,6 +273,10 @@ private slots:
         effect->slot = {{"template", "meow meow"}};
         plain->effect = QVariant::fromValue<QObject*>(effect);
         QCOMPARE(MessageActions::copyLine(plain), QString("Ann : meow meow"));
+        // A nick from the directory with a bidi override reaches the clipboard without it.
+        c.bob->setNick(QString("\u202EboB\u0007"));
+        QCOMPARE(MessageActions::copyLine(to), QString("Ann to boB : hi Bob"));
+        c.bob->setNick("Bob");
 
         PopUpMessageActions actions(popuper());
         actions.setMessageObject(to);

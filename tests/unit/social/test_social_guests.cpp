@@ -273,6 +273,35 @@ private slots:
         server("onRemoveMeInvite", {QVariantMap{{"id", uid(2)}}});
         QVERIFY(!f.zt->popuper->currentPopup());
     }
+
+    // The notices' line follows the inviter's sex; an invitation from the owner of the chat
+    // room the user is in takes him into that room again, whatever the navigator shows.
+    void invitationWordingAndRoom()
+    {
+        // Sex is the directory's, on the pool's record of the inviter.
+        PoolUsers::getUserById(uid(3))->setSex(true);
+        PoolUsers::getUserById(uid(4))->setSex(false);
+        server("onAddMeInvite", {QVariantMap{{"id", uid(3)}}});
+        auto* her = f.shownAs<ZTPopupAddMeInvite>();
+        QVERIFY(her);
+        QCOMPARE(her->textKey(), QString("invite_text_her"));
+        f.zt->popuper->hideAll();
+        server("onRemoveMeInvite", {QVariantMap{{"id", uid(4)}}});
+        auto* his = f.shownAs<ZTPopupRemoveMeInvite>();
+        QVERIFY(his);
+        QCOMPARE(his->textKey(), QString("uninvite_text"));
+        f.zt->popuper->hideAll();
+
+        QPointer<ChatRoom> chat = new ChatRoom(uid(5), uid(5));
+        ZTChat::addRoom(chat);
+        ZTChat::selectRoom(uid(5));
+        QCOMPARE(ZTChat::currentRoomId(), uid(5));
+        RoomNavigator::setCurrentRoomId(uid(6));
+        server("onAddMeInvite", {QVariantMap{{"id", uid(5)}}});
+        QCOMPARE(RoomNavigator::currentRoomId(), uid(5));
+        f.zt->popuper->hideAll();
+        delete chat.data();
+    }
 };
 
 QTEST_MAIN(TestSocialGuests)

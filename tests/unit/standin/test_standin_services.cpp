@@ -7,7 +7,10 @@
 #include "standin/listeners.h"
 #include "standin/standin.h"
 
+#include "standin/world.h"
+
 #include <QTest>
+#include <limits>
 
 using namespace standin;
 
@@ -32,6 +35,36 @@ class tst_StandinServices : public QObject
     Q_OBJECT
 
 private slots:
+    // Counts and prices from clients: whole numbers only; ids match as a whole string (a
+    // line break after an id is no id).
+    void numbersAndIdsFromClients_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole double") << QVariant(5.0) << true;
+        QTest::newRow("int") << QVariant(7) << true;
+        QTest::newRow("negative") << QVariant(-3.0) << true;
+        QTest::newRow("a fraction") << QVariant(1.5) << false;
+        QTest::newRow("text") << QVariant("5") << false;
+        QTest::newRow("text with a line break") << QVariant("5\n") << false;
+        QTest::newRow("beyond 2^53") << QVariant(1e300) << false;
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << false;
+        QTest::newRow("none") << QVariant() << false;
+    }
+    void numbersAndIdsFromClients()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, whole);
+        qint64 n = 0;
+        QCOMPARE(ChatService::wholeNumber(value, &n), whole);
+        if (whole)
+            QCOMPARE(double(n), value.toDouble());
+        const QString id(32, 'a');
+        QVERIFY(World::isUserId(id));
+        QVERIFY(!World::isUserId(id + "\n"));
+    }
+
+
     void chatCallNamesHaveOneOwner_data()
     {
         QTest::addColumn<QStringList>("names");

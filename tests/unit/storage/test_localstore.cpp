@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestLocalStore : public QObject
 {
     Q_OBJECT
@@ -38,16 +40,39 @@ private slots:
         QTest::newRow("dots") << "..";
         QTest::newRow("backslash and blank") << "a\\b c";
         QTest::newRow("cyrillic") << QString::fromUtf8("зт");
+        // Encoded past a file name's 255 bytes: the tail becomes a digest.
+        QTest::newRow("200 cyrillic letters") << QString::fromUtf8("ж").repeated(200);
+        QTest::newRow("100 letters outside the basic plane") << QString::fromUtf8("😀").repeated(100);
     }
     void storeNamesNeverBecomePaths()
     {
         QFETCH(QString, name);
         const QString file = LocalStore::fileNameFor(name);
-        QVERIFY(QRegularExpression("^[A-Za-z0-9_%-]+\\.json$").match(file).hasMatch());
+        QVERIFY(QRegularExpression("^[A-Za-z0-9_%~-]+\\.json\\z").match(file).hasMatch());
+        QVERIFY(file.toUtf8().size() <= 255);
+        QVERIFY(LocalStore::fileNameFor(name + "x") != file);
         QVERIFY(LocalStore::get(name)->setValue("k", 1));
         const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
         QCOMPARE(files, QStringList{file});
         QVERIFY(LocalStore::fileNameFor("zt/a") != LocalStore::fileNameFor("zt_a"));
+    }
+
+    // Ids and recent contacts are the user's alone: the folder 0700, every store 0600, also
+    // where an older run left them open.
+    void storesArePrivate()
+    {
+        const QString root = m_dir.path() + "/stores";
+        QVERIFY(QDir().mkpath(root));
+        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                        | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        LocalStore::setRoot(root);
+        QVERIFY(LocalStore::get("zt")->setValue("s", "x"));
+        auto mode = [](const QString& path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(root), 0700);
+        QCOMPARE(mode(root + "/" + LocalStore::fileNameFor("zt")), 0600);
     }
 
     void writeErrorIsReportedAndStoresNothing()

@@ -61,6 +61,8 @@ const DynamicSite kDynamic[] = {
      R"re(kNoAnswer = QStringLiteral\("(\w+)"\))re"},
     {"src/broadcast-kinds/titlepopups.cpp", "QStringLiteral(\"co\") + QString::number(code)",
      "the country name by the user's country code (co<code>)", nullptr},
+    {"src/layout/user/cityselect.cpp", "key",
+     "a country's name by its numeric code (co<code>); a country without one is not offered", nullptr},
     {"src/broadcast-kinds/ControlPanelView.qml", "tile.modelData.key", "the kind tiles of the panel's model",
      R"re(\bkey\s*:\s*"(kind_\w+)")re"},
     {"src/broadcast-kinds/ControlPanelView.qml", "modelData.key", "the links of the panel's model",

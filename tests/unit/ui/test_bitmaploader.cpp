@@ -1,5 +1,6 @@
 #include "httpfixture.h"
 #include "platform/clock/timers.h"
+#include "platform/picture/picturedecoder.h"
 #include "ui/bitmapitems.h"
 #include "ui/bitmaploadermanager.h"
 
@@ -306,7 +307,7 @@ private slots:
     void oversizedPicturesAreRefused()
     {
         // The header claims a picture far beyond the decoding limit.
-        QImage big(BitmapLoaderManager::MAX_SIDE + 1, 2, QImage::Format_Mono);
+        QImage big(picture::Limits::picture().maxSide + 1, 2, QImage::Format_Mono);
         big.fill(0);
         QByteArray body;
         QBuffer b(&body);
@@ -317,6 +318,15 @@ private slots:
         BitmapLoaderManager::load(server.url("/big.png"), &r, r.cb());
         QTRY_COMPARE(r.got.size(), 1);
         QVERIFY(r.got.first().isNull());
+        // A GIF whose frame outgrows its 1 x 1 screen (it decoded to hundreds of MB): no GIF
+        // is read at all.
+        QFile gif(ZT_SOURCE_DIR "/tests/fuzz/picture/corpus/gif_frame_outgrows_screen.gif");
+        QVERIFY(gif.open(QIODevice::ReadOnly));
+        server.set("/frame.gif", {200, gif.readAll(), "image/gif"});
+        Requester g;
+        BitmapLoaderManager::load(server.url("/frame.gif"), &g, g.cb());
+        QTRY_COMPARE(g.got.size(), 1);
+        QVERIFY(g.got.first().isNull());
     }
 
     void imageSimpleFollowsItsAddress()

@@ -17,7 +17,7 @@ Rectangle {
     readonly property var me: panel.me
     color: "#FFFFFF"
 
-    ChatBanInfo { id: banInfo }
+    ChatBanInfo { id: banInfo; user: root.me }
     ChatEffectInfo { id: effectInfo }
 
     Column {
@@ -35,7 +35,7 @@ Rectangle {
                 width: parent.width - 16
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: parent.visible ? (Str.revision, banInfo.getBanText(root.me.banTime, root.me.banUserId)) : ""
+                text: parent.visible ? (Str.revision, banInfo.revision, banInfo.getBanText(root.me.banTime, root.me.banUserId)) : ""
                 textFormat: Text.PlainText
                 color: "#FFFFFF"
                 font.family: UiStyle.fontFamily
@@ -78,12 +78,15 @@ Rectangle {
         objectName: "chatRender"
         anchors.top: bars.bottom
         anchors.bottom: inputBar.top
+        // The newest-line link takes a strip of its own: the last line shown stays readable.
+        anchors.bottomMargin: newestLink.visible ? newestLink.height + 2 * newestLink.anchors.bottomMargin : 0
         width: parent.width
         render: root.render
     }
 
     // The newest-line link.
     Rectangle {
+        id: newestLink
         objectName: "newestLink"
         visible: root.render.unreadMessages > 0
         anchors.horizontalCenter: parent.horizontalCenter

@@ -13,6 +13,16 @@ Rectangle {
     required property ZTChatInput input
     readonly property string inputState: input.currentState
     readonly property bool hasAddressee: inputState === "normal" || inputState === "whisper" || inputState === "shout"
+    // The text field keeps at least this width; in a narrow bar the smile and camera-link
+    // buttons give way first, then the shout button beside the send button, and the prompt
+    // is elided.
+    readonly property int minFieldWidth: 140
+    readonly property real sendWidth: (sendBut.visible ? sendBut.width + buttons.spacing : 0)
+                                      + (sendButPriv.visible ? sendButPriv.width + buttons.spacing : 0)
+    readonly property bool shoutFits: fieldRow.width - fieldRow.spacing - sendWidth - shoutBut.width - buttons.spacing
+                                      >= minFieldWidth
+    readonly property real sendButtonsWidth: sendWidth + (shoutBut.visible ? shoutBut.width + buttons.spacing : 0)
+    readonly property real roomForExtras: fieldRow.width - fieldRow.spacing - sendButtonsWidth - minFieldWidth
     color: "#F4F5F7"
     implicitHeight: column.implicitHeight + 12
     height: implicitHeight
@@ -124,7 +134,7 @@ Rectangle {
             Rectangle {
                 id: frame
                 objectName: "txtFrame"
-                width: fieldRow.width - buttons.width - fieldRow.spacing
+                width: Math.max(root.minFieldWidth, fieldRow.width - buttons.width - fieldRow.spacing)
                 height: Math.min(4, Math.max(1, field.lineCount)) * field.fontLine + 14
                 radius: 4
                 color: "#FFFFFF"
@@ -167,6 +177,8 @@ Rectangle {
                     objectName: "promt"
                     visible: root.input.promtVisible
                     x: 8
+                    width: parent.width - 16
+                    elide: Text.ElideRight
                     anchors.verticalCenter: parent.verticalCenter
                     text: (Str.revision, Str.getBase("chat_prompt"))
                     textFormat: Text.PlainText
@@ -181,7 +193,9 @@ Rectangle {
                 spacing: 4
                 anchors.bottom: frame.bottom
                 ButLabel {
+                    id: smileBut
                     objectName: "smileBut"
+                    visible: root.roomForExtras >= width + buttons.spacing
                     width: 32
                     height: 32
                     text: "\ue805"
@@ -192,6 +206,7 @@ Rectangle {
                 }
                 CamLinkBut {
                     visible: RoomNavigator.currentRoomId !== ""
+                             && root.roomForExtras >= smileBut.width + width + 2 * buttons.spacing
                     onClicked: {
                         const caret = root.input.insertCamLink(field.cursorPosition)
                         field.forceActiveFocus()
@@ -209,6 +224,7 @@ Rectangle {
                     onClicked: root.input.sendButtonClicked()
                 }
                 ZTRectbut {
+                    id: sendButPriv
                     objectName: "sendButPriv"
                     visible: root.inputState === "whisper"
                     type: "info"
@@ -218,8 +234,9 @@ Rectangle {
                     onClicked: root.input.privateButtonClicked()
                 }
                 ZTRectbut {
+                    id: shoutBut
                     objectName: "shoutBut"
-                    visible: root.inputState === "nouser" || root.inputState === "shout"
+                    visible: root.inputState === "shout" || (root.inputState === "nouser" && root.shoutFits)
                     type: "warning"
                     height: 32
                     label: (Str.revision, Str.getBase("chat_shout"))

@@ -28,6 +28,7 @@ QList<QPointer<ChatRender>> g_views;
 
 // The ListView's position mode that moves the least to bring an item into view.
 constexpr int kContain = 4;
+constexpr int kEnd = 2;
 
 bool isOwnLine(const ZTChatMessage* m)
 {
@@ -269,14 +270,17 @@ void ChatRender::onResized()
     updateScrolledBack();
 }
 
-void ChatRender::ensureIndexIsVisible(int index, bool animate)
+void ChatRender::ensureIndexIsVisible(int index, bool animate) { moveToIndex(index, kContain, animate); }
+
+void ChatRender::moveToIndex(int index, int mode, bool animate)
 {
     if (!m_view || !m_rows || index < 0 || index >= m_rows->rowCount())
         return;
     QMetaObject::invokeMethod(m_view, "forceLayout");
     const double from = viewNumber("contentY");
-    // Where the list would stand with the item fully in view, moving the least.
-    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, kContain));
+    // Where the list would stand with the item in view, moving the least ("contain"), or
+    // with its end at the view's end: an item taller than the view is then shown by its end.
+    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, mode));
     const double placed = viewNumber("contentY");
     QQuickItem* item = nullptr;
     QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
@@ -321,7 +325,7 @@ void ChatRender::scrollToEnd(bool animate)
 {
     m_pendingEnd = false;
     if (m_rows && m_rows->rowCount() > 0)
-        ensureIndexIsVisible(m_rows->rowCount() - 1, animate);
+        moveToIndex(m_rows->rowCount() - 1, kEnd, animate);
     setShown(true);
     updateScrolledBack();
 }
@@ -367,7 +371,10 @@ void ChatRender::followRoom(ChatRoom* room)
     for (const auto& c : std::as_const(m_roomLinks))
         disconnect(c);
     m_roomLinks.clear();
-    delete m_rows;
+    // The list lets go of the old rows when it reads the new ones: deleted at once, the next
+    // rows could take the same address, and the list would take them for the rows it has.
+    if (m_rows)
+        m_rows->deleteLater();
     m_rows = nullptr;
     m_room = room;
     if (!room)

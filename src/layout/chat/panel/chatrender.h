@@ -149,6 +149,7 @@ private:
     double viewNumber(const char* name) const;
     void setScrollY(double y);
     void updateScrolledBack();
+    void moveToIndex(int index, int mode, bool animate);
 
     QPointer<ChatRoom> m_room;
     QPointer<QQuickItem> m_view;

@@ -48,6 +48,11 @@ ZTChatInput::ZTChatInput(QObject* parent)
     ZTChat* registry = ZTChat::notifier();
     connect(registry, &ZTChat::touserChanged, this, &ZTChatInput::touserChanged);
     connect(registry, &ZTChat::resetInputRequested, this, &ZTChatInput::resetInput);
+    // The registry's draft is what the input holds: a line given back lands here.
+    connect(registry, &ZTChat::inputDraftChanged, this, [this] {
+        if (ZTChat::inputDraft() != m_text)
+            setText(ZTChat::inputDraft());
+    });
     // The price follows the delay, the room, the coins and the reputation.
     connect(registry, &ZTChat::currentRoomChanged, this, [this] {
         setNotice({});
@@ -93,6 +98,7 @@ void ZTChatInput::setText(const QString& text)
         setNotice({});
         emit textChanged();
     }
+    ZTChat::setInputDraft(m_text);
     setPromt(m_text.isEmpty());
 }
 

@@ -117,19 +117,49 @@ ChatBanInfo::ChatBanInfo(QObject* parent)
     : QObject(parent)
 {}
 
-QString ChatBanInfo::getBanText(double seconds, const QString& bannerId)
+void ChatBanInfo::setUser(QObject* userObject)
+{
+    auto* user = qobject_cast<ZTUser*>(userObject);
+    if (m_user == user)
+        return;
+    for (const auto& c : std::as_const(m_links))
+        disconnect(c);
+    m_links.clear();
+    m_user = user;
+    if (user) {
+        m_links << connect(user, &ZTUser::banUserIdChanged, this, &ChatBanInfo::askBanner);
+        m_links << connect(user, &ZTUser::banTimeChanged, this, &ChatBanInfo::askBanner);
+    }
+    askBanner();
+    emit userChanged();
+}
+
+void ChatBanInfo::askBanner()
+{
+    if (!m_user || m_user->banTime() <= 0)
+        return;
+    const QString id = m_user->banUserId();
+    if (id.isEmpty() || m_asked.contains(id))
+        return;
+    if (PoolUsers::contains(id) && PoolUsers::getUserById(id)->nick() != ZTChatMessage::UNKNOWN_NICK)
+        return;
+    // Once per banner: a record the directory cannot give is not asked for again.
+    m_asked.insert(id);
+    QPointer<ChatBanInfo> self(this);
+    UserLoaderGAE::load(id, [self](ZTUser*) {
+        if (!self)
+            return;
+        ++self->m_revision;
+        emit self->revisionChanged();
+    });
+}
+
+QString ChatBanInfo::getBanText(double seconds, const QString& bannerId) const
 {
     const qint64 minutes = std::isfinite(seconds) ? qint64(std::ceil(seconds / 60)) : 0;
-    if (bannerId.isEmpty())
-        return Str::getBase(QStringLiteral("somebody_ban_you_for_free_now"), {minutes});
-    ZTUser* banner = PoolUsers::contains(bannerId) ? PoolUsers::getUserById(bannerId) : nullptr;
+    ZTUser* banner = !bannerId.isEmpty() && PoolUsers::contains(bannerId) ? PoolUsers::getUserById(bannerId) : nullptr;
     if (banner && banner->nick() != ZTChatMessage::UNKNOWN_NICK)
         return Str::getBase(QStringLiteral("ban_you_for_free_now"), {minutes, banner->nick()});
-    UserLoaderGAE::load(bannerId, [](ZTUser*) {
-        AppContext* app = AppContext::get();
-        if (app && app->me && app->me->banTime() > 0)
-            app->me->setBanTime(app->me->banTime() + 0.1);
-    });
     return Str::getBase(QStringLiteral("somebody_ban_you_for_free_now"), {minutes});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -12,6 +14,7 @@
 #include "layout/chat/panel/ztchatinput.h"
 #include "layout/chat/panel/ztchattabbar.h"
 #include "platform/clock/timers.h"
+#include "user/ztuser.h"
 
 // The chat panel of the main layout (the room registry is ZTChat): "portrait" (a column
 // beside the display) or "landscape" (a strip below it). It holds the chat view (`render`,
@@ -81,17 +84,38 @@ private:
 
 // The bar over the chat while the own user is banned: white text on black; a click opens the
 // bail-out popup (ZTPopupOutBan).
+//
+// The bar follows `user` (the own user): when its banner is not loaded yet, the record is
+// asked for once per banner id, and `revision` moves when it comes, so the bar's binding
+// reads the text again. The text itself is a pure function: a binding that calls it never
+// loads anything or changes what it depends on.
 class ChatBanInfo : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QObject* user READ user WRITE setUser NOTIFY userChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     explicit ChatBanInfo(QObject* parent = nullptr);
-    // The bar's text for the ban seconds left and the banner's id (none: somebody). A banner
-    // not loaded yet is loaded; when the record comes, the own ban time moves by 0.1 s so the
-    // bar, which follows it, asks again and shows the nick.
-    Q_INVOKABLE QString getBanText(double seconds, const QString& bannerId);
+    QObject* user() const { return m_user; }
+    void setUser(QObject* user);
+    int revision() const { return m_revision; }
+    // The bar's text for the ban seconds left and the banner's id (none, or a banner whose
+    // record is not there: somebody).
+    Q_INVOKABLE QString getBanText(double seconds, const QString& bannerId) const;
     Q_INVOKABLE void click();
+
+signals:
+    void userChanged();
+    void revisionChanged();
+
+private:
+    void askBanner();
+
+    QPointer<ZTUser> m_user;
+    QSet<QString> m_asked;
+    QList<QMetaObject::Connection> m_links;
+    int m_revision = 0;
 };
 
 // The bar over the chat while an enchantment is on the own user: white text on pink

@@ -241,8 +241,8 @@ void ZTChatTabBar::showLedNewMessage(const QString& roomId)
     ZTChatTab* t = tabScene;
     if (m && !m->id().isEmpty() && roomId == m->id())
         t = tabMy;
-    else if (m && roomId == QStringLiteral("r_") + QString::number(m->city()))
-        t = tabCity;
+    else if (m && m->city() != 0 && roomId == QStringLiteral("r_") + QString::number(m->city()))
+        t = tabCity; // without a known city there is no city room
     else if (m && !m->legionId().isEmpty() && roomId == QStringLiteral("l_") + m->legionId())
         t = tabStudio;
     else if (roomId == ZTChatRoomId::BAN || ZTChat::isGeneralRoom(roomId))

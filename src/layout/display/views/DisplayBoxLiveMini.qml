@@ -10,9 +10,18 @@ Item {
     id: root
     objectName: "displayBoxLiveMini"
     property var box
+    // The box this view put on stage; a Loader sets `box` after the view is complete.
+    property var shownBox: null
     clip: true
-    Component.onCompleted: if (box) { box.setSize(width, height); box.onStage = true }
-    Component.onDestruction: if (box) box.onStage = false
+    function attach() {
+        if (root.shownBox && root.shownBox !== root.box)
+            root.shownBox.onStage = false
+        root.shownBox = root.box
+        if (root.box) { root.box.setSize(root.width, root.height); root.box.onStage = true }
+    }
+    Component.onCompleted: root.attach()
+    onBoxChanged: root.attach()
+    Component.onDestruction: if (root.shownBox) root.shownBox.onStage = false
     onWidthChanged: if (box) box.setSize(width, height)
     onHeightChanged: if (box) box.setSize(width, height)
 

@@ -55,6 +55,10 @@ Rectangle {
             required property CamSlot object
             required property int index
             objectName: "camPlace_" + index
+            // Only places on screen have a tile, so only they load a preview.
+            readonly property Broadcast shown: place.object.broadcast
+            onShownChanged: root.grid.tileShown(place.object)
+            Component.onCompleted: root.grid.tileShown(place.object)
             width: root.grid.columnWidth
             height: root.grid.rowHeight
             ZTCameraView {
