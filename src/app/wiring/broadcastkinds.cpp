@@ -40,7 +40,7 @@ void installBroadcastKinds(ZT* app)
         if (!p)
             return false;
         p->setTitle(title);
-        p->users = users;
+        p->setUsers(users);
         PopUpNavigator::show(p);
         return true;
     };

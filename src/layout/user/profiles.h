@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "layout/legions/legions.h"
+#include "layout/user/userlists.h"
 #include "user/ztuser.h"
 
 class BoxFriends : public QObject
@@ -27,14 +28,6 @@ public:
     using ZTPopup::ZTPopup;
     static QVariantMap ignore_users;
     QPointer<ZTUser> user;
-};
-
-class PopUpInviteUsers : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QList<ZTUser*> users;
 };
 
 class PopUpMeUserInfo : public ZTPopup
@@ -70,14 +63,6 @@ class PopUpUserActions : public ZTPopup
 public:
     using ZTPopup::ZTPopup;
     QPointer<ZTUser> user;
-};
-
-class PopUpUsersInRoom : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QList<ZTUser*> users;
 };
 
 class SocialLinks

@@ -367,7 +367,7 @@ private slots:
         ZT* zt = f.setUp();
         f.logInAs(me);
         PopUpNavigator::showUserActions(PoolUsers::getUserById(other));
-        PopUpNavigator::showFans(PoolUsers::getUserById(other));
+        QVERIFY(!PopUpNavigator::open("PopUpNeverRegistered"));
         QCOMPARE(nameOf(zt->popuper->currentPopup()), QString("none"));
     }
 
