@@ -21,7 +21,8 @@ namespace standin {
     X(ChatExtraCalls)       \
     X(ReplayCalls)          \
     X(PaymentCalls)         \
-    X(RecommendationCalls)
+    X(RecommendationCalls)  \
+    X(LetterCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)
