@@ -64,9 +64,7 @@ private slots:
         QCOMPARE(egor->call("sendLetter", {demo::alice.id, "x", demo::egor.session, QVariant()}).toInt(), 1);
         QCOMPARE(boris->call("sendLetter", {demo::alice.id, " \n ", demo::boris.session, QVariant()}).toInt(), 45);
         QCOMPARE(boris->call("sendLetter", {demo::boris.id, "me", demo::boris.session, QVariant()}).toInt(), 45);
-        QCOMPARE(boris->call("sendLetter", {demo::alice.id, QString(10001, 'a'), demo::boris.session, QVariant()})
-                     .toInt(),
-                 45);
+        QCOMPARE(boris->call("sendLetter", {demo::alice.id, QString(10001, 'a'), demo::boris.session, QVariant()}).toInt(), 45);
 
         // edits: only the sender's own letter while unread, and the addressee is not told again
         QCOMPARE(alice->call("sendLetter", {demo::boris.id, "mine?", demo::alice.session, id}).toInt(), 45);
@@ -95,9 +93,8 @@ private slots:
         auto boris = login(demo::boris.session);
         QVERIFY(boris);
         for (int i = 0; i < 12; ++i)
-            QCOMPARE(boris->call("sendLetter", {demo::alice.id, QString("n%1").arg(i), demo::boris.session, QVariant()})
-                         .toInt(),
-                     2);
+            QCOMPARE(
+                boris->call("sendLetter", {demo::alice.id, QString("n%1").arg(i), demo::boris.session, QVariant()}).toInt(), 2);
         const QJsonObject first = api("get_tvletters", demo::alice.session).toObject();
         QCOMPARE(first.value("letters").toObject().size(), 10);
         QVERIFY(first.value("users").toObject().contains(demo::boris.id));
