@@ -95,6 +95,7 @@ void World::reset()
     m_broadcasts.clear();
     m_guestOffers.clear();
     m_nesGames.clear();
+    m_letters.clear();
     m_config = m_source;
     m_config.remove("users");
     m_config.remove("rooms");
@@ -132,6 +133,7 @@ void World::reset()
         u.stars = o.value("stars").toInt();
         u.moderator = o.value("moderator").toInt();
         u.firstPurchase = o.value("firstPurchase").toBool(true);
+        u.ignoreLevel = qBound(0, o.value("ignoreLevel").toInt(), 5);
         if (o.contains("proDays"))
             u.proExpires = t + qint64(o.value("proDays").toInt()) * 86400000;
         if (o.contains("chatBan")) {
@@ -330,7 +332,30 @@ QVariantMap World::directoryRecord(const User& u, const QString& contentBase) co
     r.insert("logInDate", u.lastLogin);
     if (u.proExpires)
         r.insert("pro_expires", u.proExpires);
+    r.insert("ignore_level", u.ignoreLevel);
     return r;
+}
+
+QVariantMap Letter::toObject() const
+{
+    QVariantMap o{{"fromId", fromId}, {"toId", toId}, {"text", text}, {"sendDate", sendDate}};
+    if (readDate)
+        o.insert("readDate", readDate);
+    if (data.isValid())
+        o.insert("data", data);
+    return o;
+}
+
+Letter& World::addLetter(const QString& fromId, const QString& toId, const QString& text, const QVariant& data)
+{
+    Letter l;
+    l.sendDate = nextMessageTime();
+    l.id = QString("l%1").arg(l.sendDate, 15, 10, QChar('0'));
+    l.fromId = fromId;
+    l.toId = toId;
+    l.text = text;
+    l.data = data;
+    return m_letters[l.id] = l;
 }
 
 QVariantMap World::chatUserObject(const User& u, bool online) const

@@ -52,6 +52,20 @@ struct User
     qint64 lastSend = 0; // the user's last message, for the send delay (kept across connections)
     QVariantMap stickers; // paid sticker pack -> stickers left
     bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
+    int ignoreLevel = 0; // a PRO user's block level (0 to 5): letters from fame levels not above it are refused
+};
+
+// One letter, kept for the chat server (which takes them) and the cloud API (which lists them).
+struct Letter
+{
+    QString id;
+    QString fromId;
+    QString toId;
+    QString text;
+    qint64 sendDate = 0; // ms since 1970
+    qint64 readDate = 0; // 0: unread
+    QVariant data; // a present letter's {"type": "present", "data": {"type": kind}}
+    QVariantMap toObject() const; // the cloud API's letter object (no id)
 };
 
 // A city of the geo service: its id, its name and its country's numeric code.
@@ -147,6 +161,9 @@ public:
 
     // Console games by room id (the owner's id).
     QMap<QString, NesGame>& nesGames() { return m_nesGames; }
+    // Letters by id; ids grow with the send time, so the map's order is the sending order.
+    QMap<QString, Letter>& letters() { return m_letters; }
+    Letter& addLetter(const QString& fromId, const QString& toId, const QString& text, const QVariant& data = {});
 
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
     // One member of the settings the chat server's "init" sends (the double events).
@@ -173,6 +190,7 @@ private:
     QMap<QString, Broadcast> m_guestOffers;
     QList<City> m_cities;
     QMap<QString, NesGame> m_nesGames;
+    QMap<QString, Letter> m_letters;
     qint64 m_lastMessageTime = 0;
 };
 

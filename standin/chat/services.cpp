@@ -23,7 +23,8 @@ namespace standin {
     X(PaymentCalls)         \
     X(ProfileCalls)         \
     X(RecommendationCalls)  \
-    X(NetplayCalls)
+    X(NetplayCalls)         \
+    X(LetterCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -261,44 +261,29 @@ void PopUpNavigator::showLettersUnread()
             return;
         const QByteArray body = text.toString().toUtf8();
         bool dropped = false;
-        const QVariantMap r = JSONAPI::parseAnswer(body, &dropped).toMap();
-        if (dropped)
-            return;
-        const QVariantMap users = r.value(QStringLiteral("users")).toMap();
-        QHash<QString, ZTUser*> byId;
-        for (auto it = users.constBegin(); it != users.constEnd(); ++it)
-            byId.insert(it.key(), ZTUser::createFromGAE(it.value().toMap(), it.key()));
-        const QString own = a->me->id();
-        auto userOf = [&](const QString& id) -> ZTUser* { return id == own ? a->me : byId.value(id, nullptr); };
-        QList<QObject*> letters;
-        const QVariantMap lm = r.value(QStringLiteral("letters")).toMap();
-        // In the order of the answer; a letter the scan missed (it never should) still shows.
-        QStringList order = JSONAPI::keyOrder(body, QStringLiteral("letters"));
-        for (auto it = lm.constBegin(); it != lm.constEnd(); ++it)
-            if (!order.contains(it.key()))
-                order.append(it.key());
-        for (const QString& letterId : std::as_const(order)) {
-            const QVariantMap rec = lm.value(letterId).toMap();
-            TVLetterModel* l = TVLetterModel::createFromGAE(rec, letterId);
-            if (!l)
-                continue;
-            l->fromUser = userOf(rec.value(QStringLiteral("fromId")).toString());
-            l->toUser = userOf(rec.value(QStringLiteral("toId")).toString());
-            letters.append(l);
-        }
-        a->me->setLettersUnread(int(letters.size()));
-        if (ZTApiProxy* api = ZTApiProxy::of(a))
-            api->setLettersUnread(int(letters.size()));
+        const QVariant answer = JSONAPI::parseAnswer(body, &dropped);
+        if (dropped || answer.typeId() != QMetaType::QVariantMap)
+            return; // not taken: the count stays, no list
+        const QVariantMap r = answer.toMap();
+        const QList<TVLetterModel*> letters = TVLetterModel::readList(r, JSONAPI::keyOrder(body, QStringLiteral("letters")));
+        Letters::setUnread(int(letters.size()));
         if (letters.isEmpty())
             return;
+        // This log-in's list replaces an earlier one, shown or parked.
+        a->popuper->hideByClass<PopUpLettersUnread>();
         ZTPopup* p = create(QStringLiteral("PopUpLettersUnread"));
         if (!p) {
             qDeleteAll(letters);
             return;
         }
-        for (QObject* l : letters)
+        for (TVLetterModel* l : letters)
             l->setParent(p);
-        setItems(p, letters);
+        if (auto* unread = qobject_cast<PopUpLettersUnread*>(p)) {
+            for (TVLetterModel* l : letters)
+                unread->lettersProvider.append(l);
+        } else {
+            setItems(p, QList<QObject*>(letters.begin(), letters.end()));
+        }
         show(p);
         },
         {{QStringLiteral("sid"), a->config->sessionId()}, {QStringLiteral("inst"), a->config->instId()}}, false);

@@ -103,6 +103,7 @@ public:
     Q_INVOKABLE void money_bought(const QVariantList& a) { record("money_bought", a); }
     Q_INVOKABLE void closePWWindow(const QVariantList& a) { record("closePWWindow", a); }
     Q_INVOKABLE void onEnablePro(const QVariantList& a) { record("onEnablePro", a); }
+    Q_INVOKABLE void onReceivedLetter(const QVariantList& a) { record("onReceivedLetter", a); }
 
 private:
     void record(const QString& name, const QVariantList& a) { calls.append({name, a}); }

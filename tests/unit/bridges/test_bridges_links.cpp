@@ -424,9 +424,9 @@ private slots:
                                    R"("l5":{"text":"five","fromId":"x"}}})");
         PopUpNavigator::showLettersUnread();
         QTRY_COMPARE(letters.size(), 3);
-        QCOMPARE(static_cast<TVLetterModel*>(letters[0])->id, QString("l9"));
-        QCOMPARE(static_cast<TVLetterModel*>(letters[1])->id, QString("l1"));
-        QCOMPARE(static_cast<TVLetterModel*>(letters[2])->id, QString("l5"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[0])->id(), QString("l9"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[1])->id(), QString("l1"));
+        QCOMPARE(static_cast<TVLetterModel*>(letters[2])->id(), QString("l5"));
         QCOMPARE(zt->me->lettersUnread(), 3);
     }
 
