@@ -48,6 +48,8 @@ struct User
     qint64 lastSend = 0; // the user's last message, for the send delay (kept across connections)
     QVariantMap stickers; // paid sticker pack -> stickers left
     bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
+    QStringList ownedGames; // game types bought
+    QVariantMap game; // the game the user runs in his room, as the client reads it; empty: none
 };
 
 struct ChatMessage
