@@ -86,6 +86,14 @@ void ChatService::pushToRoom(const QString& roomId, const QString& name, const Q
     m_server.pushToRoom(roomId, name, args);
 }
 
+void ChatService::pushToRoomAndOwner(const QString& ownerId, const QString& name, const QVariantList& args) const
+{
+    for (auto& c : clients()) {
+        if (c.rooms.contains(ownerId) || c.userId == ownerId)
+            push(c, name, args);
+    }
+}
+
 void ChatService::pushToAll(const QString& name, const QVariantList& args, const QString& exceptConnection) const
 {
     m_server.pushToAll(name, args, exceptConnection);

@@ -122,6 +122,8 @@ protected:
     void pushToUser(const QString& userId, const QString& name, const QVariantList& args) const;
     void pushToRoom(const QString& roomId, const QString& name, const QVariantList& args) const;
     void pushToAll(const QString& name, const QVariantList& args, const QString& exceptConnection = {}) const;
+    // The user's room and every connection of the user, each once.
+    void pushToRoomAndOwner(const QString& ownerId, const QString& name, const QVariantList& args) const;
 
     void joinRoom(ChatClient& c, const QString& roomId) const;
     void leaveRoom(ChatClient& c, const QString& roomId) const;

@@ -379,6 +379,8 @@ QVariantMap World::chatUserObject(const User& u, bool online) const
     o.insert("cameraBanTime", 0);
     if (!u.descr.isEmpty())
         o.insert("descr", u.descr);
+    if (!u.game.isEmpty())
+        o.insert("game", u.game);
     return o;
 }
 

@@ -53,6 +53,8 @@ struct User
     QVariantMap stickers; // paid sticker pack -> stickers left
     bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
     int ignoreLevel = 0; // a PRO user's block level (0 to 5): letters from fame levels not above it are refused
+    QStringList ownedGames; // game types bought
+    QVariantMap game; // the game the user runs in his room, as the client reads it; empty: none
 };
 
 // One letter, kept for the chat server (which takes them) and the cloud API (which lists them).

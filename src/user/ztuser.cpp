@@ -147,6 +147,7 @@ bool allowedNickChar(char16_t c)
 std::function<double(const QVariantMap&)> ZTUser::presentRepBonus;
 std::function<QObject*(const QString&)> ZTUser::legionFromGAE;
 std::function<QObject*(const QVariantMap&)> ZTUser::legionFromFMS;
+std::function<QObject*(const QVariantMap&)> ZTUser::gameFromFMS;
 std::function<void(const QString&, const QVariantMap&)> ZTUser::socialLinksReceived;
 
 ZTUser::ZTUser(const QString& id, QObject* parent)
@@ -565,4 +566,17 @@ void ZTUser::unAppendPresent(const QString& presentId)
     }
 }
 
-void ZTUser::addGameFromFMS(const QVariant& game) { setGame(game.isValid() && !game.isNull() ? game : QVariant()); }
+void ZTUser::addGameFromFMS(const QVariant& game)
+{
+    QObject* old = m_game;
+    QObject* record = nullptr;
+    if (game.isValid() && !game.isNull() && gameFromFMS) {
+        record = gameFromFMS(game.toMap());
+        if (record)
+            record->setParent(this);
+    }
+    setGame(record);
+    // Views bound to the old record let go of it at the change; it goes after this turn.
+    if (old && old != record)
+        old->deleteLater();
+}

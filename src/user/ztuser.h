@@ -52,7 +52,7 @@ class ZTUser : public QObject
     ZT_PROPERTY(QString, studioTitle, setStudioTitle)
     ZT_PROPERTY(QVariantMap, pets, setPets) // pet id -> pet object
     ZT_PROPERTY(QVariantMap, appendPresents, setAppendPresents) // present id -> present object
-    ZT_PROPERTY(QVariant, game, setGame) // the game object of the user's room
+    ZT_PROPERTY(QObject*, game, setGame, nullptr) // the game the user runs in his room (ZTGameModel), owned
     ZT_PROPERTY(int, lock, setLock, 0)
     ZT_PROPERTY(QString, banUserId, setBanUserId)
     ZT_PROPERTY(int, cameraBanTime, setCameraBanTime, 0)
@@ -104,6 +104,8 @@ public:
     // the legions subsystem installs them.
     static std::function<QObject*(const QString& legionId)> legionFromGAE;
     static std::function<QObject*(const QVariantMap& legion)> legionFromFMS;
+    // The game record of a chat-server game object; the games subsystem installs it.
+    static std::function<QObject*(const QVariantMap& game)> gameFromFMS;
     // A directory record's social-network links, for the profiles' cache.
     static std::function<void(const QString& userId, const QVariantMap& links)> socialLinksReceived;
 
@@ -133,6 +135,8 @@ public:
     void removePet(const QString& petId);
     void appendPresent(const QVariantMap& present);
     void unAppendPresent(const QString& presentId);
+    // A game object replaces the user's game with a new record (owned by this user); nothing
+    // (absent or null) leaves him without one.
     void addGameFromFMS(const QVariant& game);
 
 signals:

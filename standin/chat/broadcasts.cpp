@@ -75,7 +75,10 @@ private:
         const QString before = m_watching.value(c.id);
         m_watching.insert(c.id, room);
         reply.result(0);
-        push(c, "onAllowEnterRoom", {QVariantMap{}});
+        QVariantMap allow;
+        if (const User* owner = world().user(room); owner && !owner->game.isEmpty())
+            allow.insert("game", owner->game);
+        push(c, "onAllowEnterRoom", {allow});
         // The room's chat comes with the room: the viewer hears it and can speak there. The
         // room watched before is left, unless it is the viewer's own.
         if (!before.isEmpty() && before != room && before != c.userId)
@@ -84,13 +87,21 @@ private:
             joinRoom(c, room);
     }
 
-    // A room's game is stopped by its owner or by staff, nobody else. No game runs in this
-    // world, so an accepted stop changes nothing.
+    // A room's game is stopped by its owner or by staff, nobody else: the owner's own game, or
+    // the game of the room a moderator watches. The room and the owner hear "onRemoveGame".
     void stopGame(ChatClient& c, const QVariantList&, const rtmp::Reply& reply)
     {
         const QString room = m_watching.value(c.id);
         const bool owner = !c.userId.isEmpty() && (room.isEmpty() || room == c.userId);
-        reply.result(owner || isModerator(c.userId) ? 0 : 1);
+        const bool staff = !owner && isModerator(c.userId);
+        reply.result(owner || staff ? 0 : 1);
+        if (!owner && !staff)
+            return;
+        User* u = world().user(owner ? c.userId : room);
+        if (!u || u->game.isEmpty())
+            return;
+        u->game.clear();
+        pushToRoomAndOwner(u->id, "onRemoveGame", {u->id});
     }
 
     void publishBroadcast(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)

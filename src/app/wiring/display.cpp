@@ -79,7 +79,6 @@ void installDisplayHooks(ZT* app)
                                      {{QStringLiteral("user"), QVariant::fromValue(owner)}});
         });
     };
-    // No room games are built: openGames stays unset, which hides their entries.
     ZTLayout::registerView(QStringLiteral("stream"), DisplayViews::streamView());
     ZTLayout::registerView(QStringLiteral("general"), DisplayViews::gridView());
     WebStagePanel::hooks().cameraPermission = [] { return DisplayBoxLive::userDeniedCamera; };

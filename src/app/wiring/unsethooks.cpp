@@ -8,7 +8,6 @@ const QMap<QString, QString>& knownUnsetHooks()
     static const QString clientDefault = QStringLiteral("its default is all the client does: ");
     static const QMap<QString, QString> known = {
         {QStringLiteral("DisplayHooks.lastGameId"), QStringLiteral("Console games in a room, played together")},
-        {QStringLiteral("DisplayHooks.openGames"), QStringLiteral("Games in the room")},
         {QStringLiteral("MessageRender::Services.presentKind"), QStringLiteral("Giving presents")},
         {QStringLiteral("MessageRender::Services.foodKind"), QStringLiteral("Living with pets")},
         {QStringLiteral("MessageRender::Services.petFromFMS"), QStringLiteral("Pets over the video")},

@@ -389,7 +389,11 @@ void MessageRender::fillPenalty()
 void MessageRender::fillCasino()
 {
     const QVariantMap options = m_message->options.toMap();
-    const int jackpot = options.value(QStringLiteral("jackpot")).toInt();
+    // The fraction is cut (0.5 is no jackpot); QVariant's own conversion would round it up.
+    const double jackpotValue = options.value(QStringLiteral("jackpot")).toDouble();
+    const int jackpot = std::isfinite(jackpotValue) && std::abs(jackpotValue) < 2147483647.0
+                            ? int(std::trunc(jackpotValue))
+                            : 0;
     const QVariant bank = options.value(QStringLiteral("bank"));
     const QString text = jackpot > 0 ? Str::getBase(QStringLiteral("casino_victory_jackpot_p"), {bank, jackpot})
                                      : Str::getBase(QStringLiteral("casino_victory_p"), {bank});

@@ -27,13 +27,7 @@ bool isMine(const Broadcast* b)
     return m && b && b->user() && !m->id().isEmpty() && b->user()->id() == m->id();
 }
 
-bool hasGame(const ZTUser* u)
-{
-    if (!u)
-        return false;
-    const QVariant g = u->game();
-    return g.isValid() && !g.isNull() && !(g.canConvert<QObject*>() && !g.value<QObject*>());
-}
+bool hasGame(const ZTUser* u) { return u && u->game(); }
 } // namespace
 
 void DisplayCalls::publishBroadcast(Broadcast* b, bool startCamera, std::function<void(int)> answered)

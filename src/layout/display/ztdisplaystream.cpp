@@ -226,8 +226,10 @@ void ZTDisplayStream::onAllowEnterRoom(const QVariantMap& data)
         return;
     if (!currentBroadcast)
         currentBroadcast = Broadcasts::getPublicBroadcastByUid(owner->id());
-    if (data.contains(QStringLiteral("game")))
-        owner->addGameFromFMS(data.value(QStringLiteral("game")));
+    // Only an object replaces the game: without one the owner's game stays as it was.
+    const QVariant game = data.value(QStringLiteral("game"));
+    if (game.typeId() == QMetaType::QVariantMap)
+        owner->addGameFromFMS(game);
     RoomNavigator::setCurrentRoomId(owner->id());
     AppContext* app = AppContext::get();
     if (app && app->me && !app->me->id().isEmpty() && !isMe(owner->id()))
@@ -267,8 +269,7 @@ bool ZTDisplayStream::gameRunning() const
     Broadcast* b = currentBroadcast;
     if (!b || !b->user())
         return false;
-    const QVariant g = b->user()->game();
-    return g.isValid() && !g.isNull();
+    return b->user()->game() != nullptr;
 }
 
 void ZTDisplayStream::onGameClick()

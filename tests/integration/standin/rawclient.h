@@ -104,6 +104,10 @@ public:
     Q_INVOKABLE void closePWWindow(const QVariantList& a) { record("closePWWindow", a); }
     Q_INVOKABLE void onEnablePro(const QVariantList& a) { record("onEnablePro", a); }
     Q_INVOKABLE void onReceivedLetter(const QVariantList& a) { record("onReceivedLetter", a); }
+    Q_INVOKABLE void onBuyGame(const QVariantList& a) { record("onBuyGame", a); }
+    Q_INVOKABLE void onStartGame(const QVariantList& a) { record("onStartGame", a); }
+    Q_INVOKABLE void updateGame(const QVariantList& a) { record("updateGame", a); }
+    Q_INVOKABLE void onRemoveGame(const QVariantList& a) { record("onRemoveGame", a); }
 
 private:
     void record(const QString& name, const QVariantList& a) { calls.append({name, a}); }

@@ -271,6 +271,12 @@ private slots:
                                     << "@Ann| wins 500"
                                     << "pink"
                                     << "";
+        QTest::newRow("CASINO_WIN jackpot 0.5 is cut to none") << 7 << "ann"
+                                                               << ""
+                                                               << "" << QVariant(M{{"jackpot", 0.5}, {"bank", 500}}) << ""
+                                                               << "@Ann| wins 500"
+                                                               << ""
+                                                               << "";
         QTest::newRow("CASINO_WIN with jackpot") << 7 << "ann"
                                                  << ""
                                                  << "" << QVariant(M{{"jackpot", 100}, {"bank", 500}}) << ""

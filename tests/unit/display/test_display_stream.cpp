@@ -169,7 +169,12 @@ private slots:
         ZTDisplayStream::currentBroadcast = nullptr;
         server("onAllowEnterRoom", {QVariantMap{{"game", QVariantMap{{"type", "casino"}}}}});
         QCOMPARE(ZTDisplayStream::currentBroadcast.data(), own);
-        QVERIFY(PoolUsers::getUserById(id(2))->game().isValid());
+        QObject* game = PoolUsers::getUserById(id(2))->game();
+        QVERIFY(game);
+        // Without "game", or with a null one, the owner's game stays.
+        server("onAllowEnterRoom", {QVariantMap{}});
+        server("onAllowEnterRoom", {QVariantMap{{"game", QVariant::fromValue(nullptr)}}});
+        QCOMPARE(PoolUsers::getUserById(id(2))->game(), game);
         QCOMPARE(RoomNavigator::currentSceneId(), id(2));
 
         server("onDisallowEnterRoom", {QVariantMap{{"id", id(2)}, {"isLock", 2}}});
@@ -244,13 +249,13 @@ private slots:
         area()->onGameClick();
         QCOMPARE(games, 1);
         // Another user's game is the server's to stop: nothing is sent from his room.
-        PoolUsers::getUserById(id(2))->setGame(QVariantMap{{"type", "quiz"}});
+        PoolUsers::getUserById(id(2))->addGameFromFMS(QVariantMap{{"type", "vic_1"}});
         f.chat->calls.clear();
         area()->onGameClick();
         QVERIFY(calls("stopGame").isEmpty());
         // In the own room the own game is stopped.
         Broadcast* mine = DisplayFixture::cam(1);
-        f.zt->me->setGame(QVariantMap{{"type", "quiz"}});
+        f.zt->me->addGameFromFMS(QVariantMap{{"type", "vic_1"}});
         enter(1);
         ZTDisplayStream::currentBroadcast = mine;
         area()->onGameClick();
@@ -303,7 +308,7 @@ private slots:
         Broadcast* guest = DisplayFixture::cam(3, id(1));
         enter(1);
         QCOMPARE(f.boxes()->getNumBoxes(), 2);
-        f.zt->me->setGame(QVariantMap{{"type", "quiz"}});
+        f.zt->me->addGameFromFMS(QVariantMap{{"type", "vic_1"}});
         f.chat->calls.clear();
         DisplayCalls::needRemoveCamera(mine);
         QVERIFY(!f.boxes()->getBoxByBroadcastId(mine->id()));
@@ -318,7 +323,7 @@ private slots:
         QVERIFY(f.publisher->unpublished.contains(mine->id()));
 
         // The room owner removes a guest camera: no game to stop for it, nothing unpublished.
-        f.zt->me->setGame(QVariant());
+        f.zt->me->addGameFromFMS(QVariant());
         f.chat->calls.clear();
         f.publisher->unpublished.clear();
         DisplayCalls::needRemoveCamera(guest);
