@@ -10,6 +10,7 @@
 
 #include "mobile/contract/contractevents.h"
 #include "mobile/shell/app.h"
+#include "mobile/shell/keepawake.h"
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
 #include "mobile/shell/shellsettings.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         return 1;
     }
     shell.start(slot);
+    KeepAwake::start();
     if (!session.isEmpty())
         shell.authHandler(AccountsEvent(AccountsEvent::ON_AUTH_SUCCESS, session));
     return app.exec();
