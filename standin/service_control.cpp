@@ -66,6 +66,26 @@ const QMap<QString, Verb>& verbs()
              g.second = o.value("second").toString();
              return ok();
          }},
+        // The mobile shell's module: {revision} announces and signs another revision;
+        // {tamper}, {truncate} spoil the served bundle; {failAnswers: n} fails the next address requests.
+        {"shellModule",
+         [](const QJsonObject& o, Standin& s) {
+             ShellSite& site = s.shellSite();
+             if (!site.enabled())
+                 return fail("the stand-in serves no module (--module, --module-key)");
+             if (o.contains("revision")) {
+                 const QJsonValue r = o.value("revision");
+                 if (!r.isString() && !r.isDouble())
+                     return fail("revision must be a number or a text");
+                 QString error;
+                 if (!site.announce(r, &error))
+                     return fail(error);
+             }
+             site.tamper = o.value("tamper").toBool(site.tamper);
+             site.truncate = o.value("truncate").toBool(site.truncate);
+             site.failAnswers = o.value("failAnswers").toInt(site.failAnswers);
+             return ok({{"revision", site.revision}});
+         }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
              const QString name = o.value("name").toString();

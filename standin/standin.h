@@ -4,6 +4,7 @@
 
 #include "standin/apimethods.h"
 #include "standin/calllog.h"
+#include "standin/shellsite.h"
 #include "standin/world.h"
 
 #include <QJsonObject>
@@ -34,6 +35,8 @@ struct Options
     QString tlsCert;
     QString tlsKey;
     QString tlsCa; // the CA the client is told to trust
+    QString moduleFile; // the mobile shell's module, signed and served by the platform site
+    QString moduleKey; // the module-signing private key (PEM)
     bool demo = false;
     int seats = 0; // 0: unlimited chat connections
     int requestTimeoutMs = HttpLimits{}.requestTimeoutMs; // of an HTTP request, from its start
@@ -71,6 +74,7 @@ public:
     const Options& options() const { return m_options; }
     RtmpServices* rtmp() { return m_rtmp.get(); }
     const ApiMethods& apiMethods() const { return m_api; }
+    ShellSite& shellSite() { return m_shellSite; }
 
     QString httpBase() const; // "http://127.0.0.1:<port>/"
     QString contentBase() const { return httpBase() + "content/"; }
@@ -114,6 +118,7 @@ private:
     quint16 m_httpsPort = 0;
     quint16 m_controlPort = 0;
     std::unique_ptr<RtmpServices> m_rtmp;
+    ShellSite m_shellSite;
     StudioPublish m_studio;
 };
 
@@ -121,6 +126,7 @@ private:
 void registerApiService(HttpServer& http, Standin& s);
 void registerMessageLogService(HttpServer& http, Standin& s);
 void registerPlatformService(HttpServer& http, Standin& s);
+void registerShellSiteService(HttpServer& http, Standin& s);
 void registerGeoService(HttpServer& http, Standin& s);
 void registerProfileUploadService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);
