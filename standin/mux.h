@@ -35,11 +35,14 @@ public:
     static constexpr qint64 kRtmpHandshakeBytes = 1 + 1536 + 1536;
 
     MuxListener(const QSslConfiguration& tls, QObject* parent = nullptr);
-    // The loopback ports that RTMP (plain or inside TLS) and the tunnel are piped to.
-    void setTargets(quint16 rtmpPort, quint16 tunnelPort)
+    // The loopback ports that RTMP (plain or inside TLS), the tunnel and the host's files are
+    // piped to. The tunnel only takes POST requests: a GET or HEAD asks for a file (a preview
+    // picture) and goes to the HTTP server.
+    void setTargets(quint16 rtmpPort, quint16 tunnelPort, quint16 filesPort)
     {
         m_rtmpPort = rtmpPort;
         m_tunnelPort = tunnelPort;
+        m_filesPort = filesPort;
     }
     void setRefusing(bool on) { m_refusing = on; }
     bool isRefusing() const { return m_refusing; }
@@ -66,6 +69,7 @@ private:
     QSslConfiguration m_tls;
     quint16 m_rtmpPort = 0;
     quint16 m_tunnelPort = 0;
+    quint16 m_filesPort = 0;
     bool m_refusing = false;
     int m_open = 0; // accepted and not yet closed, sniffing ones too
 };
