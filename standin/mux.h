@@ -1,7 +1,8 @@
 #pragma once
 
 // One port for every RTMP transport: the first bytes tell plain RTMP, TLS and the HTTP
-// tunnel apart (inside TLS too), and the connection is piped to the matching listener.
+// tunnel apart (inside TLS too), and the connection is piped to the matching listener; a
+// request for a file of the host (a GET, which the tunnel never sends) goes to the HTTP server.
 // A client whose settings name one host:port for several schemes reaches everything here.
 // A piped connection holds three descriptors (the client's, the pipe's two ends), so at
 // most kMaxConnections are open at once; the one over is closed as soon as it is accepted
