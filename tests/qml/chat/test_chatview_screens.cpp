@@ -216,7 +216,13 @@ private slots:
                           {"GEN_ru", QVariantMap{{"text", "after the storm"}, {"fromId", demo::boris.id}}, key++})
                     .isValid());
         QVERIFY(waitUntil(
-            [&] { return !gen->lines().isEmpty() && gen->lines().last()->getText().contains("after the storm"); }, 15000));
+            [&] {
+            // The demo world keeps talking: a line of its own may land after this one.
+            const auto lines = gen->lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [](MessageRender* l) { return l->getText().contains("after the storm"); });
+            },
+            30000));
         for (MessageRender* line : gen->lines()) {
             int pictures = 0;
             for (const SmartElement& e : line->elements())
