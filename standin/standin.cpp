@@ -137,6 +137,7 @@ bool Standin::start(QString* error)
         registerCoinPaymentService(*h, *this);
         registerSitePreviewService(*h, *this);
         registerYouTubeService(*h, *this);
+        registerVideoHostService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);

@@ -77,6 +77,7 @@ public:
     ShellSite& shellSite() { return m_shellSite; }
 
     QString httpBase() const; // "http://127.0.0.1:<port>/"
+    quint16 httpPort() const { return m_httpPort; }
     QString contentBase() const { return httpBase() + "content/"; }
     QJsonObject ports() const;
 
@@ -138,6 +139,9 @@ void registerPaymentSigningService(HttpServer& http, Standin& s);
 void registerPaymentDialogService(HttpServer& http, Standin& s);
 void registerCoinPaymentService(HttpServer& http, Standin& s);
 void registerYouTubeService(HttpServer& http, Standin& s);
+// The video host's pictures: "/previews/<instance><broadcast id>.jpg", the previews its
+// broadcasters saved (standin/videoserver.cpp).
+void registerVideoHostService(HttpServer& http, Standin& s);
 // The data API key the stand-in's video hosting accepts (written to the client's settings).
 QString youtubeApiKey();
 
