@@ -15,10 +15,12 @@
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/scriptednam.h"
+#include "ui/bitmaploadermanager.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
+#include <QBuffer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +68,29 @@ class TestUserListsScreens : public QObject
             out << itemsNamed(child, name);
         }
         return out;
+    }
+    // Serves every photo asked for until each row of the list shows its picture (true), or
+    // the time is up.
+    bool rowsShowPhotos(int expected)
+    {
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(QColor("#3a7bd5"));
+        QByteArray png;
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+        return QmlFixture::waitFor(
+            [&] {
+            for (const ScriptedNam::Request& r : nam.requests)
+                if (r.open() && r.name().endsWith(".png"))
+                    r.reply->answer(png);
+            const QList<QQuickItem*> circles = itemsNamed(fx->root(), "circle");
+            int shown = 0;
+            for (QQuickItem* c : circles)
+                shown += c->parentItem()->property("look").toString() == "normal" ? 1 : 0;
+            return circles.size() == expected && shown == expected;
+            },
+            10000);
     }
     int rows() const
     {
@@ -116,6 +141,7 @@ private slots:
         client.zt->config->setInstId("s2");
         client.zt->setCurrentState(ZT::NORMAL);
         JSONAPI::setNetwork(&nam);
+        BitmapLoaderManager::setNetworkAccessManager(&nam);
         FrameClock::instance()->start(30);
     }
     void cleanup()
@@ -125,6 +151,7 @@ private slots:
         client.zt->popuper->hideAll();
         fx.reset();
         JSONAPI::setNetwork(nullptr);
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
         nam.requests.clear();
         client.resetClient();
     }
@@ -178,6 +205,8 @@ private slots:
         ZTUser* marta = user(2, "Marta");
         ZTUser* boris = user(3, "Boris");
         ZTUser* amaro = user(4, "Amaro");
+        for (ZTUser* u : {marta, boris, amaro})
+            u->setAvatar("http://photos.zt.test/" + u->nick() + ".png");
         client.zt->me->setFriends_uids({{marta->id(), true}, {boris->id(), true}});
 
         // Kept until the views are gone, as the profile keeps its pages.
@@ -186,6 +215,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((Timers::advance(100), friends.state() == "normal"), 10000);
         QTRY_COMPARE(rows(), 2);
         QVERIFY(fx->find("filterInput")->isVisible());
+        QVERIFY(rowsShowPhotos(2));
         shot("userlists_page_friends");
 
         auto& idols = *new PageSubscriptions(client.zt.get());
@@ -205,6 +235,7 @@ private slots:
         QTRY_COMPARE(rows(), 2);
         QCOMPARE(fans.list()->userAt(0), amaro);
         QCOMPARE(fans.list()->userAt(1), marta);
+        QVERIFY(rowsShowPhotos(2));
         shot("userlists_page_fans");
     }
 
@@ -213,12 +244,16 @@ private slots:
         layer();
         auto* p = qobject_cast<PopUpInviteUsers*>(PopUpNavigator::create("PopUpInviteUsers"));
         QVERIFY(p);
-        p->setUsers(QList<ZTUser*>{user(2, "Marta"), user(4, "Amaro")});
+        const QList<ZTUser*> invited{user(2, "Marta"), user(4, "Amaro")};
+        for (ZTUser* u : invited)
+            u->setAvatar("http://photos.zt.test/" + u->nick() + ".png");
+        p->setUsers(invited);
         PopUpNavigator::show(p);
         QQuickItem* list = item("userList");
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 2);
         QVERIFY(item("filterInput"));
+        QVERIFY(rowsShowPhotos(2));
         shot("userlists_invited_users");
     }
 
