@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <limits>
 
 namespace standin {
 
@@ -139,6 +140,22 @@ const QMap<QString, Verb>& verbs()
              const QVariantMap tips{{"donater", s.world().chatUserObject(*from, true)}};
              const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
              return calls(seqs, error);
+         }},
+        // Recommendations granted to a member ({user, add}; a negative `add` takes some back,
+        // never below 0): the new count is the user's, and his clients hear "addRec" with it.
+        {"addRec",
+         [](const QJsonObject& o, Standin& s) {
+             User* u = s.world().user(o.value("user").toString());
+             if (!u)
+                 return fail("user must be a user");
+             const qint64 add = qint64(qBound(-1e9, o.value("add").toDouble(), 1e9));
+             u->recs = int(qBound(qint64(0), qint64(u->recs) + add, qint64(std::numeric_limits<int>::max())));
+             QString error;
+             const QList<qint64> seqs = s.rtmp()->callClient("chat", u->id, {}, "addRec", {u->recs}, &error);
+             QJsonArray a;
+             for (qint64 q : seqs)
+                 a.append(q);
+             return ok({{"recs", u->recs}, {"calls", a}});
          }},
         // The double-coins and double-fame events of the chat server's "init" (the next
         // connections hear them); a flag not given stays as it is.
