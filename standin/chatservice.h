@@ -87,6 +87,9 @@ public:
 
     virtual void reset() {}
     virtual void clientClosed(const ChatClient&) {}
+    // A user's line said in a room (stored and pushed already), for the services that read
+    // what is said (the room games).
+    virtual void roomLine(const ChatMessage&) {}
 
     // Control characters and line breaks go; the rest of a user's text stays as typed, cut
     // to `max` characters.
@@ -124,6 +127,8 @@ protected:
     void pushToAll(const QString& name, const QVariantList& args, const QString& exceptConnection = {}) const;
     // The user's room and every connection of the user, each once.
     void pushToRoomAndOwner(const QString& ownerId, const QString& name, const QVariantList& args) const;
+    // Hands a user's room line to every service's roomLine.
+    void announceRoomLine(const ChatMessage& m) const;
 
     void joinRoom(ChatClient& c, const QString& roomId) const;
     void leaveRoom(ChatClient& c, const QString& roomId) const;

@@ -150,6 +150,13 @@ void World::reset()
         u.lock = o.value("lock").toInt();
         for (const auto& f : o.value("invites").toArray())
             u.invites << f.toString();
+        for (const auto& g : o.value("ownedGames").toArray())
+            u.ownedGames << g.toString();
+        // A game the world starts the room with (demo rooms), as the client reads it.
+        if (o.value("game").isObject()) {
+            u.game = o.value("game").toObject().toVariantMap();
+            u.game.insert("userId", u.id);
+        }
         u.lastLogin = t - 3600000;
         const QString sid = o.value("session").toString();
         if (!sid.isEmpty())
