@@ -38,6 +38,12 @@ bool ChatServer::listen(const QSslConfiguration& tls, const QJsonObject& ports, 
 
 void ChatServer::addService(std::unique_ptr<ChatService> service) { m_services.push_back(std::move(service)); }
 
+void ChatServer::roomLineSaid(const ChatMessage& m)
+{
+    for (const auto& service : m_services)
+        service->roomLine(m);
+}
+
 void ChatServer::registerCall(ChatService* service, const QString& name, Handler handler)
 {
     const auto it = m_calls.constFind(name);

@@ -26,6 +26,7 @@ class Standin;
 class ListenerSet;
 struct User;
 struct Broadcast;
+struct ChatMessage;
 
 // One connection of a chat client, as the server and its services see it.
 struct ChatClient
@@ -116,6 +117,7 @@ private:
     void pushToUser(const QString& userId, const QString& name, const QVariantList& args);
     void pushToRoom(const QString& roomId, const QString& name, const QVariantList& args);
     void pushToAll(const QString& name, const QVariantList& args, const QString& exceptConn = {});
+    void roomLineSaid(const ChatMessage& m);
 
     Standin& m_s;
     ListenerSet* m_listeners = nullptr;

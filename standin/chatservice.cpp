@@ -99,6 +99,8 @@ void ChatService::pushToAll(const QString& name, const QVariantList& args, const
     m_server.pushToAll(name, args, exceptConnection);
 }
 
+void ChatService::announceRoomLine(const ChatMessage& m) const { m_server.roomLineSaid(m); }
+
 void ChatService::joinRoom(ChatClient& c, const QString& roomId) const { m_server.joinRoom(c, roomId); }
 
 void ChatService::leaveRoom(ChatClient& c, const QString& roomId) const { m_server.leaveRoom(c, roomId); }

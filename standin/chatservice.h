@@ -91,6 +91,9 @@ public:
     // A member's first connection is up (after its "logIn"); `previousLogin` is when the user
     // came online before, in ms.
     virtual void userCameOnline(ChatClient&, qint64 /*previousLogin*/) {}
+    // A user's line said in a room (stored and pushed already), for the services that read
+    // what is said (the room games).
+    virtual void roomLine(const ChatMessage&) {}
 
     // Control characters and line breaks go; the rest of a user's text stays as typed, cut
     // to `max` characters.
@@ -128,6 +131,8 @@ protected:
     void pushToAll(const QString& name, const QVariantList& args, const QString& exceptConnection = {}) const;
     // The user's room and every connection of the user, each once.
     void pushToRoomAndOwner(const QString& ownerId, const QString& name, const QVariantList& args) const;
+    // Hands a user's room line to every service's roomLine.
+    void announceRoomLine(const ChatMessage& m) const;
 
     void joinRoom(ChatClient& c, const QString& roomId) const;
     void leaveRoom(ChatClient& c, const QString& roomId) const;

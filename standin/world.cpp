@@ -150,6 +150,13 @@ void World::reset()
         u.lock = o.value("lock").toInt();
         for (const auto& f : o.value("invites").toArray())
             u.invites << f.toString();
+        for (const auto& g : o.value("ownedGames").toArray())
+            u.ownedGames << g.toString();
+        // A game the world starts the room with (demo rooms), as the client reads it.
+        if (o.value("game").isObject()) {
+            u.game = o.value("game").toObject().toVariantMap();
+            u.game.insert("userId", u.id);
+        }
         // An hour ago, or days ago for a user whose next log-in is the first of a day.
         u.lastLogin = o.contains("lastLoginDaysAgo") ? t - qint64(o.value("lastLoginDaysAgo").toInt()) * 86400000
                                                      : t - 3600000;

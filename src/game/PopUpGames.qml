@@ -6,11 +6,11 @@ import ZT.Ui.Buts
 import ZT.Utils
 import ZT.Layout.Popup
 
-// The games popup: a row per game type with its rules link, start and (not for the cities)
-// buy buttons; a progress text while the list loads, or what went wrong.
+// The games popup: a row per game type with its picture, rules link, start and (not for the
+// cities) buy buttons; a progress text while the list loads, or what went wrong.
 ZTPopup {
     id: root
-    implicitWidth: 480
+    implicitWidth: 520
     implicitHeight: (content.visible ? content.implicitHeight : loading.implicitHeight)
                     + (popup ? popup.paddingTop + popup.paddingBottom : 76)
 
@@ -40,8 +40,17 @@ ZTPopup {
                 id: row
                 required property var object
                 spacing: 10
-                height: 30
+                height: 36
+                Image {
+                    objectName: "gamePicture"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    source: row.object.kind === "casino" ? "qrc:/zt/games/casino.png"
+                            : row.object.kind === "vic" ? "qrc:/zt/games/quiz.png" : "qrc:/zt/games/cities.png"
+                }
                 Text {
+                    objectName: "title_" + row.object.type
                     width: 150
                     anchors.verticalCenter: parent.verticalCenter
                     text: (Str.revision, row.object.title)

@@ -137,6 +137,8 @@ private:
             pushToRoom(roomId, "addMessage", {roomId, obj});
         }
         reply.result(QVariantMap{{"key", key}, {"time", m.time}});
+        if (!priv)
+            announceRoomLine(m);
     }
 
     void setChatCity(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)

@@ -177,4 +177,5 @@ QMap<QString, QUrl> ZTLayout::registeredViews() { return views(); }
 void ZTLayout::resetViews() { views().clear(); }
 
 QUrl ZTLayout::slotUrl(const QString& slot) const { return views().value(slot, PLACEHOLDER); }
+bool ZTLayout::hasView(const QString& slot) const { return views().contains(slot); }
 ZT_STATIC_RESET(ZTLayout::resetViews)

@@ -96,14 +96,16 @@ public:
     static QString (*myId)();
 
     // The view registry: which QML view fills a slot of the main screen ("general",
-    // "stream", "chat", "controlPanel", "legions", "timetable", "pageUserNews", "users", "bar").
-    // The features' views are registered by the composition root; a slot without one shows
-    // the placeholder.
+    // "stream", "chat", "controlPanel", "legions", "timetable", "pageUserNews", "users", "bar";
+    // inside the room's video area "gameControls"). The features' views are registered by the
+    // composition root; a slot of the main screen without one shows the placeholder.
     static inline const QUrl PLACEHOLDER = QUrl(QStringLiteral("qrc:/ZT/Layout/SlotPlaceholder.qml"));
     static void registerView(const QString& slot, const QUrl& view);
     static QMap<QString, QUrl> registeredViews();
     static void resetViews();
     Q_INVOKABLE QUrl slotUrl(const QString& slot) const;
+    // A view is registered for the slot (a slot inside a view stays empty without one).
+    Q_INVOKABLE bool hasView(const QString& slot) const;
 
 signals:
     void currentStateChanged();

@@ -79,6 +79,40 @@ ZTDisplayStream::ZTDisplayStream(QObject* parent)
     };
     connect(FrameClock::instance(), &FrameClock::enterFrame, this, &ZTDisplayStream::chooseState);
     connect(Broadcasts::instance(), &Broadcasts::reloaded, this, &ZTDisplayStream::onRegistryReloaded);
+    connect(this, &ZTDisplayStream::sharedChanged, this, &ZTDisplayStream::watchGames);
+}
+
+void ZTDisplayStream::watchGames()
+{
+    ZTUser* owner = ownerUser;
+    Broadcast* b = currentBroadcast;
+    ZTUser* broadcaster = b ? b->user() : nullptr;
+    if (m_watchedOwner != owner) {
+        QObject::disconnect(m_ownerWatch);
+        m_watchedOwner = owner;
+        if (owner)
+            m_ownerWatch = connect(owner, &ZTUser::gameChanged, this, &ZTDisplayStream::watchGames);
+    }
+    if (m_watchedBroadcaster != broadcaster) {
+        QObject::disconnect(m_broadcasterWatch);
+        m_watchedBroadcaster = broadcaster;
+        if (broadcaster)
+            m_broadcasterWatch = connect(broadcaster, &ZTUser::gameChanged, this, &ZTDisplayStream::watchGames);
+    }
+    // The shared members change often (the pointer over the area): tell only real changes.
+    QObject* game = ownerGame();
+    const bool running = gameRunning();
+    if (game == m_lastGame && running == m_lastRunning)
+        return;
+    m_lastGame = game;
+    m_lastRunning = running;
+    emit gameChanged();
+}
+
+QObject* ZTDisplayStream::ownerGame() const
+{
+    ZTUser* owner = ownerUser;
+    return owner ? owner->game() : nullptr;
 }
 
 void ZTDisplayStream::onRegistryReloaded()

@@ -71,7 +71,8 @@ class ZTDisplayStream : public QObject
     Q_PROPERTY(bool isMyRoom READ isMyRoomShown NOTIFY currentStateChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
     Q_PROPERTY(QString title READ title NOTIFY sharedChanged)
-    Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY sharedChanged)
+    Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY gameChanged)
+    Q_PROPERTY(QObject* ownerGame READ ownerGame NOTIFY gameChanged)
 
 public:
     static SharedRef<Broadcast> currentBroadcast;
@@ -131,6 +132,8 @@ signals:
     void currentStateChanged();
     void sharedChanged();
     void fullScreenChanged();
+    // The shown owner's or the current broadcaster's game changed, or another is shown.
+    void gameChanged();
 
 private:
     void connectRoom(const QString& id);
@@ -147,6 +150,10 @@ private:
     bool isMyRoomShown() const;
     QString title() const;
     bool gameRunning() const;
+    // The game of the shown room's owner (a ZTGameModel), none without one.
+    QObject* ownerGame() const;
+    // Follows the game of the users the area shows.
+    void watchGames();
 
     QString m_roomId;
     QString m_state = QStringLiteral("loading");
@@ -160,4 +167,10 @@ private:
         qint64 at = 0;
     };
     QList<EnterCall> m_enterCalls;
+    QPointer<ZTUser> m_watchedOwner;
+    QPointer<ZTUser> m_watchedBroadcaster;
+    QMetaObject::Connection m_ownerWatch;
+    QMetaObject::Connection m_broadcasterWatch;
+    QPointer<QObject> m_lastGame;
+    bool m_lastRunning = false;
 };

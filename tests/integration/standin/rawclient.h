@@ -109,6 +109,10 @@ public:
     Q_INVOKABLE void onStartGame(const QVariantList& a) { record("onStartGame", a); }
     Q_INVOKABLE void updateGame(const QVariantList& a) { record("updateGame", a); }
     Q_INVOKABLE void onRemoveGame(const QVariantList& a) { record("onRemoveGame", a); }
+    Q_INVOKABLE void RightCity(const QVariantList& a) { record("RightCity", a); }
+    Q_INVOKABLE void DublicateCity(const QVariantList& a) { record("DublicateCity", a); }
+    Q_INVOKABLE void CityGameWinner(const QVariantList& a) { record("CityGameWinner", a); }
+    Q_INVOKABLE void noMoneyForCity(const QVariantList& a) { record("noMoneyForCity", a); }
 
 private:
     void record(const QString& name, const QVariantList& a) { calls.append({name, a}); }

@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(ZT_Chat_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_PaymentPlugin) // the tab bar's coin balance
 Q_IMPORT_QML_PLUGIN(ZT_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_CorePlugin)
+Q_IMPORT_QML_PLUGIN(ZT_GamePlugin) // the room's game controls in the video area
 
 #include "../../unit/frame/frametestenv.h"
 

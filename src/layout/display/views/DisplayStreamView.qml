@@ -165,6 +165,24 @@ Rectangle {
         }
     }
 
+    // The room's game controls (a view of the games, when they are installed), over the video.
+    Loader {
+        id: gameControls
+        objectName: "gameControls"
+        visible: root.areaState !== "lockFriends" && root.areaState !== "lockInvites"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        z: 10
+        source: root.layout && root.layout.hasView("gameControls") ? root.layout.slotUrl("gameControls") : ""
+    }
+    Binding {
+        target: gameControls.item
+        property: "area"
+        value: root.area
+        when: gameControls.status === Loader.Ready
+    }
+
     Preloader {
         objectName: "loading"
         anchors.centerIn: parent
