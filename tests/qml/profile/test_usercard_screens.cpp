@@ -137,7 +137,8 @@ private slots:
             20000));
         QImage shot = pictured({"cardAvatar", "social_vk_link", "social_any_link"});
         QCOMPARE(item("cardNick")->findChild<QObject*>("label")->property("text").toString(), alice->nick());
-        QCOMPARE(text("cardLegion"), Str::getBase("owner"));
+        // Her legion comes with the chat server's record: she owns it.
+        QVERIFY(waitUntil([&] { return text("cardLegion") == Str::getBase("owner"); }, 20000));
         QCOMPARE(text("cardDescr"), QString::fromUtf8("Пою по вечерам"));
         QCOMPARE(text("cardCityGame"), Str::getBase("city_lvl", {4}));
         QCOMPARE(text("recLabel"), Str::getBase("card_reputation", {alice->myrecs()}));
