@@ -135,10 +135,10 @@ private slots:
             return true;
             },
             20000));
-        QImage shot = pictured({"cardAvatar", "social_vk_link", "social_any_link"});
-        QCOMPARE(item("cardNick")->findChild<QObject*>("label")->property("text").toString(), alice->nick());
         // Her legion comes with the chat server's record: she owns it.
         QVERIFY(waitUntil([&] { return text("cardLegion") == Str::getBase("owner"); }, 20000));
+        QImage shot = pictured({"cardAvatar", "social_vk_link", "social_any_link"}, 12);
+        QCOMPARE(item("cardNick")->findChild<QObject*>("label")->property("text").toString(), alice->nick());
         QCOMPARE(text("cardDescr"), QString::fromUtf8("Пою по вечерам"));
         QCOMPARE(text("cardCityGame"), Str::getBase("city_lvl", {4}));
         QCOMPARE(text("recLabel"), Str::getBase("card_reputation", {alice->myrecs()}));
@@ -152,7 +152,7 @@ private slots:
         // The details over the card.
         QVERIFY(card->act("info"));
         QVERIFY(shows("infoPlace"));
-        shot = pictured({"infoAvatar"});
+        shot = pictured({"infoAvatar"}, 12);
         QCOMPARE(text("infoPlace"), QString::fromUtf8("Москва, ") + Str::getBase("co643"));
         QCOMPARE(item("labelID")->property("text").toString(), alice->id());
         QCOMPARE(text("infoFans"), Str::getBase("fans") + " (" + QString::number(alice->fans()) + ")");
@@ -163,7 +163,7 @@ private slots:
         // The reputation over the card.
         QVERIFY(card->act("rep"));
         QVERIFY(shows("repValue"));
-        shot = pictured({"repAvatar"});
+        shot = pictured({"repAvatar"}, 12);
         QCOMPARE(text("repValue"), Str::getBase("rep_info_value", {alice->myrecs(), 0}));
         QVERIFY(text("repMax").startsWith(Str::getBase("rep_info_max", {0}).section(':', 0, 0)));
         save(shot, "usercard_reputation.png");
