@@ -214,6 +214,15 @@ private slots:
             QCOMPARE(qobject_cast<PopUpUserActions*>(shown())->user(), PoolUsers::getUserById(other));
     }
 
+    // An anonymous user's card would give away who it is: its link opens nothing.
+    void anonymousUserLinkOpensNothing()
+    {
+        start();
+        PoolUsers::getUserById(other)->setIsAnonim(true);
+        BrowserManager::instance()->receive("users/" + other + "/info");
+        QCOMPARE(nameOf(shown()), QString("none"));
+    }
+
     void guestFollowingShopGetsNothing()
     {
         ZT* zt = start();
