@@ -150,6 +150,13 @@ void World::reset()
         u.lock = o.value("lock").toInt();
         for (const auto& f : o.value("invites").toArray())
             u.invites << f.toString();
+        u.legionId = o.value("legionId").toString();
+        u.anonymousOf = o.value("anonymousOf").toString();
+        u.socialLinks = o.value("socialLinks").toObject();
+        if (o.contains("mc")) {
+            const QJsonObject mc = o.value("mc").toObject();
+            u.mc = {mc.value("level").toInt(), mc.value("instanceId").toString(), double(t - 86400000)};
+        }
         for (const auto& g : o.value("ownedGames").toArray())
             u.ownedGames << g.toString();
         // A game the world starts the room with (demo rooms), as the client reads it.
@@ -342,6 +349,12 @@ QVariantMap World::directoryRecord(const User& u, const QString& contentBase) co
     if (u.proExpires)
         r.insert("pro_expires", u.proExpires);
     r.insert("ignore_level", u.ignoreLevel);
+    if (!u.socialLinks.isEmpty())
+        r.insert("socialLinks", QString::fromUtf8(QJsonDocument(u.socialLinks).toJson(QJsonDocument::Compact)));
+    if (!u.mc.isEmpty())
+        r.insert("mc", u.mc);
+    if (!u.anonymousOf.isEmpty())
+        r.insert("isAnonim", true);
     return r;
 }
 
@@ -379,11 +392,11 @@ QVariantMap World::chatUserObject(const User& u, bool online) const
     o.insert("recs", u.recs);
     o.insert("roundNum", u.round);
     o.insert("stars", u.stars);
-    o.insert("legionId", QString());
+    o.insert("legionId", u.legionId);
     o.insert("isLock", u.lock);
     o.insert("et", u.lastLogin);
     o.insert("banTime", u.chatBanUntil > t ? double((u.chatBanUntil - t + 999) / 1000) : 0.0);
-    o.insert("isAnonim", false);
+    o.insert("isAnonim", !u.anonymousOf.isEmpty());
     o.insert("ip", QString());
     o.insert("cameraBanTime", 0);
     if (!u.descr.isEmpty())

@@ -55,6 +55,11 @@ struct User
     int ignoreLevel = 0; // a PRO user's block level (0 to 5): letters from fame levels not above it are refused
     QStringList ownedGames; // game types bought
     QVariantMap game; // the game the user runs in his room, as the client reads it; empty: none
+    QString legionId; // the owner's id of the user's legion; empty: none
+    // An anonymous stand-in of another user: that user's id, which only a paid reveal tells.
+    QString anonymousOf;
+    QJsonObject socialLinks; // the seven link keys, as saved
+    QVariantList mc; // the city-game record: level, instance id, last log-in (ms); empty: none
 };
 
 // One letter, kept for the chat server (which takes them) and the cloud API (which lists them).

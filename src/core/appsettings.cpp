@@ -68,6 +68,9 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/sharing_site", s.sharingSite);
     str("urls/help_desk", s.helpDesk);
     str("urls/translator", s.translator);
+    str("urls/city_game_site", s.cityGameSite);
+    str("urls/geo_map_site", s.geoMapSite);
+    str("urls/maps_site", s.mapsSite);
     str("vk/site_host", s.vkSiteHost);
     list("vk/media_hosts", s.vkMediaHosts);
     str("share/facebook", s.shareFacebook);

@@ -36,6 +36,11 @@ public:
     QString sharingSite = QStringLiteral("http://127.0.0.1:8081/share/"); // the room share pages, ends in "/"
     QString helpDesk = QStringLiteral("http://127.0.0.1:8081/"); // the help articles, ends in "/"
     QString translator = QStringLiteral("https://translate.google.com/"); // the web translator of chat lines
+    // The pages a user's card and details open, each ending in "/": the city-building game's
+    // site, the geo service's map page ("map?id=") and the outside map service ("maps/place/").
+    QString cityGameSite = QStringLiteral("http://127.0.0.1:8081/city/");
+    QString geoMapSite = QStringLiteral("http://127.0.0.1:8080/geo/");
+    QString mapsSite = QStringLiteral("http://127.0.0.1:8081/");
     // [share]: the share pages of the social networks, each ending in "/".
     QString shareFacebook = QStringLiteral("https://www.facebook.com/");
     QString shareVk = QStringLiteral("https://vk.com/");

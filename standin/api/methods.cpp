@@ -12,6 +12,7 @@ namespace standin {
     X(Games)            \
     X(Letters)          \
     X(Profiles)         \
+    X(Social)           \
     X(TVServices)       \
     X(TVShows)
 

@@ -24,7 +24,8 @@ namespace standin {
     X(ProfileCalls)         \
     X(RecommendationCalls)  \
     X(NetplayCalls)         \
-    X(LetterCalls)
+    X(LetterCalls)          \
+    X(UserCardCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

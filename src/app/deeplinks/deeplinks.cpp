@@ -98,11 +98,14 @@ void DeepLinks::parseURL()
         const QString id = f.mid(6, 32);
         if (!isUserId(id))
             return; // not a user id: nothing to open
-        if (id == myId())
+        if (id == myId()) {
             openPopup(QStringLiteral("PopUpMeUserInfo"));
-        else
-            openPopup(QStringLiteral("PopUpUserActions"),
-                      {{QStringLiteral("user"), QVariant::fromValue<QObject*>(PoolUsers::getUserById(id))}});
+        } else {
+            // An anonymous user's card would give away who it is: that is the paid reveal's.
+            ZTUser* u = PoolUsers::getUserById(id);
+            if (u && !u->isAnonim())
+                openPopup(QStringLiteral("PopUpUserActions"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(u)}});
+        }
     } else if (pairs.contains(QStringLiteral("search"))) {
         openPopup(QStringLiteral("PopUpSearch"));
     } else if (pairs.contains(QStringLiteral("mail"))) {
@@ -145,8 +148,8 @@ void DeepLinks::updateURL()
         f = QStringLiteral("mail");
     } else if (qobject_cast<PopUpMyRecAbout*>(p)) {
         f = QStringLiteral("recs");
-    } else if (auto* card = qobject_cast<PopUpUserActions*>(p); card && card->user) {
-        f = QStringLiteral("users/") + card->user->id() + QStringLiteral("/info");
+    } else if (auto* card = qobject_cast<PopUpUserActions*>(p); card && card->user()) {
+        f = QStringLiteral("users/") + card->user()->id() + QStringLiteral("/info");
     } else if (qobject_cast<PopUpSearch*>(p)) {
         f = QStringLiteral("search");
     } else if (qobject_cast<PopUpMeUserInfo*>(p)) {

@@ -134,7 +134,8 @@ void PopUpNavigator::show(ZTPopup* popup)
 
 void PopUpNavigator::showUserActions(ZTUser* user)
 {
-    if (!user || user->isGuest())
+    // An anonymous user's card would give away who it is: that is the paid reveal's.
+    if (!user || user->isGuest() || user->isAnonim())
         return;
     if (isOwn(user))
         open(QStringLiteral("PopUpMeUserInfo"));
@@ -147,6 +148,11 @@ void PopUpNavigator::showChatUserActions(ZTUser* user)
     ZT* a = ZT::app();
     if (!user || !a)
         return;
+    // Another anonymous user always gets the offer: the card would give away who it is.
+    if (user->isAnonim() && (!isOwn(user) || !a->popuper->currentPopup())) {
+        open(QStringLiteral("PopUpShowAnonim"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(user)}});
+        return;
+    }
     if (ZTPopup* shown = a->popuper->currentPopup()) {
         if (isOwn(user)) {
             if (QString::fromLatin1(shown->metaObject()->className()) == QLatin1String("PopUpMeUserInfo")) {
@@ -158,10 +164,6 @@ void PopUpNavigator::showChatUserActions(ZTUser* user)
         } else {
             showUserActions(user);
         }
-        return;
-    }
-    if (user->isAnonim()) {
-        open(QStringLiteral("PopUpShowAnonim"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(user)}});
         return;
     }
     showUserActions(user);

@@ -9,7 +9,10 @@
 #include <QVariantMap>
 
 #include "layout/legions/legions.h"
+#include "layout/user/sociallinks.h"
+#include "layout/user/usercard.h"
 #include "layout/user/userlists.h"
+#include "layout/user/userpopups.h"
 #include "user/ztuser.h"
 
 class BoxFriends : public QObject
@@ -47,29 +50,6 @@ class PopUpSearch : public ZTPopup
     Q_OBJECT
 public:
     using ZTPopup::ZTPopup;
-};
-
-class PopUpShowAnonim : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> user;
-};
-
-class PopUpUserActions : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> user;
-};
-
-class SocialLinks
-{
-public:
-    static void AddLinks(const QString& userId, const QVariantMap& links);
-    static QVariantMap linksOf(const QString& userId);
 };
 
 // The friendship calls of the chat session.

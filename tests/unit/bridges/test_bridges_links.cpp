@@ -50,7 +50,7 @@ void registerTargets()
 {
     registerReal<PopUpMeUserInfo>("PopUpMeUserInfo");
     registerReal<PopUpUserActions>("PopUpUserActions", [](PopUpUserActions* p, const QVariantMap& f) {
-        p->user = qobject_cast<ZTUser*>(f.value("user").value<QObject*>());
+        p->setUserObject(f.value("user").value<QObject*>());
     });
     registerReal<PopUpSearch>("PopUpSearch");
     registerReal<PopUpLetters>("PopUpLetters");
@@ -211,7 +211,16 @@ private slots:
         QCOMPARE(zt->ztlayout->currentState(), state);
         QCOMPARE(RoomNavigator::currentSceneId(), scene);
         if (popup == "PopUpUserActions")
-            QCOMPARE(qobject_cast<PopUpUserActions*>(shown())->user.data(), PoolUsers::getUserById(other));
+            QCOMPARE(qobject_cast<PopUpUserActions*>(shown())->user(), PoolUsers::getUserById(other));
+    }
+
+    // An anonymous user's card would give away who it is: its link opens nothing.
+    void anonymousUserLinkOpensNothing()
+    {
+        start();
+        PoolUsers::getUserById(other)->setIsAnonim(true);
+        BrowserManager::instance()->receive("users/" + other + "/info");
+        QCOMPARE(nameOf(shown()), QString("none"));
     }
 
     void guestFollowingShopGetsNothing()
@@ -348,10 +357,11 @@ private slots:
         check([&] { PopUpNavigator::showChatUserActions(zt->me); }, "PopUpShowAnonim");
         o->setIsAnonim(true);
         check([&] { PopUpNavigator::showChatUserActions(o); }, "PopUpShowAnonim");
-        // With a popup open, an anonymous user's click opens the ordinary card.
+        // With a popup open too: the card would give away who it is.
         zt->showSystemPopUp("open");
         PopUpNavigator::showChatUserActions(o);
-        QCOMPARE(nameOf(shown()), QString("PopUpUserActions"));
+        QCOMPARE(nameOf(shown()), QString("PopUpShowAnonim"));
+        check([&] { PopUpNavigator::showUserActions(o); }, "none");
         // The own nick while the own profile is open switches its page.
         QString page;
         PopUpNavigator::setOwnProfilePage = [&](ZTPopup*, const QString& p) { page = p; };
@@ -366,6 +376,7 @@ private slots:
     {
         ZT* zt = f.setUp();
         f.logInAs(me);
+        PopUpNavigator::clearTargets();
         PopUpNavigator::showUserActions(PoolUsers::getUserById(other));
         QVERIFY(!PopUpNavigator::open("PopUpNeverRegistered"));
         QCOMPARE(nameOf(zt->popuper->currentPopup()), QString("none"));
