@@ -68,6 +68,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/sharing_site", s.sharingSite);
     str("urls/help_desk", s.helpDesk);
     str("urls/translator", s.translator);
+    str("urls/rom_page", s.romPage);
     str("vk/site_host", s.vkSiteHost);
     list("vk/media_hosts", s.vkMediaHosts);
     str("share/facebook", s.shareFacebook);

@@ -36,6 +36,7 @@ public:
     QString sharingSite = QStringLiteral("http://127.0.0.1:8081/share/"); // the room share pages, ends in "/"
     QString helpDesk = QStringLiteral("http://127.0.0.1:8081/"); // the help articles, ends in "/"
     QString translator = QStringLiteral("https://translate.google.com/"); // the web translator of chat lines
+    QString romPage; // an outside page where console ROM files can be found; none built in
     // [share]: the share pages of the social networks, each ending in "/".
     QString shareFacebook = QStringLiteral("https://www.facebook.com/");
     QString shareVk = QStringLiteral("https://vk.com/");
