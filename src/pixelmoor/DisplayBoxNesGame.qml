@@ -84,6 +84,8 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - tools.width - 22
+            clip: true
             spacing: 10
             NesGameSeat {
                 anchors.verticalCenter: parent.verticalCenter
@@ -104,6 +106,7 @@ Item {
             }
         }
         Row {
+            id: tools
             anchors.right: parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter

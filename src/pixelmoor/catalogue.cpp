@@ -126,15 +126,22 @@ void PopUpNesGameSelect::addReply(const QVariant& reply)
     const QVariantMap r = reply.toMap();
     if (r.contains(QStringLiteral("error")))
         return m_games->pageFailed();
+    // The users come keyed by id, or as a list of records that carry their "id".
     QMap<QString, ZTUser*> users;
     const QVariant rawUsers = r.value(QStringLiteral("users"));
-    const QVariantList userList = rawUsers.typeId() == QMetaType::QVariantMap ? rawUsers.toMap().values()
-                                                                              : rawUsers.toList();
-    for (const QVariant& u : userList) {
-        const QVariantMap rec = u.toMap();
-        const QString id = rec.value(QStringLiteral("id")).toString();
-        if (!id.isEmpty())
+    auto addUser = [&users](const QVariantMap& rec, QString id) {
+        if (id.isEmpty())
+            id = rec.value(QStringLiteral("id")).toString();
+        if (!id.isEmpty() && !users.contains(id))
             users.insert(id, ZTUser::createFromGAE(rec, id));
+    };
+    if (rawUsers.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap byId = rawUsers.toMap();
+        for (auto it = byId.constBegin(); it != byId.constEnd(); ++it)
+            addUser(it.value().toMap(), it.key());
+    } else {
+        for (const QVariant& u : rawUsers.toList())
+            addUser(u.toMap(), {});
     }
     QList<TVGameModel*> page;
     const QVariantMap games = r.value(QStringLiteral("games")).toMap();

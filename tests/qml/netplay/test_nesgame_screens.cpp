@@ -31,6 +31,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +95,8 @@ private slots:
         QCOMPARE(catalogue->games()->count(), 5);
         QVERIFY(catalogue->games()->moreRow());
         QVERIFY(waitUntil([&] { return textOf(window, "gameTitle") == QLatin1String("Hash Run"); }, 30000));
+        // The first player's nick under his game (Boris's own record is the one he sees).
+        QVERIFY(waitUntil([&] { return textOf(window, "ownerNick") == zt->me->nick(); }, 30000));
         QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 30000));
         // 41 gives five stars, 28.5 four.
         QList<int> stars;
@@ -135,31 +138,41 @@ private slots:
             return box && box->currentState() == DisplayBoxNesGame::MY && box->mySeat() == QLatin1String("first");
             },
             90000));
+        // A click makes the game the room's main box; it has run a while.
+        QSignalSpy ticks(box, &DisplayBoxNesGame::ticked);
+        box->clicked();
+        QVERIFY(waitUntil([&] { return ticks.size() > 300; }, 60000));
+        QVERIFY(waitUntil([&] { return box->width() > 400; }, 30000));
         QQuickItem* picture = nullptr;
         QVERIFY(waitUntil(
             [&] {
             picture = findItems(window->contentItem(), "picture").value(0);
-            return picture && picture->isVisible() && picture->property("hasFrame").toBool();
+            return picture && picture->isVisible() && picture->property("hasFrame").toBool() && picture->width() > 300;
             },
             30000));
         QVERIFY(picture->y() >= 40);
         QVERIFY(waitUntil([&] { return textOf(window, "userNickFirst") == zt->me->nick(); }, 30000));
         QImage shot;
-        QVERIFY(waitUntil(
+        const bool shown = waitUntil(
             [&] {
             shot = window->grabWindow();
             // The game's white digits are on the picture.
             const QPointF tl = picture->mapToScene(QPointF(0, 0));
-            int lit = 0;
-            for (int y = 0; y < int(picture->height()); y += 2)
-                for (int x = 0; x < int(picture->width()); x += 2) {
+            int bright = 0;
+            for (int y = 0; y < int(picture->height()); ++y)
+                for (int x = 0; x < int(picture->width()); ++x) {
                     const QColor c = shot.pixelColor((tl + QPointF(x, y)).toPoint());
-                    lit += c.red() + c.green() + c.blue() > 690;
+                    bright += c.red() + c.green() + c.blue() > 690;
                 }
-            return lit > 50;
+            return bright > 200;
             },
-            30000));
+            30000);
         save(shot, "nesgame_box_my.png");
+        QVERIFY2(shown, qPrintable(QString("picture at %1,%2 %3x%4")
+                                       .arg(picture->mapToScene({0, 0}).x())
+                                       .arg(picture->mapToScene({0, 0}).y())
+                                       .arg(picture->width())
+                                       .arg(picture->height())));
 
         // The settings of his game, and the hand-over's popups with Alice and him.
         ZTUser* alice = PoolUsers::getUserById(demo::alice.id);
