@@ -52,7 +52,10 @@ Item {
             objectName: "loadTxt"
             width: parent.width
             visible: root.boxState === "gameLoading"
-            text: (Str.revision, root.box && root.box.loadTxt !== "" ? Str.getBase(root.box.loadTxt) : "")
+            readonly property string key: root.box ? root.box.loadTxt : ""
+            text: (Str.revision, key === "sync_via_server" ? Str.getBase("sync_via_server")
+                                 : key === "p2p_not_available" ? Str.getBase("p2p_not_available")
+                                 : key === "sync" ? Str.getBase("sync") : "")
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -27,7 +27,10 @@ ZTPopup {
         Text {
             objectName: "noticeText"
             width: parent.width
-            text: (Str.revision, Str.getBase("nesgame_" + root.kind + "_p", [root.owner ? root.owner.nick : ""]))
+            readonly property var args: [root.owner ? root.owner.nick : ""]
+            text: (Str.revision, root.kind === "allow" ? Str.getBase("nesgame_allow_p", args)
+                                 : root.kind === "disallow" ? Str.getBase("nesgame_disallow_p", args)
+                                 : Str.getBase("nesgame_kickoff_p", args))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -38,7 +41,9 @@ ZTPopup {
         Text {
             objectName: "noticeHint"
             width: parent.width
-            text: (Str.revision, Str.getBase("nesgame_" + root.kind + "_hint"))
+            text: (Str.revision, root.kind === "allow" ? Str.getBase("nesgame_allow_hint")
+                                 : root.kind === "disallow" ? Str.getBase("nesgame_disallow_hint")
+                                 : Str.getBase("nesgame_kickoff_hint"))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -9,11 +9,14 @@
 #include "core/ztconfig.h"
 #include "pixelmoor/romfiles.h"
 #include "platform/clock/timers.h"
+#include "platform/net/replylimits.h"
 #include "ui/pagedlistmodel.h"
 #include "ui/popups/uipopups.h"
 #include "user/ztuser.h"
 #include "utils/str.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <algorithm>
 #include <memory>
 
@@ -41,7 +44,7 @@ bool isImgPath(const QString& path)
 
 QString imgBase() { return AppSettings::get().cloudApiBase + QStringLiteral("img/"); }
 
-void errorPopup(const QString& key) { AppHooks::get().systemPopup(Str::getBase(key), {}, {}, {}, false, {}); }
+void errorPopup(const QString& text) { AppHooks::get().systemPopup(text, {}, {}, {}, false, {}); }
 } // namespace
 
 ZT_STATIC_RESET(resetLastGameId)
@@ -186,7 +189,7 @@ void PopUpNesGameSelect::startGame(TVGameModel* game)
         return;
     const QString key = RomFiles::systemKey(game->system);
     if (key.isEmpty())
-        return errorPopup(QStringLiteral("nesgame_not_playable"));
+        return errorPopup(Str::getBase(QStringLiteral("nesgame_not_playable")));
     m_starting = true;
     auto* loading = new PopUpPreloader(p);
     loading->setText(Str::getBase(QStringLiteral("loading_rom")));
@@ -205,12 +208,19 @@ void PopUpNesGameSelect::startGame(TVGameModel* game)
         errorPopup(why);
     };
     const QString id = game->id, title = game->title, region = game->region;
-    JSONAPI::load(
-        imgBase() + game->romURL,
-        [=](const QVariant& bytes) {
+    // The ROM is bytes, not text: fetched as they are, within the time and size limits.
+    QNetworkReply* reply = JSONAPI::network()->get(QNetworkRequest(QUrl(imgBase() + game->romURL)));
+    ReplyLimits::apply(reply, ROM_TIMEOUT_MS, RomFiles::MAX_ROM_BYTES + 1);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+        reply->deleteLater();
         if (*done)
             return;
-        const QByteArray rom = bytes.toByteArray();
+        if (reply->error() != QNetworkReply::NoError
+            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            fail(Str::getBase(QStringLiteral("nesgame_rom_download_failed")));
+            return;
+        }
+        const QByteArray rom = reply->readAll();
         if (const QString why = RomFiles::checkRom(rom, key); !why.isEmpty()) {
             *done = true;
             if (wait)
@@ -227,7 +237,7 @@ void PopUpNesGameSelect::startGame(TVGameModel* game)
             if (!answered) {
                 if (wait)
                     wait->hide();
-                errorPopup(QStringLiteral("nesgame_start_failed"));
+                errorPopup(Str::getBase(QStringLiteral("nesgame_start_failed")));
                 return;
             }
             TVGameModel::lastGameId() = id;
@@ -235,8 +245,7 @@ void PopUpNesGameSelect::startGame(TVGameModel* game)
                 a->popuper->hideAll();
             RoomNavigator::showMyRoom();
         });
-        },
-        QStringLiteral("GET"), {}, false, [fail] { fail(QStringLiteral("nesgame_rom_download_failed")); });
+    });
     Timers::after(
-        ROM_TIMEOUT_MS, [fail] { fail(QStringLiteral("nesgame_rom_download_failed")); }, loading);
+        ROM_TIMEOUT_MS, [fail] { fail(Str::getBase(QStringLiteral("nesgame_rom_download_failed"))); }, loading);
 }

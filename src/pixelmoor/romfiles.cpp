@@ -43,7 +43,7 @@ bool writeFile(const QUrl& url, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-void systemPopup(const QString& key) { AppHooks::get().systemPopup(Str::getBase(key), {}, {}, {}, false, {}); }
+void systemPopup(const QString& text) { AppHooks::get().systemPopup(text, {}, {}, {}, false, {}); }
 } // namespace
 
 ZT_STATIC_RESET(resetRom)
@@ -217,7 +217,7 @@ void PopUpStartNesGame::start(const QString& title)
         return;
     const QString t = title.trimmed();
     if (t.isEmpty()) {
-        systemPopup(QStringLiteral("you_forgot_game_name"));
+        systemPopup(Str::getBase(QStringLiteral("you_forgot_game_name")));
         return;
     }
     setViewState(QStringLiteral("upload"));
@@ -229,7 +229,7 @@ void PopUpStartNesGame::start(const QString& title)
             return;
         self->hide();
         if (!answered) {
-            systemPopup(QStringLiteral("nesgame_start_failed"));
+            systemPopup(Str::getBase(QStringLiteral("nesgame_start_failed")));
             return;
         }
         TVGameModel::lastGameId().clear();

@@ -3,7 +3,8 @@
 // own box runs it as the first player. Alice (the same executable started with "--peer")
 // enters his room, her box watches, she asks for the gamepad, Boris allows it from his request
 // popup, and she becomes the second player: a key held on each side reaches the game in the
-// first player's words, and both boxes show the same frames.
+// first player's words, and both boxes show the same frames. Then he starts a game of the
+// shared catalogue.
 //
 //   test -> peer   "enter <room>"   "take"   "press <key>"   "release <key>"   "frame"   "quit"
 //   peer -> test   "box <state>"   "waiting"   "allowed"   "frame <state> <seat> <ticks> <hash>"   "failed <why>"
@@ -13,6 +14,7 @@
 #include "core/roomnavigator.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
+#include "pixelmoor/catalogue.h"
 #include "pixelmoor/core/coreloader.h"
 #include "pixelmoor/core/coreplayer.h"
 #include "pixelmoor/displayboxnesgame.h"
@@ -23,11 +25,14 @@
 #include "support/clientfixture.h"
 #include "support/peerclient.h"
 #include "support/standinprocess.h"
+#include "ui/pagedlistmodel.h"
+#include "ui/popups/uipopups.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,7 +238,38 @@ private slots:
         QCOMPARE(box->currentState(), DisplayBoxNesGame::MY);
 
         m_peer.stop();
+        // His close ends the game for everybody.
+        box->onCloseClick();
+        QVERIFY(waitUntil([&] { return gameBox(zt) == nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return FrameClock::instance()->fps() == FrameClock::RELEASED_FPS; }, 30000));
+    }
+
+    // A game of the shared catalogue: the first page by rating, its ROM downloaded from the
+    // cloud's files and published, the own box running it, its catalogue id kept.
+    void aCatalogueGameStartsInTheOwnRoom()
+    {
+        ZT* zt = startRoomClient(m_client, m_standin.settingsFile(), boris);
+        QVERIFY(zt);
         RoomNavigator::showMyRoom();
+        auto* catalogue = new PopUpNesGameSelect(zt->popuper);
+        zt->popuper->show(catalogue);
+        QVERIFY(waitUntil([&] { return catalogue->viewState() == QLatin1String("normal"); }, 30000));
+        auto* first = qobject_cast<TVGameModel*>(catalogue->games()->at(0));
+        QVERIFY(first);
+        QCOMPARE(first->id, QString("hashgame-u"));
+        QVERIFY(first->ownerUser() && first->ownerUser()->id() == QLatin1String(boris.id));
+        first->start();
+        QVERIFY(qobject_cast<PopUpPreloader*>(zt->popuper->currentPopup()));
+        DisplayBoxNesGame* box = nullptr;
+        QVERIFY(waitUntil([&] { return (box = gameBox(zt)) && box->currentState() == DisplayBoxNesGame::MY; }, 90000));
+        QVERIFY(!zt->popuper->currentPopup());
+        QCOMPARE(TVGameModel::lastGameId(), QString("hashgame-u"));
+        QVERIFY(GameData::lastFileURL().isEmpty());
+        QCOMPARE(box->broadcast()->title(), QString("Hash Run"));
+        QSignalSpy ticks(box, &DisplayBoxNesGame::ticked);
+        QVERIFY(waitUntil([&] { return ticks.size() > 50; }, 30000));
+        box->onCloseClick();
+        QVERIFY(waitUntil([&] { return gameBox(zt) == nullptr; }, 30000));
     }
 
 private:

@@ -1,8 +1,8 @@
 // The console-game box and the gamepad hand-over in a whole client with fake links and
 // virtual time: the stream name's game, the owner's handed ROM taken once, the box on the test
 // core (its state, the frame step that only the frame clock runs, the owner's preview
-// countdown, the shared mute, the stage's frame rate, the seat given up on close), and the
-// owner's and the asker's popups.
+// countdown, the shared mute, the stage's frame rate, the seat given up on close), the
+// owner's and the asker's popups, and the catalogue's pages.
 
 #include "unit/session/sessionfixture.h"
 
@@ -13,12 +13,17 @@
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
 #include "layout/display/ztdisplayboxes.h"
+#include "core/jsonapi.h"
+#include "pixelmoor/catalogue.h"
 #include "pixelmoor/core/coreplayer.h"
 #include "pixelmoor/displayboxnesgame.h"
 #include "pixelmoor/nesgamepopups.h"
 #include "pixelmoor/romfiles.h"
 #include "platform/clock/frameclock.h"
 #include "platform/media/mixer.h"
+#include "support/scriptednam.h"
+#include "ui/pagedlistmodel.h"
+#include "ui/popups/uipopups.h"
 #include "user/poolusers.h"
 
 #include <QFile>
@@ -304,6 +309,59 @@ private slots:
         answerUsers({{uid(2), {{"nick", "Ann"}}}});
         QVERIFY(f.zt->popuper->current<PopUpGamepadDisallow>());
         QVERIFY(!f.zt->popuper->queue().contains(wait));
+    }
+
+    // The catalogue: each page sorted by itself and put below the earlier ones, one "more" row
+    // at most, a deleted row gone at once, a ROM that does not come ends in a popup.
+    void catalogue()
+    {
+        ScriptedNam nam;
+        JSONAPI::setNetwork(&nam);
+        auto* popup = new PopUpNesGameSelect(f.zt->popuper);
+        f.zt->popuper->show(popup);
+        QCOMPARE(popup->viewState(), QString("loading"));
+        auto game = [](const char* title, double rating, const char* owner = "nobody") {
+            return QString(R"({"ownerId":"%1","rom":"games/%2.nes","preview":"p.png","rating":%3,)"
+                           R"("data":{"title":"%2","system":"nes","region":"u"}})")
+                .arg(owner, title)
+                .arg(rating);
+        };
+        QVERIFY(nam.answer("get_tvgames_top", QString(R"({"users":{"%1":{"nick":"Ann"}},"games":{"a":%2,"b":%3},"next_curs":"c2"})")
+                                                  .arg(uid(2), game("Low", 5, "x"), game("High", 20, qPrintable(uid(2))))
+                                                  .toUtf8()));
+        QCOMPARE(popup->viewState(), QString("normal"));
+        PagedListModel* rows = popup->games();
+        QCOMPARE(rows->count(), 3);
+        QCOMPARE(qobject_cast<TVGameModel*>(rows->at(0))->title, QString("High"));
+        QCOMPARE(qobject_cast<TVGameModel*>(rows->at(0))->ownerUser()->nick(), QString("Ann"));
+        QVERIFY(!qobject_cast<TVGameModel*>(rows->at(1))->ownerUser());
+        QVERIFY(rows->moreRow());
+        popup->loadMoreGames();
+        QCOMPARE(nam.pending("get_tvgames_top").var("start_cursor"), QString("c2"));
+        QVERIFY(nam.answer("get_tvgames_top", QString(R"({"games":{"c":%1}})").arg(game("Top", 40)).toUtf8()));
+        QStringList titles;
+        for (int i = 0; i < rows->count(); ++i)
+            if (auto* g = qobject_cast<TVGameModel*>(rows->at(i)))
+                titles << g->title;
+        QCOMPARE(titles, (QStringList{"High", "Low", "Top"}));
+        QCOMPARE(rows->count(), 3); // the asked "more" row went, no new one came
+        QVERIFY(!rows->moreRow());
+
+        auto* low = qobject_cast<TVGameModel*>(rows->at(1));
+        low->remove();
+        QCOMPARE(rows->count(), 2);
+        QCOMPARE(nam.pending("game_delete").var("gameId"), QString("a"));
+        QCOMPARE(f.zt->popuper->currentPopup(), popup); // deleting started nothing
+
+        // A ROM download that fails ends the loading popup with the reason.
+        qobject_cast<TVGameModel*>(rows->at(0))->start();
+        QVERIFY(qobject_cast<PopUpPreloader*>(f.zt->popuper->currentPopup()));
+        QVERIFY(nam.fail("High.nes"));
+        QVERIFY(!qobject_cast<PopUpPreloader*>(f.zt->popuper->currentPopup()));
+        QVERIFY(f.zt->popuper->currentPopup() != popup); // the error popup over it
+        QVERIFY(PopUpNesLoadRom::LOADED_NES_ROM().isEmpty());
+        QCOMPARE(sent("publishNesGame"), 0);
+        JSONAPI::setNetwork(nullptr);
     }
 
     void seatsFollowTheServer()
