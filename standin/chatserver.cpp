@@ -261,7 +261,15 @@ QVariantMap ChatServer::initSettings() const
     s.insert("rsa", QString());
     QVariantMap viewers, broadcasts, locks;
     for (const auto& b : const_cast<World&>(w).broadcasts()) {
-        broadcasts.insert(b.id(), b.toObject());
+        QVariantMap o = b.toObject();
+        // A console game's seats as they stand, for a client that comes in late.
+        if (b.type == "nesgame") {
+            const auto g = const_cast<World&>(w).nesGames().constFind(b.ownerId);
+            const bool same = g != const_cast<World&>(w).nesGames().constEnd() && g->broadcastId == b.id();
+            o.insert("playerFirst", same ? g->first : QString());
+            o.insert("playerSecond", same ? g->second : QString());
+        }
+        broadcasts.insert(b.id(), o);
         // A room's viewers are its owner's broadcast's; guest cameras there do not count apart.
         if (b.roomId == b.ownerId)
             viewers.insert(b.roomId, b.viewers);

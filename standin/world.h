@@ -132,6 +132,19 @@ struct NesGame
     QString second;
 };
 
+// A game of the shared console-game catalogue: its ROM is a file of the content folder.
+struct TvGame
+{
+    QString id;
+    QString ownerId;
+    QString title;
+    QString system;
+    QString region;
+    double rating = 0;
+    QString romFile; // relative to the content folder
+    quint32 colour = 0x203040; // the preview's background
+};
+
 class World
 {
 public:
@@ -168,6 +181,7 @@ public:
 
     // Console games by room id (the owner's id).
     QMap<QString, NesGame>& nesGames() { return m_nesGames; }
+    QMap<QString, TvGame>& tvGames() { return m_tvGames; }
     // Letters by id; ids grow with the send time, so the map's order is the sending order.
     QMap<QString, Letter>& letters() { return m_letters; }
     Letter& addLetter(const QString& fromId, const QString& toId, const QString& text, const QVariant& data = {});
@@ -197,6 +211,7 @@ private:
     QMap<QString, Broadcast> m_guestOffers;
     QList<City> m_cities;
     QMap<QString, NesGame> m_nesGames;
+    QMap<QString, TvGame> m_tvGames;
     QMap<QString, Letter> m_letters;
     qint64 m_lastMessageTime = 0;
 };

@@ -22,6 +22,7 @@
 #include "utils/smallutils.h"
 
 #include <QDateTime>
+#include <utility>
 
 int PopUpBroadcatStats::newFame = 0;
 int PopUpBroadcatStats::newMoney = 0;
@@ -130,9 +131,17 @@ PopUpBroadcatStats::PopUpBroadcatStats(Broadcast* b, QObject* parent)
     }
     if (sendsPreview())
         sendPreview();
+    if (type == Broadcast::NESGAME)
+        m_gameUpload = KindHooks::get().gameUpload(b);
 }
 
 PopUpBroadcatStats::~PopUpBroadcatStats() = default;
+
+void PopUpBroadcatStats::cleanUp()
+{
+    if (auto upload = std::exchange(m_gameUpload, {}))
+        upload();
+}
 
 media::VideoFrameSource* PopUpBroadcatStats::picture() const { return m_picture; }
 bool PopUpBroadcatStats::hasPicture() const { return m_picture->videoHeight() > 0; }

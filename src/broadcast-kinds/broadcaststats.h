@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/layout/popup/ztpopup.h"
 #include "platform/media/framesource.h"
 #include "layout/display/broadcast.h"
@@ -96,8 +98,13 @@ signals:
     void durationChanged();
     void pictureChanged();
 
+protected:
+    void cleanUp() override;
+
 private:
     void sendPreview();
+
+    std::function<void()> m_gameUpload;
 
     StillPicture* m_picture; // a media::VideoFrameSource
     bool m_previewSent = false;

@@ -20,6 +20,7 @@ KindHooks defaults()
     h.openPopupWith = [](const QString&, const QVariantMap&) { return false; };
     h.linkForStats = [](const QString&, qint64, qint64, qint64, qint64, qint64, const QString&) { return QString(); };
     h.showUsers = [](const QString&, const QList<ZTUser*>&) { return false; };
+    h.gameUpload = [](Broadcast*) { return std::function<void()>(); };
     h.copyText = [](const QString& text) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             app->clipboard()->setText(text);

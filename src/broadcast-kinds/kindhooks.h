@@ -44,9 +44,12 @@ struct KindHooks
     std::function<bool(const QString& title, const QList<ZTUser*>& users)> showUsers;
     // The system clipboard.
     std::function<void(const QString&)> copyText;
+    // A game broadcast's statistics: the upload of a game started from a file, asked for when
+    // the popup is made; the answer runs when it closes (empty: nothing to send).
+    std::function<std::function<void()>(Broadcast*)> gameUpload;
 
     ZT_HOOK_TABLE(KindHooks, openPopup, hasPopup, waitForRoomOwner, isRecordAllow, setRecordAllow, streamKey,
-                  setStreamKey, updateGDPreview, openPopupWith, linkForStats, showUsers, copyText)
+                  setStreamKey, updateGDPreview, openPopupWith, linkForStats, showUsers, copyText, gameUpload)
 
     static KindHooks& get();
     static void reset();

@@ -71,6 +71,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/city_game_site", s.cityGameSite);
     str("urls/geo_map_site", s.geoMapSite);
     str("urls/maps_site", s.mapsSite);
+    str("urls/rom_page", s.romPage);
     str("vk/site_host", s.vkSiteHost);
     list("vk/media_hosts", s.vkMediaHosts);
     str("share/facebook", s.shareFacebook);

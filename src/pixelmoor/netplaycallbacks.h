@@ -4,8 +4,7 @@
 #include <QVariant>
 
 // The chat server's calls about console-game netplay. One method per server call,
-// spelled as the server knows it, arguments in the server's order; a call with nothing
-// to do here has an empty body, so the server's call still lands.
+// spelled as the server knows it, arguments in the server's order.
 class NetplayCallbacks : public QObject
 {
     Q_OBJECT
@@ -16,10 +15,13 @@ public:
     // registered is left alone.
     Q_INVOKABLE void updateGamePeerIDFirst(const QVariant& broadcastId, const QVariant& peerId);
     Q_INVOKABLE void updateGamePeerIDSecond(const QVariant& broadcastId, const QVariant& peerId);
-    Q_INVOKABLE void onNesGamePlayersUpdate(const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void requestGamepad(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onRequesNesGamepadCancel(const QVariant&) {}
-    Q_INVOKABLE void onAllowGamepad(const QVariant&) {}
-    Q_INVOKABLE void onDisallowGamepad(const QVariant&) {}
-    Q_INVOKABLE void onNesGameKickOff(const QVariant&) {}
+    // The seats of the owner's game as the server sees them.
+    Q_INVOKABLE void onNesGamePlayersUpdate(const QVariant& ownerId, const QVariant& firstId, const QVariant& secondId);
+    // To the owner: a viewer asks for a seat, or takes the request back.
+    Q_INVOKABLE void requestGamepad(const QVariant& askerId, const QVariant& isFirstPlayer);
+    Q_INVOKABLE void onRequesNesGamepadCancel(const QVariant& askerId);
+    // To the asker and to a removed player: the owner's answer.
+    Q_INVOKABLE void onAllowGamepad(const QVariant& ownerId);
+    Q_INVOKABLE void onDisallowGamepad(const QVariant& ownerId);
+    Q_INVOKABLE void onNesGameKickOff(const QVariant& ownerId);
 };

@@ -23,6 +23,10 @@ public:
         handle("publishNesGame", &NetplayCalls::publishNesGame);
         handle("getRomNesGame", &NetplayCalls::getRomNesGame);
         handle("requesNesGamepad", &NetplayCalls::requesNesGamepad);
+        handle("nesGamepadAllow", &NetplayCalls::nesGamepadAllow);
+        handle("nesGamepadDisallow", &NetplayCalls::nesGamepadDisallow);
+        handle("nesGameRemovePlayer", &NetplayCalls::nesGameRemovePlayer);
+        handle("nesGameRemoveSelfPlayer", &NetplayCalls::nesGameRemoveSelfPlayer);
         handle("updateGamePeerIDFirst",
                [this](ChatClient& c, const QVariantList& a, const rtmp::Reply& r) { announce(c, a, r, false); });
         handle("updateGamePeerIDSecond",
@@ -74,6 +78,9 @@ private:
             return;
         const bool wantFirst = isTrue(args.value(1));
         if (c.userId != it->ownerId) {
+            if (it->first == c.userId || it->second == c.userId)
+                return;
+            m_askers[room].insert(c.userId, wantFirst);
             pushToUser(it->ownerId, "requestGamepad", {c.userId, wantFirst});
             return;
         }
@@ -83,6 +90,94 @@ private:
             it->second = c.userId;
         pushSeats(*it);
     }
+
+    // The owner's answers: only for an asker who asked and still waits; a user is never
+    // seated twice.
+    void nesGamepadAllow(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        reply.result();
+        const QString asker = args.value(0).toString();
+        auto it = world().nesGames().find(c.userId);
+        if (c.userId.isEmpty() || it == world().nesGames().end() || !m_askers[c.userId].contains(asker))
+            return;
+        const bool wantFirst = m_askers[c.userId].take(asker);
+        if (it->first == asker || it->second == asker)
+            return;
+        if (wantFirst && it->first.isEmpty())
+            it->first = asker;
+        else if (it->second.isEmpty())
+            it->second = asker;
+        else
+            return;
+        pushToUser(asker, "onAllowGamepad", {c.userId});
+        pushSeats(*it);
+    }
+
+    void nesGamepadDisallow(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        reply.result();
+        const QString asker = args.value(0).toString();
+        if (c.userId.isEmpty() || !m_askers[c.userId].contains(asker))
+            return;
+        m_askers[c.userId].remove(asker);
+        pushToUser(asker, "onDisallowGamepad", {c.userId});
+    }
+
+    // Only the owner removes a player from a seat of his game.
+    void nesGameRemovePlayer(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        reply.result();
+        const QString player = args.value(0).toString();
+        auto it = world().nesGames().find(c.userId);
+        if (c.userId.isEmpty() || player.isEmpty() || it == world().nesGames().end())
+            return;
+        bool changed = false;
+        if (it->first == player) {
+            it->first.clear();
+            changed = true;
+        }
+        if (it->second == player) {
+            it->second.clear();
+            changed = true;
+        }
+        if (!changed)
+            return;
+        if (player != c.userId)
+            pushToUser(player, "onNesGameKickOff", {c.userId});
+        pushSeats(*it);
+    }
+
+    void nesGameRemoveSelfPlayer(ChatClient& c, const QVariantList&, const rtmp::Reply& reply)
+    {
+        reply.result();
+        if (!c.userId.isEmpty())
+            leaveSeats(c.userId);
+    }
+
+    void leaveSeats(const QString& userId)
+    {
+        for (NesGame& g : world().nesGames()) {
+            if (g.first != userId && g.second != userId)
+                continue;
+            if (g.first == userId)
+                g.first.clear();
+            if (g.second == userId)
+                g.second.clear();
+            pushSeats(g);
+        }
+    }
+
+    // An asker who goes takes his request back.
+    void clientClosed(const ChatClient& c) override
+    {
+        if (c.userId.isEmpty())
+            return;
+        for (auto it = m_askers.begin(); it != m_askers.end(); ++it)
+            if (it->remove(c.userId))
+                pushToUser(it.key(), "onRequesNesGamepadCancel", {c.userId});
+    }
+
+    void reset() override { m_askers.clear(); }
 
     void announce(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply, bool second)
     {
@@ -98,6 +193,9 @@ private:
             }
         }
     }
+
+    // Per owner: the askers still waiting for an answer, with the seat they asked for.
+    QHash<QString, QHash<QString, bool>> m_askers;
 
 public:
     void pushSeats(const NesGame& g) { pushToAll("onNesGamePlayersUpdate", {g.ownerId, g.first, g.second}); }

@@ -27,8 +27,34 @@ void FrameClock::tick()
     emit exitFrame();
 }
 
+void FrameClock::setRate(int fps)
+{
+    if (fps == m_fps)
+        return;
+    if (isRunning())
+        start(fps);
+    else
+        m_fps = fps;
+}
+
+void FrameClock::hold()
+{
+    if (++m_holds == 1)
+        setRate(HOLD_FPS);
+}
+
+void FrameClock::release()
+{
+    if (m_holds == 0)
+        return;
+    if (--m_holds == 0)
+        setRate(RELEASED_FPS);
+}
+
 void FrameClock::reset()
 {
     instance()->stop();
     instance()->m_frames = 0;
+    instance()->m_holds = 0;
+    instance()->m_fps = 30;
 }

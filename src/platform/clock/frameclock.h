@@ -22,6 +22,15 @@ public:
     // Runs one frame now.
     void tick();
 
+    // A console game holds the stage at HOLD_FPS while it lives; once the last hold is
+    // released the stage goes to RELEASED_FPS.
+    static constexpr int HOLD_FPS = 50;
+    static constexpr int RELEASED_FPS = 31;
+    void setRate(int fps);
+    void hold();
+    void release();
+    int holds() const { return m_holds; }
+
     // Stops ticking and forgets the count (tests).
     static void reset();
 
@@ -34,4 +43,5 @@ private:
     TimerId m_timer = 0;
     int m_fps = 30;
     quint64 m_frames = 0;
+    int m_holds = 0;
 };

@@ -12,6 +12,8 @@
 #include "core/appcontext.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
+#include "layout/display/displaybox.h"
+#include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztvideoconnector.h"
 #include "pixelmoor/core/coreloader.h"
 #include "pixelmoor/core/coreplayer.h"
@@ -183,6 +185,8 @@ private slots:
     {
         ZT* zt = startRoomClient(m_client, m_standin.settingsFile(), boris);
         QVERIFY(zt);
+        // The channels are driven by hand here: no game box runs the game beside them.
+        ZTDisplayBoxes::registerKind(Broadcast::NESGAME, [] { return new DisplayBox; });
         const QByteArray rom = nesGame();
         QVERIFY(!rom.isEmpty());
         const QString room = QString::fromLatin1(boris.id);
