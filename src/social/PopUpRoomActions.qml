@@ -36,7 +36,8 @@ ZTPopup {
             delegate: ZTRectbut {
                 required property var modelData
                 objectName: modelData.f
-                anchors.horizontalCenter: parent.horizontalCenter
+                // A row made again as the list changes has no parent for a moment.
+                anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                 width: 220
                 label: modelData.t
                 onClicked: root.popup[modelData.f]()
