@@ -3,6 +3,7 @@
 // Letters: the letter record, the reading of the cloud API's list replies, and the popups
 // the frame opens by class. The behaviour is the letters' own.
 
+#include "utils/hooktable.h"
 #include "app/layout/popup/ztpopup.h"
 #include "ui/pagedlistmodel.h"
 #include "utils/objectlistmodel.h"
@@ -76,6 +77,7 @@ struct LetterHooks
     std::function<void(int)> reportUnread; // the count to the portal bridge, when the mode has one
     std::function<void()> playNewLetterSound;
     std::function<void(TVLetterModel*)> addNewLetterLine; // to the chat room shown, if any
+    ZT_HOOK_TABLE(LetterHooks, reportUnread, playNewLetterSound, addNewLetterLine)
     static LetterHooks& get();
     static void reset();
 };

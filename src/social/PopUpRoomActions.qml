@@ -36,8 +36,8 @@ ZTPopup {
             delegate: ZTRectbut {
                 required property var modelData
                 objectName: modelData.f
-                // A row made again as the list changes has no parent for a moment.
-                anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                // Not anchored: a delegate the model's change retires has no parent any more.
+                x: (column.width - width) / 2
                 width: 220
                 label: modelData.t
                 onClicked: root.popup[modelData.f]()
