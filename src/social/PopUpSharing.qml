@@ -5,7 +5,7 @@ import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
 
-// The room's share buttons: five networks, the watch link and the blog code to copy, and the
+// The room's share buttons: five networks with their marks, the watch link and the blog code to copy, and the
 // partner programme. The shared link is shown as plain text.
 ZTPopup {
     id: root
@@ -33,9 +33,8 @@ ZTPopup {
             spacing: 8
             Repeater {
                 // ShareLinks::Network: Facebook, VK, Odnoklassniki, MoiMir, Twitter.
-                model: [{ n: 0, t: "f", c: "#3b5998" }, { n: 1, t: "vk", c: "#4a76a8" },
-                        { n: 2, t: "ok", c: "#ee8208" }, { n: 3, t: "@", c: "#168de2" },
-                        { n: 4, t: "t", c: "#1da1f2" }]
+                model: [{ n: 0, c: "#3b5998" }, { n: 1, c: "#4a76a8" }, { n: 2, c: "#ee8208" },
+                        { n: 3, c: "#168de2" }, { n: 4, c: "#1da1f2" }]
                 delegate: Rectangle {
                     id: tile
                     required property var modelData
@@ -44,14 +43,10 @@ ZTPopup {
                     height: 44
                     radius: 22
                     color: area.containsMouse ? Qt.darker(tile.modelData.c, 1.15) : tile.modelData.c
-                    Text {
+                    ShareMark {
+                        objectName: "mark" + tile.modelData.n
                         anchors.centerIn: parent
-                        text: tile.modelData.t
-                        textFormat: Text.PlainText
-                        font.family: UiStyle.fontFamily
-                        font.pixelSize: 18
-                        font.bold: true
-                        color: "#ffffff"
+                        network: tile.modelData.n
                     }
                     MouseArea {
                         id: area

@@ -46,11 +46,16 @@ bool PlayedSlot::playLive(NetStreamSlot* slot, double bufferTime)
     VideoStream* s = slot ? slot->ns() : nullptr;
     if (!s)
         return false;
+    // Another box plays the stream already (a mini box of the same broadcast): this one joins
+    // that play. Playing it again would start it over for every box, or be refused as busy.
+    const QList<media::StreamPlayer*> others = s->players();
+    const bool joining = !others.isEmpty() && !(others.size() == 1 && others.first() == m_player);
     s->setClient(NConnectionClient::instance());
     s->setBufferTime(bufferTime);
     m_player->start();
     s->attachPlayer(m_player);
-    s->play(slot->name(), -2);
+    if (!joining)
+        s->play(slot->name(), -2);
     return true;
 }
 

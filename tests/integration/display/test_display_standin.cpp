@@ -191,6 +191,31 @@ private slots:
         QVERIFY(!Broadcasts::getBroadcast(id));
         QVERIFY(!ZTDisplayStream::currentBroadcast);
     }
+
+    // Two boxes of one broadcast share its played stream; the second joins once pictures flow
+    // (the server sent the decoder configuration only as the play began) and decodes too.
+    void aPlayerJoiningAPlayedStreamDecodes()
+    {
+        const QString id = QString(demo::boris.id) + "_live_1798000000777";
+        CameraPublisher camera(standin.rtmpUrl("video", "tcp", "live/_definst_"),
+                               "mp4:trans/_definst_" + id + ".f4v?sig=" + demo::boris.session + "&app=kite7");
+        QVERIFY(waitUntil([&] { return camera.publishes == 1; }, 30000));
+        OtherClient cb;
+        rtmp::Connection link;
+        link.setClient(&cb);
+        link.open(standin.rtmpUrl("video", "tcp", "live/_definst_"));
+        QVERIFY(waitUntil([&] { return link.isConnected(); }, 30000));
+        rtmp::Stream* s = link.createStream();
+        QVERIFY(s);
+        media::StreamPlayer first, second;
+        media::RtmpMediaLink::bindPlayer(s, &first);
+        s->play("mp4:trans/_definst_" + id + ".f4v");
+        QVERIFY(waitUntil([&] { return first.decodedFrames() >= 10; }, 30000));
+        media::RtmpMediaLink::bindPlayer(s, &second);
+        QVERIFY(waitUntil([&] { return second.decodedFrames() >= 10; }, 30000));
+        QCOMPARE(second.videoCodec(), first.videoCodec());
+        QCOMPARE(second.currentFrame().size(), QSize(320, 240));
+    }
 };
 
 QTEST_MAIN(TestDisplayStandin)

@@ -17,9 +17,11 @@
 #include "layout/display/displaycalls.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
+#include "layout/display/ztpublisher.h"
 #include "layout/display/ztvideoconnector.h"
 #include "platform/clock/clock.h"
 #include "platform/media/mixer.h"
+#include "platform/media/streamplayer.h"
 #include "platform/media/videoframeitem.h"
 #include "social/guestcameras.h"
 #include "social/invitepopups.h"
@@ -30,6 +32,8 @@
 #include "user/ztuserme.h"
 #include "utils/smallutils.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace zt::test;
@@ -76,12 +80,12 @@ private slots:
 
         auto* own = new Broadcast(zt->me, Broadcast::LIVE, double(Clock::now()), zt);
         own->setTitle("Vera");
-        // Her camera goes to the video server on a connection of its own.
-        DisplayCalls::publishBroadcast(own, false);
+        // Her client publishes her camera on its video link, the one it plays her guest's on.
+        DisplayCalls::publishBroadcast(own);
         QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::vera.id) != nullptr; }, 10000));
         const QString ownerId = Broadcasts::getPublicBroadcastByUid(demo::vera.id)->id();
         const qint64 start = qint64(own->startTS());
-        auto ownerCamera = camera(demo::vera, ownerId);
+        QVERIFY(waitUntil([&] { return ZTPublisher::camera() && zt->publisher->encoder()->videoFrames() > 10; }, 30000));
         QVERIFY(waitUntil([] { return ZTChat::rooms().contains(demo::vera.id); }, 10000));
 
         // Boris publishes for her room, then asks; nothing is announced before she accepts.
@@ -138,10 +142,19 @@ private slots:
         media::VideoFrameItem guestPicture;
         connect(&guestPicture, &media::VideoFrameItem::frameChanged, this, [&frames] { ++frames; });
         guestPicture.setSource(guestBox->frameSource());
-        // The owner's client shows no pictures of the guest's camera yet (the README says so):
-        // what holds is the guest's box, in the owner's state, beside the own one.
-        if (!waitUntil([&] { return frames >= 10; }, 30000))
-            qWarning("the owner's client shows no pictures of the guest's camera");
+        QVERIFY(waitUntil([&] { return frames >= 10; }, 30000));
+        // She hears him too: his sound decodes, and his box is not muted.
+        QVERIFY(waitUntil([&] { return !guestBox->player()->audioCodec().isEmpty(); }, 30000));
+        QVERIFY(!guestBox->soundMuted());
+        // Her camera went out, and his came in, on one connection of her video link.
+        auto connectionOf = [&](const char* call, const QString& id) {
+            for (const QJsonValue& c : standin.calls("video", call))
+                if (c.toObject().value("args").toArray().at(0).toString().contains(id))
+                    return c.toObject().value("connection").toString();
+            return QString();
+        };
+        QVERIFY(!connectionOf("publish", ownerId).isEmpty());
+        QCOMPARE(connectionOf("play", guestId), connectionOf("publish", ownerId));
 
         // Alice asks too and Vera lets the request be: it expires.
         const qint64 aliceStart = start + 2;

@@ -162,6 +162,77 @@ private slots:
         QVERIFY(played.data.contains("onMetaData"));
     }
 
+    // A broadcasting room owner publishes her camera and plays her guest's on one connection:
+    // each stream of it gets its own media, whichever of the two starts first, and a viewer of
+    // hers still gets her pictures.
+    void publishAndPlayOnOneConnection_data()
+    {
+        QTest::addColumn<bool>("playFirst");
+        QTest::newRow("publish, then play") << false;
+        QTest::newRow("play, then publish") << true;
+    }
+    void publishAndPlayOnOneConnection()
+    {
+        QFETCH(bool, playFirst);
+        const QString own = broadcastId(demo::vera.id, 1798000000321);
+        const QString guest = broadcastId(demo::boris.id, 1798000000322);
+        RawClient owner, guestLink, viewer;
+        QVERIFY(owner.open(videoUrl()));
+        QVERIFY(guestLink.open(videoUrl()));
+        QVERIFY(viewer.open(videoUrl()));
+        rtmp::Stream* ownOut = stream(owner);
+        rtmp::Stream* guestIn = stream(owner);
+        rtmp::Stream* guestOut = stream(guestLink);
+        rtmp::Stream* ownIn = stream(viewer);
+        QVERIFY(ownOut && guestIn && guestOut && ownIn);
+        QVERIFY(ownOut->id() != guestIn->id());
+        QList<rtmp::Status> ownOutStatus, guestInStatus, guestOutStatus, ownInStatus;
+        connect(ownOut, &rtmp::Stream::status, this, [&](const rtmp::Status& s) { ownOutStatus << s; });
+        connect(guestIn, &rtmp::Stream::status, this, [&](const rtmp::Status& s) { guestInStatus << s; });
+        connect(guestOut, &rtmp::Stream::status, this, [&](const rtmp::Status& s) { guestOutStatus << s; });
+        connect(ownIn, &rtmp::Stream::status, this, [&](const rtmp::Status& s) { ownInStatus << s; });
+        Recorder atOwner, atViewer;
+        atOwner.attach(guestIn);
+        atViewer.attach(ownIn);
+        // What the owner's publishing stream hears back must be nothing of the guest's.
+        Recorder onOwnOut;
+        onOwnOut.attach(ownOut);
+
+        auto publishOwn = [&] {
+            ownOut->publish(publishName(own, demo::vera.session), "live");
+            return waitUntil([&] { return hasStatus(ownOutStatus, "NetStream.Publish.Start"); });
+        };
+        auto playGuest = [&] {
+            guestIn->play(playName(guest));
+            return waitUntil([&] { return hasStatus(guestInStatus, "NetStream.Play.Start"); });
+        };
+        if (playFirst)
+            QVERIFY(playGuest() && publishOwn());
+        else
+            QVERIFY(publishOwn() && playGuest());
+        ownIn->play(playName(own));
+        QVERIFY(waitUntil([&] { return hasStatus(ownInStatus, "NetStream.Play.Start"); }));
+        guestOut->publish(publishName(guest, demo::boris.session), "live");
+        QVERIFY(waitUntil([&] { return hasStatus(guestOutStatus, "NetStream.Publish.Start"); }));
+
+        ownOut->sendVideo(0, avc(1, 0, 'V'));
+        guestOut->sendVideo(0, avc(1, 0, 'B'));
+        for (int i = 1; i <= 5; ++i) {
+            ownOut->sendVideo(i * 40, avc(2, 1, char('a' + i)));
+            ownOut->sendAudio(i * 40, aac(1, char('a' + i)));
+            guestOut->sendVideo(i * 40, avc(2, 1, char('0' + i)));
+            guestOut->sendAudio(i * 40, aac(1, char('0' + i)));
+        }
+        QVERIFY(waitUntil([&] { return atOwner.video.size() >= 6 && atOwner.audio.size() >= 5; }));
+        QVERIFY(waitUntil([&] { return atViewer.video.size() >= 6 && atViewer.audio.size() >= 5; }));
+        QCOMPARE(atOwner.video.first().second, avc(1, 0, 'B'));
+        QCOMPARE(atOwner.video.last().second, avc(2, 1, '5'));
+        QCOMPARE(atOwner.audio.last().second, aac(1, '5'));
+        QCOMPARE(atViewer.video.first().second, avc(1, 0, 'V'));
+        QCOMPARE(atViewer.video.last().second, avc(2, 1, 'f'));
+        QVERIFY(onOwnOut.video.isEmpty() && onOwnOut.audio.isEmpty());
+    }
+
     void publishNeedsTheOwnersSession_data()
     {
         QTest::addColumn<QString>("name");

@@ -61,6 +61,17 @@ class TestSocialScreens : public QObject
 
     // Every mini box under the item shows a picture (its video or its preview, with a frame
     // drawn), and there are at least `expected` of them.
+    static int whitePixels(const QImage& shot, const QRect& area)
+    {
+        const qreal dpr = shot.devicePixelRatio();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPoint p(qRound(x * dpr), qRound(y * dpr));
+                n += shot.rect().contains(p) && qGray(shot.pixel(p)) > 230;
+            }
+        return n;
+    }
     static bool miniBoxesShowPictures(QQuickItem* root, int expected)
     {
         const QList<QQuickItem*> minis = findItems(root, "displayBoxLiveMini");
@@ -123,6 +134,19 @@ private slots:
         zt->popuper->show(sharing);
         QVERIFY(waitUntil([&] { return findItems(window->contentItem(), "network4").size() == 1; }, 30000));
         QVERIFY(waitUntil([&] { return BitmapLoaderManager::loadingCount() == 0; }, 30000));
+        // Each network's button shows its drawn mark, white on the network's colour, and no
+        // letters stand in for it.
+        for (int n = 0; n < 5; ++n) {
+            const QList<QQuickItem*> tiles = findItems(window->contentItem(), "network" + QString::number(n));
+            QCOMPARE(tiles.size(), 1);
+            for (QQuickItem* child : tiles.first()->childItems())
+                QVERIFY(!child->inherits("QQuickText"));
+            const QList<QQuickItem*> marks = findItems(tiles.first(), "mark" + QString::number(n));
+            QCOMPARE(marks.size(), 1);
+            const QRect area = marks.first()->mapRectToScene(QRectF(0, 0, 26, 26)).toRect();
+            QVERIFY2(waitUntil([&] { return whitePixels(window->grabWindow(), area) > 20; }, 30000),
+                     qPrintable(QString("no mark drawn on the button of network %1").arg(n)));
+        }
         QTest::qWait(300);
         save(window->grabWindow(), "social_sharing.png");
         zt->popuper->hideAll();
