@@ -170,6 +170,7 @@ LetterHooks& LetterHooks::get()
 
 void LetterHooks::reset() { get() = LetterHooks{}; }
 ZT_STATIC_RESET(LetterHooks::reset)
+ZT_REGISTER_HOOK_TABLE(LetterHooks, LetterHooks::get(), LetterHooks{})
 
 namespace {
 

@@ -3,6 +3,7 @@
 // Letters: the letter record, the reading of the cloud API's list replies, and the popups
 // the frame opens by class. The behaviour is the letters' own.
 
+#include "utils/hooktable.h"
 #include "app/layout/popup/ztpopup.h"
 #include "ui/pagedlistmodel.h"
 #include "utils/objectlistmodel.h"
@@ -85,6 +86,7 @@ struct LetterHooks
     std::function<ZTPopup*(const QString& className, const QVariantMap& fields)> openPopup;
     // The complaint form about `badUser` with a picture; `onSent` runs once it is posted.
     std::function<void(ZTUser* badUser, const QImage& picture, std::function<void()> onSent)> openComplaint;
+    ZT_HOOK_TABLE(LetterHooks, reportUnread, playNewLetterSound, addNewLetterLine, openPopup, openComplaint)
     static LetterHooks& get();
     static void reset();
 };

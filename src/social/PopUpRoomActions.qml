@@ -36,7 +36,8 @@ ZTPopup {
             delegate: ZTRectbut {
                 required property var modelData
                 objectName: modelData.f
-                anchors.horizontalCenter: parent.horizontalCenter
+                // Not anchored: a delegate the model's change retires has no parent any more.
+                x: (column.width - width) / 2
                 width: 220
                 label: modelData.t
                 onClicked: root.popup[modelData.f]()

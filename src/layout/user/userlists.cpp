@@ -68,15 +68,15 @@ void BoxUsers::showEmpty(const QString& text)
     emit stateChanged();
 }
 
-void BoxUsers::loadIds(const QStringList& ids, const QString& emptyKey)
+void BoxUsers::loadIds(const QStringList& ids, const QString& emptyText)
 {
     if (ids.isEmpty()) {
         // Nobody to load: no directory request.
-        showEmpty(Str::getBase(emptyKey));
+        showEmpty(emptyText);
         return;
     }
     QPointer<BoxUsers> self(this);
-    UserLoaderGAE::loadUsers(ids, [self, ids, emptyKey](const QMap<QString, ZTUser*>& loaded) {
+    UserLoaderGAE::loadUsers(ids, [self, ids, emptyText](const QMap<QString, ZTUser*>& loaded) {
         if (!self)
             return;
         QList<ZTUser*> users;
@@ -84,7 +84,7 @@ void BoxUsers::loadIds(const QStringList& ids, const QString& emptyKey)
             if (ZTUser* u = loaded.value(id))
                 users.append(u);
         if (users.isEmpty())
-            self->showEmpty(Str::getBase(emptyKey));
+            self->showEmpty(emptyText);
         else
             self->showUsers(users);
     });
@@ -94,14 +94,14 @@ PageFriends::PageFriends(QObject* parent)
     : BoxUsers(parent)
 {
     ZTUserMe* m = me();
-    loadIds(m ? m->friends_uids().keys() : QStringList{}, QStringLiteral("you_have_no_friends"));
+    loadIds(m ? m->friends_uids().keys() : QStringList{}, Str::getBase(QStringLiteral("you_have_no_friends")));
 }
 
 PageSubscriptions::PageSubscriptions(QObject* parent)
     : BoxUsers(parent)
 {
     ZTUserMe* m = me();
-    loadIds(m ? m->idols().keys() : QStringList{}, QStringLiteral("you_have_no_idols"));
+    loadIds(m ? m->idols().keys() : QStringList{}, Str::getBase(QStringLiteral("you_have_no_idols")));
 }
 
 PageFans::PageFans(QObject* parent)
@@ -120,7 +120,8 @@ PageFans::PageFans(QObject* parent)
         if (!self)
             return;
         // A reply that is no JSON object counts as no fans.
-        self->loadIds(reply.typeId() == QMetaType::QVariantMap ? keys : QStringList{}, QStringLiteral("you_have_no_fans"));
+        self->loadIds(reply.typeId() == QMetaType::QVariantMap ? keys : QStringList{},
+                      Str::getBase(QStringLiteral("you_have_no_fans")));
         },
         {{QStringLiteral("uid"), m->id()}, {QStringLiteral("inst"), app->config->instId()}},
         [self] {

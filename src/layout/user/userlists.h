@@ -73,7 +73,7 @@ signals:
 
 protected:
     // Loads the users of `ids` (in that order) and shows them, or the text of `emptyKey`.
-    void loadIds(const QStringList& ids, const QString& emptyKey);
+    void loadIds(const QStringList& ids, const QString& emptyText);
 
 private:
     QString m_state = QStringLiteral("loading");

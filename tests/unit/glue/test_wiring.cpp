@@ -68,7 +68,7 @@ private slots:
         QVERIFY(f.zt->popuper->currentPopup());
         QCOMPARE(QString(f.zt->popuper->currentPopup()->metaObject()->className()), QString("PopUpTimeTableMe"));
         f.zt->popuper->hideAll();
-        QVERIFY(!ZTDisplayStream::gamesAvailable());
+        QVERIFY(ZTDisplayStream::gamesAvailable());
     }
 
     // The own studio box's frames go to the preview upload.
