@@ -39,18 +39,22 @@ ZTPopup {
         clip: true
         visible: root.listState === "normal"
         model: root.popup ? root.popup.lettersProvider : null
-        delegate: Loader {
+        delegate: Item {
             id: row
             required property var modelData
+            readonly property bool isLetter: row.modelData !== null && row.modelData.sendDateText !== undefined
             width: ListView.view ? ListView.view.width : 520
-            sourceComponent: row.modelData && row.modelData.sendDateText !== undefined ? letterRow : moreRow
-            Component {
-                id: letterRow
-                LetterRenderer { modelData: row.modelData; owner: root.popup }
+            height: row.isLetter ? 84 : 40
+            LetterRenderer {
+                width: row.width
+                visible: row.isLetter
+                modelData: row.isLetter ? row.modelData : null
+                owner: root.popup
             }
-            Component {
-                id: moreRow
-                MoreLettersRenderer { modelData: row.modelData }
+            MoreLettersRenderer {
+                width: row.width
+                visible: !row.isLetter
+                modelData: row.isLetter ? null : row.modelData
             }
         }
     }

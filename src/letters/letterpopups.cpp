@@ -19,10 +19,6 @@
 
 namespace {
 
-// The width a letter's text is laid out at, inside the view's margins.
-constexpr int kViewWidth = 540;
-constexpr int kTextMargin = 70;
-
 ZTUserMe* me()
 {
     AppContext* app = AppContext::get();
@@ -298,8 +294,8 @@ void PopUpLetterView::setLetterObject(QObject* letter)
     delete m_render;
     m_render = nullptr;
     if (m_letter) {
+        // Laid out by the view at its width less the margins (470 px of 540).
         m_render = Letters::renderText(m_letter->text(), this);
-        m_render->render(kViewWidth - kTextMargin);
         if (m_letter->isOwn())
             m_state = m_letter->isRead() ? QStringLiteral("sendedRead") : QStringLiteral("sendedNoRead");
         else

@@ -15,11 +15,16 @@
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/quickitems.h"
+#include "support/scriptednam.h"
+#include "ui/bitmaploadermanager.h"
 #include "ui/smarttextitem.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QtTest>
@@ -33,13 +38,48 @@ class TestLettersScreens : public QObject
     ClientFixture client;
     std::unique_ptr<QmlFixture> fx;
     QObject owner;
+    ScriptedNam pictures; // the photos' host
 
+    // Answers every photo asked for with a picture of its own.
+    void answerPictures()
+    {
+        for (const ScriptedNam::Request& r : pictures.requests) {
+            if (!r.open())
+                continue;
+            QImage img(64, 64, QImage::Format_RGB32);
+            QPainter p(&img);
+            QLinearGradient g(0, 0, 64, 64);
+            g.setColorAt(0, QColor::fromHsv(int(qHash(r.url.path()) % 360), 160, 220));
+            g.setColorAt(1, QColor(40, 40, 60));
+            p.fillRect(img.rect(), g);
+            p.end();
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            r.reply->answer(png);
+        }
+    }
+
+    // Waits on the wall clock: the client's time is virtual here.
+    static bool waitReal(const std::function<bool()>& cond, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     ZTUser* user(int n, const QString& nick)
     {
         ZTUser* u = PoolUsers::getUserById(uid(n));
         u->setNick(nick);
         u->setOnline(true);
+        u->setAvatar(QString("http://127.0.0.1:9/photos/%1.png").arg(n));
         u->setIsFullInfo(true);
         return u;
     }
@@ -55,18 +95,27 @@ class TestLettersScreens : public QObject
             l->setReadDate(l->sendDate().addSecs(60));
         return l;
     }
+    // The shown item of that name (rows hold hidden ones of the other kind).
+    QQuickItem* visibleItem(const QString& name) const
+    {
+        for (QQuickItem* i : items(name))
+            if (i->isVisible())
+                return i;
+        return nullptr;
+    }
     QQuickItem* item(const QString& name) const
     {
         QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr && found->isVisible(); }, 5000);
+        waitReal([&] { return (found = visibleItem(name)) != nullptr; }, 5000);
         return found;
     }
     QList<QQuickItem*> items(const QString& name) const { return findItems(fx->window()->contentItem(), name); }
     // Every picture box of that name shows a picture (a photo or the nick's letter picture).
-    bool picturesIn(const QString& name) const
+    bool picturesIn(const QString& name)
     {
-        return QmlFixture::waitFor(
+        return waitReal(
             [&] {
+            answerPictures();
             const QList<QQuickItem*> boxes = items(name);
             if (boxes.isEmpty())
                 return false;
@@ -79,7 +128,7 @@ class TestLettersScreens : public QObject
     }
     QString textOf(const QString& name) const
     {
-        QQuickItem* i = item(name);
+        QQuickItem* i = visibleItem(name);
         return i ? i->property("text").toString() : QString();
     }
     static QString blockText(QQuickItem* i)
@@ -110,14 +159,17 @@ private slots:
         ZTUserMe* me = client.zt->me;
         me->setId(uid(1));
         me->setNick("Nora");
+        me->setAvatar("http://127.0.0.1:9/photos/1.png");
         me->setMoney(500);
         me->setIsFullInfo(true);
         client.zt->config->setSessionId("sess-1");
         client.zt->setCurrentState(ZT::NORMAL);
         FrameClock::instance()->start(30);
+        BitmapLoaderManager::setNetworkAccessManager(&pictures);
     }
     void cleanup()
     {
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
         client.zt->popuper->hideAll();
         fx.reset();
         client.resetClient();
@@ -144,13 +196,20 @@ private slots:
         box->lettersProvider()->moreRow()->load();
         QCOMPARE(asks, 2);
         box->lettersProvider()->addPage({letter("c", boris, me, 600, true, "Thanks for the stream")}, {});
-        QTRY_COMPARE(textOf("pageLabel"), Str::getBase("ui_page", {2}));
+        QVERIFY(waitReal([&] { return textOf("pageLabel") == Str::getBase("ui_page", {2}); }, 10000));
         QStringList texts;
-        for (QQuickItem* t : items("txt"))
-            texts << t->property("text").toString();
-        QCOMPARE(texts, (QStringList{"Are you coming tonight?", "The recording is ready", "Thanks for the stream"}));
+        waitReal(
+            [&] {
+            texts.clear();
+            for (QQuickItem* t : items("txt"))
+                if (t->isVisible())
+                    texts << t->property("text").toString();
+            return texts.size() == 3;
+            },
+            10000);
+        QVERIFY2(texts == (QStringList{"Are you coming tonight?", "The recording is ready", "Thanks for the stream"}),
+                 qPrintable(texts.join(" | ")));
         QVERIFY(picturesIn("rowAvatar"));
-        QCOMPARE(items("sendedLabel").size(), 3);
         int sendedShown = 0;
         for (QQuickItem* s : items("sendedLabel"))
             sendedShown += s->isVisible();
@@ -168,6 +227,7 @@ private slots:
         PopUpNavigator::open("PopUpLetterView", {{"letter", QVariant::fromValue<QObject*>(received)}});
         QVERIFY(item("letterText"));
         QVERIFY(blockText(item("letterText")).startsWith(" Hello! See you at eight"));
+        QVERIFY(item("stateLabel"));
         QCOMPARE(textOf("stateLabel"), Str::getBase("letter_state_receivedNoRed", {received->sendDateText()}));
         QCOMPARE(textOf("answerBut"), Str::getBase("letter_answer"));
         QVERIFY(item("complainBut"));
@@ -178,7 +238,8 @@ private slots:
 
         TVLetterModel* sent = letter("b", me, marta, 2, false, "I will be there");
         PopUpNavigator::open("PopUpLetterView", {{"letter", QVariant::fromValue<QObject*>(sent)}});
-        QTRY_COMPARE(textOf("stateLabel"), Str::getBase("letter_state_sendedNoRead", {sent->sendDateText()}));
+        QVERIFY(waitReal(
+            [&] { return textOf("stateLabel") == Str::getBase("letter_state_sendedNoRead", {sent->sendDateText()}); }, 10000));
         QCOMPARE(textOf("answerBut"), Str::getBase("letter_write_again"));
         QVERIFY(item("editBut"));
         QVERIFY(!fx->find("complainBut")->isVisible());
@@ -222,7 +283,7 @@ private slots:
         unread->lettersProvider.append(letter("a", user(2, "Marta"), me, 5, false, "Are you coming tonight?"));
         unread->lettersProvider.append(letter("b", user(3, "Boris"), me, 50, false, "Look at my new room"));
         PopUpNavigator::show(unread);
-        QTRY_COMPARE(items("txt").size(), 2);
+        QVERIFY(waitReal([&] { return items("txt").size() == 2; }, 10000));
         QCOMPARE(items("txt").at(1)->property("text").toString(), QString("Look at my new room"));
         QCOMPARE(fx->find("popupTitle")->property("text").toString(), Str::getBase("letters_unread_title"));
         QVERIFY(picturesIn("rowAvatar"));
@@ -233,8 +294,14 @@ private slots:
         ChatRoom room("GEN_ru", "General");
         MessageRender* line = room.onReceivedLetter(letter("n", user(2, "Marta"), me, 0, false, "new"));
         QVERIFY(line);
-        QVERIFY(line->getText().contains("Marta"));
-        QVERIFY(line->getText().contains(Str::getBase("to_read")));
+        bool namesMarta = false;
+        for (const SmartElement& e : line->elements())
+            namesMarta = namesMarta || e.userData == uid(2) || e.text.contains("Marta");
+        QVERIFY(namesMarta);
+        bool readLink = false;
+        for (const SmartElement& e : line->elements())
+            readLink = readLink || (e.kind == SmartElement::Link && e.text.contains(Str::getBase("to_read")));
+        QVERIFY(readLink);
         fx->engine()->rootContext()->setContextProperty("newLetterLine", line);
         QQuickItem* shown = fx->showInline("Rectangle { width: 480; height: 60; color: \"white\"\n"
                                            "  SmartTextItem { objectName: \"newLetterLine\"; x: 8; y: 8; width: 460; block: newLetterLine } }",
