@@ -20,8 +20,8 @@ Item {
         letter: root.letter
         user: !root.letter ? null : root.state === "sended" ? root.letter.toUser : root.letter.fromUser
         caption: (Str.revision, !root.letter ? ""
-                  : Str.getBase(root.state === "sended" ? "letter_sent_on" : "letter_received_on",
-                                [root.letter.sendDateText]))
+                  : root.state === "sended" ? Str.getBase("letter_sent_on", [root.letter.sendDateText])
+                                            : Str.getBase("letter_received_on", [root.letter.sendDateText]))
         prefix: root.state === "sended" ? (Str.revision, Str.getBase("letter_to")) : ""
         textColor: root.state === "received" && root.letter && !root.letter.read
                    ? UiStyle.text : UiStyle.textMuted

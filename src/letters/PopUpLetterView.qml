@@ -46,7 +46,10 @@ ZTPopup {
                     objectName: "stateLabel"
                     width: parent.width
                     text: (Str.revision, !root.popup ? ""
-                           : Str.getBase("letter_state_" + root.viewState, [root.popup.dateText]))
+                           : root.viewState === "sendedNoRead" ? Str.getBase("letter_state_sendedNoRead", [root.popup.dateText])
+                           : root.viewState === "sendedRead" ? Str.getBase("letter_state_sendedRead", [root.popup.dateText])
+                           : root.viewState === "receivedNoRed" ? Str.getBase("letter_state_receivedNoRed", [root.popup.dateText])
+                                                                : Str.getBase("letter_state_receivedRead", [root.popup.dateText]))
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: UiStyle.textMuted
@@ -76,7 +79,7 @@ ZTPopup {
             width: parent.width
             ButtonFlat {
                 objectName: "answerBut"
-                text: (Str.revision, Str.getBase(root.sended ? "letter_write_again" : "letter_answer"))
+                text: (Str.revision, root.sended ? Str.getBase("letter_write_again") : Str.getBase("letter_answer"))
                 onClicked: root.popup.answer()
             }
             ButtonFlat {

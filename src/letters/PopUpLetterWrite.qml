@@ -30,7 +30,9 @@ ZTPopup {
                 ZTUserNick { objectName: "writeNick"; user: root.popup ? root.popup.addressee : null }
                 Text {
                     objectName: "writeLabel"
-                    text: (Str.revision, Str.getBase("letter_write_" + root.viewState))
+                    text: (Str.revision, root.viewState === "edit" ? Str.getBase("letter_write_edit")
+                                       : root.viewState === "isRead" ? Str.getBase("letter_write_isRead")
+                                                                     : Str.getBase("letter_write_new"))
                     textFormat: Text.PlainText
                     color: UiStyle.textMuted
                     font.family: UiStyle.fontFamily
@@ -90,7 +92,8 @@ ZTPopup {
                 visible: root.viewState !== "isRead"
                 Layout.fillWidth: root.viewState === "edit"
                 type: "primary"
-                label: (Str.revision, Str.getBase(root.viewState === "edit" ? "letter_send_edit" : "letter_send"))
+                label: (Str.revision, root.viewState === "edit" ? Str.getBase("letter_send_edit")
+                                                                : Str.getBase("letter_send"))
                 price: root.viewState === "new" ? "20" : ""
                 coinVisible: root.viewState === "new"
                 onClicked: root.popup.send()

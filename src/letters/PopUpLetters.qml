@@ -24,7 +24,7 @@ ZTPopup {
         anchors.centerIn: parent
         width: parent.width
         visible: root.listState === "empty" || root.listState === "error"
-        text: (Str.revision, Str.getBase(root.listState === "error" ? "letters_not_loaded" : "letters_empty"))
+        text: (Str.revision, root.listState === "error" ? Str.getBase("letters_not_loaded") : Str.getBase("letters_empty"))
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
