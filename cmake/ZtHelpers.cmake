@@ -17,13 +17,19 @@ function(zt_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# zt_add_library(<target> SOURCES ... [DEPS ...] [QML_URI <uri> QML_FILES ... RESOURCES ...])
-# A static library of one subsystem or platform layer. Headers are included as
+# zt_add_library(<target> [SHARED] SOURCES ... [DEPS ...] [QML_URI <uri> QML_FILES ... RESOURCES ...])
+# A static library of one subsystem or platform layer (SHARED: one copy for every module of a
+# process, for what two separately loaded modules must share; OUTSIDE_MAIN: a library of
+# another program, which zt-main neither links nor imports). Headers are included as
 # "<folder under src>/<file>.h". With QML_URI it is also a QML module whose plugin
 # zt-main imports, so its QML loads from qrc:/<uri as path>/.
 function(zt_add_library target)
-  cmake_parse_arguments(A "" "QML_URI" "SOURCES;QML_FILES;RESOURCES;DEPS;QML_DEPS" ${ARGN})
-  add_library(${target} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "SHARED;OUTSIDE_MAIN" "QML_URI" "SOURCES;QML_FILES;RESOURCES;DEPS;QML_DEPS" ${ARGN})
+  if(A_SHARED)
+    add_library(${target} SHARED ${A_SOURCES})
+  else()
+    add_library(${target} STATIC ${A_SOURCES})
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
   target_link_libraries(${target} PUBLIC Qt6::Core ${A_DEPS})
   set_property(GLOBAL PROPERTY ZT_LIB_DEPS_${target} ${A_DEPS})
@@ -40,9 +46,15 @@ function(zt_add_library target)
       QML_FILES ${A_QML_FILES}
       RESOURCES ${A_RESOURCES}
       ${extra})
+    if(A_OUTSIDE_MAIN)
+      return()
+    endif()
     string(REPLACE "." "_" plugin_class "${A_QML_URI}")
     set_property(GLOBAL APPEND PROPERTY ZT_QML_PLUGINS ${target}plugin)
     set_property(GLOBAL APPEND PROPERTY ZT_QML_IMPORTS ${plugin_class}Plugin)
+  endif()
+  if(A_OUTSIDE_MAIN)
+    return()
   endif()
   set_property(GLOBAL APPEND PROPERTY ZT_LIBRARIES ${target})
 endfunction()

@@ -174,9 +174,12 @@ void ChatServer::goOnline(Client& c)
     }
     if (sameUser == 1) {
         User* u = m_s.world().user(c.userId);
+        const qint64 previous = u ? u->lastLogin : 0;
         if (u)
             u->lastLogin = m_s.world().now();
         pushToAll("onlineUpdate", {QVariantMap{{c.userId, true}}, QVariantMap{}}, c.id);
+        for (const auto& service : m_services)
+            service->userCameOnline(c, previous);
     }
 }
 

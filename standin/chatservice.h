@@ -46,7 +46,8 @@
 //
 // Life: the server makes every service once, before it listens, and destroys them with it.
 // `clientClosed()` runs for every connection that ends (dropped by the control channel too),
-// before the others are told; per-connection state goes there. `reset()` runs on the control
+// before the others are told; per-connection state goes there. `userCameOnline()` runs when a
+// member's first connection has logged in. `reset()` runs on the control
 // verb "reset" after every connection was dropped; a service with state of its own returns
 // it to the demo world there.
 
@@ -87,6 +88,9 @@ public:
 
     virtual void reset() {}
     virtual void clientClosed(const ChatClient&) {}
+    // A member's first connection is up (after its "logIn"); `previousLogin` is when the user
+    // came online before, in ms.
+    virtual void userCameOnline(ChatClient&, qint64 /*previousLogin*/) {}
 
     // Control characters and line breaks go; the rest of a user's text stays as typed, cut
     // to `max` characters.

@@ -77,6 +77,12 @@ int main(int argc, char* argv[])
                                    "The token every control request must carry (header X-Control-Token). Without "
                                    "it the control channel refuses all requests.",
                                    "TOKEN");
+    const QCommandLineOption module("module",
+                                    "The mobile shell's module file, which the platform site signs and serves.", "FILE");
+    const QCommandLineOption moduleKey("module-key",
+                                       "The module-signing private key (PEM, Ed25519; made by "
+                                       "scripts/make-module-key).",
+                                       "FILE");
     const QCommandLineOption dataDir("data-dir", "Folder for recordings and the generated test certificate.", "DIR");
     const QCommandLineOption world("world", "The demo-world file (JSON).", "FILE");
     const QCommandLineOption localeRoot("locale-root", "Folder of the text bundle, one <lang>.json per language.", "DIR");
@@ -93,7 +99,7 @@ int main(int argc, char* argv[])
                                             "Time an HTTP request has, from its start to its last byte, before it gets 408.",
                                             "MS", QString::number(standin::Options{}.requestTimeoutMs));
     for (const auto& o : {demo, studioOption, portsFile, readyFile, settings, token, dataDir, world, localeRoot,
-                          contentRoot, tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout})
+                          contentRoot, tlsCert, tlsKey, tlsCa, seats, portsFrom, requestTimeout, module, moduleKey})
         p.addOption(o);
     p.process(app);
 
@@ -113,6 +119,8 @@ int main(int argc, char* argv[])
     o.tlsKey = p.value(tlsKey);
     o.tlsCa = p.value(tlsCa);
     o.portsFrom = p.value(portsFrom);
+    o.moduleFile = p.value(module);
+    o.moduleKey = p.value(moduleKey);
     bool ok = false;
     o.seats = p.value(seats).toInt(&ok);
     if (!ok || o.seats < 0) {

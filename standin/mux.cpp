@@ -16,6 +16,8 @@ constexpr char kTlsHandshake = 0x16;
 // RTMP starts with its version byte (3, or 6 for the encrypted handshake); HTTP with a
 // method name.
 bool isRtmp(char first) { return first == 0x03 || first == 0x06; }
+// The tunnel's requests are all POST; GET and HEAD ask for a file.
+bool isFileRequest(char first) { return first == 'G' || first == 'H'; }
 
 // Pipes the client to a loopback port once the first byte of the stream is known; `heard`
 // is told how many bytes the client sent.
@@ -152,7 +154,7 @@ void MuxListener::incomingConnection(qintptr fd)
             }
             if (const auto it = m_places.find(id); it != m_places.end())
                 it->second.handshaken = true;
-            pipeTo(s, m_tunnelPort, {});
+            pipeTo(s, isFileRequest(byte) && m_filesPort ? m_filesPort : m_tunnelPort, {});
         };
         if (first != kTlsHandshake) {
             route(first);

@@ -1,7 +1,8 @@
 #pragma once
 
 // One port for every RTMP transport: the first bytes tell plain RTMP, TLS and the HTTP
-// tunnel apart (inside TLS too), and the connection is piped to the matching listener.
+// tunnel apart (inside TLS too), and the connection is piped to the matching listener; a
+// request for a file of the host (a GET, which the tunnel never sends) goes to the HTTP server.
 // A client whose settings name one host:port for several schemes reaches everything here.
 // A piped connection holds three descriptors (the client's, the pipe's two ends), so at
 // most kMaxConnections are open at once; the one over is closed as soon as it is accepted
@@ -35,11 +36,14 @@ public:
     static constexpr qint64 kRtmpHandshakeBytes = 1 + 1536 + 1536;
 
     MuxListener(const QSslConfiguration& tls, QObject* parent = nullptr);
-    // The loopback ports that RTMP (plain or inside TLS) and the tunnel are piped to.
-    void setTargets(quint16 rtmpPort, quint16 tunnelPort)
+    // The loopback ports that RTMP (plain or inside TLS), the tunnel and the host's files are
+    // piped to. The tunnel only takes POST requests: a GET or HEAD asks for a file (a preview
+    // picture) and goes to the HTTP server.
+    void setTargets(quint16 rtmpPort, quint16 tunnelPort, quint16 filesPort)
     {
         m_rtmpPort = rtmpPort;
         m_tunnelPort = tunnelPort;
+        m_filesPort = filesPort;
     }
     void setRefusing(bool on) { m_refusing = on; }
     bool isRefusing() const { return m_refusing; }
@@ -66,6 +70,7 @@ private:
     QSslConfiguration m_tls;
     quint16 m_rtmpPort = 0;
     quint16 m_tunnelPort = 0;
+    quint16 m_filesPort = 0;
     bool m_refusing = false;
     int m_open = 0; // accepted and not yet closed, sniffing ones too
 };

@@ -46,7 +46,7 @@ bool RtmpServices::start(const QSslConfiguration& tls, const QJsonObject& ports,
     if (!m_shared->listen(tls, {}, error))
         return false;
     const QJsonObject inner = m_shared->ports();
-    m_mux->setTargets(quint16(inner.value("tcp").toInt()), quint16(inner.value("tunnel").toInt()));
+    m_mux->setTargets(quint16(inner.value("tcp").toInt()), quint16(inner.value("tunnel").toInt()), m_s.httpPort());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <limits>
 
 namespace standin {
 
@@ -66,6 +67,26 @@ const QMap<QString, Verb>& verbs()
              g.second = o.value("second").toString();
              return ok();
          }},
+        // The mobile shell's module: {revision} announces and signs another revision;
+        // {tamper}, {truncate} spoil the served bundle; {failAnswers: n} fails the next address requests.
+        {"shellModule",
+         [](const QJsonObject& o, Standin& s) {
+             ShellSite& site = s.shellSite();
+             if (!site.enabled())
+                 return fail("the stand-in serves no module (--module, --module-key)");
+             if (o.contains("revision")) {
+                 const QJsonValue r = o.value("revision");
+                 if (!r.isString() && !r.isDouble())
+                     return fail("revision must be a number or a text");
+                 QString error;
+                 if (!site.announce(r, &error))
+                     return fail(error);
+             }
+             site.tamper = o.value("tamper").toBool(site.tamper);
+             site.truncate = o.value("truncate").toBool(site.truncate);
+             site.failAnswers = o.value("failAnswers").toInt(site.failAnswers);
+             return ok({{"revision", site.revision}});
+         }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
              const QString name = o.value("name").toString();
@@ -119,6 +140,22 @@ const QMap<QString, Verb>& verbs()
              const QVariantMap tips{{"donater", s.world().chatUserObject(*from, true)}};
              const QList<qint64> seqs = s.rtmp()->callClient("chat", to->id, {}, "newTipsReceive", {tips}, &error);
              return calls(seqs, error);
+         }},
+        // Recommendations granted to a member ({user, add}; a negative `add` takes some back,
+        // never below 0): the new count is the user's, and his clients hear "addRec" with it.
+        {"addRec",
+         [](const QJsonObject& o, Standin& s) {
+             User* u = s.world().user(o.value("user").toString());
+             if (!u)
+                 return fail("user must be a user");
+             const qint64 add = qint64(qBound(-1e9, o.value("add").toDouble(), 1e9));
+             u->recs = int(qBound(qint64(0), qint64(u->recs) + add, qint64(std::numeric_limits<int>::max())));
+             QString error;
+             const QList<qint64> seqs = s.rtmp()->callClient("chat", u->id, {}, "addRec", {u->recs}, &error);
+             QJsonArray a;
+             for (qint64 q : seqs)
+                 a.append(q);
+             return ok({{"recs", u->recs}, {"calls", a}});
          }},
         // The double-coins and double-fame events of the chat server's "init" (the next
         // connections hear them); a flag not given stays as it is.

@@ -103,6 +103,12 @@ bool Standin::start(QString* error)
         return false;
     if (!setUpTls(error))
         return false;
+    if (m_options.moduleFile.isEmpty() != m_options.moduleKey.isEmpty()) {
+        *error = "--module and --module-key go together";
+        return false;
+    }
+    if (!m_options.moduleFile.isEmpty() && !m_shellSite.load(m_options.moduleFile, m_options.moduleKey, error))
+        return false;
     m_api = ApiMethods::standard();
     if (!m_api.error().isEmpty()) {
         *error = "cloud API: " + m_api.error();
@@ -119,6 +125,7 @@ bool Standin::start(QString* error)
         registerApiService(*h, *this);
         registerMessageLogService(*h, *this);
         registerPlatformService(*h, *this);
+        registerShellSiteService(*h, *this);
         registerGeoService(*h, *this);
         registerProfileUploadService(*h, *this);
         registerLocaleService(*h, *this);
@@ -130,6 +137,7 @@ bool Standin::start(QString* error)
         registerCoinPaymentService(*h, *this);
         registerSitePreviewService(*h, *this);
         registerYouTubeService(*h, *this);
+        registerVideoHostService(*h, *this);
     }
     m_control = new HttpServer(this);
     registerControlService(*m_control, *this);
@@ -234,6 +242,9 @@ bool Standin::writeFiles(QString* error)
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            // The mobile shell checks the module against the public half of the key it is signed with.
+            if (m_shellSite.enabled())
+                ini.setValue("shell/module_public_key", m_shellSite.publicKeyBase64());
             ini.setValue("urls/help_desk", base + "site/");
             // The VK-style files come from the content host on loopback.
             ini.setValue("vk/media_hosts", "127.0.0.1");
@@ -288,6 +299,8 @@ void Standin::reset()
     m_calls.clear();
     m_logs.clear();
     m_saved.clear();
+    m_shellSite.tamper = m_shellSite.truncate = false;
+    m_shellSite.failAnswers = 0;
     emit worldReset();
 }
 

@@ -4,6 +4,7 @@
 
 #include "standin/apimethods.h"
 #include "standin/calllog.h"
+#include "standin/shellsite.h"
 #include "standin/world.h"
 
 #include <QJsonObject>
@@ -34,6 +35,8 @@ struct Options
     QString tlsCert;
     QString tlsKey;
     QString tlsCa; // the CA the client is told to trust
+    QString moduleFile; // the mobile shell's module, signed and served by the platform site
+    QString moduleKey; // the module-signing private key (PEM)
     bool demo = false;
     int seats = 0; // 0: unlimited chat connections
     int requestTimeoutMs = HttpLimits{}.requestTimeoutMs; // of an HTTP request, from its start
@@ -71,8 +74,10 @@ public:
     const Options& options() const { return m_options; }
     RtmpServices* rtmp() { return m_rtmp.get(); }
     const ApiMethods& apiMethods() const { return m_api; }
+    ShellSite& shellSite() { return m_shellSite; }
 
     QString httpBase() const; // "http://127.0.0.1:<port>/"
+    quint16 httpPort() const { return m_httpPort; }
     QString contentBase() const { return httpBase() + "content/"; }
     QJsonObject ports() const;
 
@@ -114,6 +119,7 @@ private:
     quint16 m_httpsPort = 0;
     quint16 m_controlPort = 0;
     std::unique_ptr<RtmpServices> m_rtmp;
+    ShellSite m_shellSite;
     StudioPublish m_studio;
 };
 
@@ -121,6 +127,7 @@ private:
 void registerApiService(HttpServer& http, Standin& s);
 void registerMessageLogService(HttpServer& http, Standin& s);
 void registerPlatformService(HttpServer& http, Standin& s);
+void registerShellSiteService(HttpServer& http, Standin& s);
 void registerGeoService(HttpServer& http, Standin& s);
 void registerProfileUploadService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);
@@ -132,6 +139,9 @@ void registerPaymentSigningService(HttpServer& http, Standin& s);
 void registerPaymentDialogService(HttpServer& http, Standin& s);
 void registerCoinPaymentService(HttpServer& http, Standin& s);
 void registerYouTubeService(HttpServer& http, Standin& s);
+// The video host's pictures: "/previews/<instance><broadcast id>.jpg", the previews its
+// broadcasters saved (standin/videoserver.cpp).
+void registerVideoHostService(HttpServer& http, Standin& s);
 // The data API key the stand-in's video hosting accepts (written to the client's settings).
 QString youtubeApiKey();
 

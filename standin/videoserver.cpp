@@ -1,7 +1,9 @@
 #include "standin/videoserver.h"
 
 #include "platform/amf/amf.h"
+#include "standin/httpserver.h"
 #include "standin/listeners.h"
+#include "standin/rtmpservices.h"
 #include "standin/standin.h"
 
 #include <QDir>
@@ -605,6 +607,20 @@ void VideoServer::dropConnections()
 {
     closeConnections(m_clients);
     m_connUser.clear();
+}
+
+void registerVideoHostService(HttpServer& http, Standin& s)
+{
+    http.route("/previews/", [&s](const HttpRequest& r) {
+        static const QRegularExpression name("^[A-Za-z0-9_]{1,240}\\.jpg\\z");
+        VideoServer* video = s.rtmp() ? s.rtmp()->video() : nullptr;
+        if (!video || !name.match(r.rest).hasMatch())
+            return HttpReply::error(404, "not found");
+        QFile f(video->previewPath(r.rest.chopped(4)));
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxPreview)
+            return HttpReply::error(404, "not found");
+        return HttpReply::text(f.readAll(), "image/jpeg");
+    });
 }
 
 } // namespace standin

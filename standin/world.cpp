@@ -151,7 +151,9 @@ void World::reset()
         u.lock = o.value("lock").toInt();
         for (const auto& f : o.value("invites").toArray())
             u.invites << f.toString();
-        u.lastLogin = t - 3600000;
+        // An hour ago, or days ago for a user whose next log-in is the first of a day.
+        u.lastLogin = o.contains("lastLoginDaysAgo") ? t - qint64(o.value("lastLoginDaysAgo").toInt()) * 86400000
+                                                     : t - 3600000;
         const QString sid = o.value("session").toString();
         if (!sid.isEmpty())
             m_sessions.insert(sid, u.id);

@@ -172,7 +172,12 @@ void DisplayBoxVOD::onMetaData(const QVariant& info)
 
 void DisplayBoxVOD::onStatus(const QString& code)
 {
-    if (code == QLatin1String("NetStream.Seek.Complete")) {
+    if (code == QLatin1String("NetStream.Seek.Notify")) {
+        // Pictures of the old position may still have been on the way when the seek was
+        // asked for; only those after the server's notice are of the new one.
+        m_player->start();
+        m_pictureSinceStart = false;
+    } else if (code == QLatin1String("NetStream.Seek.Complete")) {
         // Until the new position's first picture the stream's time is not known yet: the
         // playhead stays at the target rather than falling back to 0.
         if (m_pictureSinceStart)

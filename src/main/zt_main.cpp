@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <cstdio>
 #include <exception>
@@ -99,4 +101,54 @@ extern "C" int zt_main(int argc, char** argv, QObject* host)
     // The start-up connects only once the preloader has the texts in.
     CityPreloader::whenComplete(&zt, [&zt] { zt.start(); });
     return app.exec();
+}
+
+extern "C" int zt_module_start(int argc, char** argv, QQuickItem* slot)
+{
+    if (!QGuiApplication::instance() || !slot)
+        return 1;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    LaunchParams params;
+    QString error;
+    if (!LaunchParams::fromCommandLine(args, &params, &error)) {
+        std::fprintf(stderr, "zt-main: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!params.settingsFile.isEmpty() && !AppSettings::load(params.settingsFile, &error)) {
+        std::fprintf(stderr, "zt-main: %s\n", qPrintable(error));
+        return 2;
+    }
+    loadOwnTexts(params);
+
+    // The module is never unloaded (its QML types stay registered): what it makes lives as
+    // long as the process and is never deleted, since the application it would go with
+    // tears down the font and window services the client's objects still use.
+    auto* zt = new ZT(params, nullptr);
+    Bridges::install(zt, nullptr);
+    Wiring::install(zt);
+    auto* engine = new QQmlEngine(zt);
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    installUiKit(engine);
+    QObject::connect(engine, &QQmlEngine::warnings, zt, [](const QList<QQmlError>& warnings) {
+        if (!warnings.isEmpty())
+            ZT::uncaughtError(warnings.last().toString());
+    });
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/ZT/App/AppStage.qml")));
+    auto* stage = qobject_cast<QQuickItem*>(component.create());
+    if (!stage) {
+        std::fprintf(stderr, "zt-main: the stage could not be loaded: %s\n", qPrintable(component.errorString()));
+        delete zt;
+        return 1;
+    }
+    stage->setParent(zt);
+    stage->setParentItem(slot);
+    const auto fit = [stage, slot] { stage->setSize(slot->size()); };
+    fit();
+    QObject::connect(slot, &QQuickItem::widthChanged, stage, fit);
+    QObject::connect(slot, &QQuickItem::heightChanged, stage, fit);
+    emit zt->stageEvent(QStringLiteral("addToStageApp"));
+    CityPreloader::whenComplete(zt, [zt] { zt->start(); });
+    return 0;
 }

@@ -1,42 +1,33 @@
 #pragma once
 
+#include "mobile/contract/contractevents.h"
+
 #include <QString>
 #include <QVariantMap>
 
-// The events between the client and the mobile shell, as they travel on the shell bus: a
-// type and a map of the record's fields. The shell itself comes later; these are the names
-// and records both sides speak.
+// The client's side of the events between it and the mobile shell: the names as the client's
+// code spells them and the senders its views use. The types themselves are the contract's.
 namespace ShellEvents {
 // client -> shell
-inline const QString SHOW_APP = QStringLiteral("showApp");
-inline const QString INIT_APP = QStringLiteral("initApp");
-inline const QString PURCHASE_ITEM = QStringLiteral("purchaseItem"); // PurchaseEvent: "item"
-inline const QString AUTH_LOG_IN = QStringLiteral("logIn"); // AuthEvent: "code" "fb", "vk", "gp"
-inline const QString AUTH_LOG_OUT = QStringLiteral("logOut"); // AuthEvent: "code" empty
-inline const QString OPEN_PROFILE = QStringLiteral("openProfile"); // EventOpenProfile: "url", "x", "y"
-inline const QString CLOSE_PROFILE = QStringLiteral("closeProfile"); // EventOpenProfile
+inline const QString& SHOW_APP = ContractNames::SHOW_APP;
+inline const QString& INIT_APP = ContractNames::INIT_APP;
+inline const QString& PURCHASE_ITEM = PurchaseEvent::PURCHASE_ITEM;
+inline const QString& AUTH_LOG_IN = AuthEvent::LOG_IN;
+inline const QString& AUTH_LOG_OUT = AuthEvent::LOG_OUT;
+inline const QString& OPEN_PROFILE = EventOpenProfile::OPEN_PROFILE;
+inline const QString& CLOSE_PROFILE = EventOpenProfile::CLOSE_PROFILE;
 // shell -> client
-inline const QString ON_ITEMS_SUCCESS = QStringLiteral("onItemsSuccess"); // BillingItemsEvent: "items"
-inline const QString ON_ITEMS_FAILED = QStringLiteral("onItemsFailed");
-inline const QString ON_AUTH_SUCCESS = QStringLiteral("onAuthSuccess"); // AccountsEvent: "session_id", ...
-inline const QString ON_AUTH_FAILED = QStringLiteral("onAuthFailed");
-inline const QString TRACKER = QStringLiteral("tracker"); // TrackerEvent: "tracker" (QObject*)
-inline const QString ON_DEACTIVATE = QStringLiteral("onDeactivate");
+inline const QString& ON_ITEMS_SUCCESS = BillingItemsEvent::ON_ITEMS_SUCCESS;
+inline const QString& ON_ITEMS_FAILED = BillingItemsEvent::ON_ITEMS_FAILED;
+inline const QString& ON_AUTH_SUCCESS = AccountsEvent::ON_AUTH_SUCCESS;
+inline const QString& ON_AUTH_FAILED = AccountsEvent::ON_AUTH_FAILED;
+inline const QString& TRACKER = TrackerEvent::TRACKER;
+inline const QString& ON_DEACTIVATE = ContractNames::ON_DEACTIVATE;
 
-// A store product as the shell reports it; every field text, empty by default.
-struct BillingItem
-{
-    QString id;
-    QString title;
-    QString description;
-    QString price;
-    QString type;
-    QVariantMap toMap() const;
-    static BillingItem fromMap(const QVariantMap& m);
-};
+using BillingItem = ::BillingItem;
 
-// The bubbling AuthEvent the application object sends for the shell.
-void sendAuth(const QString& type, const QString& code = {});
+// The bubbling AuthEvent the application object sends for the shell ("social": the network).
+void sendAuth(const QString& type, const QString& social = {});
 // EventOpenProfile: "openProfile" with the address and offsets, or "closeProfile".
 void sendOpenProfile(const QString& url, int x, int y);
 void sendCloseProfile();

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "platform/clock/clock.h"
 #include "ui/bitmaploadermanager.h"
+#include "ui/smarttextitem.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -160,25 +161,70 @@ void PictureItem::itemChange(ItemChange change, const ItemChangeData& value)
     QQuickPaintedItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updatePlaying();
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        boundTexture();
+}
+
+void PictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        boundTexture();
+}
+
+void PictureItem::boundTexture()
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSizeF want = size() * ratio;
+    constexpr int limit = SmartTextItem::MAX_TEXTURE_PX;
+    if (want.width() <= limit && want.height() <= limit) {
+        if (!textureSize().isEmpty())
+            setTextureSize({});
+        return;
+    }
+    const QSize bounded = want.scaled(limit, limit, Qt::KeepAspectRatio).toSize();
+    setTextureSize(bounded.expandedTo(QSize(1, 1)));
 }
 
 void PictureItem::updatePlaying()
 {
-    const bool play = m_strip && m_info.isClip() && isVisible() && window() != nullptr;
-    if (play == m_playing)
-        return;
-    m_playing = play;
-    if (play) {
-        playingItems().insert(this);
-        if (!Timers::isActive(g_clipTimer))
-            g_clipTimer = Timers::every(kClipTickMs, &PictureItem::tickAll);
-        tick();
-    } else {
-        playingItems().remove(this);
-        if (playingItems().isEmpty())
-            Timers::cancel(g_clipTimer);
+    const bool run = m_strip && m_info.isClip() && isVisible() && window() != nullptr;
+    if (run != m_running) {
+        m_running = run;
+        if (run) {
+            playingItems().insert(this);
+            if (!Timers::isActive(g_clipTimer))
+                g_clipTimer = Timers::every(kClipTickMs, &PictureItem::tickAll);
+        } else {
+            playingItems().remove(this);
+            if (playingItems().isEmpty())
+                Timers::cancel(g_clipTimer);
+        }
     }
+    setPlaying(run && isOnScreen());
+}
+
+void PictureItem::setPlaying(bool playing)
+{
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    if (playing)
+        tick();
     emit playingChanged();
+}
+
+bool PictureItem::isOnScreen() const
+{
+    const QQuickWindow* w = window();
+    if (!w || !isVisible() || width() <= 0 || height() <= 0)
+        return false;
+    QRectF area(0, 0, w->width(), w->height());
+    for (const QQuickItem* p = parentItem(); p && !area.isEmpty(); p = p->parentItem()) {
+        if (p->clip())
+            area &= p->mapRectToScene(p->clipRect());
+    }
+    return area.intersects(mapRectToScene(QRectF(0, 0, width(), height())));
 }
 
 void PictureItem::tick()
@@ -199,7 +245,14 @@ void PictureItem::tickAll()
         Timers::cancel(g_clipTimer);
         return;
     }
+    // Scrolling moves no item's own geometry, so whether a clip is on screen is looked at on
+    // each tick; a clip off screen costs that look and no drawing.
     const QList<PictureItem*> items = playingItems().values();
-    for (PictureItem* item : items)
-        item->tick();
+    for (PictureItem* item : items) {
+        if (!playingItems().contains(item))
+            continue;
+        item->setPlaying(item->isOnScreen());
+        if (item->m_playing)
+            item->tick();
+    }
 }

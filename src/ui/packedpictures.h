@@ -52,8 +52,10 @@ public:
 //   PictureItem { source: "icon:fame_3" }
 //   PictureItem { source: "https://host/present.png"; implicitWidth: 44; implicitHeight: 44 }
 //
-// A clip plays by itself while the item is visible in a window, from a clock shared by all
-// clips, and stops when it is hidden or leaves the window.
+// A clip plays by itself while the item is on screen, from a clock shared by all clips: visible
+// in a window, and inside the window and every clipping item above it (a line scrolled out of
+// a list, or kept below it by the list's cache, holds its frame). It stops when it is hidden
+// or leaves the window.
 class PictureItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -75,8 +77,11 @@ public:
 
     void paint(QPainter* painter) override;
 
-    // The shared clock advances every playing clip (called by its timer; tests call it).
+    // The shared clock advances every clip on screen and finds the ones that came on screen or
+    // left it (called by its timer; tests call it).
     static void tickAll();
+    // True when some part of the item lies inside its window and every clipping item above it.
+    bool isOnScreen() const;
 
 signals:
     void sourceChanged();
@@ -85,9 +90,13 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     void updatePlaying();
+    // A picture larger than a texture may be is drawn into the largest that may, once.
+    void boundTexture();
+    void setPlaying(bool playing);
     void tick();
 
     QString m_source;
@@ -95,6 +104,7 @@ private:
     std::shared_ptr<const QImage> m_strip;
     QImage m_image; // an icon or a loaded address
     QString m_loading;
+    bool m_running = false; // a visible clip in a window: on the clock, played while on screen
     bool m_playing = false;
     int m_frame = 0;
 };

@@ -4,10 +4,31 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QQuickPaintedItem>
+#include <QQuickWindow>
 #include <QTextLine>
+#include <cmath>
+
+// One texture's worth of a block: paints the block's area under it.
+class SmartTextPiece : public QQuickPaintedItem
+{
+public:
+    explicit SmartTextPiece(SmartTextItem* owner)
+        : QQuickPaintedItem(owner)
+        , m_owner(owner)
+    {
+        setAntialiasing(true);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setZ(-1); // below the block's pictures
+    }
+    void paint(QPainter* painter) override { m_owner->paintArea(painter, QRectF(position(), size())); }
+
+private:
+    SmartTextItem* m_owner;
+};
 
 SmartTextItem::SmartTextItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -32,7 +53,7 @@ void SmartTextItem::setBlock(SmartText* block)
             m_layout.reset();
             placePictures();
             setImplicitHeight(0);
-            update();
+            repaint();
         });
     }
     relayout();
@@ -41,9 +62,73 @@ void SmartTextItem::setBlock(SmartText* block)
 
 void SmartTextItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (int(newGeometry.width()) != int(oldGeometry.width()))
         relayout();
+    if (newGeometry.size() != oldGeometry.size())
+        placePieces(window());
+}
+
+void SmartTextItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        placePieces(value.window);
+    else if (change == ItemDevicePixelRatioHasChanged)
+        placePieces(window());
+}
+
+QList<QRectF> SmartTextItem::pieces(QSizeF size, qreal pixelRatio)
+{
+    if (size.isEmpty())
+        return {};
+    const qreal ratio = pixelRatio > 0 ? pixelRatio : 1;
+    if (size.width() * ratio <= MAX_TEXTURE_PX && size.height() * ratio <= MAX_TEXTURE_PX)
+        return {QRectF(QPointF(0, 0), size)};
+    const qreal step = qMax(1.0, std::floor(MAX_TEXTURE_PX / ratio));
+    QList<QRectF> out;
+    for (qreal y = 0; y < size.height(); y += step) {
+        for (qreal x = 0; x < size.width(); x += step)
+            out.append(QRectF(x, y, qMin(step, size.width() - x), qMin(step, size.height() - y)));
+    }
+    return out;
+}
+
+void SmartTextItem::placePieces(QQuickWindow* in)
+{
+    const QList<QRectF> parts = pieces(size(), in ? in->effectiveDevicePixelRatio() : 1);
+    while (m_pieces.size() > parts.size()) {
+        if (SmartTextPiece* p = m_pieces.takeLast())
+            p->deleteLater();
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i >= m_pieces.size())
+            m_pieces.append(new SmartTextPiece(this));
+        SmartTextPiece* p = m_pieces.at(i);
+        if (!p)
+            continue;
+        p->setPosition(parts.at(i).topLeft());
+        p->setSize(parts.at(i).size());
+        p->update();
+    }
+}
+
+QList<QQuickItem*> SmartTextItem::pieceItems() const
+{
+    QList<QQuickItem*> out;
+    for (const auto& p : m_pieces) {
+        if (p)
+            out.append(p.data());
+    }
+    return out;
+}
+
+void SmartTextItem::repaint()
+{
+    for (const auto& p : std::as_const(m_pieces)) {
+        if (p)
+            p->update();
+    }
 }
 
 void SmartTextItem::relayout()
@@ -55,7 +140,7 @@ void SmartTextItem::relayout()
             setImplicitHeight(0);
         }
         placePictures();
-        update();
+        repaint();
         return;
     }
     if (m_layout && m_layout->width == w && m_layoutRevision == m_block->revision())
@@ -69,7 +154,7 @@ void SmartTextItem::relayout()
     placePictures();
     if (m_hovered >= 0 && m_hovered >= m_block->elements().size())
         setHovered(-1);
-    update();
+    repaint();
 }
 
 void SmartTextItem::placePictures()
@@ -105,10 +190,11 @@ QList<QObject*> SmartTextItem::pictureItems() const
     return out;
 }
 
-void SmartTextItem::paint(QPainter* painter)
+void SmartTextItem::paintArea(QPainter* painter, const QRectF& area)
 {
     if (!m_layout || !m_block)
         return;
+    painter->translate(-area.topLeft());
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     const int lines = m_layout->text.lineCount();
     for (int i = 0; i < lines; ++i)
@@ -136,7 +222,7 @@ void SmartTextItem::setHovered(int element)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-    update();
+    repaint();
     emit hoveredElementChanged();
 }
 

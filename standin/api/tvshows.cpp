@@ -4,9 +4,14 @@
 
 #include "standin/apimethods.h"
 #include "standin/chatservice.h"
+#include "standin/rtmpservices.h"
 #include "standin/standin.h"
+#include "standin/videoserver.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -15,6 +20,25 @@ namespace standin {
 
 namespace {
 QJsonObject failure(const QString& message) { return QJsonObject{{"error", true}, {"message", message}}; }
+
+// A demo broadcast's recording and preview (made by make-live-media.sh), put where the video
+// server keeps the ones it records, for the default instance: the feed's item plays and shows
+// its picture as any recorded broadcast does, and its owner can delete it.
+void placeRecording(Standin& s, const QString& broadcastId, const QString& media)
+{
+    VideoServer* video = s.rtmp() ? s.rtmp()->video() : nullptr;
+    if (!video)
+        return;
+    const QString key = QStringLiteral("_definst_") + broadcastId;
+    const QString from = QStringLiteral(ZT_STANDIN_LIVE_MEDIA "/") + media;
+    const std::pair<QString, QString> files[] = {{from + ".flv", video->recordingPath(key)},
+                                                 {from + ".jpg", video->previewPath(key)}};
+    for (const auto& [source, target] : files) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
+}
 
 QJsonObject showRecord(Standin& s, const TVShow& t)
 {
@@ -149,18 +173,17 @@ void TVShowStore::seed()
     const auto broadcast = [&](const QString& owner, const QString& type, const QString& stream, int duration,
                                const QString& title, qint64 ago, const QString& cover = {}) {
         const qint64 start = now - ago - qint64(duration) * 1000;
-        QJsonObject d{{"broadcast_id", owner + "_" + type + "_" + QString::number(start)},
-                      {"type", type},
-                      {"stream_name", stream},
-                      {"duration", duration},
-                      {"title", title},
-                      {"start_ts", double(start)}};
+        const QString id = owner + "_" + type + "_" + QString::number(start);
+        QJsonObject d{{"broadcast_id", id},   {"type", type},   {"stream_name", stream},
+                      {"duration", duration}, {"title", title}, {"start_ts", double(start)}};
         if (!cover.isEmpty())
             d.insert("cover", cover);
         addNews({"broadcast", owner, now - ago, d});
+        return id;
     };
-    // Each demo user's feed (the followed users' items and the own) holds every kind.
-    broadcast(boris, "live", "", 1800, "Гитара: разбор песен", 30 * hour);
+    // Each demo user's feed (the followed users' items and the own) holds every kind. The
+    // recorded broadcasts have short recordings of their own, as long as the items say.
+    placeRecording(m_s, broadcast(boris, "live", "", 30, "Гитара: разбор песен", 30 * hour), "guitar");
     // The videos the stand-in itself serves: its video hosting's clip, and its VK player page
     // with the cover of that clip.
     broadcast(alice, "youtube", "zTstandIn01", 300, "Our favourite clip", 26 * hour);
@@ -178,7 +201,7 @@ void TVShowStore::seed()
     };
     showNews(m_shows.at(1), 3 * hour);
     showNews(m_shows.at(0), 2 * hour);
-    broadcast(alice, "live", "", 2400, "Вечерние песни", 4 * hour);
+    placeRecording(m_s, broadcast(alice, "live", "", 40, "Вечерние песни", 4 * hour), "songs");
 }
 
 namespace {

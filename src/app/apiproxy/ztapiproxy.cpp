@@ -7,7 +7,7 @@
 #include "core/appcontext.h"
 #include "platform/bridge/hostfunction.h"
 #include "platform/bridge/pagebridge.h"
-#include "platform/bridge/shellbus.h"
+#include "mobile/contract/contractbus.h"
 #include "core/jsonapi.h"
 #include "translator/zttranslator.h"
 #include "user/ztuserme.h"
@@ -331,8 +331,8 @@ void ZTApiProxyBA::showPaymentDialogExt(const QString& item, const QString& toUs
 
 void ZTApiProxyGP::constructed()
 {
-    connect(ShellBus::instance(), &ShellBus::fromShell, this, &ZTApiProxyGP::onShellEvent);
-    ShellBus::instance()->send(ShellEvents::SHOW_APP);
+    connect(ContractBus::instance(), &ContractBus::fromShell, this, &ZTApiProxyGP::onShellEvent);
+    ContractBus::instance()->send(ShellEvents::SHOW_APP);
 }
 
 void ZTApiProxyGP::onShellEvent(const QString& type, const QVariantMap& data)
@@ -354,7 +354,7 @@ void ZTApiProxyGP::onShellEvent(const QString& type, const QVariantMap& data)
     }
 }
 
-void ZTApiProxyGP::init() { ShellBus::instance()->send(ShellEvents::INIT_APP); }
+void ZTApiProxyGP::init() { ContractBus::instance()->send(ShellEvents::INIT_APP); }
 
 bool ZTApiProxyGP::showLogIn(const QString&)
 {
@@ -365,7 +365,7 @@ bool ZTApiProxyGP::showLogIn(const QString&)
 
 void ZTApiProxyGP::showPaymentDialog(const QString& item, const QString&, const QString&)
 {
-    ShellBus::instance()->send(ShellEvents::PURCHASE_ITEM, {{QStringLiteral("item"), item}});
+    ContractBus::instance()->send(ShellEvents::PURCHASE_ITEM, {{QStringLiteral("item"), item}});
 }
 
 void ZTApiProxyGP::trackView(const QString& screen)

@@ -58,8 +58,10 @@ QNetworkReply* SitePost::post(const QUrl& url, const QByteArray& contentType, co
         if (*read > MAX_ANSWER_BYTES)
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, read] {
-        reply->readAll();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        // An aborted reply (too long an answer, or timed out) is closed: nothing to drain.
+        if (reply->isOpen())
+            reply->readAll();
         reply->deleteLater();
     });
     return reply;

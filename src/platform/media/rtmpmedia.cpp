@@ -4,6 +4,8 @@
 #include "platform/media/streamplayer.h"
 #include "platform/rtmp/connection.h"
 
+#include <memory>
+
 namespace media {
 
 RtmpMediaLink::RtmpMediaLink(rtmp::Stream* stream)
@@ -39,9 +41,20 @@ RtmpMediaLink* RtmpMediaLink::bindPublisher(rtmp::Stream* stream, StreamEncoder*
         if (s)
             s->send(QStringLiteral("@setDataFrame"), {QStringLiteral("onMetaData"), values});
     };
-    connect(encoder, &StreamEncoder::videoTag, link, [s](quint32 ts, const QByteArray& body) {
-        if (s)
-            s->sendVideo(ts, body);
+    // Joining a running encoder: pictures already on their way refer to earlier ones this
+    // stream never carried, so none goes out before the keyframe asked for below.
+    auto awaitKey = std::make_shared<bool>(encoder->isRunning());
+    connect(encoder, &StreamEncoder::videoTag, link, [s, awaitKey](quint32 ts, const QByteArray& body) {
+        if (!s)
+            return;
+        if (*awaitKey) {
+            if (flv::frameType(body) != flv::KeyFrame)
+                return;
+            const bool config = flv::videoCodec(body) == flv::AVC && body.size() > 1 && body[1] == 0;
+            if (!config)
+                *awaitKey = false;
+        }
+        s->sendVideo(ts, body);
     });
     connect(encoder, &StreamEncoder::audioTag, link, [s](quint32 ts, const QByteArray& body) {
         if (s)

@@ -80,9 +80,12 @@ private:
             Broadcast* own = nullptr;
             if (!waitUntil(
                     [&] {
-                const QList<Broadcast*> mine = Broadcasts::getAllBroadcastsByUid(me);
-                own = mine.isEmpty() ? nullptr : mine.first();
-                return own && vkBoxOf(zt, own->id());
+                // The one with a box: an earlier run's broadcast may still be listed.
+                own = nullptr;
+                for (Broadcast* b : Broadcasts::getAllBroadcastsByUid(me))
+                    if (vkBoxOf(zt, b->id()))
+                        own = b;
+                return own != nullptr;
                     },
                     30000))
                 return PeerCommands::say("failed no box");

@@ -202,7 +202,15 @@ private slots:
         QCOMPARE(box->broadcast()->duration(), 300);
         QVERIFY2(waitUntil([&] { return playing(box); }, 30000), qPrintable(box->notice()));
         QCOMPARE(box->currentState(), QString("other"));
-        QTest::qWait(1500); // past the start's seek
+        // Past the start's seek: Egor's video is where the start time says (a loaded machine
+        // takes its time to get there).
+        const auto atStartPoint = [&] {
+            const QString p = position(box);
+            const double at = p.section(' ', 1, 1).toDouble();
+            const double pos = p.section(' ', 2, 2).toDouble();
+            return pos > 0 && std::abs(pos - std::fmod((at - box->broadcast()->startTS()) / 1000.0, 300.0)) < 1.0;
+        };
+        QVERIFY2(waitUntil(atStartPoint, 30000), qPrintable(position(box)));
 
         peer.tell("pos");
         const QString theirs = peer.hear("pos ");

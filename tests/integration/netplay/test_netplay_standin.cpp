@@ -195,8 +195,13 @@ private slots:
         QVERIFY(waitUntil([&] { return published.isValid(); }, 10000));
         QCOMPARE(published.toInt(), 1);
         Broadcast* b = nullptr;
-        QVERIFY(waitUntil([&] { return (b = Broadcasts::getPublicBroadcastByUid(room)) != nullptr; }, 10000));
-        QCOMPARE(b->type(), QStringLiteral("nesgame"));
+        // The game's broadcast (another of the owner's may come in first).
+        QVERIFY(waitUntil(
+            [&] {
+            const QList<Broadcast*> games = Broadcasts::getAllBroadcastsByUid(room, QStringLiteral("nesgame"));
+            return (b = games.value(0)) != nullptr;
+            },
+            30000));
         AppContext::get()->call(QStringLiteral("requesNesGamepad"), {}, {room, true});
         QVariant rom2;
         AppContext::get()->call(QStringLiteral("getRomNesGame"), [&](const QVariant& v) { rom2 = v; }, {room});

@@ -76,6 +76,7 @@ public:
     Q_INVOKABLE void updateMoney(const QVariantList& a) { record("updateMoney", a); }
     Q_INVOKABLE void updateMoneyAndFame(const QVariantList& a) { record("updateMoneyAndFame", a); }
     Q_INVOKABLE void appendRec(const QVariantList& a) { record("appendRec", a); }
+    Q_INVOKABLE void addRec(const QVariantList& a) { record("addRec", a); }
     Q_INVOKABLE void onBWDone(const QVariantList& a) { record("onBWDone", a); }
     Q_INVOKABLE void updateBanTime(const QVariantList& a) { record("updateBanTime", a); }
     Q_INVOKABLE void onBanUser(const QVariantList& a) { record("onBanUser", a); }

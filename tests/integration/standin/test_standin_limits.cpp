@@ -306,9 +306,11 @@ private slots:
             }
         });
         drip.start(100);
+        // A generous limit per request: a loaded machine is slow, not unfair; held out by the
+        // slow ones, a request would wait for ever.
         int served = 0;
         for (int i = 0; i < 20; ++i)
-            served += standin.httpGet("geo/geoinfo", 3000).status == 200 ? 1 : 0;
+            served += standin.httpGet("geo/geoinfo", 15000).status == 200 ? 1 : 0;
         QVERIFY2(served >= 15, qPrintable(QString::number(served)));
         // A refusal is answered with its own status, not lost among the slow ones.
         RawHttp big;

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkProxy>
 #include <QTest>
 
 using zt::test::StandinProcess;
@@ -246,6 +249,21 @@ private slots:
         QCOMPARE(pub.call("saveBroadcastPreview", {"_definst_", other, jpeg}), QVariant(false));
         QCOMPARE(pub.call("saveBroadcastPreview", {"_definst_", own, QByteArray("not a picture")}), QVariant(false));
         QCOMPARE(pub.call("saveBroadcastPreview", {"../..", own, jpeg}), QVariant(false));
+        // The video host serves the saved preview from its own host:port (the shared one), by
+        // a name of letters, digits and "_" only.
+        QNetworkAccessManager nam;
+        nam.setProxy(QNetworkProxy::NoProxy);
+        auto get = [&](const QString& path) {
+            std::unique_ptr<QNetworkReply> r(nam.get(
+                QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/previews/%2").arg(standin.muxPort()).arg(path)))));
+            if (!waitUntil([&] { return r->isFinished(); }, 30000))
+                return std::pair<int, QByteArray>{0, {}};
+            return std::pair<int, QByteArray>{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll()};
+        };
+        QCOMPARE(get("_definst_" + own + ".jpg"), (std::pair<int, QByteArray>{200, jpeg}));
+        for (const QString& bad : {QString("_definst_" + other + ".jpg"), QString("..%2F_definst_" + own + ".jpg"),
+                                   QString("_definst_" + own + ".flv"), QString(".jpg")})
+            QCOMPARE(get(bad).first, 404);
         ps->close();
         const QString file = QDir(standin.dataDir()).filePath("recordings/_definst_" + own + ".flv");
         QVERIFY(waitUntil([&] { return QFile::exists(file); }));

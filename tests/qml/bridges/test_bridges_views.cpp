@@ -14,7 +14,7 @@
 #include "app/zt.h"
 #include "core/ztconfig.h"
 #include "platform/bridge/pagebridge.h"
-#include "platform/bridge/shellbus.h"
+#include "mobile/contract/contractbus.h"
 #include "platform/clock/timers.h"
 #include "platform/storage/localstore.h"
 #include "ui/uisetup.h"
@@ -72,8 +72,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PopupSelectSocial*>(zt.popuper->currentPopup()), 30000);
         QStringList sent;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope,
-                         [&](const QString& t, const QVariantMap& d) { sent << t + ":" + d.value("code").toString(); });
+        QObject::connect(ContractBus::instance(), &ContractBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) {
+            sent << t + ":" + d.value("social").toString();
+        });
         QQuickItem* gp = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((gp = window->findChild<QQuickItem*>("gp_but")) != nullptr && gp->width() > 0, 30000);
         QTest::qWait(50);

@@ -11,6 +11,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -309,6 +310,102 @@ private slots:
             QVERIFY(p.rect.bottom() < mention->rect.top() + 2); // only Boris's own, on the first row
         QVERIFY(colourIn(crafted, mention->rect, mentionColour));
         QVERIFY(!colourIn(crafted, mention->rect, nickColour));
+    }
+
+    // However tall or wide a block is and whatever the screen's pixel ratio, it is cut into
+    // pieces that each fit one texture, side by side, covering the block once.
+    void piecesFitATexture_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("an ordinary line") << QSizeF(300, 40) << 1.0;
+        QTest::newRow("the tallest laid-out line") << QSizeF(300, 700) << 1.0;
+        QTest::newRow("that line on a dense screen") << QSizeF(300, 700) << 4.0;
+        QTest::newRow("a line over the limit") << QSizeF(170, 2100) << 1.0;
+        QTest::newRow("a picture's full height, wide") << QSizeF(2500, 4196) << 1.5;
+        QTest::newRow("fractional ratio") << QSizeF(333.5, 1500.25) << 1.25;
+    }
+    void piecesFitATexture()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, ratio);
+        const QList<QRectF> pieces = SmartTextItem::pieces(size, ratio);
+        QVERIFY(!pieces.isEmpty());
+        qreal area = 0;
+        for (const QRectF& r : pieces) {
+            QVERIFY2(qRound(r.width() * ratio) <= SmartTextItem::MAX_TEXTURE_PX, qPrintable(QString::number(r.width())));
+            QVERIFY2(qRound(r.height() * ratio) <= SmartTextItem::MAX_TEXTURE_PX, qPrintable(QString::number(r.height())));
+            QVERIFY(QRectF(QPointF(0, 0), size).contains(r));
+            for (const QRectF& other : pieces)
+                QVERIFY(&other == &r || !other.intersects(r));
+            area += r.width() * r.height();
+        }
+        QVERIFY(qAbs(area - size.width() * size.height()) < 0.01);
+        if (size.width() * ratio <= SmartTextItem::MAX_TEXTURE_PX && size.height() * ratio <= SmartTextItem::MAX_TEXTURE_PX)
+            QCOMPARE(pieces, QList<QRectF>{QRectF(QPointF(0, 0), size)});
+    }
+
+    // A line taller than a texture (a picture at its full height) is drawn by pieces that each
+    // fit one, so no driver scales it down: its rows above the picture and below it are drawn
+    // where they are, and no painted part of the line is larger than a texture.
+    void tallLineIsDrawnInPieces()
+    {
+        SmartText line(SmartText::NORMAL);
+        line.addText("rows above the picture, words wrapping at this width ");
+        line.addGraphic(SmartPicture{"s_love03", QSize(40, 2600)});
+        line.addText(" and rows below the picture that wrap onto lines of their own");
+
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setColor(Qt::white);
+        view.resize(320, 400);
+        auto* item = new SmartTextItem(view.contentItem());
+        item->setX(10);
+        item->setWidth(170);
+        item->setBlock(&line);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(item->currentLayout());
+        const SmartTextLayout* layout = item->currentLayout();
+        QVERIFY(layout->height > SmartTextItem::MAX_TEXTURE_PX);
+        QCOMPARE(item->height(), qreal(layout->height));
+        QVERIFY(!item->flags().testFlag(QQuickItem::ItemHasContents));
+
+        const qreal dpr = view.effectiveDevicePixelRatio();
+        auto textureOf = [dpr](QQuickPaintedItem* p) {
+            return p->textureSize().isEmpty() ? QSize(qRound(p->width() * dpr), qRound(p->height() * dpr))
+                                              : p->textureSize();
+        };
+        const QList<QQuickPaintedItem*> painted = item->findChildren<QQuickPaintedItem*>();
+        QVERIFY(painted.size() >= 3); // two pieces of text and the picture
+        for (QQuickPaintedItem* p : painted) {
+            const QSize t = textureOf(p);
+            QVERIFY2(t.width() <= SmartTextItem::MAX_TEXTURE_PX && t.height() <= SmartTextItem::MAX_TEXTURE_PX,
+                     qPrintable(QString("%1 %2x%3").arg(p->metaObject()->className()).arg(t.width()).arg(t.height())));
+        }
+        qreal covered = 0;
+        for (QQuickItem* piece : item->pieceItems())
+            covered += piece->width() * piece->height();
+        QCOMPARE(covered, item->width() * item->height());
+
+        // Ink of the text on the first row and on the last, each brought into the window.
+        auto inkOnRow = [&](const SmartTextLayout::Line& row) {
+            item->setY(qMin(0.0, 200 - row.baseline));
+            const QImage shot = view.grabWindow();
+            const int y0 = int((item->y() + row.baseline - row.ascent) * dpr);
+            const int y1 = int((item->y() + row.baseline + row.descent) * dpr);
+            int ink = 0;
+            for (int y = qMax(0, y0); y < qMin(shot.height(), y1); ++y) {
+                for (int x = int(10 * dpr); x < int(180 * dpr); ++x)
+                    ink += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+            }
+            return ink;
+        };
+        QVERIFY(layout->lines.size() >= 3);
+        QVERIFY(layout->lines.first().baseline < 100);
+        QVERIFY(layout->lines.last().baseline > SmartTextItem::MAX_TEXTURE_PX);
+        QTRY_VERIFY_WITH_TIMEOUT(inkOnRow(layout->lines.first()) > 20, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(inkOnRow(layout->lines.last()) > 20, 30000);
     }
 
     // A link is underlined on every line it covers while the pointer is over it, and a click

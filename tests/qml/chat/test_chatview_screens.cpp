@@ -21,15 +21,19 @@
 #include "support/screengrab.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
+#include "ui/packedpictures.h"
+#include "ui/smarttextitem.h"
 #include "ui/uisetup.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <algorithm>
 
 using namespace zt::test;
 
@@ -212,7 +216,13 @@ private slots:
                           {"GEN_ru", QVariantMap{{"text", "after the storm"}, {"fromId", demo::boris.id}}, key++})
                     .isValid());
         QVERIFY(waitUntil(
-            [&] { return !gen->lines().isEmpty() && gen->lines().last()->getText().contains("after the storm"); }, 15000));
+            [&] {
+            // The demo world keeps talking: a line of its own may land after this one.
+            const auto lines = gen->lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [](MessageRender* l) { return l->getText().contains("after the storm"); });
+            },
+            30000));
         for (MessageRender* line : gen->lines()) {
             int pictures = 0;
             for (const SmartElement& e : line->elements())
@@ -235,6 +245,69 @@ private slots:
             },
             15000));
         shot("chat_hostile_lines");
+
+        // Clips play only on screen: a clip plays while some of it is inside the list and holds
+        // its frame while it is not, also in the rows the list keeps made just outside it. The
+        // line of smiles, scrolled to just below the list, holds still; shown again, it plays.
+        auto clipsOf = [](QQuickItem* line) {
+            QList<PictureItem*> out;
+            if (auto* item = qobject_cast<SmartTextItem*>(line)) {
+                for (QObject* o : item->pictureItems()) {
+                    auto* p = qobject_cast<PictureItem*>(o);
+                    if (p && PackedPictures::info(p->source()).isClip())
+                        out << p;
+                }
+            }
+            return out;
+        };
+        auto playsWhereShown = [&] {
+            const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            for (QQuickItem* line : findItems(list, "line")) {
+                for (PictureItem* p : clipsOf(line)) {
+                    const bool shown = p->isVisible()
+                                       && area.intersects(p->mapRectToScene(QRectF(0, 0, p->width(), p->height())));
+                    if (p->playing() != shown)
+                        return false;
+                }
+            }
+            return true;
+        };
+        auto anyPlays = [](const QList<PictureItem*>& clips) {
+            return std::any_of(clips.begin(), clips.end(), [](PictureItem* p) { return p->playing(); });
+        };
+        QPointer<QQuickItem> smiles;
+        for (QQuickItem* line : findItems(list, "line")) {
+            if (clipsOf(line).size() >= SmartText::MAX_PICTURES - 2)
+                smiles = line;
+        }
+        QVERIFY(smiles);
+        QVERIFY(waitUntil(playsWhereShown, 10000));
+        auto* contentItem = list->property("contentItem").value<QQuickItem*>();
+        QVERIFY(contentItem);
+        auto scrollTo = [&](qreal offset) {
+            const qreal target = smiles->mapToItem(contentItem, QPointF(0, 0)).y() + offset;
+            if (qAbs(list->property("contentY").toReal() - target) > 1)
+                list->setProperty("contentY", target);
+        };
+        QVERIFY(waitUntil(
+            [&] {
+            if (!smiles)
+                return false;
+            scrollTo(-list->height() - 20);
+            return render->isScrolled() && smiles->isVisible() && !clipsOf(smiles).isEmpty()
+                   && !anyPlays(clipsOf(smiles)) && playsWhereShown();
+            },
+            30000));
+        QVERIFY(waitUntil(
+            [&] {
+            if (!smiles)
+                return false;
+            scrollTo(0);
+            return anyPlays(clipsOf(smiles)) && playsWhereShown();
+            },
+            30000));
+        render->goDown(true, false);
+        QVERIFY(waitUntil([&] { return !render->isScrolled() && !render->animating(); }, 30000));
 
         // The input bar in each state.
         QQuickItem* inputView = findItem(content, "chatInput");

@@ -20,6 +20,7 @@
 #include "support/peerclient.h"
 #include "support/quickitems.h"
 #include "support/standinprocess.h"
+#include "ui/bitmaploadermanager.h"
 #include "utils/str.h"
 
 #include <QGuiApplication>
@@ -155,6 +156,87 @@ private slots:
         QVERIFY(waitUntil([&] { return news->viewState() == "normal"; }, 30000));
         QCOMPARE(indexOf(news, id), -1);
         WebPlatform::setBrowserOpener(nullptr);
+    }
+
+    // The demo feed's recorded broadcasts have media of their own: each card's preview comes
+    // from the video host, each recording plays in the replay player with its own picture
+    // (Alice sees her friend Boris's), and her own opens in her editor.
+    void demoFeedRecordingsPlay()
+    {
+        client.resetClient();
+        QVERIFY(standin.reset());
+        ZT* zt = startRoomClient(client, standin.settingsFile(), demo::alice);
+        QVERIFY(zt);
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = showMainWindow(engine, zt);
+        QVERIFY(window);
+        zt->ztlayout->setCurrentState(LayoutStates::NEWS);
+        PageUserNews* news = zt->ztlayout->pageUserNews();
+        QVERIFY(news);
+        QVERIFY(waitUntil([&] { return news->viewState() == "normal" && news->newsCollection()->count() > 0; }, 30000));
+        QList<int> recorded;
+        for (int i = 0; i < news->newsCollection()->count(); ++i) {
+            if (news->newsCollection()->at(i)->card() == NewsItem::LIVE)
+                recorded << i;
+        }
+        QCOMPARE(recorded.size(), 2);
+
+        QSet<QRgb> previewColours;
+        QObject receiver;
+        for (int i : recorded) {
+            NewsItem* item = news->newsCollection()->at(i);
+            QVERIFY(!item->previewUrl().isEmpty());
+            QImage preview;
+            bool answered = false;
+            BitmapLoaderManager::load(item->previewUrl(), &receiver, [&](const QImage& img) {
+                preview = img;
+                answered = true;
+            });
+            QVERIFY(waitUntil([&] { return answered; }, 30000));
+            QVERIFY2(!preview.isNull(), qPrintable(item->previewUrl()));
+            QVERIFY(preview.width() >= 320 && preview.height() >= 180);
+            previewColours.insert(preview.pixel(preview.width() / 2, preview.height() / 2) & 0xF0F0F0);
+        }
+        QCOMPARE(previewColours.size(), 2); // a picture of its own each
+
+        for (int i : recorded) {
+            NewsItem* item = news->newsCollection()->at(i);
+            const bool own = item->from() == demo::alice.id;
+            QCOMPARE(item->title(), QString::fromUtf8(own ? "Вечерние песни" : "Гитара: разбор песен"));
+            news->cardClick(i);
+            if (own) {
+                auto* edit = qobject_cast<PopUpReplayEdit*>(zt->popuper->currentPopup());
+                QVERIFY(edit);
+                QCOMPARE(edit->previewUrl(), item->previewUrl());
+                edit->playClick();
+            }
+            auto* player = qobject_cast<PopUpVideoPlayer*>(zt->popuper->currentPopup());
+            QVERIFY(player);
+            QVERIFY(waitUntil([&] { return player->face() != nullptr && player->percent() > 0.05; }, 30000));
+            QVERIFY(!player->playerMissing());
+            QQuickItem* host = findItems(window->contentItem(), "playerHost").value(0);
+            QVERIFY(host);
+            // The recording's picture fills the player: most of it is lit.
+            QVERIFY(waitUntil(
+                [&] {
+                const QImage shot = window->grabWindow();
+                const QRect r = host->mapRectToScene(QRectF(0, 0, host->width(), host->height())).toRect();
+                int lit = 0, all = 0;
+                for (int y = r.top() + 4; y < r.bottom() - 4; y += 4) {
+                    for (int x = r.left() + 4; x < r.right() - 4; x += 4) {
+                        ++all;
+                        lit += shot.pixelColor(x, y).value() > 40 ? 1 : 0;
+                    }
+                }
+                return all > 0 && lit * 2 > all;
+                },
+                30000));
+            save(window->grabWindow(), own ? "replay_demo_own.png" : "replay_demo_friend.png");
+            player->hide();
+            if (own)
+                zt->popuper->currentPopup()->hide();
+            QVERIFY(!zt->popuper->currentPopup());
+        }
     }
 };
 

@@ -5,15 +5,24 @@
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
+#include "core/jsonapi.h"
 #include "core/ztconfig.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
 #include "layout/user/userlists.h"
 #include "platform/clock/frameclock.h"
+#include "platform/clock/timers.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/scriptednam.h"
+#include "ui/bitmaploadermanager.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
+#include "utils/str.h"
 
+#include <QBuffer>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -24,6 +33,70 @@ class TestUserListsScreens : public QObject
     Q_OBJECT
     ClientFixture client;
     std::unique_ptr<QmlFixture> fx;
+    ScriptedNam nam;
+    QTemporaryDir dir;
+
+    // A picture of its own on disk, where a tile or row reads it as from a server.
+    QString picture(const QString& name, const QSize& size, const QColor& colour)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = dir.filePath(name + ".png");
+        img.save(path);
+        return QUrl::fromLocalFile(path).toString();
+    }
+    // A page's view, as the own profile holds it.
+    QQuickItem* showPage(BoxUsers* page)
+    {
+        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
+        // The view is made once the page is there, as the profile makes it with its page.
+        QQuickItem* root = fx->showInline("Rectangle { id: r; width: 380; height: 420; color: \"#FFFFFF\"; property var page: null\n"
+                                          "  Loader { anchors.fill: parent; active: r.page !== null\n"
+                                          "    sourceComponent: Component { BoxUsers { box: r.page } } } }",
+                                          {"ZT.Layout.User"}, QSize(380, 420));
+        if (!root || !fx->exposed())
+            return nullptr;
+        root->setProperty("page", QVariant::fromValue<QObject*>(page));
+        return root;
+    }
+    static QList<QQuickItem*> itemsNamed(QQuickItem* from, const QString& name)
+    {
+        QList<QQuickItem*> out;
+        for (QQuickItem* child : from->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            out << itemsNamed(child, name);
+        }
+        return out;
+    }
+    // Serves every photo asked for until each row of the list shows its picture (true), or
+    // the time is up.
+    bool rowsShowPhotos(int expected)
+    {
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(QColor("#3a7bd5"));
+        QByteArray png;
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+        return QmlFixture::waitFor(
+            [&] {
+            for (const ScriptedNam::Request& r : nam.requests)
+                if (r.open() && r.name().endsWith(".png"))
+                    r.reply->answer(png);
+            const QList<QQuickItem*> circles = itemsNamed(fx->root(), "circle");
+            int shown = 0;
+            for (QQuickItem* c : circles)
+                shown += c->parentItem()->property("look").toString() == "normal" ? 1 : 0;
+            return circles.size() == expected && shown == expected;
+            },
+            10000);
+    }
+    int rows() const
+    {
+        QQuickItem* list = fx->find("userList");
+        return list ? list->property("count").toInt() : -1;
+    }
 
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     ZTUser* user(int n, const QString& nick)
@@ -65,7 +138,10 @@ private slots:
         me->setNick("Nora");
         me->setIsFullInfo(true);
         client.zt->config->setSessionId("sess-1");
+        client.zt->config->setInstId("s2");
         client.zt->setCurrentState(ZT::NORMAL);
+        JSONAPI::setNetwork(&nam);
+        BitmapLoaderManager::setNetworkAccessManager(&nam);
         FrameClock::instance()->start(30);
     }
     void cleanup()
@@ -74,6 +150,9 @@ private slots:
             QVERIFY2(fx->qmlWarnings().isEmpty(), qPrintable(fx->qmlWarnings().join('\n')));
         client.zt->popuper->hideAll();
         fx.reset();
+        JSONAPI::setNetwork(nullptr);
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
+        nam.requests.clear();
         client.resetClient();
     }
 
@@ -118,6 +197,99 @@ private slots:
         QVERIFY(item("userNick"));
         QVERIFY(item("preview"));
         shot("userlists_select_user");
+    }
+
+    // The own profile's three pages: friends listed, nobody followed, fans in the reply's order.
+    void ownProfilePages()
+    {
+        ZTUser* marta = user(2, "Marta");
+        ZTUser* boris = user(3, "Boris");
+        ZTUser* amaro = user(4, "Amaro");
+        for (ZTUser* u : {marta, boris, amaro})
+            u->setAvatar("http://photos.zt.test/" + u->nick() + ".png");
+        client.zt->me->setFriends_uids({{marta->id(), true}, {boris->id(), true}});
+
+        // Kept until the views are gone, as the profile keeps its pages.
+        auto& friends = *new PageFriends(client.zt.get());
+        QVERIFY(showPage(&friends));
+        QTRY_VERIFY_WITH_TIMEOUT((Timers::advance(100), friends.state() == "normal"), 10000);
+        QTRY_COMPARE(rows(), 2);
+        QVERIFY(fx->find("filterInput")->isVisible());
+        QVERIFY(rowsShowPhotos(2));
+        shot("userlists_page_friends");
+
+        auto& idols = *new PageSubscriptions(client.zt.get());
+        QVERIFY(showPage(&idols));
+        QCOMPARE(idols.state(), QString("empty"));
+        QQuickItem* empty = fx->find("emptyTxt");
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), Str::getBase("you_have_no_idols"));
+        shot("userlists_page_subscriptions_empty");
+
+        auto& fans = *new PageFans(client.zt.get());
+        QVERIFY(showPage(&fans));
+        QVERIFY(fx->find("preloader")->isVisible());
+        QTRY_VERIFY(!nam.named("get_fans").isEmpty());
+        QVERIFY(nam.answer("get_fans", ("{\"" + amaro->id() + "\":true,\"" + marta->id() + "\":true}").toUtf8()));
+        QTRY_VERIFY_WITH_TIMEOUT((Timers::advance(100), fans.state() == "normal"), 10000);
+        QTRY_COMPARE(rows(), 2);
+        QCOMPARE(fans.list()->userAt(0), amaro);
+        QCOMPARE(fans.list()->userAt(1), marta);
+        QVERIFY(rowsShowPhotos(2));
+        shot("userlists_page_fans");
+    }
+
+    void invitedUsers()
+    {
+        layer();
+        auto* p = qobject_cast<PopUpInviteUsers*>(PopUpNavigator::create("PopUpInviteUsers"));
+        QVERIFY(p);
+        const QList<ZTUser*> invited{user(2, "Marta"), user(4, "Amaro")};
+        for (ZTUser* u : invited)
+            u->setAvatar("http://photos.zt.test/" + u->nick() + ".png");
+        p->setUsers(invited);
+        PopUpNavigator::show(p);
+        QQuickItem* list = item("userList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QVERIFY(item("filterInput"));
+        QVERIFY(rowsShowPhotos(2));
+        shot("userlists_invited_users");
+    }
+
+    // One tile shows its user's broadcast preview, the other the user's photo.
+    void pickerTilesWithPictures()
+    {
+        layer();
+        ZTUser* marta = user(2, "Marta");
+        ZTUser* boris = user(3, "Boris");
+        const QString cover = picture("cover", QSize(160, 90), QColor("#3a7bd5"));
+        const QString photo = picture("boris", QSize(100, 100), QColor("#f5c242"));
+        marta->setAvatar(picture("marta", QSize(100, 100), QColor("#999999")));
+        boris->setAvatar(photo);
+        auto* live = new Broadcast(marta, Broadcast::LIVE, 1000.0, client.zt.get());
+        live->setCoverURL(cover);
+        Broadcasts::addBroadcastToHash(live);
+        QCOMPARE(PopUpSelectUser::previewOf(marta), cover);
+
+        auto* tiles = qobject_cast<PopUpSelectUser*>(PopUpNavigator::create("PopUpSelectUser"));
+        QVERIFY(tiles);
+        tiles->setUsers({marta, boris});
+        PopUpNavigator::show(tiles);
+        QTRY_COMPARE(tiles->tiles().count(), 2);
+        QStringList shown;
+        QTRY_VERIFY([&] {
+            shown.clear();
+            for (QQuickItem* i : itemsNamed(fx->root(), "preview"))
+                if (i->property("status").toInt() == 1) // Image.Ready
+                    shown << i->property("source").toUrl().toString();
+            return shown.size() == 2;
+        }());
+        shown.sort();
+        QStringList expected{cover, photo};
+        expected.sort();
+        QCOMPARE(shown, expected);
+        shot("userlists_select_user_pictures");
     }
 };
 

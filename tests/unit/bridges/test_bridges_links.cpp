@@ -8,7 +8,7 @@
 #include "letters/letters.h"
 #include "mobile/shellevents.h"
 #include "payment/payment.h"
-#include "platform/bridge/shellbus.h"
+#include "mobile/contract/contractbus.h"
 #include "platform/web/webplatform.h"
 #include "programme/programme.h"
 
@@ -443,7 +443,8 @@ private slots:
         ZT* zt = start({"mode=mm"});
         QList<QPair<QString, QVariantMap>> shell;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
+        QObject::connect(ContractBus::instance(), &ContractBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) {
             shell.append({t, d});
         });
         auto* menu = qobject_cast<PopupSettings*>(PopUpNavigator::open("PopupSettings"));
@@ -504,7 +505,8 @@ private slots:
         ZT* zt = start({"mode=gp"});
         QList<QPair<QString, QVariantMap>> shell;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
+        QObject::connect(ContractBus::instance(), &ContractBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) {
             shell.append({t, d});
         });
         QVERIFY(ZTApiProxy::of(zt)->showLogIn(""));
@@ -513,7 +515,7 @@ private slots:
         QVERIFY(pick->termsText().contains("<a href=\""));
         pick->select("vk");
         QCOMPARE(shell.value(0).first, QString("logIn"));
-        QCOMPARE(shell.value(0).second.value("code"), QVariant("vk"));
+        QCOMPARE(shell.value(0).second.value("social"), QVariant("vk"));
         QCOMPARE(nameOf(shown()), QString("none"));
         // Only allowed addresses open from the terms.
         pick = new PopupSelectSocial(zt->popuper);

@@ -4,7 +4,7 @@
 #include "platform/bridge/hostchannel.h"
 #include "platform/bridge/hostendpoint.h"
 #include "platform/bridge/hostfunction.h"
-#include "platform/bridge/shellbus.h"
+#include "mobile/contract/contractbus.h"
 #include "platform/bridge/fragmentrelay.h"
 #include "app/layout/ztlayout.h"
 
@@ -355,7 +355,8 @@ private slots:
     {
         QList<QPair<QString, QVariantMap>> sent;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
+        QObject::connect(ContractBus::instance(), &ContractBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) {
             sent.append({t, d});
         });
         ZT* zt = f.setUp({"mode=gp"});
@@ -369,13 +370,14 @@ private slots:
         QCOMPARE(sent.size(), 4);
         QCOMPARE(sent[3].first, QString("initApp"));
 
-        ShellBus::instance()->deliver("onAuthSuccess", {{"session_id", "shell-sid"}, {"real_id", "r"}, {"auth_key", "k"}});
+        ContractBus::instance()->deliver("onAuthSuccess",
+                                         {{"session_id", "shell-sid"}, {"real_id", "r"}, {"auth_key", "k"}});
         QCOMPARE(f.chat->callsNamed("logInSession").value(0).args, QVariantList{"shell-sid"});
-        ShellBus::instance()->deliver("onAuthFailed", {{"session_id", ""}});
+        ContractBus::instance()->deliver("onAuthFailed", {{"session_id", ""}});
         QCOMPARE(f.chat->callsNamed("logInSession").size(), 1);
 
         ShellEvents::BillingItem item{"coins_1", "100 coins", "", "1 EUR", "inapp"};
-        ShellBus::instance()->deliver("onItemsSuccess", {{"items", QVariantList{item.toMap()}}});
+        ContractBus::instance()->deliver("onItemsSuccess", {{"items", QVariantList{item.toMap()}}});
         QVERIFY(zt->config->isBillingSupported());
         QCOMPARE(ShellEvents::BillingItem::fromMap(gp->items().value(0).toMap()).price, QString("1 EUR"));
 
@@ -385,7 +387,7 @@ private slots:
 
         Tracker tracker;
         gp->trackView("General"); // no tracker yet: nothing
-        ShellBus::instance()->deliver("tracker", {{"tracker", QVariant::fromValue<QObject*>(&tracker)}});
+        ContractBus::instance()->deliver("tracker", {{"tracker", QVariant::fromValue<QObject*>(&tracker)}});
         gp->trackView("Shop");
         QCOMPARE(tracker.screens, QStringList{"Shop"});
 
@@ -394,7 +396,7 @@ private slots:
         QVERIFY(gp->showLogIn(""));
         QCOMPARE(loginScreens.size(), 1);
 
-        ShellBus::instance()->deliver("onDeactivate");
+        ContractBus::instance()->deliver("onDeactivate");
         QCOMPARE(f.chat->callsNamed("logOut").size(), 1);
         QVERIFY(!zt->connector->isStarted());
     }

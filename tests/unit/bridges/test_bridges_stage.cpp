@@ -2,7 +2,7 @@
 
 #include "core/appsettings.h"
 #include "mobile/shellevents.h"
-#include "platform/bridge/shellbus.h"
+#include "mobile/contract/contractbus.h"
 
 #include <QtTest>
 
@@ -47,7 +47,8 @@ private slots:
         ZT* zt = f.setUp({"mode=gp"});
         QList<QVariantMap> shell;
         QObject scope; // the bus outlives this function, also when a check fails early
-        QObject::connect(ShellBus::instance(), &ShellBus::toShell, &scope, [&](const QString& t, const QVariantMap& d) {
+        QObject::connect(ContractBus::instance(), &ContractBus::toShell, &scope,
+                         [&](const QString& t, const QVariantMap& d) {
             QVariantMap m = d;
             m.insert("type", t);
             shell.append(m);

@@ -99,7 +99,8 @@ private slots:
     }
 
     // A seek shows its target from the call on (complete cleared), also after the stream
-    // reports it complete until the new position's first picture; near the end the playhead
+    // reports it complete until the new position's first picture (pictures before the
+    // server's seek notice do not count); near the end the playhead
     // shows the whole length.
     void seekAndComplete()
     {
@@ -116,6 +117,10 @@ private slots:
         QVERIFY(streamOf(vod)->ops.contains("seek 30000"));
         vod.update();
         QCOMPARE(vod.currentTime(), 30.0);
+        // A picture of the old position, on its way before the server took the seek, is not
+        // the new position's first.
+        emit vod.player()->firstFrame();
+        emit streamOf(vod)->status(rtmp::Status::make("status", "NetStream.Seek.Notify"));
         emit streamOf(vod)->status(rtmp::Status::make("status", "NetStream.Seek.Complete"));
         vod.update();
         QCOMPARE(vod.currentTime(), 30.0);

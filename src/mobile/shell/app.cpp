@@ -1,0 +1,427 @@
+#include "mobile/shell/app.h"
+#include "mobile/contract/contractbus.h"
+#include "mobile/shell/modulesite.h"
+#include "mobile/shell/modulestarter.h"
+#include "platform/signing/modulebundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+App* g_instance = nullptr;
+
+const QString kStoreFile = QStringLiteral("app.json");
+const QString kModuleFile = QStringLiteral("kite7");
+const QString kModuleSuffix = QStringLiteral(".ztm");
+
+// Revisions compare loosely: the text "3" and the number 3 are one revision.
+QString revisionText(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
+
+bool isGoodRevision(const QJsonValue& v) { return v.isDouble() || (v.isString() && !v.toString().isEmpty()); }
+
+} // namespace
+
+App::App(Setup setup, ModuleSite* site, ModuleStarter* starter, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_site(site)
+    , m_starter(starter)
+{}
+
+App::~App()
+{
+    Timers::cancel(m_retryTimer);
+    Timers::cancel(m_toastTimer);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+App* App::instance() { return g_instance; }
+
+bool App::prefersRussian(const QString& locale)
+{
+    // The client shows these languages in Russian; every other one in English.
+    QString c = locale.toLower();
+    for (const char* p : {"ru", "az", "be", "kk", "tg", "tk", "uk", "uz"})
+        if (c.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+void App::start(QQuickItem* hostSlot)
+{
+    g_instance = this;
+    m_slot = hostSlot;
+    QDir().mkpath(m_setup.dataDir);
+    if (!readStore().contains(m_setup.versionNumber))
+        storeRevision(QStringLiteral("3"));
+    const bool ru = prefersRussian(m_setup.locale);
+    connection_problem = ru ? QStringLiteral("Для подключения требуется доступ в интернет.")
+                            : QStringLiteral("An internet connection is required.");
+    loading = ru ? QStringLiteral("Загрузка...") : QStringLiteral("Loading...");
+    m_loadingShown = true;
+    m_loadingText = loading;
+    emit loadingChanged();
+    m_isActivate = true;
+    // Every event of the module reaches the shell's root here.
+    connect(ContractBus::instance(), &ContractBus::toShell, this, &App::onToShell);
+    requestAddress();
+    m_isAuthenticating = true;
+}
+
+void App::onToShell(const QString& type, const QVariantMap& fields)
+{
+    if (type == ContractNames::SHOW_APP)
+        showAppHandler();
+    else if (type == ContractNames::INIT_APP)
+        initAppHandler();
+    else if (type == ContractNames::UPDATE_APP)
+        updateAppHandler();
+    else if (type == AuthEvent::LOG_IN || type == AuthEvent::LOG_OUT)
+        authEventHandler(AuthEvent::from(type, fields));
+    else if (type == PurchaseEvent::PURCHASE_ITEM)
+        purchaseItemHandler(PurchaseEvent::from(type, fields));
+    else if (type == EventOpenProfile::OPEN_PROFILE)
+        openProfileHandler(EventOpenProfile::from(type, fields));
+    else if (type == EventOpenProfile::CLOSE_PROFILE)
+        closeProfileHandler();
+}
+
+// ---- the loading chain
+
+void App::requestAddress()
+{
+    Timers::cancel(m_retryTimer);
+    QPointer<App> self(this);
+    m_site->requestAddress(
+        QJsonObject{{"app", "kite7"}, {"mode", "gp"}, {"v", m_setup.versionNumber}, {"locale", m_setup.locale}},
+        [self](bool ok, const QByteArray& body, const QString& error) {
+        if (self)
+            self->onAddress(ok, body, error);
+        });
+}
+
+void App::onAddress(bool ok, const QByteArray& body, const QString& error)
+{
+    QJsonObject result;
+    if (ok) {
+        QJsonParseError pe;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+        result = doc.object().value(QStringLiteral("result")).toObject();
+        if (pe.error != QJsonParseError::NoError || !doc.isObject())
+            ok = false, log(QStringLiteral("the module address answer is not JSON"));
+        else if (!result.value(QStringLiteral("swfUrl")).isString() || !isGoodRevision(result.value("swfRevision"))
+                 || !result.value(QStringLiteral("instid")).isString())
+            ok = false, log(QStringLiteral("the module address answer has no usable result"));
+    } else {
+        log(QStringLiteral("the module address request failed: ") + error);
+    }
+    if (!ok) {
+        ++m_errorAttemps;
+        checkAttemps();
+        return;
+    }
+    m_errorAttemps = 0;
+    m_lastAnswer = result;
+    if (!m_loadingShown)
+        return;
+    if (revisionText(storedRevision()) != revisionText(result.value(QStringLiteral("swfRevision")))) {
+        clearByteArray();
+        download(result.value(QStringLiteral("swfUrl")).toString());
+    } else {
+        startModule({});
+    }
+}
+
+void App::download(const QString& swfUrl)
+{
+    QPointer<App> self(this);
+    m_site->download(
+        QUrl(QStringLiteral("https:") + swfUrl),
+        [self](qint64 loaded, qint64 total) {
+        if (!self)
+            return;
+        self->m_loaded = loaded;
+        self->m_total = total;
+        emit self->progressChanged();
+        },
+        [self](bool ok, const QByteArray& bytes, const QString& error) {
+        if (self)
+            self->onDownloaded(ok, bytes, error);
+    });
+}
+
+void App::onDownloaded(bool ok, const QByteArray& bytes, const QString& error)
+{
+    if (!ok) {
+        log(QStringLiteral("the module download failed: ") + error);
+        ++m_errorAttemps;
+        checkAttemps();
+        return;
+    }
+    m_errorAttemps = 0;
+    ModuleBundle::Contents contents;
+    QString why;
+    if (!ModuleBundle::open(bytes, m_setup.publicKey, &contents, &why)) {
+        // Neither started nor cached.
+        log(QStringLiteral("refused the downloaded module (%1 bytes): %2").arg(bytes.size()).arg(why));
+        clearByteArray();
+        ++m_errorAttemps;
+        checkAttemps();
+        return;
+    }
+    m_downloadedBundle = bytes;
+    startModule(contents.payload);
+}
+
+void App::startModule(const QByteArray& downloadedPayload)
+{
+    const QJsonValue revision = m_lastAnswer.value(QStringLiteral("swfRevision"));
+    QByteArray payload = downloadedPayload;
+    const bool downloaded = !payload.isEmpty();
+    if (!downloaded) {
+        m_downloadedBundle.clear();
+        // The cached bundle, else the shipped one; each is checked before it starts.
+        for (const QString& path : {cachedModulePath(), m_setup.shippedModule}) {
+            QFile f(path);
+            if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+                continue;
+            ModuleBundle::Contents contents;
+            QString why;
+            if (ModuleBundle::open(f.readAll(), m_setup.publicKey, &contents, &why)) {
+                payload = contents.payload;
+                break;
+            }
+            log(QStringLiteral("refused the module file %1: %2").arg(path, why));
+            break; // a file that fails its check is never passed over for another
+        }
+        if (payload.isEmpty()) {
+            log(QStringLiteral("no module file can be started; asking for a download"));
+            clearByteArray();
+            requestAddress();
+            return;
+        }
+    }
+    const QStringList args{QStringLiteral("i=") + m_lastAnswer.value(QStringLiteral("instid")).toString(),
+                           QStringLiteral("mode=gp"),
+                           QStringLiteral("store=") + STORE,
+                           QStringLiteral("revision=") + revisionText(revision),
+                           QStringLiteral("version=") + m_setup.versionNumber,
+                           QStringLiteral("lang=") + m_setup.locale,
+                           QStringLiteral("--settings"),
+                           m_setup.settingsFile};
+    QStringList launch = args;
+    if (m_setup.settingsFile.isEmpty())
+        launch = args.mid(0, args.size() - 2);
+    // The module raises "showApp" while it starts: it counts as loaded from here on.
+    m_moduleLoaded = true;
+    QString why;
+    if (!m_starter->start(payload, launch, m_slot, &why)) {
+        m_moduleLoaded = false;
+        log(QStringLiteral("the module did not start: ") + why);
+        clearByteArray();
+        requestAddress();
+        return;
+    }
+    storeRevision(revision);
+    if (!m_downloadedBundle.isEmpty()) {
+        writeBytesToFile(m_downloadedBundle);
+        m_downloadedBundle.clear();
+    }
+}
+
+void App::checkAttemps()
+{
+    if (m_errorAttemps < kShowProblemAt) {
+        requestAddress();
+        return;
+    }
+    if (m_errorAttemps == kShowProblemAt && m_loadingShown) {
+        setLoadingText(connection_problem);
+        showToast(connection_problem);
+    }
+    Timers::cancel(m_retryTimer);
+    m_retryTimer = Timers::after(kRetryMs, this, &App::requestAddress);
+}
+
+// ---- storage "app" and the module files
+
+QJsonObject App::readStore() const
+{
+    QFile f(QDir(m_setup.dataDir).filePath(kStoreFile));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.read(64 * 1024)).object();
+}
+
+QJsonValue App::storedRevision() const
+{
+    const QJsonObject o = readStore();
+    return o.contains(m_setup.versionNumber) ? o.value(m_setup.versionNumber) : QJsonValue();
+}
+
+void App::storeRevision(const QJsonValue& v)
+{
+    QJsonObject o = readStore();
+    o.insert(m_setup.versionNumber, v);
+    QSaveFile f(QDir(m_setup.dataDir).filePath(kStoreFile));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0 || !f.commit())
+        log(QStringLiteral("storage \"app\" could not be written"));
+}
+
+QString App::cachedModulePath() const
+{
+    // The version names the file: only characters that keep it one plain name.
+    QString v = m_setup.versionNumber;
+    v.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    if (v.startsWith(QLatin1Char('.')))
+        v.prepend(QLatin1Char('_'));
+    return QDir(m_setup.dataDir).filePath(kModuleFile + QLatin1Char('-') + v + kModuleSuffix);
+}
+
+void App::clearByteArray()
+{
+    storeRevision(-1);
+    QFile::remove(cachedModulePath()); // a failure to delete changes nothing: -1 forces a download
+}
+
+void App::writeBytesToFile(const QByteArray& bundle)
+{
+    QSaveFile f(cachedModulePath());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bundle) != bundle.size() || !f.commit()) {
+        log(QStringLiteral("the module could not be cached; the next start downloads it again"));
+        clearByteArray();
+    }
+}
+
+// ---- the contract
+
+void App::raise(const QString& type, const QVariantMap& fields, bool bubbles)
+{
+    if (m_moduleLoaded)
+        ContractBus::instance()->deliver(type, fields, bubbles);
+}
+
+void App::showAppHandler()
+{
+    if (m_loadingShown) {
+        m_loadingShown = false;
+        emit loadingChanged();
+    }
+    if (m_tracker)
+        raise(TrackerEvent::TRACKER, TrackerEvent(TrackerEvent::TRACKER, m_tracker).fields());
+    if (m_products)
+        raise(m_products->type, m_products->clone().fields());
+}
+
+void App::initAppHandler()
+{
+    m_isAppInited = true;
+    const auto pushes = std::exchange(m_pushes, {});
+    for (const auto& [type, fields] : pushes)
+        raise(type, fields);
+    if (m_session)
+        raise(m_session->type, m_session->clone().fields());
+}
+
+void App::updateAppHandler()
+{
+    deactivateApp();
+    emit restartRequested();
+}
+
+void App::authEventHandler(const AuthEvent& e)
+{
+    if (e.type == AuthEvent::LOG_OUT) {
+        // On a shared device the next person must not be signed in as the last one: the
+        // stored result goes, so the next "initApp" replays nothing.
+        m_session.reset();
+        log(QStringLiteral("signed out"));
+        return;
+    }
+    // The interactive logins of the networks are the social-login manager's; none runs here.
+    log(QStringLiteral("no log-in at the network \"%1\" is available").arg(e.social));
+}
+
+void App::purchaseItemHandler(const PurchaseEvent& e)
+{
+    m_isPurchase = true;
+    log(QStringLiteral("no store billing is available for \"%1\"").arg(e.item));
+}
+
+void App::openProfileHandler(const EventOpenProfile&) { log(QStringLiteral("no web view is available")); }
+
+void App::closeProfileHandler() {}
+
+void App::authHandler(const AccountsEvent& e)
+{
+    m_isAuthenticating = false;
+    m_session = e;
+    raise(e.type, e.fields());
+}
+
+void App::itemsHandler(const BillingItemsEvent& e)
+{
+    if (e.type != BillingItemsEvent::ON_ITEMS_SUCCESS)
+        return;
+    m_products = e;
+    raise(e.type, e.fields());
+}
+
+void App::pushNotification(const QString& type, const QVariantMap& fields)
+{
+    if (m_moduleLoaded && m_isAppInited)
+        raise(type, fields);
+    else
+        m_pushes.append({type, fields});
+}
+
+void App::audioRouteChanged(const QString& route)
+{
+    raise(ContractNames::AUDIO_ROUTE_CHANGED, {{QStringLiteral("route"), route}}, false);
+}
+
+void App::deactivateApp()
+{
+    if (m_loadingShown) {
+        m_loadingShown = false;
+        emit loadingChanged();
+    }
+    if (m_moduleLoaded)
+        raise(ContractNames::ON_DEACTIVATE);
+    m_isAppInited = false;
+}
+
+// ---- the screen
+
+void App::setLoadingText(const QString& text)
+{
+    m_loadingText = text;
+    emit loadingChanged();
+}
+
+void App::showToast(const QString& text)
+{
+    m_toast = text;
+    emit toastChanged();
+    Timers::cancel(m_toastTimer);
+    m_toastTimer = Timers::after(
+        kToastMs,
+        [this] {
+        m_toast.clear();
+        emit toastChanged();
+        },
+        this);
+}
+
+void App::log(const QString& line) { emit logged(line); }
