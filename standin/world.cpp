@@ -100,6 +100,7 @@ void World::reset()
     m_config.remove("users");
     m_config.remove("rooms");
     m_config.remove("broadcasts");
+    m_config.remove("letters");
     m_config.remove("cities");
     m_config.remove("tvGames");
     m_tvGames.clear();
@@ -209,6 +210,23 @@ void World::reset()
         b.viewers = o.value("viewers").toInt(1);
         b.streamName = b.type == "live" ? b.id() : o.value("streamName").toString();
         m_broadcasts.insert(b.id(), b);
+    }
+    // Letters sent "ago" seconds before the start; "read" ones were read a minute later.
+    for (const auto& v : m_source.value("letters").toArray()) {
+        const QJsonObject o = v.toObject();
+        Letter l;
+        l.sendDate = t - qint64(o.value("ago").toInt()) * 1000;
+        l.id = QString("l%1").arg(l.sendDate, 15, 10, QChar('0'));
+        while (m_letters.contains(l.id))
+            l.id = QString("l%1").arg(++l.sendDate, 15, 10, QChar('0'));
+        l.fromId = o.value("from").toString();
+        l.toId = o.value("to").toString();
+        l.text = o.value("text").toString();
+        if (o.value("read").toBool())
+            l.readDate = l.sendDate + 60000;
+        if (o.contains("present"))
+            l.data = QVariantMap{{"type", "present"}, {"data", QVariantMap{{"type", o.value("present").toInt()}}}};
+        m_letters.insert(l.id, l);
     }
 }
 

@@ -1,12 +1,16 @@
 #include "letters/letters.h"
 
 #include "app/layout/popup/ztpopuper.h"
+#include "letters/letterpopups.h"
 #include "core/appcontext.h"
 #include "core/jsonapi.h"
+#include "core/sharedpopups.h"
 #include "core/staticreset.h"
 #include "core/ztconfig.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
+#include "utils/str.h"
+#include "utils/timeutils.h"
 
 #include <QMetaProperty>
 
@@ -137,6 +141,8 @@ void TVLetterModel::setSendDate(const QDateTime& date)
     emit sendDateChanged();
 }
 
+QString TVLetterModel::sendDateText() const { return TimeUtils::formatDateTime(m_sendDate); }
+
 bool TVLetterModel::isPresent() const
 {
     return m_data.toMap().value(QStringLiteral("type")).toString() == QLatin1String("present");
@@ -180,10 +186,16 @@ QVariantMap requestVars(const QString& letterId = {})
     return vars;
 }
 
+// The popup shown, or, while the shown one is going away, the parked one that comes back.
 ZTPopup* shownPopup()
 {
     AppContext* app = AppContext::get();
-    return app && app->popuper ? app->popuper->currentPopup() : nullptr;
+    if (!app || !app->popuper)
+        return nullptr;
+    if (ZTPopup* p = app->popuper->currentPopup())
+        return p;
+    const QList<ZTPopup*> parked = app->popuper->queue();
+    return parked.isEmpty() ? nullptr : parked.last();
 }
 
 // Where a letter left a list, so a failed delete can put it back.
@@ -318,6 +330,9 @@ void deleteLetter(TVLetterModel* letter, std::function<void(bool)> done)
     QPointer<TVLetterModel> guard(letter);
     auto fail = [guard, place, done] {
         putBack(guard, place);
+        const QString text = Str::getBase(QStringLiteral("letter_not_deleted"));
+        if (!SharedPopups::systemLine(text))
+            SharedPopups::systemText(text);
         if (done)
             done(false);
     };
@@ -335,3 +350,40 @@ void deleteLetter(TVLetterModel* letter, std::function<void(bool)> done)
 }
 
 } // namespace Letters
+
+// --- the lists' popups ----------------------------------------------------------------------
+
+namespace {
+void showLetterView(QObject* letter)
+{
+    AppContext* app = AppContext::get();
+    if (!app || !app->popuper || !qobject_cast<TVLetterModel*>(letter))
+        return;
+    auto* view = new PopUpLetterView(app->popuper);
+    view->setLetterObject(letter);
+    app->popuper->show(view);
+}
+} // namespace
+
+PopUpLetters::PopUpLetters(QObject* parent)
+    : ZTPopup(parent)
+    , m_letters(Letters::newMailbox(this))
+{
+    setBackgroundColor(0xFFFFFF);
+    setTitle(Str::getBase(QStringLiteral("letters_title")));
+    connect(this, &ZTPopup::shownChanged, this, [this] {
+        if (isShown())
+            m_letters->loadFirst();
+    });
+}
+
+void PopUpLetters::openLetter(QObject* letter) { showLetterView(letter); }
+
+PopUpLettersUnread::PopUpLettersUnread(QObject* parent)
+    : ZTPopup(parent)
+{
+    setBackgroundColor(0xFFFFFF);
+    setTitle(Str::getBase(QStringLiteral("letters_unread_title")));
+}
+
+void PopUpLettersUnread::openLetter(QObject* letter) { showLetterView(letter); }

@@ -10,6 +10,7 @@
 #include "utils/property.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
@@ -30,6 +31,9 @@ class TVLetterModel : public QObject
     Q_PROPERTY(QDateTime sendDate READ sendDate WRITE setSendDate NOTIFY sendDateChanged)
     Q_PROPERTY(qint64 sendDateTS READ sendDateTS NOTIFY sendDateChanged)
     Q_PROPERTY(bool isPresent READ isPresent NOTIFY dataChanged)
+    Q_PROPERTY(bool own READ isOwn NOTIFY fromUserChanged)
+    Q_PROPERTY(bool read READ isRead NOTIFY readDateChanged)
+    Q_PROPERTY(QString sendDateText READ sendDateText NOTIFY sendDateChanged)
 
 public:
     using QObject::QObject;
@@ -54,6 +58,7 @@ public:
     void setSendDate(const QDateTime& date);
     qint64 sendDateTS() const { return m_sendDate.isValid() ? m_sendDate.toMSecsSinceEpoch() : 0; }
     bool isRead() const { return m_readDate.isValid(); }
+    QString sendDateText() const;
     // {"type": "present", "data": {"type": kind}}: shown by the present rows.
     bool isPresent() const;
     // Whether the own user is its sender / its addressee.
@@ -77,7 +82,11 @@ struct LetterHooks
     std::function<void(int)> reportUnread; // the count to the portal bridge, when the mode has one
     std::function<void()> playNewLetterSound;
     std::function<void(TVLetterModel*)> addNewLetterLine; // to the chat room shown, if any
-    ZT_HOOK_TABLE(LetterHooks, reportUnread, playNewLetterSound, addNewLetterLine)
+    // A popup of another feature by class name with its fields, shown; null when none is registered.
+    std::function<ZTPopup*(const QString& className, const QVariantMap& fields)> openPopup;
+    // The complaint form about `badUser` with a picture; `onSent` runs once it is posted.
+    std::function<void(ZTUser* badUser, const QImage& picture, std::function<void()> onSent)> openComplaint;
+    ZT_HOOK_TABLE(LetterHooks, reportUnread, playNewLetterSound, addNewLetterLine, openPopup, openComplaint)
     static LetterHooks& get();
     static void reset();
 };
@@ -97,35 +106,32 @@ void read(TVLetterModel* letter);
 void deleteLetter(TVLetterModel* letter, std::function<void(bool)> done = {});
 } // namespace Letters
 
+// The mailbox: every letter of the own user, page by page; the first page is asked for the
+// first time it is shown.
 class PopUpLetters : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Letters/PopUpLetters.qml")
     Q_PROPERTY(PagedListModel* lettersProvider READ lettersProvider CONSTANT)
 public:
-    explicit PopUpLetters(QObject* parent = nullptr)
-        : ZTPopup(parent)
-        , m_letters(Letters::newMailbox(this))
-    {}
+    explicit PopUpLetters(QObject* parent = nullptr);
     PagedListModel* lettersProvider() const { return m_letters; }
+    // A row's click: the letter view over the mailbox.
+    Q_INVOKABLE void openLetter(QObject* letter);
 
 private:
     PagedListModel* m_letters;
 };
 
+// The letters not read at log-in; it closes when the last of them is read.
 class PopUpLettersUnread : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Letters/PopUpLettersUnread.qml")
     Q_PROPERTY(ObjectListModelBase* lettersProvider READ lettersModel CONSTANT)
 public:
-    using ZTPopup::ZTPopup;
+    explicit PopUpLettersUnread(QObject* parent = nullptr);
     ObjectListModel<TVLetterModel> lettersProvider{ObjectListModelBase::NotOwned};
     ObjectListModelBase* lettersModel() { return &lettersProvider; }
-};
-
-class PopUpLetterWrite : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<TVLetterModel> letter;
+    Q_INVOKABLE void openLetter(QObject* letter);
 };

@@ -2,40 +2,39 @@ import QtQuick
 import ZT.Ui
 import ZT.Utils
 
-// The last row of a paged list: a more link that calls the row's item (the load function),
-// and, once the next page has come, the divider between pages.
+// The more row of a paged list, bound to its page loader (`modelData`): a more link while
+// "normal", greyed while "loading", the divider above page `page` once that page has come,
+// and a link that asks again after "error".
 Item {
     id: root
     required property var modelData
-    property alias rowState: logic.state
-    property alias page: logic.page
-    property string label: Str.revision >= 0 ? Str.getBase("ui_page", [logic.page]) : ""
+    readonly property string rowState: root.modelData ? root.modelData.state : "normal"
+    readonly property int page: root.modelData ? root.modelData.page : 0
+    property string label: Str.revision >= 0 ? Str.getBase("ui_page", [root.page]) : ""
     property string moreText: Str.revision >= 0 ? Str.getBase("ui_more") : ""
     property string loadingText: Str.revision >= 0 ? Str.getBase("ui_loading") : ""
-    readonly property alias logic: logic
+    property string errorText: Str.revision >= 0 ? Str.getBase("ui_more_error") : ""
     width: ListView.view ? ListView.view.width : 300
     height: 40
-    onModelDataChanged: logic.dataChanged()
-
-    MoreRowLogic { id: logic }
 
     Link {
         id: moreBut
         objectName: "moreBut"
-        visible: logic.state !== "page"
+        visible: root.rowState !== "page"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 10
-        text: logic.state === "loading" ? root.loadingText : root.moreText
-        readonly property string styleName: logic.state === "loading" ? "buttonFlatGray" : "buttonBlue"
-        color: logic.state === "loading" ? UiStyle.linkMuted : UiStyle.link
+        text: root.rowState === "loading" ? root.loadingText
+                                          : (root.rowState === "error" ? root.errorText : root.moreText)
+        readonly property string styleName: root.rowState === "loading" ? "buttonFlatGray" : "buttonBlue"
+        color: root.rowState === "loading" ? UiStyle.linkMuted : UiStyle.link
         font.weight: Font.Medium
-        interactive: logic.state === "normal"
-        onClicked: logic.click(root.modelData)
+        interactive: root.rowState === "normal" || root.rowState === "error"
+        onClicked: if (root.modelData) root.modelData.load()
     }
     Delimetr { anchors.bottom: parent.bottom; width: root.width }
     Text {
         objectName: "pageLabel"
-        visible: logic.state === "page"
+        visible: root.rowState === "page"
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.bottom: parent.bottom

@@ -109,7 +109,12 @@ void DeepLinks::parseURL()
     } else if (pairs.contains(QStringLiteral("search"))) {
         openPopup(QStringLiteral("PopUpSearch"));
     } else if (pairs.contains(QStringLiteral("mail"))) {
-        openPopup(QStringLiteral("PopUpLetters"));
+        // A guest has no mailbox: the log-in prompt, as the letters tab gives.
+        ZT* a = ZT::app();
+        if (a && a->me && a->me->isGuest())
+            a->showGuest();
+        else
+            openPopup(QStringLiteral("PopUpLetters"));
     } else if (pairs.contains(QStringLiteral("recs"))) {
         openPopup(QStringLiteral("PopUpMyRecAbout"));
     } else if (pairs.contains(QStringLiteral("settings"))) {

@@ -182,13 +182,13 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48 * 4 + 40 + 48 * 2 + 40
                     interactive: false
-                    model: [page.users[0], page.users[1], page.users[2], page.users[3], function () {},
-                            page.users[6], page.users[7], function () {}]
+                    model: [page.users[0], page.users[1], page.users[2], page.users[3], {state: "page", page: 2},
+                            page.users[6], page.users[7], {state: "normal", page: 0, load: function () {}}]
                     delegate: Loader {
                         required property var modelData
                         required property int index
                         width: ListView.view.width
-                        sourceComponent: typeof modelData === "function" ? moreRow : userRow
+                        sourceComponent: modelData.state !== undefined ? moreRow : userRow
                         Component {
                             id: userRow
                             ZTFriendItem { itemData: modelData }
@@ -197,7 +197,6 @@ Rectangle {
                             id: moreRow
                             MoreButRenderer {
                                 modelData: parent ? parent.modelData : null
-                                Component.onCompleted: if (index === 4) { page = 1; rowState = "page" }
                             }
                         }
                     }

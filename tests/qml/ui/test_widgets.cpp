@@ -6,10 +6,12 @@
 #include "assets/assets.h"
 #include "platform/clock/timers.h"
 #include "ui/bitmaploadermanager.h"
+#include "ui/pagedlistmodel.h"
 #include "ui/tooltip.h"
 #include "ui/uicontext.h"
 
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -269,34 +271,43 @@ private slots:
         QCOMPARE(knob->x(), on->property("onX").toReal());
     }
 
-    void moreRowCallsItsLoader()
+    // The more row follows its page loader: one click asks once and greys the link, the page's
+    // arrival turns it into the divider of that page, a failed page offers the link again.
+    void moreRowFollowsItsPageLoader()
     {
+        PagedListModel rows;
+        int asks = 0;
+        rows.setFetch([&](const QString&) { ++asks; });
+        rows.loadFirst();
+        rows.addPage({}, "c2");
+        fx->engine()->rootContext()->setContextProperty("pagedRows", &rows);
         QQuickItem* root = create(R"QML(
             Item {
                 width: 300; height: 300
-                property int loads: 0
-                property var items: [function() { loads++ }]
-                ListView { objectName: "list"; anchors.fill: parent; model: parent.items
+                ListView { objectName: "list"; anchors.fill: parent; model: pagedRows
                            delegate: MoreButRenderer { } }
             })QML");
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QQuickItem* row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = findItem(root, "moreBut")) != nullptr, 30000);
+        QCOMPARE(row->property("text").toString(), QString("ui_more"));
         const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
-        QCOMPARE(root->property("loads").toInt(), 1);
+        QCOMPARE(asks, 2); // the first page and one click
         QQuickItem* renderer = row->parentItem();
         QCOMPARE(renderer->property("rowState").toString(), QString("loading"));
-        // The owner turns it into the divider of page 1, then a data change brings the link back.
-        renderer->setProperty("page", 1);
-        renderer->setProperty("rowState", "page");
+        QCOMPARE(row->property("text").toString(), QString("ui_loading"));
+
+        rows.pageFailed();
+        QCOMPARE(row->property("text").toString(), QString("ui_more_error"));
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QCOMPARE(asks, 3);
+        rows.addPage({}, {});
+        QCOMPARE(renderer->property("rowState").toString(), QString("page"));
+        QCOMPARE(renderer->property("page").toInt(), 2);
         QVERIFY(!row->isVisible());
         QCOMPARE(renderer->findChild<QObject*>("pageLabel")->property("text").toString(), QString("ui_page"));
-        QJSValue again = fx->engine()->evaluate("(function() {})");
-        renderer->setProperty("modelData", QVariant::fromValue(again));
-        QCOMPARE(renderer->property("rowState").toString(), QString("normal"));
-        QVERIFY(row->isVisible());
     }
 
     void popUpListHidesThenSelects()

@@ -235,6 +235,14 @@ private slots:
         QCOMPARE(nameOf(shown()), QString("PopUpNeedAuth"));
     }
 
+    void guestFollowingMailGetsTheLogInPrompt()
+    {
+        ZT* zt = start();
+        zt->me->setId("");
+        BrowserManager::instance()->receive("mail");
+        QCOMPARE(nameOf(shown()), QString("PopUpNeedAuth"));
+    }
+
     void changeClosesShownAndParkedPopups()
     {
         ZT* zt = start();
