@@ -1,5 +1,6 @@
 #include "qmlfixture.h"
 
+#include "support/screengrab.h"
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
 #include "utils/str.h"
@@ -231,12 +232,9 @@ bool QmlFixture::waitForProperty(QObject* object, const char* name, const QVaria
 
 bool QmlFixture::saveScreenshot(const QImage& image, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-    if (dir.isEmpty())
+    if (qEnvironmentVariable("ZT_SCREENS_DIR").isEmpty())
         return true;
-    if (image.isNull() || !QDir().mkpath(dir))
-        return false;
-    return image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
+    return !image.isNull() && saveShot(image, name + QStringLiteral(".png"));
 }
 
 bool QmlFixture::screenshot(const QString& name) const

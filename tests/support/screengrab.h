@@ -11,6 +11,7 @@
 // hides such faults. Offscreen, where no server holds pixels, it is that rendering. A window
 // of another test on the same server would show through: such tests take OWN_DISPLAY.
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -38,6 +39,16 @@ inline int inkPixels(const QImage& image, const QRect& r)
             n += qGray(image.pixel(x, y)) < 150 ? 1 : 0;
     }
     return n;
+}
+
+// Keeps a shot in the run's screens folder (ZT_SCREENS_DIR), when the run names one.
+inline bool saveShot(const QImage& shot, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
+    if (dir.isEmpty())
+        return true;
+    QDir().mkpath(dir);
+    return shot.save(dir + "/" + name);
 }
 
 } // namespace zt::test

@@ -21,6 +21,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/media/mixer.h"
 #include "platform/web/webplatform.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/peerclient.h"
@@ -112,14 +113,7 @@ class TestKindsYouTubeStandin : public QObject
     ClientFixture client;
     PeerLink peer;
 
-    static void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    static void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     // How many of a grid of points inside the item differ from the item's centre: a blank
     // page or a black video gives none.
     static int variedPoints(const QImage& shot, QQuickItem* item)

@@ -25,6 +25,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/web/webplatform.h"
 #include "programme/showpopups.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/mediapublisher.h"
@@ -68,14 +69,7 @@ class TestKindsScreens : public QObject
     ClientFixture client;
     QString recorded;
 
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     // A picture for the slide show: a gradient of two colours with rings over it.
     static QImage slidePicture(const QColor& from, const QColor& to)
     {

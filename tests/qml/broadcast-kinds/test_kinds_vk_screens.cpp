@@ -17,6 +17,7 @@
 #include "platform/clock/frameclock.h"
 #include "platform/media/mixer.h"
 #include "platform/web/webplatform.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/quickitems.h"
@@ -41,14 +42,7 @@ class TestKindsVKScreens : public QObject
     StandinProcess standin;
     ClientFixture client;
 
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     // How much the picture varies around the item's centre: a test pattern varies a lot, a
     // black or flat box does not.
     static int spread(const QImage& shot, QQuickItem* item)

@@ -18,6 +18,7 @@
 #include "layout/display/ztvideoconnector.h"
 #include "platform/clock/frameclock.h"
 #include "platform/media/streamplayer.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/quickitems.h"
 #include "support/standinprocess.h"
@@ -58,14 +59,7 @@ class TestDisplayGridViews : public QObject
             return nullptr;
         return zt;
     }
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        shot.save(dir + "/" + name);
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString())); }

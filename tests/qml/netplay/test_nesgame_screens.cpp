@@ -17,6 +17,7 @@
 #include "pixelmoor/nesgamepopups.h"
 #include "pixelmoor/romfiles.h"
 #include "platform/media/mixer.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/quickitems.h"
@@ -45,14 +46,7 @@ class TestNesGameScreens : public QObject
     QTemporaryDir cache;
     QTemporaryDir files;
 
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     static QString textOf(QQuickWindow* w, const QString& name)
     {
         QQuickItem* item = findItems(w->contentItem(), name).value(0);

@@ -12,6 +12,7 @@
 #include "layout/user/takephoto.h"
 #include "payment/adkit/adkit.h"
 #include "platform/media/mixer.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/peerclient.h"
@@ -35,14 +36,7 @@ class TestProfileScreens : public QObject
     ClientFixture client;
     QQuickWindow* window = nullptr;
 
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     QQuickItem* item(const QString& name) const { return findItems(window->contentItem(), name).value(0); }
     QString text(const QString& name) const
     {

@@ -13,6 +13,7 @@
 #include "layout/chat/ztchatmessage.h"
 #include "layout/user/profiles.h"
 #include "platform/media/mixer.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/peerclient.h"
@@ -39,14 +40,7 @@ class TestUserCardScreens : public QObject
     ClientFixture client;
     QQuickWindow* window = nullptr;
 
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     QQuickItem* item(const QString& name) const { return findItems(window->contentItem(), name).value(0); }
     QString text(const QString& name) const
     {

@@ -14,6 +14,7 @@
 #include "platform/web/webplatform.h"
 #include "programme/newspage.h"
 #include "programme/replaypopups.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/mediapublisher.h"
@@ -36,14 +37,7 @@ class TestReplayScreens : public QObject
     StandinProcess standin;
     ClientFixture client;
 
-    static void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    static void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
     QJsonValue api(const QString& method, const QByteArray& form)
     {
         return standin.httpPost("cloud/api/" + method, form, "application/x-www-form-urlencoded").json();

@@ -25,6 +25,7 @@
 #include "social/messageactions.h"
 #include "social/pickers.h"
 #include "social/roompopups.h"
+#include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
 #include "support/quickitems.h"
@@ -50,14 +51,7 @@ class TestSocialScreens : public QObject
     StandinProcess standin;
     ClientFixture client;
 
-    void save(const QImage& shot, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + "/" + name));
-    }
+    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
 
     // Every mini box under the item shows a picture (its video or its preview, with a frame
     // drawn), and there are at least `expected` of them.
