@@ -21,8 +21,7 @@ QJsonObject jsonObject(const QByteArray& body)
 }
 } // namespace
 
-BillingManager::BillingManager(BillingStore* store, BillingSite* site, QString publicKey, SessionId sessionId,
-                               QObject* parent)
+BillingManager::BillingManager(BillingStore* store, BillingSite* site, QString publicKey, SessionId sessionId, QObject* parent)
     : QObject(parent)
     , m_site(site)
     , m_publicKey(std::move(publicKey))
@@ -108,15 +107,16 @@ void BillingManager::purchase(const QString& productId)
     const quint64 seq = ++m_purchaseSeq;
     const QString sid = m_sessionId ? m_sessionId() : QString();
     m_site->post(QStringLiteral("apize/add_payment"),
-                 {{QStringLiteral("product_id"), productId}, {QStringLiteral("mode"), QStringLiteral("gp")},
+                 {{QStringLiteral("product_id"), productId},
+                  {QStringLiteral("mode"), QStringLiteral("gp")},
                   {QStringLiteral("sid"), sid}},
                  [this, seq, guard = QPointer<BillingManager>(this)](bool ok, const QByteArray& body) {
-                     if (!guard || !ok || seq != m_purchaseSeq)
-                         return;
-                     const QJsonValue result = jsonObject(body).value(QStringLiteral("result"));
-                     if (result.isDouble())
-                         m_lastOrderId = QString::number(result.toDouble(), 'g', 17);
-                 });
+        if (!guard || !ok || seq != m_purchaseSeq)
+            return;
+        const QJsonValue result = jsonObject(body).value(QStringLiteral("result"));
+        if (result.isDouble())
+            m_lastOrderId = QString::number(result.toDouble(), 'g', 17);
+    });
     m_store->purchase(productId);
 }
 
@@ -147,9 +147,9 @@ void BillingManager::sendReceipt(const StorePurchase& p, const std::optional<QSt
     fields.append({QStringLiteral("sid"), m_sessionId ? m_sessionId() : QString()});
     m_site->post(QStringLiteral("payments/verify_play_in_app"), fields,
                  [this, p, guard = QPointer<BillingManager>(this)](bool ok, const QByteArray& body) {
-                     if (guard)
-                         onReceiptAnswer(p, ok, body);
-                 });
+        if (guard)
+            onReceiptAnswer(p, ok, body);
+    });
 }
 
 void BillingManager::onReceiptAnswer(const StorePurchase& p, bool ok, const QByteArray& body)
@@ -179,7 +179,4 @@ void BillingManager::reportTransaction(const StorePurchase& p)
     m_analytics->trackItem(p.orderId, p.itemId, p.itemId, p.itemType, revenue, 1, usd);
 }
 
-void BillingManager::log(const QString& line)
-{
-    emit logged(QStringLiteral("billing: ") + line);
-}
+void BillingManager::log(const QString& line) { emit logged(QStringLiteral("billing: ") + line); }

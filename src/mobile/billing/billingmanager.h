@@ -47,8 +47,7 @@ public:
     using SessionId = std::function<QString()>;
 
     // store null: no billing on the device (nothing is ever raised).
-    BillingManager(BillingStore* store, BillingSite* site, QString publicKey, SessionId sessionId,
-                   QObject* parent = nullptr);
+    BillingManager(BillingStore* store, BillingSite* site, QString publicKey, SessionId sessionId, QObject* parent = nullptr);
 
     void setAnalytics(Analytics* analytics) { m_analytics = analytics; }
 

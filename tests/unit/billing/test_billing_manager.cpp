@@ -43,7 +43,10 @@ struct ScriptedSite : BillingSite
         Done done;
     };
     QList<Request> requests;
-    void post(const QString& path, const Fields& fields, Done done) override { requests.append({path, fields, done}); }
+    void post(const QString& path, const Fields& fields, Done done) override
+    {
+        requests.append({path, fields, done});
+    }
     Request take(const QString& path)
     {
         for (int i = 0; i < requests.size(); ++i)
@@ -70,11 +73,7 @@ struct RecordingAnalytics : Analytics
     void trackItem(const QString& id, const QString& name, const QString& sku, const QString& category, double price,
                    int quantity, const QString& currency) override
     {
-        lines << QStringLiteral("item %1 %2 %3 %4 %5 %6 %7")
-                     .arg(id, name, sku, category)
-                     .arg(price)
-                     .arg(quantity)
-                     .arg(currency);
+        lines << QStringLiteral("item %1 %2 %3 %4 %5 %6 %7").arg(id, name, sku, category).arg(price).arg(quantity).arg(currency);
     }
 };
 
@@ -146,7 +145,8 @@ private slots:
     void itemsSortedWhateverTheStoresOrder()
     {
         startReady();
-        QCOMPARE(store->take(), QStringList({QStringLiteral("start KEY"), QStringLiteral("load ") + BillingManager::ITEMS_LIST.join(QLatin1Char(','))}));
+        QCOMPARE(store->take(), QStringList({QStringLiteral("start KEY"),
+                                             QStringLiteral("load ") + BillingManager::ITEMS_LIST.join(QLatin1Char(','))}));
         emit store->inventoryLoaded({detail(QStringLiteral("coins_6")), detail(QStringLiteral("coins_3")),
                                      detail(QStringLiteral("coins_5")), detail(QStringLiteral("coins_4"))},
                                     {});
@@ -207,7 +207,8 @@ private slots:
         // The store purchase starts at once, beside the order request.
         QCOMPARE(store->take(), QStringList({QStringLiteral("buy ") + id}));
         ScriptedSite::Request order = site->take(QStringLiteral("apize/add_payment"));
-        QCOMPARE(keys(order.fields), QStringList({QStringLiteral("product_id"), QStringLiteral("mode"), QStringLiteral("sid")}));
+        QCOMPARE(keys(order.fields),
+                 QStringList({QStringLiteral("product_id"), QStringLiteral("mode"), QStringLiteral("sid")}));
         QCOMPARE(field(order.fields, QStringLiteral("product_id")), id);
         QCOMPARE(field(order.fields, QStringLiteral("mode")), QStringLiteral("gp"));
         QCOMPARE(field(order.fields, QStringLiteral("sid")), QStringLiteral("s1"));
@@ -308,7 +309,8 @@ private slots:
             Timers::advance(d - 1);
             QVERIFY2(store->take().isEmpty(), qPrintable(QString::number(d)));
             Timers::advance(1);
-            QCOMPARE(store->take(), QStringList({QStringLiteral("load ") + BillingManager::ITEMS_LIST.join(QLatin1Char(','))}));
+            QCOMPARE(store->take(),
+                     QStringList({QStringLiteral("load ") + BillingManager::ITEMS_LIST.join(QLatin1Char(','))}));
         }
         // A success resets the ladder.
         emit store->inventoryLoaded({detail(QStringLiteral("coins_3"))}, {});
@@ -326,9 +328,10 @@ private slots:
     {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("coins_4") << P + QStringLiteral("coins_4")
-                                 << QStringList({QStringLiteral("transaction GPA.9 utm_source=test 9.99 2.997 0 USD"),
-                                                 QStringLiteral("item GPA.9 %1 %1 inapp 9.99 1 USD").arg(P + QStringLiteral("coins_4"))});
+        QTest::newRow("coins_4")
+            << P + QStringLiteral("coins_4")
+            << QStringList({QStringLiteral("transaction GPA.9 utm_source=test 9.99 2.997 0 USD"),
+                            QStringLiteral("item GPA.9 %1 %1 inapp 9.99 1 USD").arg(P + QStringLiteral("coins_4"))});
         QTest::newRow("outside the price table")
             << P + QStringLiteral("coins_9")
             << QStringList({QStringLiteral("transaction GPA.9 utm_source=test 0 0 0 USD"),
