@@ -1,4 +1,6 @@
 #include "mobile/shell/app.h"
+
+#include "mobile/billing/billingmanager.h"
 #include "mobile/contract/contractbus.h"
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
@@ -356,7 +358,24 @@ void App::authEventHandler(const AuthEvent& e)
 void App::purchaseItemHandler(const PurchaseEvent& e)
 {
     m_isPurchase = true;
-    log(QStringLiteral("no store billing is available for \"%1\"").arg(e.item));
+    if (m_billing)
+        m_billing->purchase(e.item);
+    else
+        log(QStringLiteral("no store billing is available for \"%1\"").arg(e.item));
+}
+
+void App::setBilling(BillingManager* billing)
+{
+    m_billing = billing;
+    connect(billing, &BillingManager::itemsSuccess, this, &App::itemsHandler);
+    connect(billing, &BillingManager::billingEvent, this, &App::billingDataHandler);
+    connect(billing, &BillingManager::logged, this, &App::log);
+}
+
+void App::billingDataHandler(const BillingEvent& e)
+{
+    m_isPurchase = false;
+    raise(e.type, e.fields());
 }
 
 void App::openProfileHandler(const EventOpenProfile&) { log(QStringLiteral("no web view is available")); }
@@ -400,6 +419,8 @@ void App::deactivateApp()
     if (m_moduleLoaded)
         raise(ContractNames::ON_DEACTIVATE);
     m_isAppInited = false;
+    if (m_billing)
+        m_billing->stopBillingService();
 }
 
 // ---- the screen

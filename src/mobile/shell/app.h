@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class BillingManager;
 class ModuleSite;
 class ModuleStarter;
 class QQuickItem;
@@ -87,6 +88,10 @@ public:
     void authHandler(const AccountsEvent& e);
     // The store's item list (store billing calls it after each inventory load).
     void itemsHandler(const BillingItemsEvent& e);
+    // Store billing (initBilling): purchases go to it, its items and results come back here.
+    void setBilling(BillingManager* billing);
+    // A purchase result: clears isPurchase; relayed only to a loaded module.
+    void billingDataHandler(const BillingEvent& e);
     // The analytics tracker, raised to the module at its "showApp".
     void setTracker(QObject* tracker) { m_tracker = tracker; }
     // A push notification: raised at once to a module that has sent "initApp", else held.
@@ -169,5 +174,6 @@ private:
     std::optional<AccountsEvent> m_session; // the last login result
     std::optional<BillingItemsEvent> m_products; // the last item list
     QPointer<QObject> m_tracker;
+    QPointer<BillingManager> m_billing;
     QList<QPair<QString, QVariantMap>> m_pushes;
 };

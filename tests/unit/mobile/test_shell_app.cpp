@@ -1,6 +1,7 @@
 // The shell's start-up and loading chain against a fake site and a fake module, in virtual
 // time, and the shell's side of the contract.
 
+#include "mobile/billing/billingmanager.h"
 #include "mobile/contract/contractbus.h"
 #include "mobile/shell/app.h"
 #include "mobile/shell/modulesite.h"
@@ -477,6 +478,47 @@ private slots:
         QVERIFY(!app->isAppInited());
         QVERIFY(!app->loadingShown());
         QCOMPARE(restart.size(), 1);
+    }
+
+    // "purchaseItem" reaches store billing; its result clears isPurchase and reaches the
+    // module; tear-down stops the billing service.
+    void purchaseThroughStoreBilling()
+    {
+        struct Store : BillingStore
+        {
+            QStringList calls;
+            bool running = false;
+            bool isSupported() const override { return true; }
+            void startService(const QString&) override { running = true; }
+            bool isServiceRunning() const override { return running; }
+            void stopService() override
+            {
+                running = false;
+                calls << "stop";
+            }
+            void loadInventory(const QStringList&) override {}
+            void purchase(const QString& id) override { calls << "buy " + id; }
+            void consume(const QString&) override {}
+        } store;
+        struct Site : BillingSite
+        {
+            void post(const QString&, const Fields&, Done) override {}
+        } site;
+        auto app = runningApp();
+        BillingManager billing(&store, &site, "KEY", {});
+        app->setBilling(&billing);
+        billing.update();
+        ContractBus::instance()->send("initApp");
+        ModuleSide module;
+        ContractBus::instance()->send("purchaseItem", PurchaseEvent("purchaseItem", "p.coins_4").fields());
+        QVERIFY(app->isPurchase());
+        QCOMPARE(store.calls, QStringList{"buy p.coins_4"});
+        emit store.purchaseFailed("p.coins_4");
+        QVERIFY(!app->isPurchase());
+        QCOMPARE(module.seen, QStringList{"onPurchaseFailed"});
+        QCOMPARE(module.fields.last().value("item"), QVariant("p.coins_4"));
+        ContractBus::instance()->send("updateApp");
+        QCOMPARE(store.calls.last(), QString("stop"));
     }
 
     void textsFollowTheDeviceLanguage_data()
