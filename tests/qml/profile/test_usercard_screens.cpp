@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(text("cardDescr"), QString::fromUtf8("Пою по вечерам"));
         QCOMPARE(text("cardCityGame"), Str::getBase("city_lvl", {4}));
         QCOMPARE(text("recLabel"), Str::getBase("card_reputation", {alice->myrecs()}));
-        QCOMPARE(text("cardFan"), Str::getBase("card_follow"));
+        // Vera is one of Alice's fans in the demo world.
+        QCOMPARE(text("cardFan"), Str::getBase("card_unfollow"));
         QVERIFY(item("row_invite") && item("row_endFriend"));
         QCOMPARE(item("row_news")->property("title").toString(), Str::getBase("card_news"));
         QVERIFY(!item("row_askFriend"));
