@@ -152,6 +152,17 @@ bool QmlFixture::exposed() const
     return w && QTest::qWaitForWindowExposed(w);
 }
 
+bool QmlFixture::loadPopupLayer(int width, int height)
+{
+    const QByteArray qml = QStringLiteral("import QtQuick\nimport QtQuick.Window\n"
+                                          "Window { width: %1; height: %2; visible: true; color: \"#20232a\"\n"
+                                          "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n")
+                               .arg(width)
+                               .arg(height)
+                               .toUtf8();
+    return loadData(qml) && exposed();
+}
+
 std::unique_ptr<QObject> QmlFixture::create(const QByteArray& body, const QStringList& imports)
 {
     QQmlComponent c(d->engine.get());

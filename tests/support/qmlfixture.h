@@ -80,6 +80,9 @@ public:
     QQuickItem* showInline(const QByteArray& body, const QStringList& imports = {}, QSize size = {800, 600});
     // Waits until the window is exposed (mouse events and grabs need it).
     bool exposed() const;
+    // A window of `width` x `height` holding the popup layer alone, as the root window holds
+    // it; true once it is on screen.
+    bool loadPopupLayer(int width, int height);
     // Makes an object of inline QML without showing it (QtQml and the modules imported).
     std::unique_ptr<QObject> create(const QByteArray& body, const QStringList& imports = {});
 

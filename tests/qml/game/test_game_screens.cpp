@@ -79,10 +79,7 @@ class TestGameScreens : public QObject
     void layer()
     {
         fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadData("import QtQuick\nimport QtQuick.Window\n"
-                             "Window { width: 900; height: 680; visible: true; color: \"#20232a\"\n"
-                             "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n"));
-        QVERIFY(fx->exposed());
+        QVERIFY(fx->loadPopupLayer(900, 680));
     }
     // The room's game controls over a dark video area, following the shown owner's game.
     void controls()

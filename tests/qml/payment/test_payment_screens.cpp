@@ -64,10 +64,7 @@ class TestPaymentScreens : public QObject
     void layer()
     {
         fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadData("import QtQuick\nimport QtQuick.Window\n"
-                             "Window { width: 900; height: 640; visible: true; color: \"#20232a\"\n"
-                             "  Loader { anchors.fill: parent; source: \"qrc:/ZT/Layout/Popup/ZTPopuper.qml\" } }\n"));
-        QVERIFY(fx->exposed());
+        QVERIFY(fx->loadPopupLayer(900, 640));
     }
 
 private slots:
