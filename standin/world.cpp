@@ -1,5 +1,7 @@
 #include "standin/world.h"
 
+#include "standin/generatedusers.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -103,6 +105,7 @@ void World::reset()
     m_config.remove("letters");
     m_config.remove("cities");
     m_config.remove("tvGames");
+    m_config.remove("generatedUsers");
     m_tvGames.clear();
     for (const auto& v : m_source.value("tvGames").toArray()) {
         const QJsonObject o = v.toObject();
@@ -159,6 +162,8 @@ void World::reset()
             u.friends << f.toString();
         for (const auto& f : o.value("idols").toArray())
             u.idols << f.toString();
+        for (const auto& f : o.value("friendRequests").toArray())
+            u.friendRequests << f.toString();
         u.lock = o.value("lock").toInt();
         for (const auto& f : o.value("invites").toArray())
             u.invites << f.toString();
@@ -184,6 +189,7 @@ void World::reset()
             m_sessions.insert(sid, u.id);
         m_users.insert(u.id, u);
     }
+    addGeneratedUsers(m_users, m_source.value("generatedUsers").toObject(), t);
     for (const auto& v : m_source.value("rooms").toArray()) {
         const QJsonObject o = v.toObject();
         Room& r = ensureRoom(o.value("id").toString(), o.value("title").toString());

@@ -46,6 +46,7 @@ struct User
     QString password;
     QStringList friends;
     QStringList idols;
+    QStringList friendRequests; // users whose friendship request to this user waits for an answer
     qint64 lastLogin = 0;
     int lock = 0; // who may enter and write in the user's room: 0 all, 1 invited users, 2 friends and invited users
     QStringList invites;
@@ -60,6 +61,7 @@ struct User
     QString anonymousOf;
     QJsonObject socialLinks; // the seven link keys, as saved
     QVariantList mc; // the city-game record: level, instance id, last log-in (ms); empty: none
+    bool generated = false; // one of the world's generated crowd: it never speaks in the demo's chat
 };
 
 // One letter, kept for the chat server (which takes them) and the cloud API (which lists them).

@@ -113,7 +113,7 @@ private:
     {
         QStringList ids;
         for (const User& u : world().users()) {
-            if (!isOnline(u.id) && u.moderator == 0)
+            if (!isOnline(u.id) && u.moderator == 0 && !u.generated)
                 ids << u.id;
         }
         return ids;
