@@ -8,11 +8,11 @@ namespace standin {
 
 namespace {
 
-const QStringList kWomen = {"Анна",   "Мария", "Ольга",  "Ирина", "Елена",  "Софья",  "Юлия",    "Вера",
-                            "Emma",   "Julia", "Sofia",  "Laura", "Marta",  "Elena",  "Hanna",   "Lucia",
+const QStringList kWomen = {"Анна",   "Мария", "Ольга",  "Ирина",  "Елена",  "Софья",   "Юлия",     "Вера",
+                            "Emma",   "Julia", "Sofia",  "Laura",  "Marta",  "Elena",   "Hanna",    "Lucia",
                             "Amélie", "Chloé", "Giulia", "Zeynep", "Oksana", "Natalia", "Veronika", "Greta"};
-const QStringList kMen = {"Иван",  "Пётр",  "Андрей", "Дмитрий", "Сергей", "Никита", "Артём", "Максим",
-                          "Lukas", "Jonas", "Mateo",  "Pablo",   "Louis",  "Hugo",   "Marco", "Luca",
+const QStringList kMen = {"Иван",  "Пётр",  "Андрей", "Дмитрий", "Сергей", "Никита", "Артём",  "Максим",
+                          "Lukas", "Jonas", "Mateo",  "Pablo",   "Louis",  "Hugo",   "Marco",  "Luca",
                           "Emre",  "Taras", "Bogdan", "Tomasz",  "Oliver", "Peter",  "Viktor", "Felix"};
 const QStringList kLangs = {"ru", "ru", "en", "en", "de", "es", "fr", "it", "tr", "pt-br", "ja", ""};
 constexpr int kMaxCount = 1000;

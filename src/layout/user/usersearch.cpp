@@ -35,11 +35,13 @@ int year(const QDateTime& t) { return t.toUTC().date().year(); }
 
 QVariantList SearchRules::ageList(int y)
 {
-    QVariantList out{QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("not_selected"))}, {QStringLiteral("value"), 0}}};
+    QVariantList out{QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("not_selected"))},
+                                 {QStringLiteral("value"), 0}}};
     int e = y - ((y % kEraStep) + kEraStep) % kEraStep;
     for (int i = 0; i < kAgeEntries; ++i, e -= kEraStep) {
         if (y - e > 50) {
-            out.append(QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("over_50"))}, {QStringLiteral("value"), e}});
+            out.append(QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("over_50"))},
+                                   {QStringLiteral("value"), e}});
             break;
         }
         if (y - e > 18) {
@@ -129,7 +131,8 @@ void SearchRules::sortOnline(QList<ZTUser*>& users, int selectEra)
             return std::abs(year(a->dob()) - target) < std::abs(year(b->dob()) - target);
         });
     } else {
-        std::stable_sort(users.begin(), users.end(), [](const ZTUser* a, const ZTUser* b) { return a->fame() > b->fame(); });
+        std::stable_sort(users.begin(), users.end(),
+                         [](const ZTUser* a, const ZTUser* b) { return a->fame() > b->fame(); });
     }
 }
 
@@ -140,9 +143,12 @@ PopUpSearch::PopUpSearch(QObject* parent)
     , m_rows(new PagedListModel(this))
 {
     setTitle(Str::getBase(QStringLiteral("search_title")));
-    m_sexList = {QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("search_sex_any"))}, {QStringLiteral("value"), 0}},
-                 QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("search_sex_men"))}, {QStringLiteral("value"), 1}},
-                 QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("search_sex_women"))}, {QStringLiteral("value"), 2}}};
+    m_sexList = {QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("search_sex_any"))},
+                             {QStringLiteral("value"), 0}},
+                 QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("search_sex_men"))},
+                             {QStringLiteral("value"), 1}},
+                 QVariantMap{{QStringLiteral("label"), Str::getBase(QStringLiteral("search_sex_women"))},
+                             {QStringLiteral("value"), 2}}};
     m_ageList = SearchRules::ageList(QDateTime::currentDateTimeUtc().date().year());
     m_sexLabel = labelled(Str::getBase(QStringLiteral("gender")), Str::getBase(QStringLiteral("not_selected")));
     m_ageLabel = labelled(Str::getBase(QStringLiteral("age")), Str::getBase(QStringLiteral("not_selected")));
@@ -479,7 +485,8 @@ PopUpSelectLanguageForSearch::PopUpSelectLanguageForSearch(QObject* parent)
     : ZTPopup(parent)
 {
     setTitle(Str::getBase(QStringLiteral("search_lang_title")));
-    m_langs.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("any")}, {QStringLiteral("title"), Str::getBase(QStringLiteral("not_selected"))}});
+    m_langs.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("any")},
+                               {QStringLiteral("title"), Str::getBase(QStringLiteral("not_selected"))}});
     for (const LangTable::Row& r : LangTable::langs())
         m_langs.append(QVariantMap{{QStringLiteral("id"), r.id}, {QStringLiteral("title"), r.title}});
 }

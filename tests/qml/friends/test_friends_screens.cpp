@@ -140,12 +140,13 @@ class TestFriendsScreens : public QObject
     {
         QJsonArray list;
         for (int n : users)
-            list.append(QJsonObject{{"id", uid(n)},
-                                    {"nick", QString("Searched %1").arg(n)},
-                                    {"sex", n % 2 == 0},
-                                    {"lang", n % 3 == 0 ? "en" : "ru"},
-                                    {"dob", double(QDateTime(QDate(1980 + n, 5, 5), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch())},
-                                    {"avatar", "http://photos.zt.test/s" + QString::number(n) + ".png"}});
+            list.append(
+                QJsonObject{{"id", uid(n)},
+                            {"nick", QString("Searched %1").arg(n)},
+                            {"sex", n % 2 == 0},
+                            {"lang", n % 3 == 0 ? "en" : "ru"},
+                            {"dob", double(QDateTime(QDate(1980 + n, 5, 5), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch())},
+                            {"avatar", "http://photos.zt.test/s" + QString::number(n) + ".png"}});
         return QJsonDocument(QJsonObject{{"users", list}, {"next_curs", "c1"}, {"more", more ? "True" : "False"}})
             .toJson(QJsonDocument::Compact);
     }

@@ -83,13 +83,11 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<int>("over50");
         const QString none = Str::getBase("not_selected"), over = Str::getBase("over_50");
-        QTest::newRow("multiple of 5") << 2025
-                                       << QStringList{none,      "16 - 20", "21 - 25", "26 - 30", "31 - 35",
-                                                      "36 - 40", "41 - 45", "46 - 50", over}
+        QTest::newRow("multiple of 5") << 2025 << QStringList{none,      "16 - 20", "21 - 25", "26 - 30", "31 - 35",
+                                                              "36 - 40", "41 - 45", "46 - 50", over}
                                        << 2025 - 55;
-        QTest::newRow("two above") << 2027
-                                   << QStringList{none,      "18 - 22", "23 - 27", "28 - 32", "33 - 37",
-                                                  "38 - 42", "43 - 47", over}
+        QTest::newRow("two above") << 2027 << QStringList{none,      "18 - 22", "23 - 27", "28 - 32",
+                                                          "33 - 37", "38 - 42", "43 - 47", over}
                                    << 2027 - 52;
     }
     void ageList()
