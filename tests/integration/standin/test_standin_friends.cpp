@@ -35,7 +35,8 @@ class TestStandinFriends : public QObject
         QUrlQuery q;
         for (const auto& v : vars)
             q.addQueryItem(v.first, QString::fromUtf8(QUrl::toPercentEncoding(v.second)));
-        return s.httpPost("cloud/api/" + method, q.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded")
+        return s
+            .httpPost("cloud/api/" + method, q.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded")
             .json();
     }
     // Every page of a search, walked by its cursor: the users in order.
@@ -73,20 +74,25 @@ private slots:
         auto alice = login(standin, demo::alice.session);
         QVERIFY(vera && alice);
         // Nobody asked Alice yet.
-        QCOMPARE(post(standin, "add_friendship", {{"friend_md5id", demo::vera.id}, {"friend_id", "1003"}, {"sid", demo::alice.session}}),
+        QCOMPARE(post(standin, "add_friendship",
+                      {{"friend_md5id", demo::vera.id}, {"friend_id", "1003"}, {"sid", demo::alice.session}}),
                  QJsonValue("no such request"));
         vera->call("askFriendship", {demo::alice.id, "any nick she types"});
         QVERIFY(alice->waitFor("onAskFriendship"));
         QCOMPARE(alice->cb.last("onAskFriendship"), (QVariantList{"1003", demo::vera.id, "Vera"}));
         // Not with another platform id, not by the asker herself.
-        QCOMPARE(post(standin, "add_friendship", {{"friend_md5id", demo::vera.id}, {"friend_id", "1001"}, {"sid", demo::alice.session}}),
+        QCOMPARE(post(standin, "add_friendship",
+                      {{"friend_md5id", demo::vera.id}, {"friend_id", "1001"}, {"sid", demo::alice.session}}),
                  QJsonValue("no such request"));
-        QCOMPARE(post(standin, "add_friendship", {{"friend_md5id", demo::alice.id}, {"friend_id", "1001"}, {"sid", demo::vera.session}}),
+        QCOMPARE(post(standin, "add_friendship",
+                      {{"friend_md5id", demo::alice.id}, {"friend_id", "1001"}, {"sid", demo::vera.session}}),
                  QJsonValue("no such request"));
-        QCOMPARE(post(standin, "add_friendship", {{"friend_md5id", demo::vera.id}, {"friend_id", "1003"}, {"sid", demo::alice.session}}),
+        QCOMPARE(post(standin, "add_friendship",
+                      {{"friend_md5id", demo::vera.id}, {"friend_id", "1003"}, {"sid", demo::alice.session}}),
                  QJsonValue("ok"));
         // Settled once.
-        QCOMPARE(post(standin, "add_friendship", {{"friend_md5id", demo::vera.id}, {"friend_id", "1003"}, {"sid", demo::alice.session}}),
+        QCOMPARE(post(standin, "add_friendship",
+                      {{"friend_md5id", demo::vera.id}, {"friend_id", "1003"}, {"sid", demo::alice.session}}),
                  QJsonValue("no such request"));
     }
 
@@ -114,7 +120,8 @@ private slots:
 
         const int year = QDate::currentDate().year() - 30;
         const int era = year - year % 5;
-        const QJsonArray women = searchAll({{"sex", "2"}, {"era", QString::number(era)}, {"nick", ""}, {"lang", "any"}}, &pages);
+        const QJsonArray women = searchAll({{"sex", "2"}, {"era", QString::number(era)}, {"nick", ""}, {"lang", "any"}},
+                                           &pages);
         for (const auto& v : women) {
             const QJsonObject u = v.toObject();
             QVERIFY(u.value("sex").toBool());
@@ -128,9 +135,8 @@ private slots:
             QVERIFY(lang == "ru" || lang.isEmpty());
         }
         const QJsonArray vera = searchAll({{"sex", "0"}, {"era", "0"}, {"nick", "VER"}, {"lang", "any"}}, &pages);
-        QVERIFY(std::any_of(vera.begin(), vera.end(), [](const QJsonValue& u) {
-            return u.toObject().value("id").toString() == demo::vera.id;
-        }));
+        QVERIFY(std::any_of(vera.begin(), vera.end(),
+                            [](const QJsonValue& u) { return u.toObject().value("id").toString() == demo::vera.id; }));
         // Nothing typed changes what is matched beyond the text itself.
         QCOMPARE(searchAll({{"sex", "0"}, {"era", "0"}, {"nick", "' OR 1=1 --"}, {"lang", "any"}}, &pages).size(), 0);
     }
