@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <QSettings>
 #include <algorithm>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -328,6 +329,54 @@ private slots:
             QCOMPARE(c.revision, QString("5"));
             QVERIFY(stop(p));
         }
+        QVERIFY(m_standin.control("shellModule", {{"revision", 4}}).value("ok").toBool());
+    }
+
+    // A fresh machine: nothing cached, no key in the settings. The site announces revision 3,
+    // what a shell version's first start stores, so the shell starts the module the build
+    // shipped beside it, checked with the key it carries, and downloads nothing.
+    void freshMachineStartsTheShippedModule()
+    {
+        const QString shellDir = QFileInfo(ZT_SHELL_EXE).absolutePath();
+        QVERIFY(QFile::exists(shellDir + "/kite7.ztm"));
+        QByteArray carried = readFile(shellDir + "/kite7.pub");
+        ModuleBundle::Contents shipped;
+        QString error;
+        QVERIFY2(ModuleBundle::open(readFile(shellDir + "/kite7.ztm"), QByteArray::fromBase64(carried.trimmed()),
+                                    &shipped, &error),
+                 qPrintable(error));
+        QCOMPARE(shipped.revision, QString("3"));
+
+        const QString settings = m_home.path() + "/no-key.ini";
+        QFile::remove(settings);
+        QVERIFY(QFile::copy(m_standin.settingsFile(), settings));
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.remove("shell/module_public_key");
+        }
+        QVERIFY(QDir(m_home.path() + "/process-data").removeRecursively());
+        QVERIFY(m_standin.control("shellModule", {{"revision", 3}}).value("ok").toBool());
+        const int before = downloads();
+        QProcess p;
+        endWithThisProcess(p);
+        p.setProcessEnvironment(shellEnv());
+        p.start(ZT_SHELL_EXE, {"--settings", settings});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        QVERIFY2(waitUntil(
+                     [&] {
+            err += p.readAllStandardError();
+            return hasChatUser(demo::boris.id);
+                     },
+                     120000),
+                 err.constData());
+        err += p.readAllStandardError();
+        QVERIFY2(!err.contains("refused") && !err.contains("no module-signing public key"), err.constData());
+        QCOMPARE(downloads(), before);
+        QVERIFY(!QFile::exists(processCache())); // nothing was downloaded, so nothing is cached
+        p.terminate();
+        p.waitForFinished(30000);
+        QVERIFY(waitUntil([&] { return !hasChatUser(demo::boris.id); }, 60000));
         QVERIFY(m_standin.control("shellModule", {{"revision", 4}}).value("ok").toBool());
     }
 };
