@@ -319,6 +319,7 @@ void App::showAppHandler()
     if (m_loadingShown) {
         m_loadingShown = false;
         emit loadingChanged();
+        log(QStringLiteral("the module is shown"));
     }
     if (m_tracker)
         raise(TrackerEvent::TRACKER, TrackerEvent(TrackerEvent::TRACKER, m_tracker).fields());
