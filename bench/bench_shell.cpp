@@ -156,14 +156,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zt-shell did not start the module\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("BM_ShellToShowAppCached", BM_ShellToShowAppCached)
-        ->UseManualTime()
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ClientToFirstFrame", BM_ClientToFirstFrame)
-        ->UseManualTime()
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ShellToShowAppCached", BM_ShellToShowAppCached)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ClientToFirstFrame", BM_ClientToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Means means;
     benchmark::RunSpecifiedBenchmarks(&means);
