@@ -3,7 +3,8 @@
 // game box running the NES game on nestopia (its picture, his nick in the first seat), its
 // settings, and the six hand-over popups; then Alice's boxes of his game, run by Boris in a
 // second process (the same executable started with "--peer"): catching up while his game is
-// held, and playing in the second seat; with no QML warning on the way.
+// held, and playing in the second seat; and the game the demo world runs in Oleg's room; with
+// no QML warning on the way.
 //
 //   test -> peer   "game"   "pause"   "resume"   "allow"   "close"   "quit"
 //   peer -> test   "ready"   "playing"   "paused"   "resumed"   "allowed"   "closed"   "failed <why>"
@@ -388,6 +389,47 @@ private slots:
                                       .arg(gameBox(zt) && gameBox(zt)->broadcast()
                                            && Broadcasts::getBroadcast(gameBox(zt)->broadcast()->id()))));
         boris.stop();
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+
+    // The demo world's running game: Oleg's room shows it from the start, its picture moving.
+    void theDemoRoomRunsAGame()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = showMainWindow(engine, zt);
+        QVERIFY(window);
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->vconnector->isConnected(); }, 30000));
+        const QString oleg = QStringLiteral("9d8c7b6a5f4e3d2c1b0a9f8e7d6c5b4a");
+        RoomNavigator::play(oleg);
+        DisplayBoxNesGame* box = nullptr;
+        QVERIFY(waitUntil([&] { return (box = gameBox(zt)) && box->currentState() == DisplayBoxNesGame::OTHER; }, 90000));
+        QCOMPARE(box->broadcast()->playerFirst(), oleg);
+        box->clicked();
+        QVERIFY(waitUntil([&] { return box->width() > 400; }, 30000));
+        ZTUser* olegUser = PoolUsers::getUserById(oleg);
+        QVERIFY(waitUntil(
+            [&] { return !olegUser->nick().isEmpty() && textOf(window, "userNickFirst") == olegUser->nick(); }, 30000));
+        QQuickItem* picture = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            picture = findItems(window->contentItem(), "picture").value(0);
+            return picture && picture->isVisible() && picture->property("hasFrame").toBool() && picture->width() > 300;
+            },
+            30000));
+        QSignalSpy ticks(box, &DisplayBoxNesGame::ticked);
+        QVERIFY(waitUntil([&] { return ticks.size() > 100; }, 30000));
+        QImage shot;
+        const bool shown = waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            return brightPixels(shot, picture) > 200;
+            },
+            30000);
+        save(shot, "nesgame_demo_room.png");
+        QVERIFY(shown);
         QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
     }
 };
