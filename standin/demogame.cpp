@@ -72,6 +72,8 @@ bool DemoGame::start()
         return false;
     }
 
+    drawCatalogue(g.rom);
+
     const QString owner = QString::fromLatin1(kOwner);
     Broadcast b;
     b.ownerId = owner;
@@ -106,6 +108,24 @@ bool DemoGame::start()
     connect(m_timer, &QTimer::timeout, this, &DemoGame::frame);
     m_timer->start(kFrameMs);
     return true;
+}
+
+void DemoGame::drawCatalogue(const QByteArray& rom)
+{
+    // Each NES variant of the catalogue run from the start for its own while, so the previews
+    // show the game's digits, each its own.
+    const QByteArray start = m_host->save();
+    int n = 0;
+    for (TvGame& t : m_s.world().tvGames()) {
+        if (t.system != "nes" || readFile(m_s.options().contentRoot + '/' + t.romFile) != rom)
+            continue;
+        m_host->load(start);
+        const int frames = 60 + 97 * n++;
+        for (int i = 0; i < frames; ++i)
+            m_host->tick(padAt(i + n * 31));
+        t.picture = m_host->frame();
+    }
+    m_host->load(start);
 }
 
 void DemoGame::frame()

@@ -5,7 +5,7 @@
 // part as his client would: the game runs on the content folder's core in zt-corehost at 50
 // frames a second with a scripted pad, and every frame's word (and a state every 401 frames)
 // goes out on his seat's relayed stream, so the room's visitors watch it; the room's preview
-// on the site is the game's own picture.
+// on the site and the catalogue's previews of the game are the game's own pictures.
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +41,7 @@ public:
 private:
     void frame();
     void storePreview();
+    void drawCatalogue(const QByteArray& rom);
     Standin& m_s;
     CoreHost* m_host = nullptr;
     QPointer<rtmp::Connection> m_connection;
