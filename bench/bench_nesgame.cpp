@@ -1,7 +1,8 @@
 // A console game in the whole client, against zt-standin, under a display (Xvfb): Boris's own
 // NES game box at 50 frames a second in a 1280 x 720 window, the room's main box, its frame
 // times (the event thread's work per stage frame, the window's render and the time between
-// swaps; median and 99th percentile over 10 s), beside zt-corehost stepping the same core
+// swaps; median and 99th percentile over 10 s; the renderer as the client picks it, or
+// --renderer=opengl|software), beside zt-corehost stepping the same core
 // alone at 50 a second. Then the second player's key-to-screen delay: Alice (this program
 // started again with "--peer") holds the second seat; from her key press to the first frame her
 // own box runs with that key in the first player's word, in stage frames and milliseconds, once
@@ -33,6 +34,7 @@
 #include "support/mainwindow.h"
 #include "support/peerclient.h"
 #include "support/standinprocess.h"
+#include "ui/rendererchoice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -351,11 +353,21 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString renderer = QStringLiteral("auto");
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--renderer="))
+            renderer = QString::fromLatin1(argv[i] + 11);
     QGuiApplication app(argc, argv);
+    // The renderer as the client picks it (auto: the software scene graph where OpenGL is llvmpipe).
+    const RendererChoice::Renderer chosen = RendererChoice::apply(renderer);
     if (argc > 2 && QByteArray(argv[1]) == "--peer") {
         Peer peer;
         return peer.run(QString::fromLocal8Bit(argv[2]));
     }
+    fprintf(stderr, "renderer: %s -> %s\n", qPrintable(renderer),
+            chosen == RendererChoice::Software ? "software"
+            : chosen == RendererChoice::OpenGL ? "opengl"
+                                               : "Qt's default");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
