@@ -109,10 +109,15 @@ void World::reset()
     m_tvGames.clear();
     for (const auto& v : m_source.value("tvGames").toArray()) {
         const QJsonObject o = v.toObject();
-        TvGame g{o.value("id").toString(),     o.value("ownerId").toString(),
-                 o.value("title").toString(),  o.value("system").toString(),
-                 o.value("region").toString(), o.value("rating").toDouble(),
-                 o.value("rom").toString(),    quint32(o.value("colour").toString().toUInt(nullptr, 16))};
+        TvGame g{o.value("id").toString(),
+                 o.value("ownerId").toString(),
+                 o.value("title").toString(),
+                 o.value("system").toString(),
+                 o.value("region").toString(),
+                 o.value("rating").toDouble(),
+                 o.value("rom").toString(),
+                 quint32(o.value("colour").toString().toUInt(nullptr, 16)),
+                 QImage()};
         if (!g.id.isEmpty())
             m_tvGames.insert(g.id, g);
     }

@@ -4,6 +4,7 @@
 // broadcasts and bans. Seeded from the demo-world file and returned to it on reset.
 
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -145,6 +146,7 @@ struct TvGame
     double rating = 0;
     QString romFile; // relative to the content folder
     quint32 colour = 0x203040; // the preview's background
+    QImage picture; // the game's own picture for the preview, when the demo drew one
 };
 
 class World
