@@ -27,6 +27,7 @@
 #include "utils/str.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -188,6 +189,20 @@ private:
     int main(int argc, char** argv)                           \
     {                                                         \
         QCoreApplication app(argc, argv);                     \
+        if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
+            PeerClass peer;                                   \
+            return peer.run(QString::fromLocal8Bit(argv[2])); \
+        }                                                     \
+        TestClass test;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                            \
+        return QTest::qExec(&test, argc, argv);               \
+    }
+
+// The same with a GUI application, for tests whose clients draw text into pictures (fonts).
+#define ZT_PEER_GUI_TEST_MAIN(TestClass, PeerClass)           \
+    int main(int argc, char** argv)                           \
+    {                                                         \
+        QGuiApplication app(argc, argv);                      \
         if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
             PeerClass peer;                                   \
             return peer.run(QString::fromLocal8Bit(argv[2])); \
