@@ -236,7 +236,7 @@ void World::reset()
         if (o.value("read").toBool())
             l.readDate = l.sendDate + 60000;
         if (o.contains("present"))
-            l.data = QVariantMap{{"type", "present"}, {"data", QVariantMap{{"type", o.value("present").toInt()}}}};
+            l.data = QVariantMap{{"type", "present"}, {"data", QVariantMap{{"type", o.value("present").toString()}}}};
         m_letters.insert(l.id, l);
     }
 }

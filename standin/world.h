@@ -56,6 +56,8 @@ struct User
     bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
     int ignoreLevel = 0; // a PRO user's block level (0 to 5): letters from fame levels not above it are refused
     QStringList ownedGames; // game types bought
+    QVariantList presents; // presents received, as the client reads them, oldest first
+    QVariantMap actions; // achievement counters the cloud API lists ("buy_money", "receive_presents", ...)
     QVariantMap game; // the game the user runs in his room, as the client reads it; empty: none
     QString legionId; // the owner's id of the user's legion; empty: none
     // An anonymous stand-in of another user: that user's id, which only a paid reveal tells.

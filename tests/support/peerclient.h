@@ -26,6 +26,7 @@
 #include "utils/smallutils.h"
 #include "utils/str.h"
 
+#include <QGuiApplication>
 #include <functional>
 
 namespace zt::test {
@@ -86,6 +87,20 @@ inline int runPeer(ClientFixture& client, const QString& settings, const DemoUse
     int main(int argc, char** argv)                           \
     {                                                         \
         QCoreApplication app(argc, argv);                     \
+        if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
+            PeerClass peer;                                   \
+            return peer.run(QString::fromLocal8Bit(argv[2])); \
+        }                                                     \
+        TestClass test;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                            \
+        return QTest::qExec(&test, argc, argv);               \
+    }
+
+// The same with a GUI application, for tests whose clients draw text into pictures (fonts).
+#define ZT_PEER_GUI_TEST_MAIN(TestClass, PeerClass)           \
+    int main(int argc, char** argv)                           \
+    {                                                         \
+        QGuiApplication app(argc, argv);                      \
         if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
             PeerClass peer;                                   \
             return peer.run(QString::fromLocal8Bit(argv[2])); \
