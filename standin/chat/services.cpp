@@ -26,7 +26,7 @@ namespace standin {
     X(NetplayCalls)         \
     X(LetterCalls)          \
     X(UserCardCalls)        \
-    X(FriendDemoCalls)
+    X(FriendDemoCalls)      \
     X(PresentCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
