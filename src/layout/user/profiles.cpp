@@ -6,7 +6,6 @@
 
 QPointer<BoxFriends> BoxFriends::currentBox;
 QVariantMap PopupFriendshipRequest::ignore_users;
-QString PopUpMeUserInfo::currentPage = QStringLiteral("info");
 
 void Friends::removeFriend(const QString& userId)
 {

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "layout/legions/legions.h"
+#include "layout/user/meuserinfo.h"
 #include "layout/user/sociallinks.h"
 #include "layout/user/usercard.h"
 #include "layout/user/userlists.h"
@@ -31,18 +32,6 @@ public:
     using ZTPopup::ZTPopup;
     static QVariantMap ignore_users;
     QPointer<ZTUser> user;
-};
-
-class PopUpMeUserInfo : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    static QString currentPage;
-    void addPresent(QObject*) {}
-    void removePresent(const QString&) {}
-    void removePet(const QString&) {}
-    QPointer<BoxLegions> legions;
 };
 
 class PopUpSearch : public ZTPopup

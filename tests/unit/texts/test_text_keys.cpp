@@ -86,6 +86,11 @@ const DynamicSite kDynamic[] = {
      R"re(\bkey\s*:\s*"(link_\w+)")re"},
     {"src/broadcast-kinds/PopUpStartGDBroadcastTutorial.qml", "modelData", "the help lines of the repeater's model",
      R"re("(studio_help_\d+)")re"},
+    {"src/layout/user/meuserinfo.cpp", "QString::fromLatin1(kTitles.value(i->name()))",
+     "the own profile's bar captions of the table beside it", R"re("(me_info_[a-z_]+)")re"},
+    {"src/log/moneylog.cpp", "QString::fromLatin1(a.key)", "the money log's action table names its texts",
+     R"re(\{"\d+", "[^"]*", "([a-z_]+)", (?:true|false)\})re"},
+    {"src/log/moneylog.cpp", "code", "an action code outside the table is read as a key, else shown as it is", nullptr},
 };
 
 struct Use
