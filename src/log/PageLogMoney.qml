@@ -16,7 +16,7 @@ Item {
 
     Text {
         id: title
-        objectName: "title"
+        objectName: "logTitle"
         x: 16
         y: 16
         width: parent.width - copyBut.width - 48
@@ -31,7 +31,8 @@ Item {
         id: copyBut
         objectName: "copyBut"
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        // Clear of the popup's close button in the corner.
+        anchors.rightMargin: 56
         anchors.verticalCenter: title.verticalCenter
         text: (Str.revision, Str.getBase("money_log_copy"))
         onClicked: root.page.copyAll()
@@ -64,19 +65,23 @@ Item {
         clip: true
         visible: root.listState === "normal"
         model: root.rows
-        delegate: Loader {
+        delegate: Item {
             id: row
             required property var modelData
             readonly property bool isLine: row.modelData !== null && row.modelData.state === undefined
             width: ListView.view ? ListView.view.width : 400
-            sourceComponent: row.isLine ? lineRow : moreRow
-            Component {
-                id: lineRow
-                PrivMessageLogRenderer { modelData: row.modelData }
+            height: row.isLine ? line.height : more.height
+            PrivMessageLogRenderer {
+                id: line
+                visible: row.isLine
+                width: row.width
+                modelData: row.isLine ? row.modelData : null
             }
-            Component {
-                id: moreRow
-                MoreItemRendererLogMoney { modelData: row.modelData }
+            MoreItemRendererLogMoney {
+                id: more
+                visible: !row.isLine
+                width: row.width
+                modelData: row.isLine ? null : row.modelData
             }
         }
     }

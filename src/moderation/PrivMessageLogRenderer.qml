@@ -12,7 +12,7 @@ Item {
     readonly property bool over: hover.hovered
     objectName: "logRow"
     state: over ? "over" : "normal"
-    width: ListView.view ? ListView.view.width : 300
+    width: parent ? parent.width : 300
     height: line.implicitHeight + 18
     onWidthChanged: if (Math.abs(root.width - root.layoutWidth) > 30) root.layoutWidth = root.width
     Component.onCompleted: root.layoutWidth = root.width

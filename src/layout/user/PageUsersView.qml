@@ -8,6 +8,8 @@ Item {
     BoxUsers {
         anchors.fill: parent
         anchors.margins: 16
+        // Below the popup's close button.
+        anchors.topMargin: 52
         box: root.page
     }
 }

@@ -32,17 +32,18 @@ ZTPopup {
         x: bar.width
         width: parent.width - bar.width
         height: parent.height
-        readonly property var pageObject: root.me ? root.me.page : null
-        readonly property url pageUrl: root.me ? root.me.pageComponent : ""
-        readonly property bool hasView: root.me ? root.me.hasPageView : false
         // The page is given before its view completes: it may load on completion.
-        onPageObjectChanged: pageLoader.reload()
-        Component.onCompleted: pageLoader.reload()
         function reload() {
-            if (pageLoader.hasView)
-                pageLoader.setSource(pageLoader.pageUrl, { page: pageLoader.pageObject })
+            if (root.me && root.me.hasPageView)
+                pageLoader.setSource(root.me.pageComponent, { page: root.me.page })
             else
                 pageLoader.source = ""
         }
+        Connections {
+            target: root.me
+            function onPageChanged() { pageLoader.reload() }
+        }
+        Component.onCompleted: pageLoader.reload()
     }
+    onMeChanged: pageLoader.reload()
 }
