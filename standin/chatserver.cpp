@@ -333,8 +333,9 @@ void ChatServer::chargeCoins(User& u, qint64 amount, const QString& what)
 {
     if (amount <= 0)
         return;
+    const qint64 before = u.money;
     u.money = qMax<qint64>(0, u.money - amount);
-    m_s.addLogLine("logs", u.id, QString("-%1 %2, %3 left").arg(amount).arg(what).arg(u.money));
+    m_s.addMoneyLine(u, what, u.money - before);
     pushToUser(u.id, "updateMoney", {u.money});
 }
 

@@ -111,6 +111,7 @@ private:
     bool isOnline(const QString& userId) const;
     bool isModerator(const QString& userId) const;
     bool forged(const Client& c, const QVariant& claimed) const;
+    // Takes the coins and writes the money log's line; `what` is the line's event text.
     void chargeCoins(User& u, qint64 amount, const QString& what);
 
     void push(Client& c, const QString& name, const QVariantList& args);

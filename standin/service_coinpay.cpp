@@ -59,7 +59,7 @@ void registerCoinPaymentService(HttpServer& http, Standin& s)
         const qint64 credited = (event || firstForSelf) ? coins * 2 : coins;
         to->money = saturatingAdd(to->money, credited);
         payer->firstPurchase = true;
-        s.addLogLine("logs", to->id, QString("+%1 bought by %2, %3 now").arg(credited).arg(payer->id).arg(to->money));
+        s.addMoneyLine(*to, to == payer ? QString("{91}") : "{2} u." + payer->id, credited);
         QString error;
         s.rtmp()->callClient("chat", payer->id, {}, "money_bought", {double(credited)}, &error);
         s.rtmp()->callClient("chat", to->id, {}, "updateMoney", {double(to->money)}, &error);

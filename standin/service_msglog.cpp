@@ -59,7 +59,10 @@ void registerMessageLogService(HttpServer& http, Standin& s)
         // Newest first.
         for (int i = cursor; i < lines.size() && i < cursor + kPageSize; ++i) {
             const LogLine& l = lines.at(lines.size() - 1 - i);
-            page.append(QDateTime::fromMSecsSinceEpoch(l.time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss") + " " + l.text);
+            // Money-log lines carry their time as their first field.
+            page.append(type == "logs" ? l.text
+                                       : QDateTime::fromMSecsSinceEpoch(l.time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss")
+                                             + " " + l.text);
         }
         const int next = cursor + kPageSize;
         return HttpReply::json(

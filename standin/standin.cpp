@@ -101,6 +101,7 @@ bool Standin::start(QString* error)
     m_options.dataDir = QFileInfo(m_options.dataDir).absoluteFilePath();
     if (!m_world.load(m_options.worldFile, error))
         return false;
+    seedMoneyLogs();
     if (!setUpTls(error))
         return false;
     if (m_options.moduleFile.isEmpty() != m_options.moduleKey.isEmpty()) {
@@ -298,6 +299,7 @@ void Standin::reset()
     m_world.reset();
     m_calls.clear();
     m_logs.clear();
+    seedMoneyLogs();
     m_saved.clear();
     m_shellSite.tamper = m_shellSite.truncate = false;
     m_shellSite.failAnswers = 0;

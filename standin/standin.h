@@ -91,6 +91,10 @@ public:
     const StudioPublish& studioPublisher() const { return m_studio; }
 
     void addLogLine(const QString& kind, const QString& owner, const QString& text);
+    // A coin or fame movement of the user, as a line of the money log ("logs") in the format
+    // the client reads: the user's figures after it, the event text ("{code}" and "u."/"g."
+    // tokens, see moneylog.cpp) and the changes. Every movement the servers make writes one.
+    void addMoneyLine(const User& u, const QString& event, qint64 coinChange, qint64 fameChange = 0);
     QList<LogLine> logLines(const QString& kind, const QString& owner) const;
     QList<SavedMessage>& savedMessages() { return m_saved; }
     // The signature of a log page request, checked by the log reading service.
@@ -101,6 +105,7 @@ signals:
 
 private:
     bool setUpTls(QString* error);
+    void seedMoneyLogs();
     bool readPorts(QJsonObject* ports, QString* error) const;
     bool writeFiles(QString* error);
 

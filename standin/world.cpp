@@ -154,6 +154,10 @@ void World::reset()
         u.moderator = o.value("moderator").toInt();
         u.firstPurchase = o.value("firstPurchase").toBool(true);
         u.ignoreLevel = qBound(0, o.value("ignoreLevel").toInt(), 5);
+        u.proInvisibility = o.value("invisible").toBool();
+        // Wages are ready unless the world says in how many hours they will be.
+        if (o.contains("wagesInHours"))
+            u.wagesAt = t + qint64(o.value("wagesInHours").toInt()) * 3600000;
         if (o.contains("proDays"))
             u.proExpires = t + qint64(o.value("proDays").toInt()) * 86400000;
         if (o.contains("chatBan")) {
@@ -389,6 +393,8 @@ QVariantMap World::directoryRecord(const User& u, const QString& contentBase) co
     if (u.proExpires)
         r.insert("pro_expires", u.proExpires);
     r.insert("ignore_level", u.ignoreLevel);
+    if (u.proInvisibility)
+        r.insert("pro_invisibility", true);
     if (!u.socialLinks.isEmpty())
         r.insert("socialLinks", QString::fromUtf8(QJsonDocument(u.socialLinks).toJson(QJsonDocument::Compact)));
     if (!u.mc.isEmpty())

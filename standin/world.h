@@ -65,6 +65,8 @@ struct User
     QJsonObject socialLinks; // the seven link keys, as saved
     QVariantList mc; // the city-game record: level, instance id, last log-in (ms); empty: none
     bool generated = false; // one of the world's generated crowd: it never speaks in the demo's chat
+    bool proInvisibility = false; // a PRO user shown offline and left out of room lists
+    qint64 wagesAt = 0; // ms: when the wages can be collected again
 };
 
 // One letter, kept for the chat server (which takes them) and the cloud API (which lists them).

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -148,10 +149,18 @@ struct AppHooks
     std::function<void(const QString& fragment)> setFragment;
     // The portal bridge's own log-in; false when it has none.
     std::function<bool(const QString& text)> bridgeShowLogIn;
+    // Signing out: the shell's "logOut" event (its social-network logins), then the chat
+    // session's log-out, which forgets the credentials on its reply.
+    std::function<void()> shellLogOut;
+    std::function<void()> logOut;
+    // One page of a log of the message-log service (lines, the next cursor, an error text);
+    // the handler runs once, also when the page fails.
+    using LogHandler = std::function<void(const QStringList& lines, const QString& cursor, const QString& error)>;
+    std::function<void(const QString& id, const QString& type, LogHandler handler, const QString& cursor)> getLog;
 
     ZT_HOOK_TABLE(AppHooks, systemPopup, systemPopupMsg, showGuest, showNoAdmin, openShop, showNoMoney, needMoreRec,
                   aboutPro, salePromo, addCamera, cameraCount, getRoundInfo, addSystemMessage, addSystemLink,
-                  setFragment, bridgeShowLogIn)
+                  setFragment, bridgeShowLogIn, shellLogOut, logOut, getLog)
 
     static AppHooks& get();
     static void reset();

@@ -11,6 +11,7 @@ namespace standin {
     X(Broadcasts)       \
     X(Games)            \
     X(Letters)          \
+    X(OwnProfile)       \
     X(Profiles)         \
     X(Search)           \
     X(Social)           \

@@ -170,7 +170,7 @@ private:
         const QString toId = msg.value("toId").toString();
         if (text.trimmed().isEmpty() || (!toId.isEmpty() && !world().user(toId)))
             return reply.result(kNoSuchRoom);
-        chargeCoins(*me, kShoutPrice, "message to all chats");
+        chargeCoins(*me, kShoutPrice, "{44}");
         ChatMessage shout;
         shout.time = world().nextMessageTime();
         shout.fromId = me->id;

@@ -260,7 +260,7 @@ private:
         const qint64 price = prices().value(type).toLongLong();
         if (me->money < price)
             return reply.result(2);
-        chargeCoins(*me, price, "game " + type);
+        chargeCoins(*me, price, "{54} " + type);
         me->ownedGames.append(type);
         reply.result(0);
         push(c, "onBuyGame", {type});
@@ -344,7 +344,7 @@ private:
                 return reply.result(1);
             staks.remove(me->id);
             g.insert("bank", qMax<qint64>(0, g.value("bank").toLongLong() - price));
-            credit(*me, price, "casino stake back");
+            credit(*me, price, "{64}");
         } else if (action == "run") {
             if (me->id != ownerId)
                 return reply.result(0);
@@ -362,7 +362,7 @@ private:
     void stake(User& me, QVariantMap& g, QVariantMap& staks) const
     {
         const qint64 price = g.value("stakePrice").toLongLong();
-        chargeCoins(me, price, "casino stake");
+        chargeCoins(me, price, "{63}");
         staks.insert(me.id, true);
         g.insert("bank", g.value("bank").toLongLong() + price);
     }
@@ -375,7 +375,7 @@ private:
         const qint64 bank = g.value("bank").toLongLong();
         const qint64 jackpot = g.value("isJackpot").toBool() ? g.value("jackpot").toLongLong() : 0;
         if (winner)
-            credit(*winner, bank + jackpot, "casino win");
+            credit(*winner, bank + jackpot, "{65}");
         staks.clear();
         g.insert("bank", 0);
         if (jackpot > 0) {
@@ -401,7 +401,7 @@ private:
         const qint64 price = worldNumber("jackpotPrice", 150);
         if (me->money < price)
             return reply.result(4);
-        chargeCoins(*me, price, "casino jackpot");
+        chargeCoins(*me, price, "{19}");
         g.insert("isJackpot", true);
         g.insert("jackpot", worldNumber("jackpot", 300));
         reply.result(0);
@@ -456,7 +456,7 @@ private:
         if (!winner)
             return;
         const qint64 prize = kQuizPrizes.value(owner.game.value("type").toString(), 10).toLongLong();
-        credit(*winner, prize, "quiz win");
+        credit(*winner, prize, "{66}");
         gameLine(owner.id, winner->id, 11, {},
                  QVariantMap{{"stack", prize}, {"fame", kQuizFame}, {"hit", false}, {"winWord", word}});
     }
@@ -482,12 +482,12 @@ private:
         const qint64 prize = g.value("money").toLongLong();
         if (owner.money < prize)
             return pushToUser(owner.id, "noMoneyForCity", {city});
-        chargeCoins(owner, prize, "cities prize");
-        credit(*player, prize, "cities win");
+        chargeCoins(owner, prize, "{51} u." + player->id);
+        credit(*player, prize, "{60} u." + owner.id);
         named.append(city);
         if (named.size() >= worldNumber("cityChain", 5)) {
             const qint64 bonus = prize * named.size();
-            credit(*player, bonus, "cities chain");
+            credit(*player, bonus, "{60}");
             named.clear();
             g.insert("playLetter", QString());
             g.insert("lastCity", QString());
@@ -505,7 +505,7 @@ private:
         if (amount <= 0)
             return;
         u.money += amount;
-        standin().addLogLine("logs", u.id, QString("+%1 %2, %3 left").arg(amount).arg(what).arg(u.money));
+        standin().addMoneyLine(u, what, amount);
         pushToUser(u.id, "updateMoney", {u.money});
     }
 

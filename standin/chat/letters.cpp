@@ -71,7 +71,7 @@ private:
             id = world().addLetter(me->id, to->id, text).id;
         }
         reply.result(kSent);
-        chargeCoins(*me, kPrice, "letter");
+        chargeCoins(*me, kPrice, "{30} u." + to->id + ",");
         if (!edited) // an edited letter is still the one unread letter the addressee was told of
             pushToUser(to->id, "onReceivedLetter", {id});
     }

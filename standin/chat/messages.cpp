@@ -103,7 +103,7 @@ private:
         }
         if (text.contains('|'))
             push(c, "setStickers", {me->stickers});
-        chargeCoins(*me, price, priv ? "private message" : "message");
+        chargeCoins(*me, price, priv ? "{30} u." + toId + "," : QString("{30}"));
 
         // Joined before the line is stored, so that the room's history does not bring the
         // line a second time after its push. A user's room: its owner hears what is said there.
@@ -168,11 +168,12 @@ private:
     {
         const QString id = args.value(0).toString();
         const QString type = args.value(1).toString();
-        // The money log is one's own; private and removed messages are for moderators.
+        // The money log and the private messages are one's own or a moderator's request;
+        // removed messages are for moderators.
         const bool moderator = isModerator(c.userId);
         const bool allowed = !c.userId.isEmpty()
                              && ((type == "logs" && (id == c.userId || moderator))
-                                 || (type == "privs" && moderator && World::isUserId(id))
+                                 || (type == "privs" && (id == c.userId || moderator) && World::isUserId(id))
                                  || (type == "remove_message" && moderator));
         if (!allowed) {
             reply.result(false);

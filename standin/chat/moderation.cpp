@@ -143,7 +143,7 @@ private:
             reply.result(3);
             return;
         }
-        chargeCoins(*me, total, "ban");
+        chargeCoins(*me, total, "{47} u." + victim->id);
         victim->chatBanUntil = w.now() + qint64(bk.seconds) * 1000;
         victim->chatBanBy = anonymous ? QString() : me->id;
         pushToUser(victim->id, "updateBanTime", {bk.seconds, victim->chatBanBy});

@@ -62,7 +62,7 @@ private:
         me->proExpires = qMax(now, me->proExpires) + qint64(days) * kDayMs;
         reply.result(1);
         pushToUser(me->id, "onEnablePro", {double(me->proExpires), double(price)});
-        chargeCoins(*me, price, QString("PRO for %1 days").arg(days));
+        chargeCoins(*me, price, "{94}");
     }
 };
 ZT_CHAT_SERVICE(PaymentCalls)

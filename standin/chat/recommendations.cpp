@@ -195,7 +195,7 @@ private:
             return reply.result(4);
         me->reputation += int(n);
         reply.result(5);
-        chargeCoins(*me, price, QString("%1 reputation").arg(n));
+        chargeCoins(*me, price, QString("{27} %1").arg(n));
         pushToUser(me->id, "appendRec", {double(n), me->reputation});
     }
 
@@ -214,7 +214,9 @@ private:
             return reply.result(3);
         me->fame += n;
         reply.result(4);
-        chargeCoins(*me, price, QString("%1 fame").arg(n));
+        me->money = qMax<qint64>(0, me->money - price);
+        standin().addMoneyLine(*me, QString("{26} %1").arg(n), -price, n);
+        pushToUser(me->id, "updateMoney", {me->money});
         pushToUser(me->id, "updateMoneyAndFame", {double(me->money), double(me->fame)});
     }
 };

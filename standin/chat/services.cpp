@@ -27,7 +27,8 @@ namespace standin {
     X(LetterCalls)          \
     X(UserCardCalls)        \
     X(FriendDemoCalls)      \
-    X(PresentCalls)
+    X(PresentCalls)         \
+    X(OwnProfileCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -113,10 +113,8 @@ private:
         }
         buyer->money -= o.price;
         seller->money += o.price;
-        standin().addLogLine("logs", buyer->id,
-                             QString("-%1 tvorder %2, %3 left").arg(o.price).arg(service->id).arg(buyer->money));
-        standin().addLogLine("logs", seller->id,
-                             QString("+%1 tvorder %2, %3 now").arg(o.price).arg(service->id).arg(seller->money));
+        standin().addMoneyLine(*buyer, "{78} u." + seller->id, -o.price);
+        standin().addMoneyLine(*seller, "{69} u." + buyer->id, o.price);
         store().addOrder({{}, service->id, o.title, buyer->id, seller->id, o.price, o.note, world().now()});
         pushToUser(buyer->id, "updateMoneyAndFame", {buyer->money, buyer->fame});
         pushToUser(seller->id, "updateMoneyAndFame", {seller->money, seller->fame});

@@ -102,7 +102,7 @@ private:
         User* me = world().user(c.userId);
         if (!me || me->money < kRevealPrice)
             return reply.result(1);
-        chargeCoins(*me, kRevealPrice, "reveal");
+        chargeCoins(*me, kRevealPrice, "{8} u." + base->id);
         reply.result(QVariantMap{{"user", object(*anon)}, {"baseUser", object(*base)}});
     }
 };

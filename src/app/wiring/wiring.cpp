@@ -20,6 +20,7 @@ void install(ZT* app)
     installPayment(app);
     installLetters(app);
     installProfiles(app);
+    installOwnProfile(app);
     installUserCard(app);
     installFriends(app);
     installProfileEditing(app);

@@ -88,6 +88,7 @@ void installProgramme(ZT* app);
 void installPayment(ZT* app);
 void installLetters(ZT* app);
 void installProfiles(ZT* app);
+void installOwnProfile(ZT* app);
 void installUserCard(ZT* app);
 void installFriends(ZT* app);
 void installProfileEditing(ZT* app);

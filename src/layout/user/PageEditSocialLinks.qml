@@ -7,14 +7,16 @@ import ZT.Utils
 import ZT.Layout.User
 
 // The own links, one input per network and one for any page; saved when the page goes.
+// The own profile gives its page's logic; alone, the view has one of its own.
 Item {
     id: root
-    property alias links: logic.links
-    readonly property alias logic: logic
+    property PageEditSocialLinksLogic logic: ownLogic
+    property SocialLinks links: null
+    onLinksChanged: if (root.links) root.logic.links = root.links
     implicitWidth: 420
     implicitHeight: column.implicitHeight
 
-    PageEditSocialLinksLogic { id: logic }
+    PageEditSocialLinksLogic { id: ownLogic }
 
     readonly property var rows: [
         ["vk_link", "links_vk"], ["ok_link", "links_ok"], ["fb_link", "links_fb"], ["tw_link", "links_tw"],

@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-QString PopUpMeUserInfo::currentPage = QStringLiteral("info");
-
 void Friends::removeFriend(const QString& userId)
 {
     if (AppContext* app = AppContext::get())

@@ -421,7 +421,7 @@ void PopUpUserActions::run(const Control& c)
             return;
         ZTUserMe* m = me();
         if (m && u->legionId() == m->legionId()) {
-            PopUpMeUserInfo::currentPage = QStringLiteral("legion");
+            PopUpMeUserInfo::setCurrentPage(QStringLiteral("legion"));
             h.open(QStringLiteral("PopUpMeUserInfo"), {});
         } else if (u->legion()) {
             h.open(QStringLiteral("PopUpLegionInfo"), {{QStringLiteral("legion"), obj(u->legion())}});

@@ -126,12 +126,12 @@ private slots:
         QVERIFY(first.done);
         QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
         QCOMPARE(first.lines.size(), 20);
-        QVERIFY(first.lines.first().contains("message"));
+        QVERIFY(first.lines.first().contains("{30}"));
         QCOMPARE(first.cursor, QString("20"));
         const Page second = readLog(demo::alice.id, "logs", first.cursor);
         QVERIFY(second.error.isEmpty());
-        QVERIFY(second.lines.size() >= 1 && second.lines.size() <= 3);
-        QVERIFY(second.cursor.isEmpty());
+        QCOMPARE(second.lines.size(), 20);
+        QVERIFY(!second.cursor.isEmpty());
         QVERIFY(!first.lines.contains(second.lines.first()));
         // Each page went out with its own signature.
         QCOMPARE(standin.calls("chat", "getLogSig").size(), 2);

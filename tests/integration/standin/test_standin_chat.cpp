@@ -302,6 +302,7 @@ private slots:
         auto boris = login(demo::boris.session);
         QVERIFY(alice && boris);
         QCOMPARE(alice->call("getLogSig", {demo::boris.id, "privs"}), QVariant(false));
+        QVERIFY(alice->call("getLogSig", {demo::alice.id, "privs"}).toMap().contains("secret"));
         QVERIFY(alice->call("sendMessage", {"GEN_ru", message("w", demo::alice.id, demo::boris.id, true), 2}).toMap().contains("time"));
         const QVariantMap sig = alice->call("getLogSig", {demo::alice.id, "logs"}).toMap();
         QCOMPARE(sig.value("uid").toString(), QString(demo::alice.id));
@@ -312,8 +313,12 @@ private slots:
                                            "application/x-www-form-urlencoded");
         QCOMPARE(page.status, 200);
         const QJsonArray lines = page.json().toObject().value("messages").toArray();
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].toString().contains("4990"));
+        // Newest first, in the money log's format: the whisper's 10 coins to Boris.
+        const QStringList newest = lines[0].toString().split('\t');
+        QCOMPARE(newest.size(), 10);
+        QCOMPARE(newest.at(1), QString("4990"));
+        QCOMPARE(newest.at(6), QString("{30} u.") + demo::boris.id + ",");
+        QCOMPARE(newest.at(8), QString("-10"));
         // The signature is bound to the request: another user's log with it is refused.
         q.removeAllQueryItems("id");
         q.addQueryItem("id", demo::boris.id);

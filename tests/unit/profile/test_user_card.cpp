@@ -294,7 +294,7 @@ private slots:
             out << "guest";
         QCOMPARE(out.join(','), sent);
         if (key == "legion" && state == "inMyLegion")
-            QCOMPARE(PopUpMeUserInfo::currentPage, QString("legion"));
+            QCOMPARE(PopUpMeUserInfo::currentPage(), QString("legion"));
     }
 
     // Rows whose popups are not there, or whose state rules them out, are not offered.

@@ -89,6 +89,11 @@ const DynamicSite kDynamic[] = {
     {"src/present/ztpresenttable.cpp", "id", "a present kind's or a flag's title, by the id table beside it",
      R"re("(present_[a-z0-9_]+)")re"},
     {"src/present/ztpresenttable.cpp", "key", "the kinds' titles again after a language change, by their ids", nullptr},
+    {"src/layout/user/meuserinfo.cpp", "QString::fromLatin1(kTitles.value(i->name()))",
+     "the own profile's bar captions of the table beside it", R"re("(me_info_[a-z_]+)")re"},
+    {"src/log/moneylog.cpp", "QString::fromLatin1(a.key)", "the money log's action table names its texts",
+     R"re(\{"\d+", "[^"]*", "([a-z_]+)", (?:true|false)\})re"},
+    {"src/log/moneylog.cpp", "code", "an action code outside the table is read as a key, else shown as it is", nullptr},
 };
 
 struct Use
