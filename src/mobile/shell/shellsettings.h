@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
 // What the shell reads from the settings file (INI, the client's own file serves): the
 // platform site, the CA to trust beside the system's, the module-signing public key (no
-// built-in value: without it no module starts) and the download's size cap.
+// built-in value: without it no module starts), the download's size cap, the app store and
+// its public key (no built-in value either: without it there is no store billing).
 struct ShellSettings
 {
     static constexpr qint64 kDefaultMaxModuleBytes = 512LL * 1024 * 1024;
@@ -15,6 +17,18 @@ struct ShellSettings
     QString caFile; // [misc] ca_file
     QByteArray publicKey; // [shell] module_public_key, base64 of the raw Ed25519 key
     qint64 maxModuleBytes = kDefaultMaxModuleBytes; // [shell] module_max_bytes
+    QUrl store = QUrl(QStringLiteral("http://127.0.0.1:8080/store/")); // [urls] store, the app store
+    QString storePublicKey; // [shell] store_public_key, base64 of the store's RSA key; none: no billing
+    // The social networks of the logins ("gg", "vk", "fb"): [social] <net>_app_id, <net>_authorize
+    // and <net>_token; an empty id turns that network's login off.
+    struct Network
+    {
+        QString appId;
+        QUrl authorize;
+        QUrl token;
+    };
+    QMap<QString, Network> social = defaultSocial();
+    static QMap<QString, Network> defaultSocial();
 
     // An absent file is an error; absent keys keep their defaults.
     static bool load(const QString& file, ShellSettings* out, QString* error);
