@@ -69,8 +69,8 @@ HttpReply backTo(const QUrl& redirect, const QList<QPair<QString, QString>>& par
         query += (query.isEmpty() ? "" : "&") + k + "=" + QString::fromLatin1(QUrl::toPercentEncoding(v));
     target.setQuery(query, QUrl::StrictMode);
     const QString href = target.toString(QUrl::FullyEncoded).toHtmlEscaped();
-    return page("Back to the app", "<meta http-equiv=\"refresh\" content=\"0;url=" + href + "\"><p><a id=\"continue\" href=\""
-                                       + href + "\">Continue</a></p>");
+    return page("Back to the app", "<meta http-equiv=\"refresh\" content=\"0;url=" + href
+                                       + "\"><p><a id=\"continue\" href=\"" + href + "\">Continue</a></p>");
 }
 
 QString challengeOf(const QString& verifier)
@@ -133,9 +133,9 @@ void registerOAuthService(HttpServer& http, Standin& s)
         if (step == "token" && r.method == "POST") {
             // A code works once, for its application and redirect, with the verifier of its challenge.
             const Grant g = nets->codes.take(r.var("code"));
-            if (g.userId.isEmpty() || g.network != network || g.clientId != clientId || g.redirect != r.var("redirect_uri")
-                || r.var("grant_type") != "authorization_code" || g.expires < QDateTime::currentMSecsSinceEpoch()
-                || challengeOf(r.var("code_verifier")) != g.challenge)
+            if (g.userId.isEmpty() || g.network != network || g.clientId != clientId
+                || g.redirect != r.var("redirect_uri") || r.var("grant_type") != "authorization_code"
+                || g.expires < QDateTime::currentMSecsSinceEpoch() || challengeOf(r.var("code_verifier")) != g.challenge)
                 return HttpReply::json(QJsonObject{{"error", "invalid_grant"}}, 400);
             const QString token = randomText();
             nets->tokens.insert(token, g);
@@ -161,7 +161,8 @@ void registerOAuthService(HttpServer& http, Standin& s)
         const User* u = s.world().user(g.userId);
         if (!u || u->blocked)
             return HttpReply::json(QJsonObject{{"error", "blocked"}});
-        return HttpReply::json(QJsonObject{{"result", QJsonObject{{"session_id", s.world().issueSession(u->id)}, {"userid", u->id}}}});
+        return HttpReply::json(
+            QJsonObject{{"result", QJsonObject{{"session_id", s.world().issueSession(u->id)}, {"userid", u->id}}}});
     });
 }
 

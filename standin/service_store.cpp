@@ -43,7 +43,10 @@ QJsonObject ownedJson(const StoreOwned& o)
                        {"itemType", "inapp"}};
 }
 
-HttpReply storeError(const QString& why, int status = 400) { return HttpReply::json(QJsonObject{{"error", why}}, status); }
+HttpReply storeError(const QString& why, int status = 400)
+{
+    return HttpReply::json(QJsonObject{{"error", why}}, status);
+}
 
 } // namespace
 

@@ -67,9 +67,10 @@ void AccountsManager::saveApid(const QString& apid)
 
 AccountsSite::Fields AccountsManager::exchangeFields(const QString& accessToken) const
 {
-    AccountsSite::Fields f{{QStringLiteral("client_id"), kClientId},         {QStringLiteral("mode"), kMode},
-                           {QStringLiteral("response_type"), kResponseType}, {QStringLiteral("redirect_uri"), kRedirect},
-                           {QStringLiteral("access_token"), accessToken},    {QStringLiteral("locale"), m_locale}};
+    AccountsSite::Fields f{
+        {QStringLiteral("client_id"), kClientId},         {QStringLiteral("mode"), kMode},
+        {QStringLiteral("response_type"), kResponseType}, {QStringLiteral("redirect_uri"), kRedirect},
+        {QStringLiteral("access_token"), accessToken},    {QStringLiteral("locale"), m_locale}};
     if (m_email)
         f.append({QStringLiteral("email"), *m_email});
     if (m_apid)
@@ -78,10 +79,11 @@ AccountsSite::Fields AccountsManager::exchangeFields(const QString& accessToken)
         f.append({QStringLiteral("device_id"), *m_deviceId});
     if (m_refer) {
         // The referrer's own keys, one by one: none may stand in for a key of the exchange.
-        static const QSet<QString> kOwn{QStringLiteral("client_id"), QStringLiteral("mode"),
+        static const QSet<QString> kOwn{QStringLiteral("client_id"),     QStringLiteral("mode"),
                                         QStringLiteral("response_type"), QStringLiteral("redirect_uri"),
-                                        QStringLiteral("access_token"), QStringLiteral("locale"),
-                                        QStringLiteral("email"), QStringLiteral("apid"), QStringLiteral("device_id")};
+                                        QStringLiteral("access_token"),  QStringLiteral("locale"),
+                                        QStringLiteral("email"),         QStringLiteral("apid"),
+                                        QStringLiteral("device_id")};
         const QUrlQuery q(*m_refer);
         for (const auto& [k, v] : q.queryItems(QUrl::FullyDecoded))
             if (!k.isEmpty() && !kOwn.contains(k))

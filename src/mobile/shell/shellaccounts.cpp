@@ -15,7 +15,7 @@ std::unique_ptr<ShellAccounts> ShellAccounts::initAccounts(App* app, const Shell
         if (n.appId.isEmpty())
             continue;
         const QString c = QString::fromLatin1(code);
-        const QStringList scopes = c == QLatin1String("vk")   ? QStringList{"email", "friends", "wall", "photos", "offline"}
+        const QStringList scopes = c == QLatin1String("vk") ? QStringList{"email", "friends", "wall", "photos", "offline"}
                                    : c == QLatin1String("fb") ? QStringList{"email", "user_friends"}
                                                               : QStringList{"email", "profile"};
         a->m_logins.push_back(std::make_unique<OAuthLogin>(

@@ -20,8 +20,8 @@ struct ShellSettings;
 class ShellAccounts : public QObject
 {
 public:
-    static std::unique_ptr<ShellAccounts> initAccounts(App* app, const ShellSettings& settings, const QString& languageCode,
-                                                       const QString& locale);
+    static std::unique_ptr<ShellAccounts> initAccounts(App* app, const ShellSettings& settings,
+                                                       const QString& languageCode, const QString& locale);
 
     AccountsManager* manager() const { return m_manager.get(); }
     // The login of a network ("gp", "vk", "fb"); null when its id is not set.

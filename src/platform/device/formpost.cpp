@@ -31,8 +31,7 @@ QUrl below(const QUrl& base, const QString& path)
     return b.resolved(QUrl(path));
 }
 
-void post(QNetworkAccessManager* net, const QUrl& url, const Fields& fields, const QString& caFile, QObject* context,
-          Done done)
+void post(QNetworkAccessManager* net, const QUrl& url, const Fields& fields, const QString& caFile, QObject* context, Done done)
 {
     if (!isSecureOrLoopback(url)) {
         QTimer::singleShot(0, context, [done, host = url.host()] {

@@ -84,7 +84,8 @@ void NetworkBillingStore::request(const QString& verb, QList<QPair<QString, QStr
 void NetworkBillingStore::loadInventory(const QStringList& productIds)
 {
     if (!m_running) {
-        QTimer::singleShot(0, this, [this] { emit inventoryFailed(QStringLiteral("the billing service is not running")); });
+        QTimer::singleShot(0, this,
+                           [this] { emit inventoryFailed(QStringLiteral("the billing service is not running")); });
         return;
     }
     request(QStringLiteral("inventory"), {{QStringLiteral("details"), productIds.join(QLatin1Char(','))}},
@@ -99,8 +100,8 @@ void NetworkBillingStore::loadInventory(const QStringList& productIds)
                 break;
             const QJsonObject o = v.toObject();
             StoreItemDetail d{o.value(QStringLiteral("productId")).toString(), o.value(QStringLiteral("title")).toString(),
-                              o.value(QStringLiteral("description")).toString(), o.value(QStringLiteral("price")).toString(),
-                              o.value(QStringLiteral("itemType")).toString()};
+                              o.value(QStringLiteral("description")).toString(),
+                              o.value(QStringLiteral("price")).toString(), o.value(QStringLiteral("itemType")).toString()};
             if (!d.itemId.isEmpty())
                 details.append(d);
         }

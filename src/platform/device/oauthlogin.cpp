@@ -54,7 +54,8 @@ void OAuthLogin::logIn()
 {
     finish();
     if (!FormPost::isSecureOrLoopback(m_e.authorize) || !FormPost::isSecureOrLoopback(m_e.token) || m_e.clientId.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("the network's addresses or application id are not set")); });
+        QTimer::singleShot(0, this,
+                           [this] { fail(QStringLiteral("the network's addresses or application id are not set")); });
         return;
     }
     m_listener = std::make_unique<QOAuthHttpServerReplyHandler>(QHostAddress::LocalHost, 0);
@@ -70,10 +71,13 @@ void OAuthLogin::logIn()
     m_state = randomUrlSafe(16);
     m_redirect = QStringLiteral("http://127.0.0.1:%1/callback").arg(m_listener->port());
     const quint64 flow = ++m_flow;
-    m_deadline = Timers::after(kFlowMs, [this, flow] {
+    m_deadline = Timers::after(
+        kFlowMs,
+        [this, flow] {
         if (flow == m_flow)
             fail(QStringLiteral("the login did not come back in time"));
-    }, this);
+        },
+        this);
 
     QUrl url = m_e.authorize;
     QUrlQuery q(url);
@@ -110,7 +114,8 @@ void OAuthLogin::onCallback(const QVariantMap& values)
                     {QStringLiteral("redirect_uri"), redirect},
                     {QStringLiteral("client_id"), m_e.clientId},
                     {QStringLiteral("code_verifier"), verifier}},
-                   m_e.caFile, this, [this, flow](bool ok, const QByteArray& body, const QString& why) {
+                   m_e.caFile, this,
+                   [this, flow](bool ok, const QByteArray& body, const QString& why) {
         if (flow != m_flow)
             return;
         const QJsonObject a = QJsonDocument::fromJson(body).object();
@@ -146,7 +151,8 @@ void OAuthLogin::finish()
         // No new connection; the one being answered keeps its socket until its page is out.
         m_listener->close();
         QOAuthHttpServerReplyHandler* old = m_listener.release();
-        Timers::after(kRetireMs, [old] { delete old; }, old);
+        Timers::after(
+            kRetireMs, [old] { delete old; }, old);
     }
 }
 

@@ -26,7 +26,10 @@ struct MdFree
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using MdCtx = std::unique_ptr<EVP_MD_CTX, MdFree>;
 
-bool usable(const Pkey& key) { return key && EVP_PKEY_get_id(key.get()) == EVP_PKEY_RSA && EVP_PKEY_get_bits(key.get()) >= kKeyBits; }
+bool usable(const Pkey& key)
+{
+    return key && EVP_PKEY_get_id(key.get()) == EVP_PKEY_RSA && EVP_PKEY_get_bits(key.get()) >= kKeyBits;
+}
 
 Pkey readPublic(const QString& base64)
 {
@@ -103,8 +106,7 @@ bool verify(const QString& publicKeyBase64, const QByteArray& data, const QStrin
     const QByteArray sig = QByteArray::fromBase64(signatureBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     Pkey key = readPublic(publicKeyBase64);
     MdCtx ctx(EVP_MD_CTX_new());
-    return key && ctx && !sig.isEmpty()
-           && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1
+    return key && ctx && !sig.isEmpty() && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1
            && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()), size_t(sig.size()),
                                reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
                   == 1;

@@ -102,7 +102,11 @@ private slots:
 
     void coinsBoughtInTheStoreAreCreditedOnce()
     {
-        App::Setup setup{"1.0", "en-US", m_home.path() + "/data", m_home.path() + "/none.ztm", m_settings.publicKey,
+        App::Setup setup{"1.0",
+                         "en-US",
+                         m_home.path() + "/data",
+                         m_home.path() + "/none.ztm",
+                         m_settings.publicKey,
                          m_standin.settingsFile()};
         NetworkModuleSite site(m_settings.platformSite, m_settings.caFile, m_settings.maxModuleBytes);
         LibraryModuleStarter starter;
@@ -144,8 +148,11 @@ private slots:
 
         // The balance in the top bar opens the "gp" shop with the store's items.
         QQuickItem* money = nullptr;
-        QVERIFY(waitUntil([&] { return (money = shown(window, "moneyLabel")) && digits(money->property("text").toString()) == "5000"; },
-                          60000));
+        QVERIFY(waitUntil(
+            [&] {
+            return (money = shown(window, "moneyLabel")) && digits(money->property("text").toString()) == "5000";
+            },
+            60000));
         click(window, money);
         QVERIFY(waitUntil([&] { return shown(window, "tile_3"); }, 30000));
         const QStringList amounts{"10 000", "150 000", "400 000", "1 500 000"};
@@ -173,8 +180,8 @@ private slots:
         const qint64 credited = args.at(2).toInteger();
         QVERIFY(credited == 150000 || credited == 300000); // doubled at a first purchase
         QCOMPARE(m_standin.calls("http", "site/apize/add_payment").size(), 1);
-        QVERIFY(waitUntil([&] { return digits(money->property("text").toString()) == QString::number(5000 + credited); },
-                          60000));
+        QVERIFY(waitUntil(
+            [&] { return digits(money->property("text").toString()) == QString::number(5000 + credited); }, 60000));
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.first().type, BillingEvent::ON_PURCHASE_SUCCESS);
         QVERIFY(fromModule.count("purchaseItem") == 1);

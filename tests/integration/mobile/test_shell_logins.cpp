@@ -118,7 +118,11 @@ private slots:
 
     void vkLoginThroughTheConsentPage()
     {
-        App::Setup setup{"1.0", "en-US", m_home.path() + "/data", m_home.path() + "/none.ztm", m_settings.publicKey,
+        App::Setup setup{"1.0",
+                         "en-US",
+                         m_home.path() + "/data",
+                         m_home.path() + "/none.ztm",
+                         m_settings.publicKey,
                          m_standin.settingsFile()};
         NetworkModuleSite site(m_settings.platformSite, m_settings.caFile, m_settings.maxModuleBytes);
         LibraryModuleStarter starter;

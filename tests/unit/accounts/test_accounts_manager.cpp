@@ -42,7 +42,8 @@ struct Tracker : Analytics
     QString installReferrer() const override { return referrer; }
     void setTrackerField(const QString& name, const QString& value) override { fields << name + "=" + value; }
     void trackTransaction(const QString&, const QString&, double, double, double, const QString&) override {}
-    void trackItem(const QString&, const QString&, const QString&, const QString&, double, int, const QString&) override {}
+    void trackItem(const QString&, const QString&, const QString&, const QString&, double, int, const QString&) override
+    {}
 };
 
 QStringList keys(const AccountsSite::Fields& f)
@@ -74,7 +75,8 @@ struct Fixture
         : accounts(&site, {&google, &vk, &facebook}, lang, "en-US")
     {
         accounts.setToast([this](const QString& t, int d) { toasts << QStringLiteral("%1 (%2)").arg(t).arg(d); });
-        QObject::connect(&accounts, &AccountsManager::outcome, &accounts, [this](const AccountsEvent& e) { outcomes << e; });
+        QObject::connect(&accounts, &AccountsManager::outcome, &accounts,
+                         [this](const AccountsEvent& e) { outcomes << e; });
     }
     QStringList logins() { return google.take() + vk.take() + facebook.take(); }
 };
@@ -96,8 +98,8 @@ private slots:
         QCOMPARE(f.site.requests.size(), 1);
         QCOMPARE(f.site.requests[0].network, QString("fb"));
         const auto first = f.site.requests[0].fields;
-        QCOMPARE(keys(first), QStringList({"client_id", "mode", "response_type", "redirect_uri", "access_token", "locale",
-                                          "utm_source", "gclid"}));
+        QCOMPARE(keys(first), QStringList({"client_id", "mode", "response_type", "redirect_uri", "access_token",
+                                           "locale", "utm_source", "gclid"}));
         QCOMPARE(value(first, "client_id"), QString("kite7"));
         QCOMPARE(value(first, "mode"), QString("gp"));
         QCOMPARE(value(first, "response_type"), QString("session"));
@@ -115,8 +117,8 @@ private slots:
         QCOMPARE(f.site.requests.size(), 3);
         QCOMPARE(f.site.requests[1].network, QString("gg"));
         const auto last = f.site.requests[2].fields;
-        QCOMPARE(keys(last), QStringList({"client_id", "mode", "response_type", "redirect_uri", "access_token", "locale",
-                                         "email", "apid", "device_id", "utm_source", "gclid"}));
+        QCOMPARE(keys(last), QStringList({"client_id", "mode", "response_type", "redirect_uri", "access_token",
+                                          "locale", "email", "apid", "device_id", "utm_source", "gclid"}));
         QCOMPARE(value(last, "email"), QString("ann@example.com"));
         QCOMPARE(value(last, "apid"), QString("apid-1"));
         QCOMPARE(value(last, "device_id"), QString("dev-1"));

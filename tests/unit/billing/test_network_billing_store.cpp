@@ -33,12 +33,24 @@ private slots:
         QTest::addColumn<QString>("signedItem"); // in the signed data
         QTest::addColumn<QString>("spoil"); // what is done to data or signature
         QTest::addColumn<bool>("counts");
-        QTest::newRow("signed by the store") << "coins_4" << "coins_4" << "" << true;
-        QTest::newRow("data changed after signing") << "coins_4" << "coins_4" << "data" << false;
-        QTest::newRow("signed by another key") << "coins_4" << "coins_4" << "key" << false;
-        QTest::newRow("no signature") << "coins_4" << "coins_4" << "nosig" << false;
-        QTest::newRow("signature not base64") << "coins_4" << "coins_4" << "garbage" << false;
-        QTest::newRow("handed over as another item") << "coins_6" << "coins_4" << "" << false;
+        QTest::newRow("signed by the store") << "coins_4"
+                                             << "coins_4"
+                                             << "" << true;
+        QTest::newRow("data changed after signing") << "coins_4"
+                                                    << "coins_4"
+                                                    << "data" << false;
+        QTest::newRow("signed by another key") << "coins_4"
+                                               << "coins_4"
+                                               << "key" << false;
+        QTest::newRow("no signature") << "coins_4"
+                                      << "coins_4"
+                                      << "nosig" << false;
+        QTest::newRow("signature not base64") << "coins_4"
+                                              << "coins_4"
+                                              << "garbage" << false;
+        QTest::newRow("handed over as another item") << "coins_6"
+                                                     << "coins_4"
+                                                     << "" << false;
     }
 
     void checkedPurchase()
@@ -57,8 +69,11 @@ private slots:
             sig.clear();
         if (spoil == "garbage")
             sig = "@@not base64@@";
-        const QJsonObject handed{{"productId", item}, {"purchaseData", QString::fromUtf8(data)}, {"signature", sig},
-                                 {"orderId", "GPA.1"}, {"itemType", "inapp"}};
+        const QJsonObject handed{{"productId", item},
+                                 {"purchaseData", QString::fromUtf8(data)},
+                                 {"signature", sig},
+                                 {"orderId", "GPA.1"},
+                                 {"itemType", "inapp"}};
         const auto p = NetworkBillingStore::checkedPurchase(handed, m_public);
         QCOMPARE(p.has_value(), counts);
         if (counts) {
