@@ -11,6 +11,7 @@
 #include "mobile/shell/modulestarter.h"
 #include "mobile/shell/shellaccounts.h"
 #include "mobile/shell/shellsettings.h"
+#include "quickitems.h"
 #include "standinprocess.h"
 
 #include <QDir>
@@ -53,6 +54,24 @@ QUrl continueLink(const QByteArray& page)
     QString href = kLink.match(QString::fromUtf8(page)).captured(1);
     href.replace("&amp;", "&");
     return QUrl(href);
+}
+
+// An item the user sees: visible, with a size.
+QQuickItem* shown(QQuickWindow* w, const QString& name)
+{
+    for (QQuickItem* i : findItems(w->contentItem(), name))
+        if (i->isVisible() && i->width() > 0 && i->height() > 0)
+            return i;
+    return nullptr;
+}
+
+bool click(QQuickWindow* w, const QString& name)
+{
+    QQuickItem* item = nullptr;
+    if (!waitUntil([&] { return (item = shown(w, name)); }, 30000))
+        return false;
+    QTest::mouseClick(w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
 }
 
 } // namespace
@@ -157,14 +176,21 @@ private slots:
 
         // A denied consent: "onAuthFailed", nobody signed in.
         const int failures = toModule.count("onAuthFailed");
-        ContractBus::instance()->send("logIn", AuthEvent("logIn", "vk").fields());
+        // The guest's settings menu opens the chooser, whose VK button asks the shell.
+        QVERIFY(click(window, "butSettings"));
+        QVERIFY(click(window, "loginBut"));
+        QVERIFY(waitUntil([&] { return shown(window, "vk_but") && shown(window, "gp_but") && shown(window, "fb_but"); }, 30000));
+        QVERIFY(saveScreen(window->grabWindow(), "shell_login_chooser"));
+        QVERIFY(click(window, "vk_but"));
         QVERIFY(waitUntil([&] { return opened.size() == 1; }, 30000));
         QString why;
         QVERIFY2(consent(opened.last(), "deny", &why), qPrintable(why));
         QVERIFY(waitUntil([&] { return toModule.count("onAuthFailed") > failures; }, 30000));
 
         // Allowed: the client signs in as the demo user.
-        ContractBus::instance()->send("logIn", AuthEvent("logIn", "vk").fields());
+        QVERIFY(click(window, "butSettings"));
+        QVERIFY(click(window, "loginBut"));
+        QVERIFY(click(window, "vk_but"));
         QVERIFY(waitUntil([&] { return opened.size() == 2; }, 30000));
         const QUrlQuery asked(opened.last());
         QCOMPARE(asked.queryItemValue("code_challenge_method"), QString("S256"));
