@@ -157,6 +157,14 @@ void registerStoreService(HttpServer& http, Standin& s)
         return storeError("item not owned", 404);
     });
 
+    // The analytics collector of the shell: each report is recorded by its type and main value.
+    http.route("/collector", [&s](const HttpRequest& r) {
+        const QString t = r.var("t");
+        const QString main = t == "screenview" ? r.var("cd") : t == "transaction" ? r.var("tr") : r.var("in");
+        s.calls().record("http", QString(), QString(), "collector", {r.var("tid"), t, main, r.var("&uid")});
+        return HttpReply::json(QJsonObject{{"ok", true}});
+    });
+
     // An order of the signed-in user for a store product: its id, a number.
     http.route("/site/apize/add_payment", [&s](const HttpRequest& r) {
         User* u = r.method == "POST" ? s.world().userBySession(r.sessionId()) : nullptr;

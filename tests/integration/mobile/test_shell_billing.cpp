@@ -10,6 +10,7 @@
 #include "mobile/shell/modulestarter.h"
 #include "mobile/shell/shellbilling.h"
 #include "mobile/shell/shellsettings.h"
+#include "platform/device/collectortracker.h"
 #include "quickitems.h"
 #include "standinprocess.h"
 
@@ -122,7 +123,10 @@ private slots:
             if (t == BillingItemsEvent::ON_ITEMS_SUCCESS)
                 itemLists << d;
         });
+        CollectorTracker tracker(m_standin.httpUrl("collector"), "UA-12345678-1", {}, "utm_source=test");
+        shell.setTracker(&tracker);
         const auto billing = ShellBilling::initBilling(&shell, m_settings, setup.dataDir);
+        billing->manager()->setAnalytics(&tracker);
         QList<BillingEvent> results;
         connect(billing->manager(), &BillingManager::billingEvent, &scope, [&](const BillingEvent& e) { results << e; });
 
@@ -169,6 +173,16 @@ private slots:
             QVERIFY(!findItems(tile, "tilePicture").isEmpty());
         }
         QVERIFY(saveScreen(window->grabWindow(), "shell_gp_shop"));
+        // The module reported the shop to the shell's tracker.
+        const auto reported = [&](const QString& type, const QString& value) {
+            for (const auto& c : m_standin.calls("http", "collector")) {
+                const QJsonArray a = c.toObject().value("args").toArray();
+                if (a.at(1).toString() == type && a.at(2).toString() == value && a.at(0).toString() == "UA-12345678-1")
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(waitUntil([&] { return reported("screenview", "Shop"); }, 30000));
 
         // Buying "coins_4": the order, the store's purchase, the receipt; credited once.
         const int lists = itemLists.size();
@@ -195,6 +209,9 @@ private slots:
             },
             30000));
         QVERIFY(itemLists.size() > lists);
+        // The purchase reached analytics: the transaction at the price table's 9.99, its item.
+        QVERIFY(waitUntil(
+            [&] { return reported("transaction", "9.99") && reported("item", BillingManager::PREFIX + "coins_4"); }, 30000));
 
         // The same receipt again credits nothing; one the store never signed is refused.
         const auto post = [&](const QString& data, const QString& sig) {
