@@ -13,7 +13,10 @@ CollectorTracker::CollectorTracker(QUrl collector, QString trackingId, QString c
     , m_referrer(std::move(referrer))
 {}
 
-void CollectorTracker::trackScreenView(const QString& name) { send(QStringLiteral("screenview"), {{QStringLiteral("cd"), name}}); }
+void CollectorTracker::trackScreenView(const QString& name)
+{
+    send(QStringLiteral("screenview"), {{QStringLiteral("cd"), name}});
+}
 
 void CollectorTracker::setTrackerField(const QString& name, const QString& value) { m_fields.insert(name, value); }
 
