@@ -87,6 +87,22 @@ const QMap<QString, Verb>& verbs()
              site.failAnswers = o.value("failAnswers").toInt(site.failAnswers);
              return ok({{"revision", site.revision}});
          }},
+        // The shell's app store: {failInventory: n}, {failPurchase: n} fail the next loads or
+        // purchases; the answer lists what each device account owns.
+        {"store",
+         [](const QJsonObject& o, Standin& s) {
+             PlayStore& store = s.playStore();
+             store.failInventory = o.value("failInventory").toInt(store.failInventory);
+             store.failPurchase = o.value("failPurchase").toInt(store.failPurchase);
+             QJsonObject owned;
+             for (auto it = store.owned.cbegin(); it != store.owned.cend(); ++it) {
+                 QJsonArray a;
+                 for (const StoreOwned& p : it.value())
+                     a.append(p.productId);
+                 owned.insert(it.key(), a);
+             }
+             return ok({{"owned", owned}, {"credited", qsizetype(store.credited.size())}});
+         }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
              const QString name = o.value("name").toString();

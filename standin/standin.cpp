@@ -110,6 +110,8 @@ bool Standin::start(QString* error)
     }
     if (!m_options.moduleFile.isEmpty() && !m_shellSite.load(m_options.moduleFile, m_options.moduleKey, error))
         return false;
+    if (!m_playStore.makeKey(error))
+        return false;
     m_api = ApiMethods::standard();
     if (!m_api.error().isEmpty()) {
         *error = "cloud API: " + m_api.error();
@@ -127,6 +129,8 @@ bool Standin::start(QString* error)
         registerMessageLogService(*h, *this);
         registerPlatformService(*h, *this);
         registerShellSiteService(*h, *this);
+        registerStoreService(*h, *this);
+        registerOAuthService(*h, *this);
         registerGeoService(*h, *this);
         registerProfileUploadService(*h, *this);
         registerLocaleService(*h, *this);
@@ -246,6 +250,15 @@ bool Standin::writeFiles(QString* error)
             // The mobile shell checks the module against the public half of the key it is signed with.
             if (m_shellSite.enabled())
                 ini.setValue("shell/module_public_key", m_shellSite.publicKeyBase64());
+            // The app store of the shell, whose purchases it checks with the store's public key.
+            ini.setValue("urls/store", base + "store/");
+            ini.setValue("shell/store_public_key", m_playStore.publicKey);
+            // The social networks of the shell's logins, and the ids they know it by.
+            for (const char* net : {"gg", "vk", "fb"}) {
+                ini.setValue(QString("social/%1_app_id").arg(net), socialAppId(net));
+                ini.setValue(QString("social/%1_authorize").arg(net), base + "oauth-net/" + net + "/authorize");
+                ini.setValue(QString("social/%1_token").arg(net), base + "oauth-net/" + net + "/token");
+            }
             ini.setValue("urls/help_desk", base + "site/");
             // The VK-style files come from the content host on loopback.
             ini.setValue("vk/media_hosts", "127.0.0.1");
@@ -303,6 +316,7 @@ void Standin::reset()
     m_saved.clear();
     m_shellSite.tamper = m_shellSite.truncate = false;
     m_shellSite.failAnswers = 0;
+    m_playStore.reset();
     emit worldReset();
 }
 

@@ -4,6 +4,7 @@
 
 #include "standin/apimethods.h"
 #include "standin/calllog.h"
+#include "standin/playstore.h"
 #include "standin/shellsite.h"
 #include "standin/world.h"
 
@@ -75,6 +76,7 @@ public:
     RtmpServices* rtmp() { return m_rtmp.get(); }
     const ApiMethods& apiMethods() const { return m_api; }
     ShellSite& shellSite() { return m_shellSite; }
+    PlayStore& playStore() { return m_playStore; }
 
     QString httpBase() const; // "http://127.0.0.1:<port>/"
     quint16 httpPort() const { return m_httpPort; }
@@ -125,6 +127,7 @@ private:
     quint16 m_controlPort = 0;
     std::unique_ptr<RtmpServices> m_rtmp;
     ShellSite m_shellSite;
+    PlayStore m_playStore;
     StudioPublish m_studio;
 };
 
@@ -133,6 +136,10 @@ void registerApiService(HttpServer& http, Standin& s);
 void registerMessageLogService(HttpServer& http, Standin& s);
 void registerPlatformService(HttpServer& http, Standin& s);
 void registerShellSiteService(HttpServer& http, Standin& s);
+void registerStoreService(HttpServer& http, Standin& s);
+void registerOAuthService(HttpServer& http, Standin& s);
+// The application id the stand-in's social network ("gg", "vk", "fb") knows the shell by.
+QString socialAppId(const QString& network);
 void registerGeoService(HttpServer& http, Standin& s);
 void registerProfileUploadService(HttpServer& http, Standin& s);
 void registerLocaleService(HttpServer& http, Standin& s);

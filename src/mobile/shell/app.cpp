@@ -1,5 +1,6 @@
 #include "mobile/shell/app.h"
 
+#include "mobile/accounts/accountsmanager.h"
 #include "mobile/billing/billingmanager.h"
 #include "mobile/contract/contractbus.h"
 #include "mobile/shell/modulesite.h"
@@ -353,10 +354,21 @@ void App::authEventHandler(const AuthEvent& e)
         // stored result goes, so the next "initApp" replays nothing.
         m_session.reset();
         log(QStringLiteral("signed out"));
+        if (m_accounts)
+            m_accounts->auth(e.type, e.social);
         return;
     }
-    // The interactive logins of the networks are the social-login manager's; none runs here.
-    log(QStringLiteral("no log-in at the network \"%1\" is available").arg(e.social));
+    if (m_accounts)
+        m_accounts->auth(e.type, e.social);
+    else
+        log(QStringLiteral("no log-in at the network \"%1\" is available").arg(e.social));
+}
+
+void App::setAccounts(AccountsManager* accounts)
+{
+    m_accounts = accounts;
+    connect(accounts, &AccountsManager::outcome, this, &App::authHandler);
+    connect(accounts, &AccountsManager::logged, this, &App::log);
 }
 
 void App::purchaseItemHandler(const PurchaseEvent& e)

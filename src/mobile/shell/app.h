@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class AccountsManager;
 class BillingManager;
 class ModuleSite;
 class ModuleStarter;
@@ -96,6 +97,9 @@ public:
     void itemsHandler(const BillingItemsEvent& e);
     // Store billing (initBilling): purchases go to it, its items and results come back here.
     void setBilling(BillingManager* billing);
+    // The social-network logins: the module's "logIn" and "logOut" go to them, their outcomes
+    // come back through authHandler.
+    void setAccounts(AccountsManager* accounts);
     // A purchase result: clears isPurchase; relayed only to a loaded module.
     void billingDataHandler(const BillingEvent& e);
     // The analytics tracker, raised to the module at its "showApp".
@@ -184,5 +188,6 @@ private:
     std::optional<BillingItemsEvent> m_products; // the last item list
     QPointer<QObject> m_tracker;
     QPointer<BillingManager> m_billing;
+    QPointer<AccountsManager> m_accounts;
     QList<QPair<QString, QVariantMap>> m_pushes;
 };

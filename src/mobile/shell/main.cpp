@@ -14,6 +14,7 @@
 #include "mobile/shell/keepawake.h"
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
+#include "mobile/shell/shellbilling.h"
 #include "mobile/shell/shellsettings.h"
 
 #include <QDir>
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
         QProcess::startDetached(app.applicationFilePath(), app.arguments().mid(1));
         app.quit();
     });
+
+    const auto billing = ShellBilling::initBilling(&shell, settings, setup.dataDir);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

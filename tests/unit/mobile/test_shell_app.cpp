@@ -1,6 +1,7 @@
 // The shell's start-up and loading chain against a fake site and a fake module, in virtual
 // time, and the shell's side of the contract.
 
+#include "mobile/accounts/accountsmanager.h"
 #include "mobile/billing/billingmanager.h"
 #include "mobile/contract/contractbus.h"
 #include "mobile/shell/app.h"
@@ -519,6 +520,46 @@ private slots:
         QCOMPARE(module.fields.last().value("item"), QVariant("p.coins_4"));
         ContractBus::instance()->send("updateApp");
         QCOMPARE(store.calls.last(), QString("stop"));
+    }
+
+    // The module's "logIn" reaches the named network's login, the exchange's outcome reaches
+    // the module and is replayed at the next "initApp"; "logOut" logs out of every network.
+    void logInThroughTheNetworks()
+    {
+        struct Login : SocialLogin
+        {
+            QString code;
+            QStringList calls;
+            explicit Login(QString c)
+                : code(std::move(c))
+            {}
+            QString network() const override { return code; }
+            void startSilent() override {}
+            void logIn() override { calls << "login"; }
+            void logOut() override { calls << "logout"; }
+        } vk("vk"), google("gp");
+        struct Site : AccountsSite
+        {
+            QList<Done> pending;
+            void exchange(const QString&, const Fields&, Done done) override { pending << done; }
+        } site;
+        auto app = runningApp();
+        AccountsManager accounts(&site, {&vk, &google}, "en", "en-US");
+        app->setAccounts(&accounts);
+        ContractBus::instance()->send("initApp");
+        ModuleSide module;
+        ContractBus::instance()->send("logIn", AuthEvent("logIn", "vk").fields());
+        QCOMPARE(vk.calls, QStringList{"login"});
+        QVERIFY(google.calls.isEmpty());
+        emit vk.loggedIn("vk-token", QString());
+        QCOMPARE(site.pending.size(), 1);
+        site.pending.first()(true, R"({"result":{"session_id":"s-vk"}})");
+        QCOMPARE(module.seen, QStringList{"onAuthSuccess"});
+        QCOMPARE(module.fields.last().value("session_id"), QVariant("s-vk"));
+        QCOMPARE(app->storedLogin()->session_id, QString("s-vk"));
+        ContractBus::instance()->send("logOut", AuthEvent("logOut").fields());
+        QCOMPARE(vk.calls.last(), QString("logout"));
+        QCOMPARE(google.calls, QStringList{"logout"});
     }
 
     void textsFollowTheDeviceLanguage_data()
