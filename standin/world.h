@@ -60,6 +60,10 @@ struct User
     QString anonymousOf;
     QJsonObject socialLinks; // the seven link keys, as saved
     QVariantList mc; // the city-game record: level, instance id, last log-in (ms); empty: none
+    // The enchantment on the user: its kind, its caster and when it ends (ms); none: no kind.
+    QString effectType;
+    QString effectFrom;
+    qint64 effectUntil = 0;
 };
 
 // One letter, kept for the chat server (which takes them) and the cloud API (which lists them).
@@ -93,6 +97,7 @@ struct ChatMessage
     bool priv = false;
     int msgType = 0;
     QVariant options; // the type's payload, as the client reads it
+    QVariant effect; // the sender's enchantment when the line was said, {"type", "from"}
     QVariantMap toObject() const;
 };
 
