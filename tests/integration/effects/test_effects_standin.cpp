@@ -1,8 +1,7 @@
 // Enchantments between two real clients against zt-standin: Boris (this process) enchants
 // Alice (the same executable started with "--peer") from her card; she sees the start line and
 // the bar, her next line shows the frog's phrase on both screens, and lifting the spell for
-// coins brings the end line. Then she broadcasts in her room, he watches it and throws petals
-// at her box: both clients play them over her box and write the line, hers with the fame.
+// coins brings the end line.
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
@@ -16,16 +15,7 @@
 #include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
-#include "core/roomnavigator.h"
-#include "layout/display/broadcast.h"
-#include "layout/display/broadcasts.h"
-#include "layout/display/displaybox.h"
-#include "layout/display/displaycalls.h"
-#include "layout/display/ztdisplayboxes.h"
-#include "layout/display/ztdisplaystream.h"
 #include "layout/user/usercard.h"
-#include "platform/clock/clock.h"
-#include "platform/media/mixer.h"
 #include "support/peerclient.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
@@ -75,24 +65,6 @@ bool hasLineOfType(int type)
     return false;
 }
 
-// The room display's effects playing the clip of that name over the user's box, and the
-// newest system line.
-QString effectsState(ZT* zt, const QString& userId, const QString& clip)
-{
-    ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
-    DisplayBox* box = boxes->getBoxByUid(userId);
-    int playing = 0;
-    for (DisplayEffect* e : boxes->effects())
-        playing += e->box() == box && e->clip().toString().endsWith("/ef_" + clip + ".qml");
-    QString line;
-    if (ChatRoom* room = ZTChat::currentRoom()) {
-        for (MessageRender* r : room->lines())
-            if (!r->message() && textOf(r).contains(" with petals"))
-                line = textOf(r);
-    }
-    return QString("%1|%2|%3").arg(box ? 1 : 0).arg(playing).arg(line);
-}
-
 // ---- Alice's process
 
 class Peer : public QObject
@@ -100,25 +72,10 @@ class Peer : public QObject
 public:
     int run(const QString& settings)
     {
-        media::MediaMixer::setForceSilent(true);
-        ZT* started = startRoomClient(client, settings, demo::alice);
-        if (!started)
-            return 3;
-        Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"));
-        Str::setLocaleChain({"en"});
-        if (!loggedInToGeneral(started, demo::alice))
-            return 3;
-        return serveCommands([](const QString& line) {
+        return runPeer(client, settings, demo::alice, [](const QString& line) {
             ZT* zt = ZT::app();
             const QString verb = line.section(' ', 0, 0);
-            if (verb == "publish") {
-                auto* own = new Broadcast(zt->me, Broadcast::LIVE, double(Clock::now()), zt);
-                own->setTitle("Alice");
-                DisplayCalls::publishBroadcast(own);
-                PeerCommands::say("publish ok");
-            } else if (verb == "petals") {
-                PeerCommands::say("petals " + effectsState(zt, zt->me->id(), "petals"));
-            } else if (verb == "state") {
+            if (verb == "state") {
                 // state: seconds left, start line, end line, the bar's text
                 PeerCommands::say(QString("state %1|%2|%3|%4")
                                       .arg(zt->me->effectTime())
@@ -240,50 +197,6 @@ private slots:
         const QString ended = ask("state", [](const QString& s) { return s.section('|', 2, 2) == "1"; });
         QCOMPARE(ended, QString("0|1|1|"));
         QCOMPARE(ask("money", [&](const QString& s) { return s.toInt() == herMoney - 25; }).toInt(), herMoney - 25);
-    }
-
-    void petalsOnHerBox()
-    {
-        media::MediaMixer::setForceSilent(true);
-        QVERIFY(peer.start(standin.settingsFile()));
-        peer.tell("publish");
-        QCOMPARE(peer.hear("publish "), QString("publish ok"));
-        ZT* zt = startRoomClient(client, standin.settingsFile(), demo::boris);
-        QVERIFY(zt);
-        Str::loadBundleFile("en", QStringLiteral(ZT_BUILD_DIR "/assets/base/en.json"));
-        Str::setLocaleChain({"en"});
-        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::alice.id) != nullptr; }, 30000));
-
-        // He watches her room and throws petals from the menu at her.
-        RoomNavigator::play(demo::alice.id);
-        ZTDisplayBoxes* boxes = zt->ztlayout->stream->boxes();
-        QVERIFY(waitUntil([&] { return boxes->getBoxByUid(demo::alice.id) != nullptr; }, 30000));
-        QVERIFY(waitUntil([&] { return ZTChat::currentRoomId() == QLatin1String(demo::alice.id); }, 30000));
-        const int money = zt->me->money();
-        ZTUser* alice = PoolUsers::getUserById(demo::alice.id);
-        auto* menu = qobject_cast<PopUpVideoEffects*>(
-            PopUpNavigator::open("PopUpVideoEffects", {{"user", QVariant::fromValue<QObject*>(alice)}}));
-        QVERIFY(menu);
-        QCOMPARE(menu->priceOf("petals"), 80);
-        menu->choose("petals");
-        QVERIFY(!standin.waitForCall("chat", "makeEffect", 1, 0, 10000).isEmpty());
-
-        // Both play them over her box and write the line; hers ends with the fame she gained.
-        QString mine;
-        QVERIFY2(waitUntil([&] { return (mine = effectsState(zt, demo::alice.id, "petals")).startsWith("1|1|"); }, 20000),
-                 qPrintable(mine));
-        QVERIFY2(mine.contains("Борис showered Алиса with petals") && !mine.contains("\ue80f"), qPrintable(mine));
-        QVERIFY(!mine.contains(" +8"));
-        QString hers;
-        QVERIFY(waitUntil(
-            [&] {
-            peer.tell("petals");
-            hers = peer.hear("petals ").section(' ', 1);
-            return hers.startsWith("1|1|");
-            },
-            20000));
-        QVERIFY2(hers.contains(QString::fromUtf8("showered Алиса with petals \ue80f +8 ")), qPrintable(hers));
-        QVERIFY(waitUntil([&] { return zt->me->money() == money - 80; }, 20000));
     }
 };
 

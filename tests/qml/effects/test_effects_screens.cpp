@@ -58,7 +58,8 @@ class TestEffectsScreens : public QObject
         for (int y = 0; y < part.height(); y += 2)
             for (int x = 0; x < part.width(); x += 2) {
                 const QColor c = part.pixelColor(x, y);
-                unlike += qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue()) > 60;
+                unlike += qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue())
+                          > 60;
             }
         return unlike * 4 > part.width() * part.height() / 200;
     }
@@ -88,11 +89,13 @@ private slots:
         ann = PoolUsers::getUserById(QString("u%1").arg(2, 31, 10, QChar('0')));
         ann->setNick("Ann");
         ann->setIsFullInfo(true);
-        client.zt->effectsTable->importFromFMS(
-            {{"effect_1", QVariantMap{{"price", 50}, {"time", 60000}}}, {"effect_2", QVariantMap{{"price", 100}, {"time", 120000}}},
-             {"effect_3", QVariantMap{{"price", 200}, {"time", 300000}}}, {"effect_4", QVariantMap{{"price", 300}, {"time", 300000}}},
-             {"effect_5", QVariantMap{{"price", 500}, {"time", 600000}}}, {"effect_6", QVariantMap{{"price", 1000}, {"time", 600000}}},
-             {"effect_7", QVariantMap{{"price", 0}, {"time", 300000}, {"moder", true}}}});
+        client.zt->effectsTable->importFromFMS({{"effect_1", QVariantMap{{"price", 50}, {"time", 60000}}},
+                                                {"effect_2", QVariantMap{{"price", 100}, {"time", 120000}}},
+                                                {"effect_3", QVariantMap{{"price", 200}, {"time", 300000}}},
+                                                {"effect_4", QVariantMap{{"price", 300}, {"time", 300000}}},
+                                                {"effect_5", QVariantMap{{"price", 500}, {"time", 600000}}},
+                                                {"effect_6", QVariantMap{{"price", 1000}, {"time", 600000}}},
+                                                {"effect_7", QVariantMap{{"price", 0}, {"time", 300000}, {"moder", true}}}});
         FrameClock::instance()->start(30);
     }
     void cleanup()
@@ -176,8 +179,7 @@ private slots:
             QQuickItem* tile = item("tile_" + name);
             QVERIFY(tile);
             QCOMPARE(tile->property("price").toString(), price);
-            QCOMPARE(QmlFixture::find(tile, "coinsAmount")->property("text").toString(),
-                     Str::getBase("effect_name_" + name));
+            QCOMPARE(QmlFixture::find(tile, "coinsAmount")->property("text").toString(), Str::getBase("effect_name_" + name));
             QVERIFY2(showsPicture(QmlFixture::find(tile, "tilePicture")), qPrintable(name));
         }
         shot("effects_video_menu");
@@ -211,11 +213,12 @@ Grid {
         QVERIFY(root);
         QVERIFY(fx->exposed());
         QTest::qWait(900); // the clips and falls under way
-        for (const QString& name : {"ef_tomato", "ef_petals", "ef_diamonds", "ef_snow", "ef_kiss", "ef_noLight"}) {
+        for (const QString& name : QStringList{"ef_tomato", "ef_petals", "ef_diamonds", "ef_snow", "ef_kiss", "ef_noLight"}) {
             QQuickItem* loader = item(name);
             QVERIFY(loader);
             QTRY_VERIFY_WITH_TIMEOUT(loader->property("status").toInt() == 1, 10000);
-            QVERIFY2(showsPicture(loader), qPrintable(name));
+            // The falls start above the box: their pieces come into it within a few frames.
+            QVERIFY2(QmlFixture::waitFor([&] { return showsPicture(loader); }, 10000), qPrintable(name));
         }
         shot("effects_clips");
     }

@@ -181,6 +181,16 @@ private slots:
         QCOMPARE(room->lines().size(), lines + 1);
     }
 
+    void pushLoadsBothUsers()
+    {
+        EffectCallbacks callbacks;
+        const int lines = room->lines().size();
+        callbacks.onMakeEffect(ann->id(), f.zt->me->id(), "petals", 8);
+        Timers::advance(500); // the directory's batch
+        f.answerDirectory({{ann->id(), {{"nick", "Ann"}}}, {f.zt->me->id(), {{"nick", "Me"}}}});
+        QTRY_COMPARE(room->lines().size(), lines + 1);
+    }
+
     void lineAndFame()
     {
         // Nobody has a box: the lines only. At the own user, the fame part.
