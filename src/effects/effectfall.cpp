@@ -122,6 +122,15 @@ QString EffectFallItem::stripName(FallModel::Kind kind, const FallPiece& piece)
     return QStringLiteral("ef_petal_b%1").arg(piece.blur);
 }
 
+const EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
+{
+    const QString name = stripName(m_model->kind(), piece);
+    auto it = m_strips.find(name);
+    if (it == m_strips.end())
+        it = m_strips.insert(name, {PackedPictures::info(name), PackedPictures::strip(name)});
+    return *it;
+}
+
 void EffectFallItem::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
@@ -150,17 +159,16 @@ void EffectFallItem::paint(QPainter* painter)
     if (!m_model || width() <= 0)
         return;
     const double k = width() / FallModel::STAGE;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Small, soft pieces: nearest sampling looks the same and costs a fraction.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     const bool diamonds = m_model->kind() == FallModel::Diamonds;
     const quint64 frames = FrameClock::instance()->frameCount() - m_startFrame;
     for (const FallPiece& p : m_model->pieces()) {
-        const QString name = stripName(m_model->kind(), p);
-        const PackedPictures::Info info = PackedPictures::info(name);
-        if (!info.isValid())
+        const Strip& s = stripOf(p);
+        const PackedPictures::Info& info = s.info;
+        if (!info.isValid() || !s.image)
             continue;
-        const std::shared_ptr<const QImage> strip = PackedPictures::strip(name);
-        if (!strip)
-            continue;
+        const QImage& strip = *s.image;
         int frame = diamonds ? int((p.sparkleFrame + frames / 3) % quint64(qMax(1, info.frames))) : p.frame;
         frame = qBound(0, frame, info.frames - 1);
         const QSizeF size = QSizeF(info.size) * p.scale * k;
@@ -168,7 +176,7 @@ void EffectFallItem::paint(QPainter* painter)
         painter->translate(p.x * k, p.y * k);
         painter->rotate(p.rotation);
         painter->setOpacity(p.opacity);
-        painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), *strip,
+        painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), strip,
                            QRect(info.size.width() * frame, 0, info.size.width(), info.size.height()));
         painter->restore();
     }

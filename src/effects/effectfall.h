@@ -7,6 +7,7 @@
 
 #include "ui/packedpictures.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -132,8 +133,15 @@ protected:
 
 private:
     void onFrame();
+    struct Strip
+    {
+        PackedPictures::Info info;
+        std::shared_ptr<const QImage> image;
+    };
+    const Strip& stripOf(const FallPiece& piece);
     QString m_kind;
     std::unique_ptr<FallModel> m_model;
+    QHash<QString, Strip> m_strips; // held while the fall lives, so no frame decodes a picture
     QMetaObject::Connection m_ticks;
     quint64 m_startFrame = 0;
 };
