@@ -7,6 +7,9 @@
 
 #include <QGuiApplication>
 #endif
+#ifdef ZT_STANDIN_DEMO_GAME
+#include "standin/demogame.h"
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -164,6 +167,13 @@ int main(int argc, char* argv[])
     if (o.demo) {
         demoBroadcasters = std::make_unique<standin::DemoBroadcasters>(s);
         demoBroadcasters->start();
+    }
+#endif
+#ifdef ZT_STANDIN_DEMO_GAME
+    std::unique_ptr<standin::DemoGame> demoGame;
+    if (o.demo) {
+        demoGame = std::make_unique<standin::DemoGame>(s);
+        demoGame->start();
     }
 #endif
     const int rc = app.exec();

@@ -24,6 +24,11 @@ bool isFileRequest(char first) { return first == 'G' || first == 'H'; }
 void pipeTo(QSslSocket* client, quint16 port, std::function<void(qint64)> heard)
 {
     auto* upstream = new QTcpSocket(client);
+    // Small messages (a console game's words) go through at once, as on a direct connection;
+    // the option takes only on a connected socket.
+    client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QObject::connect(upstream, &QTcpSocket::connected, upstream,
+                     [upstream] { upstream->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     auto forward = [client, upstream, heard] {
         const QByteArray bytes = client->readAll();
         if (heard && !bytes.isEmpty())

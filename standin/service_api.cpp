@@ -17,7 +17,8 @@ namespace standin {
 
 namespace {
 
-// A catalogue game's preview: its colour, its title and a pad.
+// A catalogue game's preview: the game's own picture when the demo drew one, else its colour
+// and a pad; its title on top.
 QByteArray drawGamePreview(const TvGame& g)
 {
     QImage img(160, 120, QImage::Format_RGB32);
@@ -25,19 +26,26 @@ QByteArray drawGamePreview(const TvGame& g)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 200));
-    p.drawRoundedRect(QRectF(50, 62, 60, 30), 8, 8);
-    p.setBrush(QColor(0, 0, 0, 160));
-    p.drawRect(QRectF(58, 74, 14, 5));
-    p.drawRect(QRectF(62, 70, 5, 14));
-    p.drawEllipse(QPointF(92, 74), 4, 4);
-    p.drawEllipse(QPointF(100, 80), 4, 4);
+    if (!g.picture.isNull()) {
+        p.drawImage(QRectF(0, 0, 160, 120), g.picture);
+        p.setBrush(QColor(0, 0, 0, 150));
+        p.drawRect(QRectF(0, 0, 160, 40));
+    } else {
+        p.setBrush(QColor(255, 255, 255, 200));
+        p.drawRoundedRect(QRectF(50, 62, 60, 30), 8, 8);
+        p.setBrush(QColor(0, 0, 0, 160));
+        p.drawRect(QRectF(58, 74, 14, 5));
+        p.drawRect(QRectF(62, 70, 5, 14));
+        p.drawEllipse(QPointF(92, 74), 4, 4);
+        p.drawEllipse(QPointF(100, 80), 4, 4);
+    }
     p.setPen(Qt::white);
     QFont f;
     f.setPixelSize(14);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRectF(6, 8, 148, 48), Qt::AlignCenter | Qt::TextWordWrap, g.title);
+    p.drawText(g.picture.isNull() ? QRectF(6, 8, 148, 48) : QRectF(4, 2, 152, 36), Qt::AlignCenter | Qt::TextWordWrap,
+               g.title);
     p.end();
     QByteArray png;
     QBuffer buf(&png);

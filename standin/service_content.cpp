@@ -37,6 +37,16 @@ QString safeFile(const QString& root, const QString& rest)
 
 void registerContentService(HttpServer& http, Standin& s)
 {
+    // The present pictures, by checked names only (assets/tools/make_present_pictures.py).
+    http.route("/content/kite7/img/presents/", [](const HttpRequest& r) {
+        static const QRegularExpression name("^present_[a-z0-9_]{1,60}\\.png\\z");
+        if (!name.match(r.rest).hasMatch())
+            return HttpReply::error(404, "not found");
+        QFile f(QDir(QStringLiteral(ZT_STANDIN_PRESENTS_DIR)).filePath(r.rest));
+        if (!f.open(QIODevice::ReadOnly))
+            return HttpReply::error(404, "not found");
+        return HttpReply::text(f.readAll(), "image/png");
+    });
     auto photos = std::make_shared<QHash<QString, QByteArray>>();
     http.route("/content/", [&s, photos](const HttpRequest& r) {
         static const QRegularExpression uploaded("^photos/([a-z0-9]{32})\\.([0-9]{1,9})\\.jpg\\z");

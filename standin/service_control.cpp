@@ -157,6 +157,17 @@ const QMap<QString, Verb>& verbs()
                  a.append(q);
              return ok({{"recs", u->recs}, {"calls", a}});
          }},
+        // A member's coins set ({user, money}); his clients hear "updateMoney".
+        {"money",
+         [](const QJsonObject& o, Standin& s) {
+             User* u = s.world().user(o.value("user").toString());
+             if (!u)
+                 return fail("user must be a user");
+             u->money = qint64(qBound(0.0, o.value("money").toDouble(), 1e12));
+             QString error;
+             const QList<qint64> seqs = s.rtmp()->callClient("chat", u->id, {}, "updateMoney", {double(u->money)}, &error);
+             return calls(seqs, error);
+         }},
         // The double-coins and double-fame events of the chat server's "init" (the next
         // connections hear them); a flag not given stays as it is.
         {"doubleEvents",

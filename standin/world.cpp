@@ -1,5 +1,7 @@
 #include "standin/world.h"
 
+#include "standin/generatedusers.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -105,13 +107,19 @@ void World::reset()
     m_config.remove("letters");
     m_config.remove("cities");
     m_config.remove("tvGames");
+    m_config.remove("generatedUsers");
     m_tvGames.clear();
     for (const auto& v : m_source.value("tvGames").toArray()) {
         const QJsonObject o = v.toObject();
-        TvGame g{o.value("id").toString(),     o.value("ownerId").toString(),
-                 o.value("title").toString(),  o.value("system").toString(),
-                 o.value("region").toString(), o.value("rating").toDouble(),
-                 o.value("rom").toString(),    quint32(o.value("colour").toString().toUInt(nullptr, 16))};
+        TvGame g{o.value("id").toString(),
+                 o.value("ownerId").toString(),
+                 o.value("title").toString(),
+                 o.value("system").toString(),
+                 o.value("region").toString(),
+                 o.value("rating").toDouble(),
+                 o.value("rom").toString(),
+                 quint32(o.value("colour").toString().toUInt(nullptr, 16)),
+                 QImage()};
         if (!g.id.isEmpty())
             m_tvGames.insert(g.id, g);
     }
@@ -161,6 +169,8 @@ void World::reset()
             u.friends << f.toString();
         for (const auto& f : o.value("idols").toArray())
             u.idols << f.toString();
+        for (const auto& f : o.value("friendRequests").toArray())
+            u.friendRequests << f.toString();
         u.lock = o.value("lock").toInt();
         for (const auto& f : o.value("invites").toArray())
             u.invites << f.toString();
@@ -186,6 +196,7 @@ void World::reset()
             m_sessions.insert(sid, u.id);
         m_users.insert(u.id, u);
     }
+    addGeneratedUsers(m_users, m_source.value("generatedUsers").toObject(), t);
     for (const auto& v : m_source.value("rooms").toArray()) {
         const QJsonObject o = v.toObject();
         Room& r = ensureRoom(o.value("id").toString(), o.value("title").toString());
@@ -227,7 +238,7 @@ void World::reset()
         if (o.value("read").toBool())
             l.readDate = l.sendDate + 60000;
         if (o.contains("present"))
-            l.data = QVariantMap{{"type", "present"}, {"data", QVariantMap{{"type", o.value("present").toInt()}}}};
+            l.data = QVariantMap{{"type", "present"}, {"data", QVariantMap{{"type", o.value("present").toString()}}}};
         m_letters.insert(l.id, l);
     }
 }

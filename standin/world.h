@@ -4,6 +4,7 @@
 // broadcasts and bans. Seeded from the demo-world file and returned to it on reset.
 
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -46,6 +47,7 @@ struct User
     QString password;
     QStringList friends;
     QStringList idols;
+    QStringList friendRequests; // users whose friendship request to this user waits for an answer
     qint64 lastLogin = 0;
     int lock = 0; // who may enter and write in the user's room: 0 all, 1 invited users, 2 friends and invited users
     QStringList invites;
@@ -54,6 +56,8 @@ struct User
     bool firstPurchase = true; // has bought coins (or nobody knows): no first-purchase bonus
     int ignoreLevel = 0; // a PRO user's block level (0 to 5): letters from fame levels not above it are refused
     QStringList ownedGames; // game types bought
+    QVariantList presents; // presents received, as the client reads them, oldest first
+    QVariantMap actions; // achievement counters the cloud API lists ("buy_money", "receive_presents", ...)
     QVariantMap game; // the game the user runs in his room, as the client reads it; empty: none
     QString legionId; // the owner's id of the user's legion; empty: none
     // An anonymous stand-in of another user: that user's id, which only a paid reveal tells.
@@ -64,6 +68,7 @@ struct User
     QString effectType;
     QString effectFrom;
     qint64 effectUntil = 0;
+    bool generated = false; // one of the world's generated crowd: it never speaks in the demo's chat
 };
 
 // One letter, kept for the chat server (which takes them) and the cloud API (which lists them).
@@ -148,6 +153,7 @@ struct TvGame
     double rating = 0;
     QString romFile; // relative to the content folder
     quint32 colour = 0x203040; // the preview's background
+    QImage picture; // the game's own picture for the preview, when the demo drew one
 };
 
 class World

@@ -19,6 +19,15 @@ Item {
     Component.onCompleted: if (box) box.onStage = true
     Component.onDestruction: if (box) box.onStage = false
     onActiveFocusChanged: if (box) { if (activeFocus) box.focusIn(); else box.focusOut() }
+    Connections {
+        target: root.box
+        function onFocusWanted() { root.forceActiveFocus() }
+        // On the stage with nothing else holding the focus, the box takes it back.
+        function onFocusBackAsked() {
+            if (!root.Window.activeFocusItem || root.Window.activeFocusItem === root.Window.contentItem)
+                root.forceActiveFocus()
+        }
+    }
 
     Rectangle { anchors.fill: parent; color: "#101216" }
     MouseArea {

@@ -15,6 +15,7 @@
 #include "ui/uicontext.h"
 #include "user/ztuser.h"
 #include "user/ztuserme.h"
+#include "utils/functionutils.h"
 #include "utils/str.h"
 
 bool NesGameSound::MUTED = false;
@@ -173,8 +174,19 @@ void DisplayBoxNesGame::setUp(const QByteArray& core)
     if (!sys.announced.isEmpty())
         AppHooks::get().addSystemMessage(Str::getBase(QStringLiteral("play_keys"), {sys.announced}), nullptr, nullptr,
                                          nullptr, {});
-    // The box takes the keys unless the user is typing in the chat elsewhere.
+    takeKeys();
+}
+
+void DisplayBoxNesGame::takeKeys()
+{
+    // Text typed in the chat keeps the keys there, unless the box already holds the focus.
+    if (NetplayHooks::get().chatInputHasText()) {
+        if (focused() && m_player)
+            m_player->setIsFocus(true);
+        return;
+    }
     focusIn();
+    emit focusWanted();
 }
 
 void DisplayBoxNesGame::place()
@@ -363,6 +375,15 @@ void DisplayBoxNesGame::focusOut()
     setFocused(false);
     if (m_player)
         m_player->setIsFocus(false);
+    // Asked once the focus has settled, at the frame's end.
+    if (onStage())
+        FunctionUtils::callLater(this, &DisplayBoxNesGame::askFocusBack);
+}
+
+void DisplayBoxNesGame::askFocusBack()
+{
+    if (onStage() && !focused() && !m_removed)
+        emit focusBackAsked();
 }
 
 void DisplayBoxNesGame::onCloseClick()

@@ -77,6 +77,8 @@ public:
     // A click on the box: the focus, and the broadcast becomes the room's current one.
     Q_INVOKABLE void clicked();
     Q_INVOKABLE void nickClicked(bool first);
+    // The player's first keys: the box takes the focus unless text is typed in the chat.
+    void takeKeys();
     Q_INVOKABLE void focusIn();
     Q_INVOKABLE void focusOut();
 
@@ -104,12 +106,17 @@ signals:
     void seatsChanged();
     // One frame was run with this word (the game's own clients and tests listen).
     void ticked(quint32 word);
+    // The box asks its view for the keyboard focus.
+    void focusWanted();
+    // The box lost the focus while on the stage: its view takes it back when nothing holds it.
+    void focusBackAsked();
 
 private:
     void initialize();
     void place();
     QString me() const;
     void setUp(const QByteArray& core);
+    void askFocusBack();
 
     QPointer<CorePlayerNetwork> m_player;
     GameData* m_game = nullptr;

@@ -16,6 +16,7 @@ NetplayHooks hookDefaults()
     NetplayHooks h;
     h.playRequestSound = [] {};
     h.focusApplication = [] {};
+    h.chatInputHasText = [] { return false; };
     return h;
 }
 } // namespace

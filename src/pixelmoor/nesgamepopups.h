@@ -17,7 +17,9 @@ struct NetplayHooks
 {
     std::function<void()> playRequestSound;
     std::function<void()> focusApplication;
-    ZT_HOOK_TABLE(NetplayHooks, playRequestSound, focusApplication)
+    // True while the chat input holds typed text.
+    std::function<bool()> chatInputHasText;
+    ZT_HOOK_TABLE(NetplayHooks, playRequestSound, focusApplication, chatInputHasText)
     static NetplayHooks& get();
     static void reset();
 };

@@ -12,8 +12,12 @@ class PresentCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void addPresent(const QVariant&) {}
+    // A present given to the own user; what shows it listens to `presentAdded`.
+    Q_INVOKABLE void addPresent(const QVariant& present) { emit presentAdded(present.toMap()); }
     Q_INVOKABLE void appendPresent(const QVariant&, const QVariant&) {}
     Q_INVOKABLE void unAppendPresent(const QVariant&, const QVariant&) {}
     Q_INVOKABLE void sellPresent(const QVariant&) {}
+
+signals:
+    void presentAdded(const QVariantMap& present);
 };

@@ -3,6 +3,7 @@
 #include "ui/bitmaploadermanager.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QQmlEngine>
 #include <QUrl>
@@ -86,8 +87,27 @@ QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, co
     return response;
 }
 
+namespace {
+QHash<QString, std::function<QQmlImageProviderBase*()>>& factories()
+{
+    static QHash<QString, std::function<QQmlImageProviderBase*()>> f;
+    return f;
+}
+} // namespace
+
 void registerImageProvider(QQmlEngine* engine)
 {
-    if (engine && !engine->imageProvider(QLatin1String(ZTImageProvider::ID)))
+    if (!engine)
+        return;
+    if (!engine->imageProvider(QLatin1String(ZTImageProvider::ID)))
         engine->addImageProvider(QLatin1String(ZTImageProvider::ID), new ZTImageProvider);
+    for (auto it = factories().constBegin(); it != factories().constEnd(); ++it) {
+        if (!engine->imageProvider(it.key()) && it.value())
+            engine->addImageProvider(it.key(), it.value()());
+    }
+}
+
+void addImageProviderFactory(const QString& id, std::function<QQmlImageProviderBase*()> make)
+{
+    factories().insert(id, std::move(make));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QQuickAsyncImageProvider>
+#include <functional>
 
 class QQmlEngine;
+class QQmlImageProviderBase;
 
 // Serves the picture loader to QML: "image://zt/photo/<address>" and
 // "image://zt/avatar/<address>" (the address percent-encoded, or as it stands). A picture
@@ -14,5 +16,9 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 };
 
-// Adds the provider to the engine under "zt"; call once per engine.
+// Adds the provider to the engine under "zt", and those features added below; call once per
+// engine.
 void registerImageProvider(QQmlEngine* engine);
+// A feature's own provider ("image://<id>/..."), made for every engine registered after this
+// call; a second call for an id replaces the first.
+void addImageProviderFactory(const QString& id, std::function<QQmlImageProviderBase*()> make);

@@ -123,6 +123,29 @@ QSize PictureItem::naturalSize(const QString& source)
     return PackedPictures::info(source).size;
 }
 
+namespace {
+QList<QPair<QString, PictureItem::Fetcher>>& fetchers()
+{
+    static QList<QPair<QString, PictureItem::Fetcher>> f;
+    return f;
+}
+
+PictureItem::Fetcher fetcherOf(const QString& source)
+{
+    for (const auto& f : std::as_const(fetchers())) {
+        if (source.startsWith(f.first))
+            return f.second;
+    }
+    return {};
+}
+} // namespace
+
+void PictureItem::addFetcher(const QString& prefix, Fetcher fetch)
+{
+    fetchers().removeIf([&prefix](const auto& f) { return f.first == prefix; });
+    fetchers().append({prefix, std::move(fetch)});
+}
+
 void PictureItem::setSource(const QString& source)
 {
     if (m_source == source)
@@ -143,6 +166,14 @@ void PictureItem::setSource(const QString& source)
         m_image = QImage(Assets::iconPath(source.mid(kIconScheme.size())));
         if (!m_image.isNull())
             setImplicitSize(m_image.width(), m_image.height());
+    } else if (const Fetcher fetch = fetcherOf(source)) {
+        QPointer<PictureItem> self(this);
+        fetch(source, this, [self, source](const QImage& img) {
+            if (!self || self->m_source != source)
+                return;
+            self->m_image = img;
+            self->update();
+        });
     } else if (!source.isEmpty()) {
         m_loading = source;
         QPointer<PictureItem> self(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/clock/timers.h"
 
 #include <QHash>
@@ -82,6 +84,11 @@ public:
 
     // The natural size of a source as a chat line places it (empty when unknown).
     static QSize naturalSize(const QString& source);
+
+    // Sources under a feature's own prefix ("image://presents/"): the feature's fetcher hands
+    // the picture back, now or later, through `done`, while `receiver` lives.
+    using Fetcher = std::function<void(const QString& source, QObject* receiver, std::function<void(const QImage&)> done)>;
+    static void addFetcher(const QString& prefix, Fetcher fetch);
 
     void paint(QPainter* painter) override;
 

@@ -47,6 +47,10 @@ void addFriendsMethods(ApiMethods& api)
         User* other = s.world().user(r.var("friend_md5id"));
         if (!other || other->id == me->id)
             return QString("no such user");
+        // Only the answer to a request that user made, with that user's own platform id.
+        if (!me->friendRequests.contains(other->id) || r.var("friend_id") != other->zid)
+            return QString("no such request");
+        me->friendRequests.removeAll(other->id);
         if (!me->friends.contains(other->id))
             me->friends << other->id;
         if (!other->friends.contains(me->id))

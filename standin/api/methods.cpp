@@ -12,6 +12,7 @@ namespace standin {
     X(Games)            \
     X(Letters)          \
     X(Profiles)         \
+    X(Search)           \
     X(Social)           \
     X(TVServices)       \
     X(TVShows)

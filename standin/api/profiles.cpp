@@ -15,7 +15,10 @@ constexpr int kMaxDescription = 1000;
 
 void addProfilesMethods(ApiMethods& api)
 {
-    api.add("get_user_actions", [](const HttpRequest&, Standin&) -> QJsonValue { return QJsonObject{}; });
+    api.add("get_user_actions", [](const HttpRequest& r, Standin& s) -> QJsonValue {
+        const User* u = s.world().user(r.var("uid"));
+        return u ? QJsonObject::fromVariantMap(u->actions) : QJsonObject{};
+    });
     // The address of the upload below (plain text, as the client reads it).
     api.add("get_upload_profile_url", [](const HttpRequest& r, Standin& s) -> QJsonValue {
         if (!ApiMethods::sessionUser(r, s))

@@ -2,6 +2,7 @@
 // session's user.
 
 #include "standin/apimethods.h"
+#include "standin/rtmpservices.h"
 #include "standin/standin.h"
 
 #include <QJsonObject>
@@ -35,8 +36,12 @@ void addSocialMethods(ApiMethods& api)
         User* idol = s.world().user(r.var("idol"));
         if (!idol)
             return QString("no such user");
-        if (me->idols.removeAll(idol->id) > 0)
+        if (me->idols.removeAll(idol->id) > 0) {
             idol->fans = qMax(0, idol->fans - 1);
+            QString error;
+            if (RtmpServices* rtmp = s.rtmp())
+                rtmp->callClient("chat", idol->id, {}, "onRemoveFan", {me->id}, &error);
+        }
         return QString("ok");
     });
     api.add("get_social_links", [](const HttpRequest& r, Standin& s) -> QJsonValue {

@@ -37,10 +37,12 @@ private:
     {
         reply.result();
         const User* me = world().user(c.userId);
-        const User* other = world().user(args.value(0).toString());
+        User* other = world().user(args.value(0).toString());
         if (!me || !other || other->id == me->id)
             return;
         // The nick shown is the session user's, whatever the call says.
+        if (!other->friendRequests.contains(me->id))
+            other->friendRequests << me->id;
         pushToUser(other->id, "onAskFriendship", {me->zid, me->id, me->nick});
     }
 

@@ -4,6 +4,7 @@
 // all rooms, ban one another, edit and remove their lines and clear their own room, so that
 // every kind of chat line the client draws comes by now and then.
 
+#include "standin/chat/presents.h"
 #include "standin/chatservice.h"
 #include "standin/standin.h"
 
@@ -62,11 +63,11 @@ const QStringList& answers()
 int pick(int n) { return n > 0 ? int(QRandomGenerator::global()->bounded(n)) : 0; }
 } // namespace
 
-class ChatLineCalls : public ChatService
+class ChatLineCalls : public PresentGiver
 {
 public:
     explicit ChatLineCalls(ChatServer& server)
-        : ChatService(server, "chat lines")
+        : PresentGiver(server, "chat lines")
     {
         handle("editMessage", &ChatLineCalls::editMessage);
         if (standin().options().demo) {
@@ -113,7 +114,7 @@ private:
     {
         QStringList ids;
         for (const User& u : world().users()) {
-            if (!isOnline(u.id) && u.moderator == 0)
+            if (!isOnline(u.id) && u.moderator == 0 && !u.generated)
                 ids << u.id;
         }
         return ids;
@@ -187,8 +188,15 @@ private:
             }
             post(line(room, a, 0, text));
         } else if (roll < 48) {
-            const QStringList kinds = world().config().value("presentPrices").toObject().keys();
-            post(line(room, a, 3, {}, QVariantMap{{"presentId", kinds.value(pick(int(kinds.size())), "1")}}, target));
+            // A real present, now and then a letter present, paid from the giver's own coins.
+            QStringList kinds = world().config().value("presentPrices").toObject().keys();
+            kinds.removeAll("bonuses");
+            static const QString letters = QStringLiteral("АБВГДЖЗИКЛМНОПРСЯ♥AZ");
+            const QString kind = pick(3) == 0 ? QStringLiteral("present_symbol") : kinds.value(pick(int(kinds.size())));
+            const QString symbol = kind == "present_symbol" ? QString(letters.at(pick(int(letters.size())))) : QString();
+            if (User* giver = world().user(a); giver && !kind.isEmpty() && giver->money < priceOf(kind))
+                giver->money += 10000; // a demo user's pocket money
+            give(a, kind, target, room, pick(2) == 0 ? phrases().value(pick(int(phrases().size()))) : QString(), symbol);
         } else if (roll < 54) {
             post(line(room, a, 6, {}, QVariantMap{{"penaltyType", 1 + pick(5)}, {"fame", 10 * (1 + pick(5))}}, target));
         } else if (roll < 59) {

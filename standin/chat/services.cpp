@@ -25,7 +25,9 @@ namespace standin {
     X(RecommendationCalls)  \
     X(NetplayCalls)         \
     X(LetterCalls)          \
-    X(UserCardCalls)
+    X(UserCardCalls)        \
+    X(FriendDemoCalls)      \
+    X(PresentCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -19,21 +19,15 @@
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
 #include "layout/display/ztvideoconnector.h"
-#include "support/childprocess.h"
+#include "support/peerlink.h"
 #include "support/clientfixture.h"
 #include "support/standinprocess.h"
 #include "user/ztuserme.h"
 #include "utils/smallutils.h"
 #include "utils/str.h"
 
-#include <QCoreApplication>
-#include <QObject>
-#include <QProcess>
-#include <QSocketNotifier>
-#include <QStringList>
-#include <cstdio>
+#include <QGuiApplication>
 #include <functional>
-#include <unistd.h>
 
 namespace zt::test {
 
@@ -74,50 +68,6 @@ inline ZT* startRoomClient(ClientFixture& client, const QString& settings, const
     return zt;
 }
 
-// The peer's side: each line of its input goes to the handler; the end of the input quits.
-class PeerCommands : public QObject
-{
-public:
-    explicit PeerCommands(std::function<void(const QString& line)> handle)
-        : m_handle(std::move(handle))
-    {
-        auto* in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        connect(in, &QSocketNotifier::activated, this, [this] { read(); });
-    }
-    static void say(const QString& line)
-    {
-        std::fputs((line + "\n").toUtf8().constData(), stdout);
-        std::fflush(stdout);
-    }
-
-private:
-    void read()
-    {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        m_input.append(chunk, n);
-        for (int nl; (nl = m_input.indexOf('\n')) >= 0;) {
-            const QString line = QString::fromUtf8(m_input.left(nl));
-            m_input.remove(0, nl + 1);
-            m_handle(line);
-        }
-    }
-    std::function<void(const QString&)> m_handle;
-    QByteArray m_input;
-};
-
-// The peer, set up: says "ready" and takes commands until told to quit.
-inline int serveCommands(std::function<void(const QString& line)> handle)
-{
-    PeerCommands commands(std::move(handle));
-    PeerCommands::say("ready");
-    return QCoreApplication::exec();
-}
-
 // The peer's whole run for most tests: the client of `user`, logged in to the general room,
 // says "ready" and takes commands until told to quit.
 inline int runPeer(ClientFixture& client, const QString& settings, const DemoUser& user,
@@ -129,57 +79,6 @@ inline int runPeer(ClientFixture& client, const QString& settings, const DemoUse
     return serveCommands(std::move(handle));
 }
 
-// The test's side: the peer process, its lines heard so far.
-class PeerLink : public QObject
-{
-public:
-    bool start(const QString& settings)
-    {
-        heard.clear();
-        endWithThisProcess(m_process);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
-            while (m_process.canReadLine())
-                heard << QString::fromUtf8(m_process.readLine()).trimmed();
-        });
-        m_process.start(QCoreApplication::applicationFilePath(), {"--peer", settings});
-        return m_process.waitForStarted() && !hear("ready", 30000).isEmpty();
-    }
-    // Asks the peer to quit ("quit"), then ends it.
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            tell("quit");
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-        }
-        m_process.disconnect(this);
-        heard.clear();
-    }
-    void tell(const QString& line) { m_process.write((line + "\n").toUtf8()); }
-    // The first line heard that starts with `prefix` (taken out), or empty on time-out.
-    QString hear(const QString& prefix, int timeoutMs = 30000)
-    {
-        QString found;
-        waitUntil(
-            [&] {
-            for (int i = 0; i < heard.size(); ++i) {
-                if (heard.at(i).startsWith(prefix)) {
-                    found = heard.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-            },
-            timeoutMs);
-        return found;
-    }
-    QStringList heard;
-
-private:
-    QProcess m_process;
-};
-
 } // namespace zt::test
 
 // main() of a test with a peer: "--peer <settings>" runs PeerClass's run(settings), anything
@@ -188,6 +87,20 @@ private:
     int main(int argc, char** argv)                           \
     {                                                         \
         QCoreApplication app(argc, argv);                     \
+        if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
+            PeerClass peer;                                   \
+            return peer.run(QString::fromLocal8Bit(argv[2])); \
+        }                                                     \
+        TestClass test;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                            \
+        return QTest::qExec(&test, argc, argv);               \
+    }
+
+// The same with a GUI application, for tests whose clients draw text into pictures (fonts).
+#define ZT_PEER_GUI_TEST_MAIN(TestClass, PeerClass)           \
+    int main(int argc, char** argv)                           \
+    {                                                         \
+        QGuiApplication app(argc, argv);                      \
         if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
             PeerClass peer;                                   \
             return peer.run(QString::fromLocal8Bit(argv[2])); \

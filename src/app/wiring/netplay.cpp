@@ -2,7 +2,10 @@
 // ROM and catalogue popups by class name, the catalogue id the broadcast's end reports.
 #include "app/wiring/wiring_p.h"
 
+#include "app/layout/ztlayout.h"
 #include "broadcast-kinds/kindhooks.h"
+#include "layout/chat/panel/ztchatinput.h"
+#include "layout/chat/panel/ztchatpanel.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/displayhooks.h"
 #include "layout/display/ztdisplayboxes.h"
@@ -31,6 +34,13 @@ void installNetplay(ZT* app)
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->isVisible())
                 q->requestActivate();
+    };
+    NetplayHooks::get().chatInputHasText = [] {
+        return withApp([](ZT* a) {
+            ZTChatPanel* panel = a->ztlayout ? a->ztlayout->chatPanel() : nullptr;
+            ZTChatInput* input = panel ? panel->inputObject() : nullptr;
+            return input && !input->text().isEmpty();
+        });
     };
 }
 

@@ -21,6 +21,7 @@ void install(ZT* app)
     installLetters(app);
     installProfiles(app);
     installUserCard(app);
+    installFriends(app);
     installProfileEditing(app);
     installPresents(app);
     installEffects(app);

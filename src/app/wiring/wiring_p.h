@@ -89,6 +89,7 @@ void installPayment(ZT* app);
 void installLetters(ZT* app);
 void installProfiles(ZT* app);
 void installUserCard(ZT* app);
+void installFriends(ZT* app);
 void installProfileEditing(ZT* app);
 void installPresents(ZT* app);
 void installEffects(ZT* app);

@@ -12,8 +12,11 @@ class ProfileCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void onAskFriendship(const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onAddFan(const QVariant& fanId) { emit fanAdded(fanId.toString()); }
+    // The asker's platform id, id and nick, as the server's records have them.
+    Q_INVOKABLE void onAskFriendship(const QVariant& platformId, const QVariant& userId, const QVariant& nick);
+    // A new fan is announced in the current room once per run; the broadcast statistics
+    // hear of every one (fanAdded).
+    Q_INVOKABLE void onAddFan(const QVariant& fanId);
     Q_INVOKABLE void onRemoveFan(const QVariant& fanId) { emit fanRemoved(fanId.toString()); }
     Q_INVOKABLE void removeFriend(const QVariant&) {}
 

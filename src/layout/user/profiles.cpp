@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-QPointer<BoxFriends> BoxFriends::currentBox;
-QVariantMap PopupFriendshipRequest::ignore_users;
 QString PopUpMeUserInfo::currentPage = QStringLiteral("info");
 
 void Friends::removeFriend(const QString& userId)

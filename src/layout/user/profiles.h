@@ -9,29 +9,13 @@
 #include <QVariantMap>
 
 #include "layout/legions/legions.h"
+#include "layout/user/friends.h"
 #include "layout/user/sociallinks.h"
 #include "layout/user/usercard.h"
 #include "layout/user/userlists.h"
 #include "layout/user/userpopups.h"
+#include "layout/user/usersearch.h"
 #include "user/ztuser.h"
-
-class BoxFriends : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    static QPointer<BoxFriends> currentBox;
-    void GetFriendsIds() {}
-};
-
-class PopupFriendshipRequest : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    static QVariantMap ignore_users;
-    QPointer<ZTUser> user;
-};
 
 class PopUpMeUserInfo : public ZTPopup
 {
@@ -43,13 +27,6 @@ public:
     void removePresent(const QString&) {}
     void removePet(const QString&) {}
     QPointer<BoxLegions> legions;
-};
-
-class PopUpSearch : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
 };
 
 // The friendship calls of the chat session.

@@ -4,6 +4,7 @@ import QtQuick
 Item {
     id: screen
     property string text
+    property string fontFamily: "DejaVu Sans"
     property real bytesLoaded: 0
     property real bytesTotal: 0
     readonly property real fraction: bytesTotal > 0 ? Math.min(1, bytesLoaded / bytesTotal) : 0
@@ -20,7 +21,7 @@ Item {
         text: "kite7"
         textFormat: Text.PlainText
         color: "#ffb347"
-        font.family: "DejaVu Sans"
+        font.family: screen.fontFamily
         font.pixelSize: 56
         font.bold: true
     }
@@ -60,7 +61,7 @@ Item {
         text: screen.text
         textFormat: Text.PlainText
         color: "#ffffff"
-        font.family: "DejaVu Sans"
+        font.family: screen.fontFamily
         font.pixelSize: 20
         font.bold: true
         font.italic: true

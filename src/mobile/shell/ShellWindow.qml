@@ -22,6 +22,7 @@ Window {
         anchors.fill: parent
         visible: window.shell.loadingShown
         text: window.shell.loadingText
+        fontFamily: window.shell.fontFamily
         bytesLoaded: window.shell.bytesLoaded
         bytesTotal: window.shell.bytesTotal
     }
@@ -44,7 +45,7 @@ Window {
             text: window.shell.toast
             textFormat: Text.PlainText
             color: "#ffffff"
-            font.family: "DejaVu Sans"
+            font.family: window.shell.fontFamily
             font.pixelSize: 16
         }
     }

@@ -7,6 +7,8 @@
 #include "platform/signing/modulebundle.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -64,6 +66,7 @@ void App::start(QQuickItem* hostSlot)
 {
     g_instance = this;
     m_slot = hostSlot;
+    registerFont();
     QDir().mkpath(m_setup.dataDir);
     if (!readStore().contains(m_setup.versionNumber))
         storeRevision(QStringLiteral("3"));
@@ -319,6 +322,7 @@ void App::showAppHandler()
     if (m_loadingShown) {
         m_loadingShown = false;
         emit loadingChanged();
+        log(QStringLiteral("the module is shown"));
     }
     if (m_tracker)
         raise(TrackerEvent::TRACKER, TrackerEvent(TrackerEvent::TRACKER, m_tracker).fields());
@@ -446,3 +450,16 @@ void App::showToast(const QString& text)
 }
 
 void App::log(const QString& line) { emit logged(line); }
+
+void App::registerFont()
+{
+    // The font database needs a GUI application; a shell without one draws nothing anyway.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const QString family = QString::fromLatin1(kFontFamily);
+    if (QFontDatabase::families().contains(family) && QFontDatabase::styles(family).contains(QStringLiteral("Bold")))
+        m_fontFamily = family;
+    else
+        log(QStringLiteral("the font %1 Bold is not installed (Debian package fonts-noto-cjk); the shell's texts use %2")
+                .arg(family, QString::fromLatin1(kFallbackFamily)));
+}

@@ -52,11 +52,17 @@ class App : public QObject
     Q_PROPERTY(double bytesLoaded READ bytesLoaded NOTIFY progressChanged)
     Q_PROPERTY(double bytesTotal READ bytesTotal NOTIFY progressChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY loadingChanged)
 
 public:
     static constexpr qint64 kRetryMs = 5000;
     static constexpr qint64 kToastMs = 5000;
     static constexpr int kShowProblemAt = 3;
+    // The application's font, Noto Sans KR Bold: Debian's fonts-noto-cjk installs it system-wide
+    // as this family, so the shell and the module in its process both have it through
+    // fontconfig; without it the shell's texts fall back to kFallbackFamily.
+    static constexpr const char* kFontFamily = "Noto Sans CJK KR";
+    static constexpr const char* kFallbackFamily = "DejaVu Sans";
 
     struct Setup
     {
@@ -107,6 +113,7 @@ public:
     double bytesLoaded() const { return double(m_loaded); }
     double bytesTotal() const { return double(m_total); }
     QString toast() const { return m_toast; }
+    QString fontFamily() const { return m_fontFamily; }
     int errorAttemps() const { return m_errorAttemps; }
     bool isAppInited() const { return m_isAppInited; }
     bool isActivate() const { return m_isActivate; }
@@ -144,6 +151,7 @@ private:
     void setLoadingText(const QString& text);
     void raise(const QString& type, const QVariantMap& fields = {}, bool bubbles = true);
     void log(const QString& line);
+    void registerFont();
     QJsonObject readStore() const;
 
     Setup m_setup;
@@ -166,6 +174,7 @@ private:
     qint64 m_loaded = 0;
     qint64 m_total = 0;
     QString m_toast;
+    QString m_fontFamily = QString::fromLatin1(kFallbackFamily);
     TimerId m_toastTimer = 0;
     TimerId m_retryTimer = 0;
 

@@ -4,7 +4,8 @@
 //   zt-shell [--settings FILE]
 //
 // The settings file is the client's (INI); the shell reads the platform site, the CA file and
-// the module-signing public key from it and hands it to the module. A session id in
+// the module-signing public key from it (else the key it carries, kite7.pub beside it) and
+// hands it to the module. A session id in
 // ZT_SESSION_ID stands in for the phone's remembered social login: it reaches the module only
 // as the contract's login result.
 
@@ -53,9 +54,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zt-shell: %s\n", qPrintable(error));
         return 2;
     }
-    if (settings.publicKey.size() != 32)
-        std::fprintf(stderr, "zt-shell: no module-signing public key is set (shell/module_public_key); no module "
-                             "will start\n");
+    if (!settings.takeCarriedKey(app.applicationDirPath()))
+        std::fprintf(stderr, "zt-shell: no module-signing public key is set (shell/module_public_key, or kite7.pub "
+                             "beside the program); no module will start\n");
     // Taken out of the environment before the module starts, so the module signs in only
     // through the contract.
     const QString session = QString::fromUtf8(qgetenv("ZT_SESSION_ID"));

@@ -1,5 +1,7 @@
 #include "mobile/shell/shellsettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -26,4 +28,14 @@ bool ShellSettings::load(const QString& file, ShellSettings* out, QString* error
         return false;
     }
     return true;
+}
+
+bool ShellSettings::takeCarriedKey(const QString& dir)
+{
+    if (publicKey.isEmpty()) {
+        QFile f(QDir(dir).filePath(QStringLiteral("kite7.pub")));
+        if (f.open(QIODevice::ReadOnly) && f.size() < 1024)
+            publicKey = QByteArray::fromBase64(f.readAll().trimmed());
+    }
+    return publicKey.size() == 32;
 }

@@ -66,6 +66,12 @@ SocketTransport::~SocketTransport()
 void SocketTransport::wire()
 {
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Qt sets the option only on a socket that has its descriptor, so a socket still to
+    // connect gets it once connected; without it small messages wait for the peer's delayed ACK.
+    connect(m_socket, &QAbstractSocket::connected, this, [this] {
+        if (m_socket)
+            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         if (m_done)
             return;

@@ -1,6 +1,8 @@
 // The mobile shell against the stand-in's platform site: it downloads the module the stand-in
 // signed, checks and caches it, starts the client in mode "gp" and meets it through the
-// contract; a later start reuses the cache; a tampered download is refused.
+// contract; a desktop client (the deskpeer process) chats with the client inside the shell,
+// whose user types and reads in the shell's window; a later start reuses the cache; a
+// tampered download is refused.
 
 #include "childprocess.h"
 #include "mobile/contract/contractbus.h"
@@ -10,9 +12,15 @@
 #include "mobile/shell/modulestarter.h"
 #include "mobile/shell/shellsettings.h"
 #include "platform/signing/modulebundle.h"
+#include "support/peerlink.h"
+#include "support/quickitems.h"
+#include "support/screengrab.h"
 #include "standinprocess.h"
 
 #include <QDir>
+#include <QSet>
+#include <QSettings>
+#include <algorithm>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -37,6 +45,33 @@ bool saveScreen(const QImage& image, const QString& name)
     const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
     QDir().mkpath(dir);
     return !image.isNull() && image.save(dir + "/" + name + ".png");
+}
+
+// The chat lines the module's view draws, by the text of each (the module's own types are
+// reached through the meta-object system: the test does not link the client it loads).
+QString lineText(QQuickItem* line)
+{
+    QString text;
+    if (QObject* block = line->property("block").value<QObject*>())
+        QMetaObject::invokeMethod(block, "getText", Q_RETURN_ARG(QString, text));
+    return text;
+}
+QQuickItem* shownLine(QQuickItem* root, const QString& text)
+{
+    for (QQuickItem* line : findItems(root, "line")) {
+        if (line->isVisible() && line->width() > 0 && lineText(line).contains(text))
+            return line;
+    }
+    return nullptr;
+}
+QRect sceneRect(QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+void clickItem(QQuickWindow* window, QQuickItem* item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 } // namespace
@@ -78,7 +113,8 @@ private slots:
         keygen.start("bash", {ZT_SOURCE_DIR "/scripts/make-module-key", m_home.path() + "/keys"});
         QVERIFY(keygen.waitForFinished(30000));
         QCOMPARE(keygen.exitCode(), 0);
-        QVERIFY2(m_standin.start({"--module", ZT_MODULE_FILE, "--module-key", m_home.path() + "/keys/module-signing.pem"}, 120000),
+        QVERIFY2(m_standin.start({"--demo", "--module", ZT_MODULE_FILE, "--module-key", m_home.path() + "/keys/module-signing.pem"},
+                                 120000),
                  qPrintable(m_standin.errorString()));
         QString error;
         QVERIFY2(ShellSettings::load(m_standin.settingsFile(), &m_settings, &error), qPrintable(error));
@@ -145,7 +181,90 @@ private slots:
         // Shell to module: the login result signs the client in with its session.
         shell.authHandler(AccountsEvent(AccountsEvent::ON_AUTH_SUCCESS, demo::alice.session));
         QVERIFY(waitUntil([&] { return hasChatUser(demo::alice.id); }, 60000));
-        QVERIFY(saveScreen(window->grabWindow(), "shell_client_inside"));
+
+        chatWithADesktopClient(window);
+    }
+
+    // Vera at her desktop client and Alice in the shell's client, in the general room: Vera's
+    // line shows in the shell's window, and what Alice types there reaches Vera.
+    void chatWithADesktopClient(QQuickWindow* window)
+    {
+        QQuickItem* root = window->contentItem();
+        // Alice's client has joined the general room: its input bar is up, with its prompt.
+        QQuickItem* field = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            field = findItems(root, "txt").value(0);
+            QQuickItem* send = findItems(root, "sendBut").value(0);
+            return field && field->isVisible() && send && send->isVisible();
+            },
+            60000));
+
+        PeerLink peer;
+        QVERIFY(peer.start(m_standin.settingsFile(), ZT_DESKPEER));
+        peer.tell("say hello from the desk");
+        QCOMPARE(peer.hear("sent", 40000), QString("sent 0"));
+        QQuickItem* fromDesk = nullptr;
+        QVERIFY2(waitUntil([&] { return (fromDesk = shownLine(root, "hello from the desk")); }, 60000),
+                 qPrintable(peer.heard.join(" | ")));
+
+        // Alice types into the shell's window and sends with the button.
+        clickItem(window, field);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 10000);
+        for (const char c : QByteArray("hi from the phone"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QString("hi from the phone"), 10000);
+        clickItem(window, findItems(root, "sendBut").value(0));
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QString(), 10000);
+        peer.tell("seen hi from the phone");
+        QCOMPARE(peer.hear("seen", 70000), QString("seen hi from the phone"));
+        QQuickItem* fromPhone = nullptr;
+        QVERIFY(waitUntil([&] { return (fromPhone = shownLine(root, "hi from the phone")); }, 30000));
+        fromDesk = shownLine(root, "hello from the desk");
+        QVERIFY(fromDesk);
+        peer.stop();
+
+        // The client inside the shell, as its user sees it: the grid's tiles, each with its
+        // broadcaster's preview and title; both lines written out, with their authors' nicks;
+        // the own nick at the top.
+        QList<QQuickItem*> tiles;
+        QVERIFY(waitUntil(
+            [&] {
+            tiles.clear();
+            for (QQuickItem* t : findItems(root, "camTile"))
+                if (t->isVisible() && t->width() > 0)
+                    tiles << t;
+            return tiles.size() >= 6 && std::all_of(tiles.begin(), tiles.end(), [](QQuickItem* t) {
+                       QQuickItem* preview = findItems(t, "loader").value(0);
+                       return preview && preview->isVisible() && preview->property("hasFrame").toBool();
+                   });
+            },
+            60000));
+        QTest::qWait(300); // the frames after the last change
+        const QImage shot = onScreen(window);
+        QVERIFY(saveScreen(shot, "shell_client_inside"));
+        QCOMPARE(shot.size() / shot.devicePixelRatio(), window->size());
+        for (QQuickItem* t : tiles) {
+            // A picture: a row across the upper part of the tile crosses several colours.
+            const QRect r = sceneRect(t);
+            QSet<QRgb> colours;
+            for (int i = 1; i < 16; ++i)
+                colours.insert(shot.pixel(r.x() + r.width() * i / 16, r.y() + r.height() / 3) & 0xf0f0f0);
+            QVERIFY2(colours.size() >= 3, qPrintable(QString("a tile at %1,%2").arg(r.x()).arg(r.y())));
+            QQuickItem* title = findItems(t, "titleLabel").value(0);
+            QVERIFY(title && !title->property("text").toString().isEmpty());
+        }
+        QVERIFY(lineText(fromDesk).contains(QString::fromUtf8(demo::vera.nick)));
+        QVERIFY(lineText(fromPhone).contains(QString::fromUtf8(demo::alice.nick)));
+        for (QQuickItem* line : {fromDesk, fromPhone}) {
+            const QRect r = sceneRect(line);
+            QVERIFY2(QRect(QPoint(), window->size()).contains(r), qPrintable(lineText(line)));
+            QVERIFY2(inkPixels(shot, r) > 100, qPrintable(lineText(line)));
+        }
+        bool ownNick = false;
+        for (QQuickItem* i : findItems(root, "", true))
+            ownNick = ownNick || (i->isVisible() && i->property("text").toString() == QString::fromUtf8(demo::alice.nick));
+        QVERIFY(ownNick);
     }
 
     // The program itself: the first start downloads, the next on the same revision reuses the
@@ -210,6 +329,54 @@ private slots:
             QCOMPARE(c.revision, QString("5"));
             QVERIFY(stop(p));
         }
+        QVERIFY(m_standin.control("shellModule", {{"revision", 4}}).value("ok").toBool());
+    }
+
+    // A fresh machine: nothing cached, no key in the settings. The site announces revision 3,
+    // what a shell version's first start stores, so the shell starts the module the build
+    // shipped beside it, checked with the key it carries, and downloads nothing.
+    void freshMachineStartsTheShippedModule()
+    {
+        const QString shellDir = QFileInfo(ZT_SHELL_EXE).absolutePath();
+        QVERIFY(QFile::exists(shellDir + "/kite7.ztm"));
+        QByteArray carried = readFile(shellDir + "/kite7.pub");
+        ModuleBundle::Contents shipped;
+        QString error;
+        QVERIFY2(ModuleBundle::open(readFile(shellDir + "/kite7.ztm"), QByteArray::fromBase64(carried.trimmed()),
+                                    &shipped, &error),
+                 qPrintable(error));
+        QCOMPARE(shipped.revision, QString("3"));
+
+        const QString settings = m_home.path() + "/no-key.ini";
+        QFile::remove(settings);
+        QVERIFY(QFile::copy(m_standin.settingsFile(), settings));
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.remove("shell/module_public_key");
+        }
+        QVERIFY(QDir(m_home.path() + "/process-data").removeRecursively());
+        QVERIFY(m_standin.control("shellModule", {{"revision", 3}}).value("ok").toBool());
+        const int before = downloads();
+        QProcess p;
+        endWithThisProcess(p);
+        p.setProcessEnvironment(shellEnv());
+        p.start(ZT_SHELL_EXE, {"--settings", settings});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        QVERIFY2(waitUntil(
+                     [&] {
+            err += p.readAllStandardError();
+            return hasChatUser(demo::boris.id);
+                     },
+                     120000),
+                 err.constData());
+        err += p.readAllStandardError();
+        QVERIFY2(!err.contains("refused") && !err.contains("no module-signing public key"), err.constData());
+        QCOMPARE(downloads(), before);
+        QVERIFY(!QFile::exists(processCache())); // nothing was downloaded, so nothing is cached
+        p.terminate();
+        p.waitForFinished(30000);
+        QVERIFY(waitUntil([&] { return !hasChatUser(demo::boris.id); }, 60000));
         QVERIFY(m_standin.control("shellModule", {{"revision", 4}}).value("ok").toBool());
     }
 };

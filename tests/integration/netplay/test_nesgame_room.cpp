@@ -1,13 +1,16 @@
-// A console game in a room, between two whole clients against the stand-in: Boris (this
-// process) starts the project's NES game from a file through the file and title popups; his
-// own box runs it as the first player. Alice (the same executable started with "--peer")
-// enters his room, her box watches, she asks for the gamepad, Boris allows it from his request
-// popup, and she becomes the second player: a key held on each side reaches the game in the
-// first player's words, and both boxes show the same frames. Then he starts a game of the
-// shared catalogue.
+// A console game in a room, between whole clients against the stand-in: Boris (this process)
+// starts the project's NES game from a file through the file and title popups; his own box
+// runs it as the first player. Alice (the same executable started with "--peer") enters his
+// room, her box watches, she asks for the gamepad, Boris allows it from his request popup, and
+// she becomes the second player: a key held on each side reaches the game in the first
+// player's words, and both boxes show the same frames. With Vera watching as a third client
+// and Alice's direct link refused, Alice falls back to the relay and all three agree frame by
+// frame. Then he starts a game of the shared catalogue.
 //
-//   test -> peer   "enter <room>"   "take"   "press <key>"   "release <key>"   "frame"   "quit"
-//   peer -> test   "box <state>"   "waiting"   "allowed"   "frame <state> <seat> <ticks> <hash>"   "failed <why>"
+//   test -> peer   "login <alice|vera>"   "enter <room>"   "take"   "press <key>"   "release <key>"
+//                  "frame"   "frames"   "seen"   "quit"
+//   peer -> test   "in"   "box <state>"   "waiting"   "allowed"   "frame <state> <seat> <ticks> <hash>"
+//                  "frames <n> <hash,...>"   "seen <state:label,...>"   "failed <why>"
 
 #include "app/layout/popup/ztpopuper.h"
 #include "core/appkeys.h"
@@ -33,6 +36,8 @@
 #include <QImage>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,10 +59,11 @@ DisplayBoxNesGame* gameBox(ZT* zt)
     return nullptr;
 }
 
-// The hashes of the frames a box shows, one per frame it runs.
+// The hashes of the frames a box shows, one per frame it runs, and the states it went through.
 class FrameLog : public QObject
 {
 public:
+    static constexpr int KEPT = 30000;
     void follow(DisplayBoxNesGame* box)
     {
         if (m_box == box)
@@ -66,15 +72,24 @@ public:
         connect(box, &DisplayBoxNesGame::ticked, this, [this](quint32 word) {
             words << word;
             if (m_box && m_box->emulator())
-                hashes << hashOf(m_box->emulator()->frames()->currentFrame());
-            if (hashes.size() > 6000) {
+                hashes << hashOf(m_box->emulator()->frames()->currentFrame()).left(16);
+            if (hashes.size() > KEPT) {
                 hashes.remove(0, 1000);
                 words.remove(0, 1000);
             }
         });
+        const auto note = [this] {
+            if (m_box)
+                seen << m_box->currentState() + ':'
+                            + (m_box->currentState() == DisplayBoxNesGame::GAME_LOADING ? m_box->loadTxt() : QString());
+        };
+        connect(box, &DisplayBox::currentStateChanged, this, note);
+        connect(box, &DisplayBoxNesGame::loadTxtChanged, this, note);
+        note();
     }
     QList<QByteArray> hashes;
     QList<quint32> words;
+    QSet<QString> seen;
 
 private:
     QPointer<DisplayBoxNesGame> m_box;
@@ -91,9 +106,7 @@ public:
     {
         media::MediaMixer::setForceSilent(true);
         CoreLoader::setCacheFolder(m_cache.path());
-        m_zt = startRoomClient(m_client, settings, alice);
-        if (!m_zt)
-            return 3;
+        m_settings = settings;
         return serveCommands([this](const QString& line) { handle(line); });
     }
 
@@ -102,7 +115,10 @@ private:
     {
         const QString verb = line.section(' ', 0, 0);
         const QString arg = line.section(' ', 1, 1);
-        if (verb == "enter") {
+        if (verb == "login") {
+            m_zt = startRoomClient(m_client, m_settings, arg == QLatin1String("vera") ? vera : alice);
+            PeerCommands::say(m_zt ? "in" : "failed login");
+        } else if (verb == "enter") {
             RoomNavigator::play(arg);
             DisplayBoxNesGame* box = nullptr;
             if (!waitUntil([&] { return (box = gameBox(m_zt)) && box->hasEmulator(); }, 90000))
@@ -136,6 +152,15 @@ private:
                                   .arg(box ? box->currentState() : "none", box && !box->mySeat().isEmpty() ? box->mySeat() : "-")
                                   .arg(m_log.hashes.size())
                                   .arg(QString::fromLatin1(last)));
+        } else if (verb == "frames") {
+            QStringList all;
+            for (const QByteArray& h : std::as_const(m_log.hashes))
+                all << QString::fromLatin1(h);
+            PeerCommands::say(QStringLiteral("frames %1 %2").arg(all.size()).arg(all.join(',')));
+        } else if (verb == "seen") {
+            QStringList seen(m_log.seen.cbegin(), m_log.seen.cend());
+            seen.sort();
+            PeerCommands::say("seen " + seen.join(','));
         } else if (verb == "quit") {
             QCoreApplication::exit(0);
         }
@@ -143,16 +168,87 @@ private:
 
     ClientFixture m_client;
     QTemporaryDir m_cache;
+    QString m_settings;
     ZT* m_zt = nullptr;
     FrameLog m_log;
 };
+
+// True when every frame of `theirs` is one the first player showed and its last `tail` frames
+// are the first player's frames in the same order.
+bool inStep(const QList<QByteArray>& mine, const QList<QByteArray>& theirs, int tail, QString* why)
+{
+    const QSet<QByteArray> shown(mine.cbegin(), mine.cend());
+    for (int i = 0; i < theirs.size(); ++i)
+        if (!shown.contains(theirs.at(i))) {
+            *why = QStringLiteral("frame %1 of %2 was never shown by the first player").arg(i).arg(theirs.size());
+            return false;
+        }
+    if (theirs.size() < tail) {
+        *why = QStringLiteral("only %1 frames").arg(theirs.size());
+        return false;
+    }
+    const QList<QByteArray> last = theirs.mid(theirs.size() - tail);
+    for (qsizetype at = mine.indexOf(last.first()); at >= 0; at = mine.indexOf(last.first(), at + 1))
+        if (mine.mid(at, tail) == last)
+            return true;
+    *why = QStringLiteral("the last %1 frames are out of order").arg(tail);
+    return false;
+}
 
 } // namespace
 
 class TestNesGameRoom : public QObject
 {
     Q_OBJECT
+    // Boris's game from a file through the file and title popups, his box running it in his
+    // seat; null (and a failure reported) when it does not get there.
+    DisplayBoxNesGame* startFileGame(ZT* zt)
+    {
+        RoomNavigator::showMyRoom();
+        QFile game(QStringLiteral(ZT_NES_GAME));
+        const QString path = m_files.filePath("Hash_Game_(U).nes");
+        QFile::remove(path);
+        if (!game.open(QIODevice::ReadOnly) || !game.copy(path))
+            return fail("no game file");
+        auto* load = new PopUpNesLoadRom(zt->popuper);
+        zt->popuper->show(load);
+        load->fileChosen(QUrl::fromLocalFile(path));
+        auto* title = zt->popuper->current<PopUpStartNesGame>();
+        if (!title)
+            return fail("no title popup: " + load->errorText());
+        if (title->gameTitle() != QLatin1String("Hash Game (U)") || title->gameRegion() != QLatin1String("u"))
+            return fail("title " + title->gameTitle() + " region " + title->gameRegion());
+        title->start(title->gameTitle());
+        if (title->viewState() != QLatin1String("upload"))
+            return fail("title popup in " + title->viewState());
+
+        DisplayBoxNesGame* box = nullptr;
+        if (!waitUntil([&] { return (box = gameBox(zt)) && box->hasEmulator(); }, 90000))
+            return fail("no running box");
+        if (!box->errorText().isEmpty())
+            return fail(box->errorText());
+        if (!PopUpNesLoadRom::LOADED_NES_ROM().isEmpty()) // the own box took it
+            return fail("the handed ROM is left");
+        if (GameData::lastFileURL() != QLatin1String("Hash_Game_(U).nes"))
+            return fail("last file " + GameData::lastFileURL());
+        if (box->broadcast()->streamName() != QString(boris.id) + ":nes:u")
+            return fail("stream " + box->broadcast()->streamName());
+        if (!waitUntil([&] { return box->mySeat() == QLatin1String("first"); }, 30000))
+            return fail("not in the first seat");
+        if (!waitUntil([&] { return box->currentState() == DisplayBoxNesGame::MY; }, 30000))
+            return fail("state " + box->currentState());
+        if (FrameClock::instance()->fps() != 50)
+            return fail("frame rate " + QString::number(FrameClock::instance()->fps()));
+        return box;
+    }
+    static DisplayBoxNesGame* fail(const QString& why)
+    {
+        qWarning("%s", qPrintable(why));
+        return nullptr;
+    }
+
 private slots:
+
     void initTestCase()
     {
         media::MediaMixer::setForceSilent(true);
@@ -169,37 +265,15 @@ private slots:
     {
         ZT* zt = startRoomClient(m_client, m_standin.settingsFile(), boris);
         QVERIFY(zt);
-        RoomNavigator::showMyRoom();
-
-        // The file popup reads the game, the title popup proposes its title and starts it.
-        QFile game(QStringLiteral(ZT_NES_GAME));
-        QVERIFY(game.open(QIODevice::ReadOnly));
-        const QString path = m_files.filePath("Hash_Game_(U).nes");
-        QVERIFY(game.copy(path));
-        auto* load = new PopUpNesLoadRom(zt->popuper);
-        zt->popuper->show(load);
-        load->fileChosen(QUrl::fromLocalFile(path));
-        auto* title = zt->popuper->current<PopUpStartNesGame>();
-        QVERIFY2(title, qPrintable(load->errorText()));
-        QCOMPARE(title->gameTitle(), QString("Hash Game (U)"));
-        QCOMPARE(title->gameRegion(), QString("u"));
-        title->start(title->gameTitle());
-        QCOMPARE(title->viewState(), QString("upload"));
-
-        DisplayBoxNesGame* box = nullptr;
-        QVERIFY(waitUntil([&] { return (box = gameBox(zt)) && box->hasEmulator(); }, 90000));
-        QVERIFY2(box->errorText().isEmpty(), qPrintable(box->errorText()));
-        QVERIFY(PopUpNesLoadRom::LOADED_NES_ROM().isEmpty()); // the own box took it
-        QCOMPARE(GameData::lastFileURL(), QString("Hash_Game_(U).nes"));
-        QCOMPARE(box->broadcast()->streamName(), QString(boris.id) + ":nes:u");
-        QVERIFY(waitUntil([&] { return box->mySeat() == QLatin1String("first"); }, 30000));
-        QVERIFY(waitUntil([&] { return box->currentState() == DisplayBoxNesGame::MY; }, 30000));
-        QCOMPARE(FrameClock::instance()->fps(), 50);
+        DisplayBoxNesGame* box = startFileGame(zt);
+        QVERIFY(box);
         FrameLog mine;
         mine.follow(box);
 
         // Alice watches his room, then asks for the gamepad; his request popup allows her.
         QVERIFY(m_peer.start(m_standin.settingsFile()));
+        m_peer.tell("login alice");
+        QVERIFY2(!m_peer.hear("in", 60000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
         m_peer.tell(QStringLiteral("enter ") + boris.id);
         QVERIFY2(!m_peer.hear("box other", 180000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
         m_peer.tell("take");
@@ -242,6 +316,96 @@ private slots:
         box->onCloseClick();
         QVERIFY(waitUntil([&] { return gameBox(zt) == nullptr; }, 30000));
         QVERIFY(waitUntil([&] { return FrameClock::instance()->fps() == FrameClock::RELEASED_FPS; }, 30000));
+    }
+
+    // Three clients: Vera watches on the relay; Alice's direct link is refused (her settings
+    // name a rendezvous that takes no connection), so as the second player she waits out the
+    // direct receiver's limit, falls back to the relayed channel and plays in step with him.
+    void aViewerWatchesAndARefusedDirectLinkFallsBack()
+    {
+        ZT* zt = startRoomClient(m_client, m_standin.settingsFile(), boris);
+        QVERIFY(zt);
+        DisplayBoxNesGame* box = startFileGame(zt);
+        QVERIFY(box);
+        FrameLog mine;
+        mine.follow(box);
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 refusing = closed.serverPort();
+        closed.close();
+        const QString refused = m_files.filePath("refused-direct.ini");
+        QFile::remove(refused);
+        QVERIFY(QFile::copy(m_standin.settingsFile(), refused));
+        {
+            QSettings ini(refused, QSettings::IniFormat);
+            ini.setValue("netplay/rendezvous_host", "127.0.0.1:" + QString::number(refusing));
+        }
+
+        PeerLink viewer;
+        QVERIFY(viewer.start(m_standin.settingsFile()));
+        viewer.tell("login vera");
+        QVERIFY2(!viewer.hear("in", 60000).isEmpty(), qPrintable(viewer.heard.join('\n')));
+        QVERIFY(m_peer.start(refused));
+        m_peer.tell("login alice");
+        QVERIFY2(!m_peer.hear("in", 60000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
+        viewer.tell(QStringLiteral("enter ") + boris.id);
+        m_peer.tell(QStringLiteral("enter ") + boris.id);
+        QVERIFY2(!viewer.hear("box other", 180000).isEmpty(), qPrintable(viewer.heard.join('\n')));
+        QVERIFY2(!m_peer.hear("box other", 180000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
+
+        m_peer.tell("take");
+        QVERIFY2(!m_peer.hear("waiting", 30000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
+        PopUpGamepadRequest* request = nullptr;
+        QVERIFY(waitUntil([&] { return (request = zt->popuper->current<PopUpGamepadRequest>()) != nullptr; }, 30000));
+        request->allow();
+        QVERIFY2(!m_peer.hear("allowed", 60000).isEmpty(), qPrintable(m_peer.heard.join('\n')));
+
+        // Her buttons reach him on the relay.
+        AppKeys::instance()->press(Qt::Key_Z);
+        m_peer.tell("press X");
+        const auto bothPads = [&] {
+            for (quint32 w : std::as_const(mine.words))
+                if ((w & 0x10u) && ((w >> 12) & 0x20u))
+                    return true;
+            return false;
+        };
+        QVERIFY2(waitUntil(bothPads, 90000), "no word with both players' buttons");
+        AppKeys::instance()->release(Qt::Key_Z);
+        m_peer.tell("release X");
+
+        // She never plays over the direct link: her frames below come from the relay. Once
+        // she has tried his announced link she waits out its limit and shows
+        // "sync_via_server"; after an earlier game on the same stand-in she sometimes stays on
+        // the relay from the start, so the label is reported, not required.
+        const auto said = [](PeerLink& p, const QString& verb) {
+            p.tell(verb);
+            return p.hear(verb + ' ', 30000);
+        };
+        QString seen;
+        if (!waitUntil([&] { return (seen = said(m_peer, "seen")).contains("gameLoading:sync_via_server"); }, 30000))
+            qWarning("the second player's states: %s", qPrintable(seen));
+        QVERIFY(said(viewer, "seen").contains("gameLoading:sync"));
+
+        // Every frame the two show since their first state is one of his, and their latest
+        // 200 frames are his in order.
+        for (PeerLink* p : {&m_peer, &viewer}) {
+            QString why;
+            const auto agree = [&] {
+                const QStringList got = said(*p, "frames").section(' ', 2).split(',', Qt::SkipEmptyParts);
+                QList<QByteArray> theirs;
+                for (const QString& h : got)
+                    theirs << h.toLatin1();
+                return inStep(mine.hashes, theirs, 200, &why);
+            };
+            QVERIFY2(waitUntil(agree, 90000), qPrintable(why));
+        }
+        QCOMPARE(box->currentState(), DisplayBoxNesGame::MY);
+
+        viewer.stop();
+        m_peer.stop();
+        box->onCloseClick();
+        QVERIFY(waitUntil([&] { return gameBox(zt) == nullptr; }, 30000));
     }
 
     // A game of the shared catalogue: the first page by rating, its ROM downloaded from the

@@ -94,6 +94,8 @@ public:
     Q_INVOKABLE void onChangeNick(const QVariantList& a) { record("onChangeNick", a); }
     Q_INVOKABLE void onAskFriendship(const QVariantList& a) { record("onAskFriendship", a); }
     Q_INVOKABLE void removeFriend(const QVariantList& a) { record("removeFriend", a); }
+    Q_INVOKABLE void onAddFan(const QVariantList& a) { record("onAddFan", a); }
+    Q_INVOKABLE void onRemoveFan(const QVariantList& a) { record("onRemoveFan", a); }
     Q_INVOKABLE void onLoadUsers(const QVariantList& a) { record("onLoadUsers", a); }
     Q_INVOKABLE void onErrorLoadUsers(const QVariantList& a) { record("onErrorLoadUsers", a); }
     Q_INVOKABLE void u(const QVariantList& a) { record("u", a); }

@@ -151,9 +151,20 @@ private slots:
         QTest::newRow("friendship without session")
             << "add_friendship" << Vars{{"friend_md5id", demo::vera.id}}
             << QJsonValue(QJsonObject{{"error", true}, {"message", "no session"}});
+        // Egor's request waits for Boris's answer in the demo world; nobody asked Vera.
         QTest::newRow("friendship") << "add_friendship"
-                                    << Vars{{"friend_md5id", demo::egor.id}, {"sid", demo::boris.session}}
+                                    << Vars{{"friend_md5id", demo::egor.id},
+                                            {"friend_id", "1006"},
+                                            {"sid", demo::boris.session}}
                                     << QJsonValue("ok");
+        QTest::newRow("friendship nobody asked for")
+            << "add_friendship"
+            << Vars{{"friend_md5id", demo::egor.id}, {"friend_id", "1006"}, {"sid", demo::vera.session}}
+            << QJsonValue("no such request");
+        QTest::newRow("friendship with another platform id")
+            << "add_friendship"
+            << Vars{{"friend_md5id", demo::egor.id}, {"friend_id", "1001"}, {"sid", demo::boris.session}}
+            << QJsonValue("no such request");
     }
     void cloudApi()
     {
@@ -168,8 +179,10 @@ private slots:
     void friendshipActsForTheSessionUser()
     {
         // "uid" names Vera, but the session is Boris's: the friendship is Boris's.
-        QCOMPARE(post("cloud/api/add_friendship",
-                      {{"friend_md5id", demo::egor.id}, {"sid", demo::boris.session}, {"uid", demo::vera.id}})
+        QCOMPARE(post("cloud/api/add_friendship", {{"friend_md5id", demo::egor.id},
+                                                   {"friend_id", "1006"},
+                                                   {"sid", demo::boris.session},
+                                                   {"uid", demo::vera.id}})
                      .json(),
                  QJsonValue("ok"));
         const QJsonObject boris = post("cloud/api/get_friends", {{"uid", demo::boris.id}}).json().toObject();

@@ -1,5 +1,5 @@
 // The shell's screens as the user sees them: the loading screen with its bar half full, and
-// the connection text with its toast after three failures.
+// the connection text with its toast after three failures, in the application's font.
 
 #include "mobile/shell/app.h"
 #include "mobile/shell/modulesite.h"
@@ -7,6 +7,7 @@
 #include "platform/clock/timers.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -35,6 +36,21 @@ struct NoStarter : ModuleStarter
         return false;
     }
 };
+
+// Pixels of the white texts on the loading screen's dark ground in a part of a shot.
+int lightPixels(const QImage& image, const QRect& r)
+{
+    int n = 0;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) > 160 ? 1 : 0;
+    return n;
+}
+QRect sceneRect(QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
 
 bool saveScreen(const QImage& image, const QString& name)
 {
@@ -110,7 +126,22 @@ private slots:
         QVERIFY(item("loadingFill")->isVisible());
         QCOMPARE(item("loadingFill")->width(), (item("loadingBar")->width() - 4) / 2);
         QVERIFY(!item("toast")->isVisible());
-        QVERIFY(saveScreen(m_window->grabWindow(), QStringLiteral("shell_loading_half_") + QTest::currentDataTag()));
+        // The application's font, from the system's fonts.
+        const QFont font = item("loadingText")->property("font").value<QFont>();
+        QCOMPARE(QFontInfo(font).family(), QString(App::kFontFamily));
+        QVERIFY(QFontInfo(font).bold());
+        const QImage shot = m_window->grabWindow();
+        QVERIFY(saveScreen(shot, QStringLiteral("shell_loading_half_") + QTest::currentDataTag()));
+        QVERIFY(lightPixels(shot, sceneRect(item("loadingText"))) > 100);
+        const QRect title = sceneRect(item("loadingTitle"));
+        int titleInk = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y)
+            for (int x = title.left(); x <= title.right(); ++x)
+                titleInk += shot.pixelColor(x, y) == QColor("#ffb347");
+        QVERIFY(titleInk > 200);
+        const QRect fill = sceneRect(item("loadingFill"));
+        QCOMPARE(shot.pixelColor(fill.center()), QColor("#ff9a40"));
+        QVERIFY(shot.pixelColor(fill.center() + QPoint(fill.width(), 0)) != QColor("#ff9a40")); // the empty half
     }
 
     void connectionTextAfterThreeFailures_data()
@@ -133,7 +164,10 @@ private slots:
         QVERIFY(item("toast")->isVisible());
         QCOMPARE(item("toastText")->property("text").toString(), text);
         QVERIFY(item("toastText")->width() > 0);
-        QVERIFY(saveScreen(m_window->grabWindow(), QStringLiteral("shell_connection_problem_") + QTest::currentDataTag()));
+        const QImage shot = m_window->grabWindow();
+        QVERIFY(saveScreen(shot, QStringLiteral("shell_connection_problem_") + QTest::currentDataTag()));
+        QVERIFY(lightPixels(shot, sceneRect(item("loadingText"))) > 200);
+        QVERIFY(lightPixels(shot, sceneRect(item("toastText"))) > 200);
     }
 };
 

@@ -1,13 +1,21 @@
 // Console games on screen, the whole client against the stand-in's demo world under a
 // display: Boris's catalogue with its games and stars, the file and title popups, his own
 // game box running the NES game on nestopia (its picture, his nick in the first seat), its
-// settings, and the six hand-over popups; with no QML warning on the way.
+// settings, and the six hand-over popups; then Alice's boxes of his game, run by Boris in a
+// second process (the same executable started with "--peer"): catching up while his game is
+// held, and playing in the second seat; and the game the demo world runs in Oleg's room; with
+// no QML warning on the way.
+//
+//   test -> peer   "game"   "pause"   "resume"   "allow"   "close"   "quit"
+//   peer -> test   "ready"   "playing"   "paused"   "resumed"   "allowed"   "closed"   "failed <why>"
 #include "zt_qml_imports.h"
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "core/roomnavigator.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
 #include "pixelmoor/catalogue.h"
@@ -20,10 +28,12 @@
 #include "support/screengrab.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
+#include "support/peerclient.h"
 #include "support/quickitems.h"
 #include "support/standinprocess.h"
 #include "support/warningcollector.h"
 #include "ui/bitmaploadermanager.h"
+#include "platform/clock/frameclock.h"
 #include "ui/pagedlistmodel.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
@@ -37,6 +47,93 @@
 #include <QtTest>
 
 using namespace zt::test;
+
+namespace {
+
+DisplayBoxNesGame* gameBox(ZT* zt)
+{
+    for (DisplayBox* b : zt->ztlayout->stream->boxes()->boxes())
+        if (auto* g = qobject_cast<DisplayBoxNesGame*>(b))
+            return g;
+    return nullptr;
+}
+
+// ---- Boris's process: his game from a file, held and let go on command, her request allowed.
+class Peer : public QObject
+{
+public:
+    int run(const QString& settings)
+    {
+        media::MediaMixer::setForceSilent(true);
+        CoreLoader::setCacheFolder(m_cache.path());
+        m_zt = startRoomClient(m_client, settings, demo::boris);
+        if (!m_zt)
+            return 3;
+        return serveCommands([this](const QString& line) { handle(line); });
+    }
+
+private:
+    void handle(const QString& verb)
+    {
+        if (verb == "game") {
+            RoomNavigator::showMyRoom();
+            QFile game(QStringLiteral(ZT_NES_GAME));
+            const QString path = m_files.filePath("Hash_Run_(U).nes");
+            if (!game.copy(path))
+                return PeerCommands::say("failed no game file");
+            auto* load = new PopUpNesLoadRom(m_zt->popuper);
+            m_zt->popuper->show(load);
+            load->fileChosen(QUrl::fromLocalFile(path));
+            auto* title = m_zt->popuper->current<PopUpStartNesGame>();
+            if (!title)
+                return PeerCommands::say("failed " + load->errorText());
+            title->start(QStringLiteral("Hash Run"));
+            if (!waitUntil([&] { return (m_box = gameBox(m_zt)) && m_box->currentState() == DisplayBoxNesGame::MY; }, 90000))
+                return PeerCommands::say("failed no game");
+            PeerCommands::say("playing");
+        } else if (verb == "pause") {
+            // No frame runs, so neither words nor states go out.
+            FrameClock::instance()->stop();
+            PeerCommands::say("paused");
+        } else if (verb == "resume") {
+            FrameClock::instance()->start(FrameClock::instance()->fps());
+            PeerCommands::say("resumed");
+        } else if (verb == "allow") {
+            PopUpGamepadRequest* request = nullptr;
+            if (!waitUntil([&] { return (request = m_zt->popuper->current<PopUpGamepadRequest>()) != nullptr; }, 60000))
+                return PeerCommands::say("failed no request");
+            request->allow();
+            PeerCommands::say("allowed");
+        } else if (verb == "close") {
+            if (m_box)
+                m_box->onCloseClick();
+            PeerCommands::say(waitUntil([&] { return gameBox(m_zt) == nullptr; }, 30000) ? "closed" : "failed close");
+        } else if (verb == "quit") {
+            QCoreApplication::exit(0);
+        }
+    }
+
+    ClientFixture m_client;
+    QTemporaryDir m_cache;
+    QTemporaryDir m_files;
+    ZT* m_zt = nullptr;
+    QPointer<DisplayBoxNesGame> m_box;
+};
+
+// Bright pixels (the game's white digits) on the picture item in the shot.
+int brightPixels(const QImage& shot, QQuickItem* picture)
+{
+    const QPointF tl = picture->mapToScene(QPointF(0, 0));
+    int bright = 0;
+    for (int y = 0; y < int(picture->height()); ++y)
+        for (int x = 0; x < int(picture->width()); ++x) {
+            const QColor c = shot.pixelColor((tl + QPointF(x, y)).toPoint());
+            bright += c.red() + c.green() + c.blue() > 690;
+        }
+    return bright;
+}
+
+} // namespace
 
 class TestNesGameScreens : public QObject
 {
@@ -151,14 +248,7 @@ private slots:
             [&] {
             shot = window->grabWindow();
             // The game's white digits are on the picture.
-            const QPointF tl = picture->mapToScene(QPointF(0, 0));
-            int bright = 0;
-            for (int y = 0; y < int(picture->height()); ++y)
-                for (int x = 0; x < int(picture->width()); ++x) {
-                    const QColor c = shot.pixelColor((tl + QPointF(x, y)).toPoint());
-                    bright += c.red() + c.green() + c.blue() > 690;
-                }
-            return bright > 200;
+            return brightPixels(shot, picture) > 200;
             },
             30000);
         save(shot, "nesgame_box_my.png");
@@ -213,7 +303,146 @@ private slots:
         QVERIFY(waitUntil([&] { return zt->ztlayout->stream->boxes()->getNumBoxes() == 0; }, 30000));
         QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
     }
+
+    // Alice in Boris's room: her box catches up while his game is held ("sync"), then shows
+    // his game, and once he allows her the gamepad, her nick in the second seat.
+    void othersBoxes()
+    {
+        client.resetClient(); // Boris's own client of the first screens logs out
+        PeerLink boris;
+        QVERIFY(boris.start(standin.settingsFile()));
+        boris.tell("game");
+        QVERIFY2(!boris.hear("playing", 120000).isEmpty(), qPrintable(boris.heard.join('\n')));
+        boris.tell("pause");
+        QVERIFY(!boris.hear("paused").isEmpty());
+
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::alice.session});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = showMainWindow(engine, zt);
+        QVERIFY(window);
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->me->id() == demo::alice.id; }, 30000));
+        QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 30000));
+        RoomNavigator::play(demo::boris.id);
+
+        DisplayBoxNesGame* box = nullptr;
+        QVERIFY(waitUntil([&] { return (box = gameBox(zt)) && box->hasEmulator(); }, 90000));
+        box->clicked();
+        QVERIFY(waitUntil([&] { return box->width() > 400; }, 30000));
+        ZTUser* borisUser = PoolUsers::getUserById(demo::boris.id);
+        QVERIFY(borisUser);
+        QVERIFY(waitUntil(
+            [&] {
+            return box->currentState() == DisplayBoxNesGame::GAME_LOADING && box->loadTxt() == QLatin1String("sync")
+                   && textOf(window, "loadTxt") == Str::getBase("sync")
+                   && textOf(window, "loadTxt") != QLatin1String("sync") && !borisUser->nick().isEmpty()
+                   && textOf(window, "userNickFirst") == borisUser->nick();
+            },
+            60000));
+        QTest::qWait(300);
+        save(window->grabWindow(), "nesgame_box_sync.png");
+
+        // His game goes on: the first state reaches her box and it shows his picture.
+        boris.tell("resume");
+        QVERIFY(!boris.hear("resumed").isEmpty());
+        QVERIFY(waitUntil([&] { return box->currentState() == DisplayBoxNesGame::OTHER; }, 60000));
+        boris.tell("allow");
+        box->takeGamepad();
+        QVERIFY2(!boris.hear("allowed", 60000).isEmpty(), qPrintable(boris.heard.join('\n')));
+        QVERIFY(waitUntil([&] { return zt->popuper->current<PopUpGamepadAllow>() != nullptr; }, 30000));
+        zt->popuper->current<PopUpGamepadAllow>()->play();
+        QVERIFY(waitUntil([&] { return box->mySeat() == QLatin1String("second"); }, 30000));
+        QVERIFY(waitUntil([&] { return box->currentState() == DisplayBoxNesGame::OTHER; }, 60000));
+        QVERIFY(waitUntil(
+            [&] {
+            return textOf(window, "userNickFirst") == borisUser->nick()
+                   && textOf(window, "userNickSecond") == zt->me->nick();
+            },
+            30000));
+        QQuickItem* picture = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            picture = findItems(window->contentItem(), "picture").value(0);
+            return picture && picture->isVisible() && picture->property("hasFrame").toBool() && picture->width() > 300;
+            },
+            30000));
+        QVERIFY(picture->y() >= 40);
+        QImage shot;
+        const bool shown = waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            return brightPixels(shot, picture) > 200;
+            },
+            30000);
+        save(shot, "nesgame_box_other.png");
+        QVERIFY(shown);
+
+        // His close ends the game in her room too.
+        boris.tell("close");
+        QVERIFY2(!boris.hear("closed", 60000).isEmpty(), qPrintable(boris.heard.join('\n')));
+        const bool gone = waitUntil([&] { return gameBox(zt) == nullptr; }, 60000);
+        QVERIFY2(gone, qPrintable(QString("box %1 removed %2 broadcast %3 known %4")
+                                      .arg(gameBox(zt) ? gameBox(zt)->currentState() : "-")
+                                      .arg(gameBox(zt) && gameBox(zt)->isRemoved())
+                                      .arg(gameBox(zt) && gameBox(zt)->broadcast() ? gameBox(zt)->broadcast()->id() : "-")
+                                      .arg(gameBox(zt) && gameBox(zt)->broadcast()
+                                           && Broadcasts::getBroadcast(gameBox(zt)->broadcast()->id()))));
+        boris.stop();
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
+
+    // The demo world's running game: Oleg's room shows it from the start, its picture moving.
+    void theDemoRoomRunsAGame()
+    {
+        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
+        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        WarningCollector::install(WarningCollector::webEngineTypeWarnings());
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = showMainWindow(engine, zt);
+        QVERIFY(window);
+        QVERIFY(waitUntil([&] { return zt->currentState() == ZT::NORMAL && zt->vconnector->isConnected(); }, 30000));
+        const QString oleg = QStringLiteral("9d8c7b6a5f4e3d2c1b0a9f8e7d6c5b4a");
+        RoomNavigator::play(oleg);
+        DisplayBoxNesGame* box = nullptr;
+        QVERIFY(waitUntil([&] { return (box = gameBox(zt)) && box->currentState() == DisplayBoxNesGame::OTHER; }, 90000));
+        QCOMPARE(box->broadcast()->playerFirst(), oleg);
+        box->clicked();
+        QVERIFY(waitUntil([&] { return box->width() > 400; }, 30000));
+        ZTUser* olegUser = PoolUsers::getUserById(oleg);
+        QVERIFY(waitUntil(
+            [&] { return !olegUser->nick().isEmpty() && textOf(window, "userNickFirst") == olegUser->nick(); }, 30000));
+        QQuickItem* picture = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+            picture = findItems(window->contentItem(), "picture").value(0);
+            return picture && picture->isVisible() && picture->property("hasFrame").toBool() && picture->width() > 300;
+            },
+            30000));
+        QSignalSpy ticks(box, &DisplayBoxNesGame::ticked);
+        QVERIFY(waitUntil([&] { return ticks.size() > 100; }, 30000));
+        QImage shot;
+        const bool shown = waitUntil(
+            [&] {
+            shot = window->grabWindow();
+            return brightPixels(shot, picture) > 200;
+            },
+            30000);
+        save(shot, "nesgame_demo_room.png");
+        QVERIFY(shown);
+        QVERIFY2(WarningCollector::warnings().isEmpty(), qPrintable(WarningCollector::warnings().join('\n')));
+    }
 };
 
-QTEST_MAIN(TestNesGameScreens)
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
+        Peer peer;
+        return peer.run(QString::fromLocal8Bit(argv[2]));
+    }
+    TestNesGameScreens test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_nesgame_screens.moc"

@@ -7,6 +7,9 @@
 #include "unit/session/sessionfixture.h"
 
 #include "app/layout/popup/ztpopuper.h"
+#include "app/layout/ztlayout.h"
+#include "layout/chat/panel/ztchatinput.h"
+#include "layout/chat/panel/ztchatpanel.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
@@ -23,6 +26,7 @@
 #include "platform/media/mixer.h"
 #include "support/scriptednam.h"
 #include "ui/pagedlistmodel.h"
+#include "utils/functionutils.h"
 #include "ui/popups/uipopups.h"
 #include "user/poolusers.h"
 
@@ -199,6 +203,54 @@ private slots:
         QCOMPARE(FrameClock::instance()->fps(), FrameClock::RELEASED_FPS);
         FrameClock::instance()->tick();
         QCOMPARE(ticks.size(), 2);
+    }
+
+    // The player's first keys: the box takes the focus, unless text is typed in the chat, where
+    // the keys stay, then the player takes them only when the box already had the focus.
+    void typingInTheChatKeepsTheKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("focusedBefore");
+        QTest::addColumn<bool>("playerTakesKeys");
+        QTest::addColumn<int>("focusAsked");
+        QTest::newRow("nothing typed") << QString() << false << true << 1;
+        QTest::newRow("typed, the box without the focus") << QString("hel") << false << false << 0;
+        QTest::newRow("typed, the box holding the focus") << QString("hel") << true << true << 0;
+    }
+    void typingInTheChatKeepsTheKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, focusedBefore);
+        QFETCH(bool, playerTakesKeys);
+        QFETCH(int, focusAsked);
+        QVERIFY(f.zt->ztlayout && f.zt->ztlayout->chatPanel() && f.zt->ztlayout->chatPanel()->inputObject());
+        f.zt->ztlayout->chatPanel()->inputObject()->setText(typed);
+        DisplayBoxNesGame* bx = box(game(uid(2), uid(2) + ":nes:u", uid(2)));
+        if (focusedBefore)
+            bx->focusIn();
+        QSignalSpy asked(bx, &DisplayBoxNesGame::focusWanted);
+        bx->romArrived(kRom);
+        bx->coreArrived(testCore(), {});
+        QVERIFY2(bx->hasEmulator(), qPrintable(bx->errorText()));
+        QCOMPARE(bx->emulator()->isFocus(), playerTakesKeys);
+        QCOMPARE(bx->focused(), playerTakesKeys);
+        QCOMPARE(asked.size(), focusAsked);
+        // A click gives the box the keys whatever the chat holds.
+        bx->clicked();
+        QVERIFY(bx->emulator()->isFocus());
+        // Losing the focus on the stage asks for it back once the frame ends; off the stage not.
+        QSignalSpy back(bx, &DisplayBoxNesGame::focusBackAsked);
+        bx->setOnStage(true);
+        bx->focusOut();
+        QVERIFY(!bx->emulator()->isFocus());
+        QCOMPARE(back.size(), 0);
+        FunctionUtils::update();
+        QCOMPARE(back.size(), 1);
+        bx->setOnStage(false);
+        bx->focusOut();
+        FunctionUtils::update();
+        QCOMPARE(back.size(), 1);
+        f.zt->ztlayout->chatPanel()->inputObject()->setText(QString());
     }
 
     void theOwnersPreviewCountsDown()

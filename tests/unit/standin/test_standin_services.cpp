@@ -70,11 +70,11 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("error"); // empty: starts
         QTest::newRow("the list alone") << QStringList{} << QString();
-        QTest::newRow("a new name") << QStringList{"sendPresent"} << QString();
+        QTest::newRow("a new name") << QStringList{"giveFlowers"} << QString();
         QTest::newRow("a name of the list")
             << QStringList{"sendMessage"} << QString("\"sendMessage\" is registered by chat and by claimer");
-        QTest::newRow("twice by one service") << QStringList{"sendPresent", "sendPresent"}
-                                              << QString("\"sendPresent\" is registered by claimer and by claimer");
+        QTest::newRow("twice by one service") << QStringList{"giveFlowers", "giveFlowers"}
+                                              << QString("\"giveFlowers\" is registered by claimer and by claimer");
     }
     void chatCallNamesHaveOneOwner()
     {

@@ -86,6 +86,9 @@ const DynamicSite kDynamic[] = {
      R"re(\bkey\s*:\s*"(link_\w+)")re"},
     {"src/broadcast-kinds/PopUpStartGDBroadcastTutorial.qml", "modelData", "the help lines of the repeater's model",
      R"re("(studio_help_\d+)")re"},
+    {"src/present/ztpresenttable.cpp", "id", "a present kind's or a flag's title, by the id table beside it",
+     R"re("(present_[a-z0-9_]+)")re"},
+    {"src/present/ztpresenttable.cpp", "key", "the kinds' titles again after a language change, by their ids", nullptr},
 };
 
 struct Use

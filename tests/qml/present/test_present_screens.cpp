@@ -1,0 +1,273 @@
+// The presents as the client shows them: the shop's presents tab with its banner, the flags
+// and the letters tabs, the send popup for a kind and for a letter present, and the present
+// lines of a room. Each shot checks the texts it shows and a picture in every picture box;
+// the pictures are the content host's own files.
+
+#include "zt_qml_imports.h"
+
+#include "app/layout/popup/ztpopuper.h"
+#include "app/navigator/popupnavigator.h"
+#include "core/ztconfig.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "platform/clock/frameclock.h"
+#include "present/presentpopups.h"
+#include "present/ztpresenttable.h"
+#include "support/clientfixture.h"
+#include "support/qmlfixture.h"
+#include "support/quickitems.h"
+#include "support/scriptednam.h"
+#include "ui/bitmaploadermanager.h"
+#include "ui/smarttextitem.h"
+#include "user/poolusers.h"
+#include "user/ztuserme.h"
+#include "utils/str.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+#include <memory>
+
+using namespace zt::test;
+
+class TestPresentScreens : public QObject
+{
+    Q_OBJECT
+    ClientFixture client;
+    std::unique_ptr<QmlFixture> fx;
+    ScriptedNam pictures; // the content host and the photos' host
+    ZTUser* marta = nullptr;
+
+    // Present pictures from the content host's folder; photos drawn here.
+    void answerPictures()
+    {
+        for (const ScriptedNam::Request& r : pictures.requests) {
+            if (!r.open())
+                continue;
+            QFile f(QStringLiteral(ZT_SOURCE_DIR "/assets/pictures/presents/") + r.name());
+            if (r.url.path().contains("/kite7/img/presents/") && f.open(QIODevice::ReadOnly)) {
+                r.reply->answer(f.readAll());
+                continue;
+            }
+            QImage img(64, 64, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(int(qHash(r.url.path()) % 360), 160, 220));
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            r.reply->answer(png);
+        }
+    }
+    static bool waitReal(const std::function<bool()>& cond, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
+    QList<QQuickItem*> visibleItems(const QString& name) const
+    {
+        QList<QQuickItem*> out;
+        for (QQuickItem* i : findItems(fx->window()->contentItem(), name))
+            if (i->isVisible())
+                out << i;
+        return out;
+    }
+    QString textOf(const QString& name) const
+    {
+        const QList<QQuickItem*> i = visibleItems(name);
+        return i.isEmpty() ? QString() : i.first()->property("text").toString();
+    }
+    // Every visible picture of that name has loaded a picture with something drawn in it.
+    bool picturesIn(const QString& name, int atLeast)
+    {
+        return waitReal(
+            [&] {
+            answerPictures();
+            const QList<QQuickItem*> boxes = visibleItems(name);
+            if (boxes.size() < atLeast)
+                return false;
+            for (QQuickItem* b : boxes)
+                if (b->property("status").toInt() != 1 || b->width() < 20 || b->height() < 20) // Image.Ready
+                    return false;
+            return true;
+            },
+            20000);
+    }
+    // Pixels of exactly that colour in the window.
+    int pixelsOf(QRgb rgb) const
+    {
+        const QImage img = fx->window()->grabWindow();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == rgb;
+        return n;
+    }
+    void layer()
+    {
+        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
+        QVERIFY(fx->loadPopupLayer(900, 720));
+    }
+    void shot(const QString& name)
+    {
+        QTest::qWait(200);
+        QVERIFY(fx->screenshot(name));
+    }
+    PopUpPresent* shop(const QString& tab)
+    {
+        return qobject_cast<PopUpPresent*>(
+            PopUpNavigator::open("PopUpPresent", {{"user", QVariant::fromValue<QObject*>(marta)}, {"tab", tab}}));
+    }
+
+private slots:
+    void init()
+    {
+        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
+        QVERIFY(QmlFixture::loadTexts());
+        client.make();
+        ZTUserMe* me = client.zt->me;
+        me->setId(uid(1));
+        me->setNick("Nora");
+        me->setMoney(500);
+        me->setIsFullInfo(true);
+        client.zt->config->setSessionId("sess-1");
+        client.zt->setCurrentState(ZT::NORMAL);
+        client.zt->onInitConfig();
+        QVariantMap prices{{"present_symbol", 40}, {"bonuses", QVariantMap{{"present_30", QVariantMap{{"rep", 5}}}}}};
+        int i = 0;
+        for (ZTPresentSlot* s : client.zt->presentTable->hash())
+            if (!s->off())
+                prices.insert(s->id(), 15 + 5 * (i++ % 40));
+        for (ZTPresentSlot* s : client.zt->presentTable->flags())
+            prices.insert(s->id(), 10 + 5 * (i++ % 3));
+        prices.insert("present_cake", 30);
+        client.zt->presentTable->importFromFMS(prices);
+        marta = PoolUsers::getUserById(uid(2));
+        marta->setNick("Marta");
+        marta->setOnline(true);
+        marta->setIsFullInfo(true);
+        FrameClock::instance()->start(30);
+        BitmapLoaderManager::setNetworkAccessManager(&pictures);
+    }
+    void cleanup()
+    {
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
+        client.zt->popuper->hideAll();
+        fx.reset();
+        client.resetClient();
+    }
+
+    void shopTabs()
+    {
+        layer();
+        PopUpPresent* s = shop("presents");
+        QVERIFY(s);
+        QVERIFY(waitReal([&] { return !visibleItems("tileTitle").isEmpty(); }, 10000));
+        QCOMPARE(textOf("bannerTitle"), Str::getBase("shop_banner_title"));
+        QCOMPARE(textOf("bannerLink"), Str::getBase("shop_banner_link"));
+        QStringList titles;
+        for (QQuickItem* t : visibleItems("tileTitle"))
+            titles << t->property("text").toString();
+        QVERIFY2(titles.contains(Str::getBase("present_cake")), qPrintable(titles.join(" | ")));
+        QVERIFY(picturesIn("tilePicture", 8));
+        QVERIFY(picturesIn("bannerPicture", 1));
+        QStringList tabs;
+        for (QQuickItem* t : visibleItems("tabLabel"))
+            tabs << t->property("text").toString();
+        QCOMPARE(tabs, (QStringList{Str::getBase("shop_tab_presents"), Str::getBase("shop_tab_flags"),
+                                    Str::getBase("shop_tab_symbols"), Str::getBase("shop_tab_pets")}));
+        shot("present_shop_presents");
+
+        s->bar()->setSelected("flags");
+        QVERIFY(waitReal([&] { return !visibleItems("flagsTile").isEmpty(); }, 10000));
+        QVERIFY(waitReal([&] { return textOf("tileTitle") == Str::getBase(s->flags()->at(0)->slot()->id()); }, 10000));
+        QVERIFY(picturesIn("tilePicture", 8));
+        shot("present_shop_flags");
+
+        s->bar()->setSelected("symbols");
+        QVERIFY(waitReal([&] { return !visibleItems("symbolsTile").isEmpty(); }, 10000));
+        s->setSymbolsText(QString::fromUtf8("Жизнь ♥"));
+        QVERIFY(waitReal([&] { return visibleItems("tileTitle").size() == 6; }, 10000));
+        QCOMPARE(textOf("tileTitle"), Str::getBase("symbol", {QString::fromUtf8("Ж")}));
+        QCOMPARE(visibleItems("symbolsInput").value(0)->property("text").toString(), QString::fromUtf8("Жизнь ♥"));
+        QVERIFY(picturesIn("tilePicture", 6));
+        QVERIFY(pixelsOf(0xF25B26) > 50); // the letters' lit faces
+        shot("present_shop_letters");
+    }
+
+    void sendPopups()
+    {
+        layer();
+        PopUpPresent* s = shop("presents");
+        s->openSend(client.zt->presentTable->getSlot("present_30"));
+        auto* send = qobject_cast<PopUpPresentSend*>(client.zt->popuper->currentPopup());
+        QVERIFY(send);
+        send->setText("For the best song tonight");
+        QVERIFY(waitReal([&] { return textOf("presentTitle") == Str::getBase("present_30"); }, 10000));
+        QCOMPARE(textOf("repLink"), Str::getBase("rep_plus", {5}));
+        QCOMPARE(textOf("textArea"), QString("For the best song tonight"));
+        QCOMPARE(visibleItems("sendBut").value(0)->property("label").toString(), Str::getBase("present_send"));
+        QCOMPARE(visibleItems("sendBut").value(0)->property("price").toString(),
+                 QString::number(client.zt->presentTable->getSlot("present_30")->price()));
+        QVERIFY(picturesIn("image", 1));
+        shot("present_send_kind");
+        client.zt->popuper->hide();
+
+        s->setSymbolsText(QString::fromUtf8("ж"));
+        s->openSend(s->symbols()->at(0)->slot());
+        QVERIFY(waitReal([&] { return textOf("presentTitle") == Str::getBase("symbol", {QString::fromUtf8("Ж")}); }, 10000));
+        QCOMPARE(visibleItems("sendBut").value(0)->property("price").toString(), QString("40"));
+        QCOMPARE(textOf("repLink"), Str::getBase("present_send_rep"));
+        QVERIFY(picturesIn("image", 1));
+        QVERIFY(pixelsOf(0xF25B26) > 50);
+        shot("present_send_letter");
+    }
+
+    void presentLines()
+    {
+        layer();
+        ChatRoom room("GEN_ru", "General");
+        auto line = [&](const QVariantMap& options) {
+            QVariantMap object{{"msgType", 3}, {"fromId", marta->id()}, {"toId", client.zt->me->id()}, {"options", options}};
+            auto* r = new MessageRender(3, &room);
+            r->addMessage(ZTChatMessage::createFromFMS(object, marta, client.zt->me));
+            return r;
+        };
+        MessageRender* cake = line({{"presentId", "present_cake"}});
+        MessageRender* letter = line({{"presentId", "present_symbol"}, {"symbol", QString::fromUtf8("Ж")}});
+        bool cakePicture = false;
+        for (const SmartElement& e : cake->elements())
+            cakePicture = cakePicture || (e.isPicture() && e.text == "image://presents/present_cake/mini");
+        QVERIFY(cakePicture);
+        fx->engine()->rootContext()->setContextProperty("cakeLine", cake);
+        fx->engine()->rootContext()->setContextProperty("letterLine", letter);
+        QQuickItem* shown = fx->showInline("Rectangle { width: 480; height: 110; color: \"white\"\n"
+                                           "  Column { x: 8; y: 8; spacing: 6\n"
+                                           "    SmartTextItem { objectName: \"cakeLine\"; width: 460; block: cakeLine }\n"
+                                           "    SmartTextItem { objectName: \"letterLine\"; width: 460; block: letterLine } } }",
+                                           {"ZT.Ui"}, {480, 110});
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(fx->view()));
+        QVERIFY(waitReal(
+            [&] {
+            answerPictures();
+            return pixelsOf(0xF48FB1) > 20 && pixelsOf(0xF25B26) > 20; // the cake's pink, the letter's face
+            },
+            20000));
+        QTest::qWait(150);
+        QVERIFY(fx->screenshot("present_lines"));
+    }
+};
+
+QTEST_MAIN(TestPresentScreens)
+#include "test_present_screens.moc"
