@@ -89,6 +89,13 @@ const DynamicSite kDynamic[] = {
     {"src/present/ztpresenttable.cpp", "id", "a present kind's or a flag's title, by the id table beside it",
      R"re("(present_[a-z0-9_]+)")re"},
     {"src/present/ztpresenttable.cpp", "key", "the kinds' titles again after a language change, by their ids", nullptr},
+    {"src/effects/effectstable.cpp", "baseTitleResKey", "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "rodTitleResKey", "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "titleResKey", "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "descrResKey", "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "templateResKey", "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectcallbacks.cpp", "QStringLiteral(\"effect_\") + effect", "a video effect's line, by the effect's name", nullptr},
+    {"src/effects/PopUpVideoEffects.qml", "\"effect_name_\" + modelData", "a video effect's tile caption, by the effect's name", nullptr},
 };
 
 struct Use
