@@ -29,4 +29,8 @@ QString chatPicturePath(const QString& name) { return QStringLiteral(":/zt/chat/
 
 QString chatManifestPath() { return QStringLiteral(":/zt/chat/manifest.json"); }
 
+QString effectsPicturePath(const QString& name) { return QStringLiteral(":/zt/effects/%1.png").arg(name); }
+
+QString effectsManifestPath() { return QStringLiteral(":/zt/effects/manifest.json"); }
+
 } // namespace Assets

@@ -23,5 +23,9 @@ QString iconPath(const QString& name); // ":/zt/icons/<name>.png"
 // of their sizes and frames, ":/zt/chat/manifest.json".
 QString chatPicturePath(const QString& name);
 QString chatManifestPath();
+// The enchantments' and video effects' packed pictures, ":/zt/effects/<name>.png", with their
+// manifest of the same form.
+QString effectsPicturePath(const QString& name);
+QString effectsManifestPath();
 
 } // namespace Assets

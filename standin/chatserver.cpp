@@ -305,7 +305,16 @@ QVariantMap ChatServer::ownUserObject(const Client& c) const
     o.insert("wagesLegionTime", 0);
     o.insert("acceptOffer", 0);
     o.insert("StickersData", u->stickers);
-    o.insert("effectTime", 0);
+    // The enchantment in force, with its milliseconds left.
+    const qint64 left = u->effectType.isEmpty() ? 0 : u->effectUntil - w.now();
+    if (left > 0) {
+        const User* from = w.user(u->effectFrom);
+        const QVariant caster = from ? QVariant(w.chatUserObject(*from, isOnline(from->id))) : QVariant(u->effectFrom);
+        o.insert("currentEffect", QVariantMap{{"type", u->effectType}, {"from", caster}});
+        o.insert("effectTime", left);
+    } else {
+        o.insert("effectTime", 0);
+    }
     return o;
 }
 

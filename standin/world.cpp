@@ -25,6 +25,8 @@ QVariantMap ChatMessage::toObject() const
         m.insert("msgType", msgType);
     if (options.isValid())
         m.insert("options", options);
+    if (effect.isValid())
+        m.insert("effect", effect);
     return m;
 }
 

@@ -64,6 +64,10 @@ struct User
     QString anonymousOf;
     QJsonObject socialLinks; // the seven link keys, as saved
     QVariantList mc; // the city-game record: level, instance id, last log-in (ms); empty: none
+    // The enchantment on the user: its kind, its caster and when it ends (ms); none: no kind.
+    QString effectType;
+    QString effectFrom;
+    qint64 effectUntil = 0;
     bool generated = false; // one of the world's generated crowd: it never speaks in the demo's chat
     bool proInvisibility = false; // a PRO user shown offline and left out of room lists
     qint64 wagesAt = 0; // ms: when the wages can be collected again
@@ -100,6 +104,7 @@ struct ChatMessage
     bool priv = false;
     int msgType = 0;
     QVariant options; // the type's payload, as the client reads it
+    QVariant effect; // the sender's enchantment when the line was said, {"type", "from"}
     QVariantMap toObject() const;
 };
 

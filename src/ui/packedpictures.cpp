@@ -15,22 +15,39 @@
 
 namespace {
 
-const QHash<QString, PackedPictures::Info>& manifest()
+struct Manifest
 {
-    static const QHash<QString, PackedPictures::Info> table = [] {
-        QHash<QString, PackedPictures::Info> t;
-        QFile f(Assets::chatManifestPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return t;
-        const QJsonObject all = QJsonDocument::fromJson(f.readAll()).object();
-        for (auto it = all.begin(); it != all.end(); ++it) {
-            const QJsonObject o = it.value().toObject();
-            PackedPictures::Info info;
-            info.size = QSize(o.value(QLatin1String("w")).toInt(), o.value(QLatin1String("h")).toInt());
-            info.frames = qMax(1, o.value(QLatin1String("frames")).toInt());
-            info.frameMs = o.value(QLatin1String("ms")).toInt();
-            if (info.size.isValid())
-                t.insert(it.key(), info);
+    QHash<QString, PackedPictures::Info> info;
+    QHash<QString, QString> paths; // the strip of each name
+};
+
+// The chat's pictures and the effects' pictures, each folder with its manifest; a name in
+// both is the chat's.
+const Manifest& manifest()
+{
+    static const Manifest table = [] {
+        Manifest t;
+        const std::pair<QString, QString (*)(const QString&)> folders[] = {
+            {Assets::chatManifestPath(), &Assets::chatPicturePath},
+            {Assets::effectsManifestPath(), &Assets::effectsPicturePath}};
+        for (const auto& [path, pictureOf] : folders) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject all = QJsonDocument::fromJson(f.readAll()).object();
+            for (auto it = all.begin(); it != all.end(); ++it) {
+                if (t.info.contains(it.key()))
+                    continue;
+                const QJsonObject o = it.value().toObject();
+                PackedPictures::Info info;
+                info.size = QSize(o.value(QLatin1String("w")).toInt(), o.value(QLatin1String("h")).toInt());
+                info.frames = qMax(1, o.value(QLatin1String("frames")).toInt());
+                info.frameMs = o.value(QLatin1String("ms")).toInt();
+                if (info.size.isValid()) {
+                    t.info.insert(it.key(), info);
+                    t.paths.insert(it.key(), pictureOf(it.key()));
+                }
+            }
         }
         return t;
     }();
@@ -55,9 +72,9 @@ const QString kIconScheme = QStringLiteral("icon:");
 
 } // namespace
 
-PackedPictures::Info PackedPictures::info(const QString& name) { return manifest().value(name); }
+PackedPictures::Info PackedPictures::info(const QString& name) { return manifest().info.value(name); }
 
-QStringList PackedPictures::names() { return manifest().keys(); }
+QStringList PackedPictures::names() { return manifest().info.keys(); }
 
 std::shared_ptr<const QImage> PackedPictures::strip(const QString& name)
 {
@@ -66,7 +83,7 @@ std::shared_ptr<const QImage> PackedPictures::strip(const QString& name)
     auto& cache = strips();
     if (auto held = cache.value(name).lock())
         return held;
-    QImage img(Assets::chatPicturePath(name));
+    QImage img(manifest().paths.value(name));
     if (img.isNull())
         return {};
     auto shared = std::make_shared<const QImage>(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -258,11 +275,35 @@ bool PictureItem::isOnScreen() const
     return area.intersects(mapRectToScene(QRectF(0, 0, width(), height())));
 }
 
+void PictureItem::setFromStart(bool on)
+{
+    if (on == m_fromStart)
+        return;
+    m_fromStart = on;
+    m_startedAt = -1;
+    emit sourceChanged();
+}
+
+void PictureItem::setOnce(bool on)
+{
+    if (on == m_once)
+        return;
+    m_once = on;
+    emit sourceChanged();
+}
+
 void PictureItem::tick()
 {
     if (!m_info.isClip() || m_info.frameMs <= 0)
         return;
-    const int f = int((Clock::elapsed() / m_info.frameMs) % m_info.frames);
+    qint64 t = Clock::elapsed();
+    if (m_fromStart) {
+        if (m_startedAt < 0)
+            m_startedAt = t;
+        t -= m_startedAt;
+    }
+    const qint64 n = t / m_info.frameMs;
+    const int f = m_once && n >= m_info.frames ? m_info.frames - 1 : int(n % m_info.frames);
     if (f == m_frame)
         return;
     m_frame = f;

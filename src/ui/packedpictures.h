@@ -65,6 +65,10 @@ class PictureItem : public QQuickPaintedItem
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(int frame READ frame NOTIFY frameChanged)
+    // Frame hooks of the effect clips: counted from the item's first frame on screen in
+    // place of the shared clock, and, with `once`, holding the last frame after one run.
+    Q_PROPERTY(bool fromStart READ fromStart WRITE setFromStart NOTIFY sourceChanged)
+    Q_PROPERTY(bool once READ once WRITE setOnce NOTIFY sourceChanged)
 public:
     explicit PictureItem(QQuickItem* parent = nullptr);
     ~PictureItem() override;
@@ -73,6 +77,10 @@ public:
     void setSource(const QString& source);
     bool playing() const { return m_playing; }
     int frame() const { return m_frame; }
+    bool fromStart() const { return m_fromStart; }
+    void setFromStart(bool on);
+    bool once() const { return m_once; }
+    void setOnce(bool on);
 
     // The natural size of a source as a chat line places it (empty when unknown).
     static QSize naturalSize(const QString& source);
@@ -114,4 +122,7 @@ private:
     bool m_running = false; // a visible clip in a window: on the clock, played while on screen
     bool m_playing = false;
     int m_frame = 0;
+    bool m_fromStart = false;
+    bool m_once = false;
+    qint64 m_startedAt = -1; // the first frame on screen, with fromStart
 };

@@ -9,7 +9,10 @@
 #include "utils/str.h"
 #include "utils/timeutils.h"
 
+#include <cmath>
+
 bool ZTUserMe::isProExpireReminded = false;
+std::function<QObject*(const QVariantMap&, QObject*)> ZTUserMe::effectFromFMS;
 
 namespace {
 qint64 nextReminderDelay(qint64 d)
@@ -39,7 +42,25 @@ ZTUserMe::~ZTUserMe()
     Timers::cancel(m_reminder);
 }
 
-void ZTUserMe::resetStatics() { isProExpireReminded = false; }
+void ZTUserMe::resetStatics()
+{
+    isProExpireReminded = false;
+    effectFromFMS = nullptr;
+}
+
+void ZTUserMe::setEffect(QObject* effect, int seconds)
+{
+    if (effect != m_currentEffect) {
+        if (effect)
+            effect->setParent(this);
+        QObject* old = m_currentEffect;
+        m_currentEffect = effect;
+        emit currentEffectChanged();
+        if (old)
+            old->deleteLater();
+    }
+    setEffectTime(effect ? seconds : 0);
+}
 
 void ZTUserMe::clear() { Timers::cancel(m_ticker); }
 
@@ -99,13 +120,10 @@ void ZTUserMe::importFromFMS(const QVariantMap& o, bool full)
                                                              : std::numeric_limits<double>::quiet_NaN());
     setStickersData(o.value(QStringLiteral("StickersData")).toMap());
     const QVariant effect = o.value(QStringLiteral("currentEffect"));
-    if (effect.isValid() && !effect.isNull()) {
-        setCurrentEffect(effect);
-        setEffectTime(int(o.value(QStringLiteral("effectTime")).toDouble() / 1000.0 + 3));
-    } else {
-        setCurrentEffect(QVariant());
-        setEffectTime(0);
-    }
+    QObject* record = effect.typeId() == QMetaType::QVariantMap && effectFromFMS ? effectFromFMS(effect.toMap(), this)
+                                                                                 : nullptr;
+    const double left = o.value(QStringLiteral("effectTime")).toDouble();
+    setEffect(record, int((std::isfinite(left) ? qBound(0.0, left, 2e12) : 0.0) / 1000.0) + 3);
 }
 
 void ZTUserMe::importFromGAE(const QVariantMap& record)

@@ -122,6 +122,9 @@ private:
         m.toId = toId;
         m.text = text;
         m.priv = priv;
+        // While an enchantment is in force, the sender's lines carry it.
+        if (!me->effectType.isEmpty() && me->effectUntil > w.now())
+            m.effect = QVariantMap{{"type", me->effectType}, {"from", me->effectFrom}};
         w.addMessage(m);
         me->lastSend = w.now();
 

@@ -47,8 +47,16 @@ void ChatCallbacks::addMessage(const QVariant& roomIdV, const QVariant& messageV
     const QVariantMap m = messageV.toMap();
     const QString own = a->me->id();
     if (!own.isEmpty() && m.value(QStringLiteral("fromId")).toString() == own
-        && m.value(QStringLiteral("msgType")).toInt() == 0)
-        return; // the echo of the own message is already shown
+        && m.value(QStringLiteral("msgType")).toInt() == 0) {
+        // The echo of the own message is already shown; an enchantment the server put on it
+        // is drawn there too.
+        const QVariant effect = m.value(QStringLiteral("effect"));
+        if (effect.typeId() == QMetaType::QVariantMap) {
+            if (ChatRoom* room = ZTChat::rooms().value(roomId))
+                room->markOwnEffect(ZTChatMessage::restrict(m.value(QStringLiteral("text")).toString()), effect.toMap());
+        }
+        return;
+    }
     UserLoaderGAE::loadUsers(partiesOf(m), [roomId, m](const QMap<QString, ZTUser*>& users) {
         AppContext* a = app();
         if (!a)

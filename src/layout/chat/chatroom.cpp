@@ -256,6 +256,32 @@ void ChatRoom::editMessage(const QString& id, const QString& text)
     m_lines->replace(row, line);
 }
 
+void ChatRoom::markOwnEffect(const QString& text, const QVariantMap& effect)
+{
+    if (!ZTChatMessage::effectFromFMS)
+        return;
+    AppContext* app = AppContext::get();
+    ZTUser* own = app ? app->me : nullptr;
+    const QList<MessageRender*>& all = m_lines->list();
+    constexpr int kLook = 50; // the echo follows the line at once: only the newest lines
+    for (int row = int(all.size()) - 1; row >= 0 && row >= int(all.size()) - kLook; --row) {
+        ZTChatMessage* m = all[row]->message();
+        if (!m || m->from != own || m->text != text || m->effect.isValid()
+            || (m->type != ZTChatMessage::NORMAL && m->type != ZTChatMessage::BIG))
+            continue;
+        MessageRender* old = all[row];
+        ZTChatMessage* taken = old->takeMessage();
+        if (QObject* e = ZTChatMessage::effectFromFMS(effect, taken))
+            taken->effect = QVariant::fromValue(e);
+        MessageRender* line = getMessageRender(taken);
+        if (!line)
+            return;
+        line->setParent(this);
+        m_lines->replace(row, line);
+        return;
+    }
+}
+
 void ChatRoom::removeMessage(const QString& id, ZTUser*)
 {
     MessageRender* old = findLine(id);

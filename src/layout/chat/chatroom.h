@@ -108,6 +108,9 @@ public:
     void appendLine(MessageRender* line);
     void setMessages(const QList<ZTChatMessage*>& list);
     void editMessage(const QString& id, const QString& text);
+    // The server's echo of an own line carries an enchantment: the latest own line of that
+    // text without one takes it (a record made by ZTChatMessage::effectFromFMS) and is drawn anew.
+    void markOwnEffect(const QString& text, const QVariantMap& effect);
     void removeMessage(const QString& id, ZTUser* remover = nullptr);
     // Takes a row out again (a refused message's echo).
     void takeBack(MessageRender* line);

@@ -89,6 +89,7 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
     // The echo shows at once; it is made before the call so that no reply can overtake it.
     ZTChatMessage* echo = ZTChatMessage::createFromFMS(msg, me, to);
     echo->time = ZTChatMessage::stampTime(TimeUtils::serverTime());
+    QPointer<ZTChatMessage> echoed(echo);
     QPointer<MessageRender> shown = ZTChat::addMessage(echo, roomId);
     emit ZTChat::notifier()->resetInputRequested();
     ZTChat::setInputDraft({});
@@ -117,7 +118,8 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
     *timer = Timers::after(SEND_REPLY_TIMEOUT_MS, notSent);
     app->call(
         QStringLiteral("sendMessage"),
-        [shown, addressee, takeBack, text, replaced, priv, settled, givenBack, timer, roomId, msg](const QVariant& reply) {
+        [shown, echoed, addressee, takeBack, text, replaced, priv, settled, givenBack, timer, roomId,
+         msg](const QVariant& reply) {
         if (!AppContext::get())
             return;
         const bool late = *settled;
@@ -139,8 +141,10 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
                 if (ZTChat::inputDraft() == text)
                     ZTChat::setInputDraft({});
             }
-            if (line && line->message() && timed)
-                line->message()->setTime(time);
+            // The line may have been drawn anew meanwhile (an enchantment on the echo): its message stays.
+            ZTChatMessage* sent = line ? line->message() : echoed.data();
+            if (sent && timed)
+                sent->setTime(time);
             const ServerState* state = ServerState::instance();
             const bool general = ZTChat::currentRoomId().contains(QLatin1String("GEN"));
             ZTChat::buffer()->setRestTime(general ? state->delayGeneral() : state->delayPrivate());

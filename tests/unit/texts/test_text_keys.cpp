@@ -94,6 +94,20 @@ const DynamicSite kDynamic[] = {
     {"src/log/moneylog.cpp", "QString::fromLatin1(a.key)", "the money log's action table names its texts",
      R"re(\{"\d+", "[^"]*", "([a-z_]+)", (?:true|false)\})re"},
     {"src/log/moneylog.cpp", "code", "an action code outside the table is read as a key, else shown as it is", nullptr},
+    {"src/effects/effectstable.cpp", "baseTitleResKey",
+     "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "rodTitleResKey",
+     "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "titleResKey",
+     "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "descrResKey",
+     "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectstable.cpp", "templateResKey",
+     "an enchantment kind's five keys, made from the kind words of its table", nullptr},
+    {"src/effects/effectcallbacks.cpp", "QStringLiteral(\"effect_\") + effect",
+     "a video effect's line, by the effect's name", nullptr},
+    {"src/effects/PopUpVideoEffects.qml", "\"effect_name_\" + modelData",
+     "a video effect's tile caption, by the effect's name", nullptr},
 };
 
 struct Use

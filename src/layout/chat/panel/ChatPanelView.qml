@@ -55,7 +55,7 @@ Rectangle {
                 width: parent.width - 16
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: parent.visible ? (Str.revision, root.panel.effectTitle()) : ""
+                text: parent.visible ? (Str.revision, root.me.effectTime, root.me.currentEffect, root.panel.effectTitle()) : ""
                 textFormat: Text.PlainText
                 color: "#FFFFFF"
                 font.family: UiStyle.fontFamily

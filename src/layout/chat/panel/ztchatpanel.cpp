@@ -50,20 +50,14 @@ QString ZTChatPanel::effectTitle() const
     AppContext* app = AppContext::get();
     if (!app || !app->me)
         return {};
-    // The enchantment is the record its subsystem made, or the server's object as it came.
-    const QVariant effect = app->me->currentEffect();
+    // The record the enchantments subsystem made: its caster and kind.
     QString caster;
     QString name;
-    if (QObject* record = effect.value<QObject*>()) {
+    if (QObject* record = app->me->currentEffect()) {
         if (QObject* from = record->property("from").value<QObject*>())
             caster = from->property("nick").toString();
-        name = record->property("slot").toMap().value(QStringLiteral("title")).toString();
-    } else {
-        const QVariantMap m = effect.toMap();
-        const QString fromId = m.value(QStringLiteral("from")).toMap().value(QStringLiteral("id")).toString();
-        if (!fromId.isEmpty() && PoolUsers::contains(fromId))
-            caster = PoolUsers::getUserById(fromId)->nick();
-        name = m.value(QStringLiteral("title")).toString();
+        if (QObject* slot = record->property("slot").value<QObject*>())
+            name = slot->property("rodTitle").toString();
     }
     return ChatEffectInfo::getTitle(caster, name, app->me->effectTime());
 }

@@ -1,0 +1,7 @@
+import QtQuick
+import ZT.Effects
+
+// A snowball thrown at a box.
+EffectSnowballItem {
+    objectName: "ef_snow"
+}

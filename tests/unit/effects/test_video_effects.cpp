@@ -1,0 +1,301 @@
+// Video effects: the menu's prices and the answers of "makeEffect", what a push plays over the
+// target's box and writes in the chat, and the moving pieces of the snowball, petals and
+// diamonds under a fixed seed.
+
+#include "unit/display/displayfixture.h"
+
+#include "effects/effectcallbacks.h"
+#include "effects/effectfall.h"
+#include "effects/effectpopups.h"
+#include "effects/videoeffects.h"
+#include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
+#include "layout/chat/ztchat.h"
+#include "layout/display/displaybox.h"
+#include "platform/clock/frameclock.h"
+#include "platform/clock/timers.h"
+
+#include <QtTest>
+#include <cmath>
+
+class TestVideoEffects : public QObject
+{
+    Q_OBJECT
+    DisplayFixture f;
+    ChatRoom* room = nullptr;
+    ZTUser* ann = nullptr;
+    QList<QPair<QString, double>> spent;
+
+    ZTDisplayBoxes* boxes() const { return f.boxes(); }
+    DisplayEffect* onlyEffect() const
+    {
+        const auto all = boxes()->effects();
+        return all.size() == 1 ? all.first() : nullptr;
+    }
+    MessageRender* lastLine() const { return room->lines().isEmpty() ? nullptr : room->lines().last(); }
+    static QString textOf(const MessageRender* line)
+    {
+        QString out;
+        for (const SmartElement& e : line->elements())
+            if (e.kind == SmartElement::Text || e.kind == SmartElement::Link)
+                out += e.text;
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        f.setUpDisplay();
+        f.logInAs(DisplayFixture::uid(1), 5000);
+        f.zt->me->setNick("Me");
+        ann = PoolUsers::getUserById(DisplayFixture::uid(2));
+        ann->setNick("Ann");
+        boxes()->setSize(800, 400);
+        Str::setBundle("en", {{"effect_petals", "%from% showered %to% with petals"},
+                              {"effect_noLight", "%from% darkened %to%"}});
+        Str::setLocaleChain({"en"});
+        room = new ChatRoom("GEN_en", "GEN_en", ZTChat::notifier());
+        ZTChat::addRoom(room);
+        ZTChat::selectRoom("GEN_en");
+        spent.clear();
+        Statistic::eventSink =
+            [this](const QString& category, const QString& action, const QString&, double value, const QVariant&) {
+            if (category == "coins_spent")
+                spent.append({action, value});
+        };
+    }
+    void cleanup()
+    {
+        Statistic::eventSink = {};
+        f.tearDownDisplay();
+        room = nullptr;
+    }
+
+    void prices_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("price");
+        QTest::addColumn<int>("proPrice");
+        QTest::newRow("tomato") << "tomato" << 200 << 2000;
+        QTest::newRow("petals") << "petals" << 80 << 80;
+        QTest::newRow("diamonds") << "diamonds" << 2800 << 2800;
+        QTest::newRow("snow") << "snow" << 50 << 500;
+        QTest::newRow("kiss") << "kiss" << 150 << 150;
+        QTest::newRow("noLight") << "noLight" << 1200 << 12000;
+    }
+    void prices()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, price);
+        QFETCH(int, proPrice);
+        PopUpVideoEffects menu;
+        menu.setUserObject(ann);
+        QCOMPARE(menu.priceOf(name), price);
+        ann->setIsPro(true);
+        QCOMPARE(menu.priceOf(name), proPrice);
+        QVERIFY(PackedPictures::has(name == "snow"       ? "ef_snowball"
+                                    : name == "petals"   ? "ef_petal_b0"
+                                    : name == "diamonds" ? "ef_diamond0_b0"
+                                                         : "ef_" + name));
+    }
+
+    void makeEffectCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("guest");
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("0 made") << 0 << false << "" << true;
+        QTest::newRow("-1 nothing") << -1 << false << "" << false;
+        QTest::newRow("-2 registered: nothing") << -2 << false << "" << false;
+        QTest::newRow("-2 guest: the log-in prompt") << -2 << true << "PopUpNeedAuth" << false;
+        QTest::newRow("-3 no coins") << -3 << false << "not_enough_coins" << false;
+        QTest::newRow("7 nothing") << 7 << false << "" << false;
+    }
+    void makeEffectCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, guest);
+        QFETCH(QString, popup);
+        QFETCH(bool, reported);
+        RoomNavigator::setCurrentRoomId(ann->id());
+        ann->setIsPro(true);
+        auto* menu = new PopUpVideoEffects(f.zt->popuper);
+        menu->setUserObject(ann);
+        f.zt->popuper->show(menu);
+        menu->choose("tomato");
+        QVERIFY(!f.zt->popuper->currentPopup()); // closed before the call
+        const auto calls = f.chatCalls("makeEffect");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].args, (QVariantList{ann->id(), ann->id(), "tomato"}));
+        if (guest)
+            f.zt->me->setId("g123");
+        calls[0].onResult(code);
+        QCOMPARE(f.popupText(), popup);
+        if (reported)
+            QCOMPARE(spent, (QList<QPair<QString, double>>{{"buy_effect", 2000}}));
+        else
+            QVERIFY(spent.isEmpty());
+    }
+
+    void pushPlaysOverTheBox()
+    {
+        Broadcast* b = DisplayFixture::cam(2);
+        boxes()->addBox(b);
+        DisplayBox* box = boxes()->getBoxByUid(ann->id());
+        QVERIFY(box);
+
+        // The lights go out: an opaque black backdrop over the whole box, gone at once at the end.
+        EffectCallbacks::showMadeEffect(f.zt->me->id(), ann->id(), "noLight", 12);
+        DisplayEffect* dark = onlyEffect();
+        QVERIFY(dark);
+        QCOMPARE(dark->clip(), QUrl("qrc:/ZT/Effects/ef_noLight.qml"));
+        QVERIFY(dark->hasBackdrop());
+        QCOMPARE(dark->backColor(), QColor(0, 0, 0, 255));
+        QCOMPARE(dark->maskRect(), box->rect());
+        Timers::advance(19300);
+        FrameClock::instance()->tick();
+        QVERIFY(onlyEffect());
+        Timers::advance(50);
+        FrameClock::instance()->tick();
+        QVERIFY(boxes()->effects().isEmpty());
+        QCOMPARE(textOf(lastLine()), QString("Me darkened Ann "));
+
+        // Petals: 15 s in full, then 0.02 a frame.
+        EffectCallbacks::showMadeEffect(f.zt->me->id(), ann->id(), "petals", 8);
+        DisplayEffect* petals = onlyEffect();
+        QVERIFY(petals && !petals->hasBackdrop());
+        Timers::advance(15000);
+        for (int i = 0; i < 49; ++i)
+            FrameClock::instance()->tick();
+        QVERIFY(onlyEffect());
+        QVERIFY(petals->opacity() < 0.05);
+        for (int i = 0; i < 3; ++i)
+            FrameClock::instance()->tick();
+        QVERIFY(boxes()->effects().isEmpty());
+
+        // A name without a clip: only the line.
+        const int lines = room->lines().size();
+        EffectCallbacks::showMadeEffect(f.zt->me->id(), ann->id(), "../../PopUpSystem", 8);
+        QVERIFY(boxes()->effects().isEmpty());
+        QCOMPARE(room->lines().size(), lines + 1);
+    }
+
+    void pushLoadsBothUsers()
+    {
+        EffectCallbacks callbacks;
+        const int lines = room->lines().size();
+        callbacks.onMakeEffect(ann->id(), f.zt->me->id(), "petals", 8);
+        Timers::advance(500); // the directory's batch
+        f.answerDirectory({{ann->id(), {{"nick", "Ann"}}}, {f.zt->me->id(), {{"nick", "Me"}}}});
+        QTRY_COMPARE(room->lines().size(), lines + 1);
+    }
+
+    void lineAndFame()
+    {
+        // Nobody has a box: the lines only. At the own user, the fame part.
+        EffectCallbacks::showMadeEffect(ann->id(), f.zt->me->id(), "petals", 8);
+        QVERIFY(boxes()->effects().isEmpty());
+        MessageRender* mine = lastLine();
+        QCOMPARE(textOf(mine), QString("Ann showered Me with petals \ue80f +8 "));
+        const QList<SmartElement>& els = mine->elements();
+        QCOMPARE(els.at(els.size() - 2).text, QString("\ue80f"));
+        QCOMPARE(els.at(els.size() - 2).format->color(), QColor(0xC60303));
+        QCOMPARE(els.last().text, QString(" +8 "));
+        QCOMPARE(els.last().format->color(), QColor(0x336600));
+        QCOMPARE(els.last().format->size(), 12);
+        EffectCallbacks::showMadeEffect(f.zt->me->id(), ann->id(), "petals", 8);
+        QCOMPARE(textOf(lastLine()), QString("Me showered Ann with petals "));
+    }
+
+    void snowballPlaces()
+    {
+        EffectRandom random(7);
+        SnowballModel ball(&random);
+        int left = 0;
+        for (int i = 0; i < 400; ++i) {
+            ball.restart();
+            QVERIFY(ball.y >= 0 && ball.y < 270);
+            if (ball.facingLeft) {
+                ++left;
+                QVERIFY(ball.x > 330 && ball.x <= 600);
+            } else {
+                QVERIFY(ball.x >= -100 && ball.x < 170);
+            }
+        }
+        QVERIFY(left > 150 && left < 250);
+    }
+
+    void fall_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("petals") << int(FallModel::Petals);
+        QTest::newRow("diamonds") << int(FallModel::Diamonds);
+    }
+    void fall()
+    {
+        QFETCH(int, kind);
+        const auto k = FallModel::Kind(kind);
+        const bool petals = k == FallModel::Petals;
+        EffectRandom random(42);
+        FallModel fall(k, &random);
+        const FallModel::Params& p = fall.params();
+        const double focus = petals ? 1.5 : 0.2;
+        fall.startFall();
+        QCOMPARE(int(fall.pieces().size()), petals ? 30 : 32);
+        QSet<int> blurs;
+        auto checkPiece = [&](const FallPiece& piece) {
+            QVERIFY(piece.scale >= p.minScale && piece.scale < p.maxScale);
+            const double extra = piece.speed - ((petals ? 4 : 6) + piece.scale - focus);
+            QVERIFY(extra >= 0 && extra < (petals ? 1 : 3));
+            QCOMPARE(piece.opacity, petals ? 1 - std::fabs(piece.scale - 1.5) / 2 : 1.0);
+            const double base = (piece.scale - focus) * 5; // + [0, 5), cut, absolute
+            QVERIFY(piece.blur >= 0 && piece.blur <= 5);
+            QVERIFY(piece.blur <= std::max(std::fabs(std::trunc(base)), std::fabs(std::trunc(base + 5))));
+            QVERIFY(petals ? std::fabs(piece.drift) <= 2 : piece.drift == 0);
+            blurs.insert(piece.blur);
+        };
+        for (const FallPiece& piece : fall.pieces()) {
+            QVERIFY(piece.x >= 0 && piece.x < 500);
+            QVERIFY(piece.y > -500 && piece.y <= 0);
+            checkPiece(piece);
+        }
+        // Every frame moves them; past 500 + 2h (petals) or 500 + 1.2h (diamonds) one is placed
+        // again above the top.
+        int replaced = 0;
+        for (int frame = 0; frame < 600; ++frame) {
+            std::vector<FallPiece> before = fall.pieces();
+            fall.step();
+            for (size_t i = 0; i < before.size(); ++i) {
+                const FallPiece& was = before[i];
+                const FallPiece& now = fall.pieces()[i];
+                const double limit = 500 + (petals ? 2 : 1.2) * was.height;
+                if (was.y + was.speed > limit) {
+                    ++replaced;
+                    QCOMPARE(now.y, petals ? -2 * now.height : -now.height);
+                    if (!petals)
+                        QVERIFY(now.x >= -100 && now.x < 600);
+                    checkPiece(now);
+                } else {
+                    QCOMPARE(now.y, was.y + was.speed);
+                    QCOMPARE(now.rotation, was.rotation + (petals ? 5 * was.spin : 2 * was.spin + 4));
+                }
+            }
+        }
+        QVERIFY(replaced > 20);
+        QCOMPARE(blurs.size(), 6); // the six pre-rendered levels are all used
+        // The same seed, the same fall.
+        EffectRandom again(42);
+        FallModel twin(k, &again);
+        twin.startFall();
+        EffectRandom other(42);
+        FallModel first(k, &other);
+        first.startFall();
+        QCOMPARE(twin.pieces().front().x, first.pieces().front().x);
+        fall.stopFall();
+        QVERIFY(!fall.falling());
+    }
+};
+
+QTEST_MAIN(TestVideoEffects)
+#include "test_video_effects.moc"
