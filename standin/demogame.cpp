@@ -162,7 +162,8 @@ void DemoGame::storePreview()
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(85);
     writer.write(frame.scaled(240, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    SitePreviews::store(m_s, QString::fromLatin1(kOwner), jpeg);
+    // A game room's preview goes by the owner's id with "game", as the owner's box uploads it.
+    SitePreviews::store(m_s, QString::fromLatin1(kOwner) + QStringLiteral("game"), jpeg);
 }
 
 void DemoGame::stop()

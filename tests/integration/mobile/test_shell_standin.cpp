@@ -245,11 +245,13 @@ private slots:
         QVERIFY(saveScreen(shot, "shell_client_inside"));
         QCOMPARE(shot.size() / shot.devicePixelRatio(), window->size());
         for (QQuickItem* t : tiles) {
-            // A picture: a row across the upper part of the tile crosses several colours.
+            // A picture: the tile's upper part, above its title, crosses several colours (a
+            // game's picture can hold one colour along a whole row).
             const QRect r = sceneRect(t);
             QSet<QRgb> colours;
-            for (int i = 1; i < 16; ++i)
-                colours.insert(shot.pixel(r.x() + r.width() * i / 16, r.y() + r.height() / 3) & 0xf0f0f0);
+            for (int j = 1; j < 6; ++j)
+                for (int i = 1; i < 16; ++i)
+                    colours.insert(shot.pixel(r.x() + r.width() * i / 16, r.y() + r.height() * j / 9) & 0xf0f0f0);
             QVERIFY2(colours.size() >= 3, qPrintable(QString("a tile at %1,%2").arg(r.x()).arg(r.y())));
             QQuickItem* title = findItems(t, "titleLabel").value(0);
             QVERIFY(title && !title->property("text").toString().isEmpty());
