@@ -26,7 +26,8 @@ namespace standin {
     X(NetplayCalls)         \
     X(LetterCalls)          \
     X(UserCardCalls)        \
-    X(OwnProfileCalls)
+    X(OwnProfileCalls)      \
+    X(LegionCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)
