@@ -87,11 +87,8 @@ private:
             money.insert(id, double(l->statsMoney.value(id)));
             fame.insert(id, double(l->statsFame.value(id)));
         }
-        reply.result(QVariantMap{{"legion", l->toObject()},
-                                 {"text", l->text},
-                                 {"statsMoney", money},
-                                 {"statsFame", fame},
-                                 {"users", users}});
+        reply.result(QVariantMap{
+            {"legion", l->toObject()}, {"text", l->text}, {"statsMoney", money}, {"statsFame", fame}, {"users", users}});
     }
 
     // 8 a guest, 2 no such legion, 1 no pending invitation; 3 joined.
