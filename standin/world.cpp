@@ -100,6 +100,7 @@ void World::reset()
     m_guestOffers.clear();
     m_nesGames.clear();
     m_letters.clear();
+    m_legions.clear();
     m_config = m_source;
     m_config.remove("users");
     m_config.remove("rooms");

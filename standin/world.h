@@ -158,6 +158,24 @@ struct TvGame
     QImage picture; // the game's own picture for the preview, when the demo drew one
 };
 
+// A legion, by its owner's id: its members are the users whose legionId names it, their rank
+// is their stars. Figures are this period's earnings per member; invitations by invitee id,
+// with the time they lapse (ms).
+struct Legion
+{
+    QString id;
+    QString title;
+    QString text;
+    qint64 fame = 0;
+    int level = 1;
+    qint64 bank = 0;
+    QByteArray emblem; // PNG; none: no emblem
+    QMap<QString, qint64> statsMoney;
+    QMap<QString, qint64> statsFame;
+    QMap<QString, qint64> invitations;
+    QVariantMap toObject() const { return {{"id", id}, {"title", title}}; }
+};
+
 class World
 {
 public:
@@ -197,6 +215,8 @@ public:
     QMap<QString, TvGame>& tvGames() { return m_tvGames; }
     // Letters by id; ids grow with the send time, so the map's order is the sending order.
     QMap<QString, Letter>& letters() { return m_letters; }
+    QMap<QString, Legion>& legions() { return m_legions; }
+    Legion* legion(const QString& id) { return m_legions.contains(id) ? &m_legions[id] : nullptr; }
     Letter& addLetter(const QString& fromId, const QString& toId, const QString& text, const QVariant& data = {});
 
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
@@ -226,6 +246,7 @@ private:
     QMap<QString, NesGame> m_nesGames;
     QMap<QString, TvGame> m_tvGames;
     QMap<QString, Letter> m_letters;
+    QMap<QString, Legion> m_legions;
     qint64 m_lastMessageTime = 0;
 };
 

@@ -10,6 +10,7 @@ namespace standin {
     X(Geo)              \
     X(Broadcasts)       \
     X(Games)            \
+    X(Legions)          \
     X(Letters)          \
     X(OwnProfile)       \
     X(Profiles)         \

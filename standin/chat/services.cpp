@@ -28,7 +28,8 @@ namespace standin {
     X(UserCardCalls)        \
     X(FriendDemoCalls)      \
     X(PresentCalls)         \
-    X(OwnProfileCalls)
+    X(OwnProfileCalls)      \
+    X(LegionCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -11,6 +11,7 @@ class UserCardCalls : public ChatService
 {
 public:
     static constexpr qint64 kRevealPrice = 50;
+    static constexpr qint64 kInvitationMs = 10 * 60000; // an invitation lapses after ten minutes
 
     explicit UserCardCalls(ChatServer& server)
         : ChatService(server, "user card")
@@ -68,8 +69,12 @@ private:
             return reply.result(0);
         if (!other->legionId.isEmpty())
             return reply.result(3);
+        Legion* legion = world().legion(me->id);
+        if (!legion)
+            return reply.result(1);
+        legion->invitations.insert(other->id, world().now() + kInvitationMs);
         reply.result(0);
-        pushToUser(other->id, "sendLegionInvite", {me->id, me->nick});
+        pushToUser(other->id, "sendLegionInvite", {legion->toObject()});
     }
 
     // 1 no legion, 2 not its owner.
@@ -81,15 +86,18 @@ private:
         if (me->legionId != me->id)
             return reply.result(2);
         User* other = world().user(args.value(0).toString());
-        if (!other || other->id == me->id || other->legionId != me->id)
+        const Legion* legion = world().legion(me->id);
+        if (!other || !legion || other->id == me->id || other->legionId != me->id)
             return reply.result(0);
         reply.result(0);
+        QVariantMap gone = world().chatUserObject(*other, isOnline(other->id));
+        gone.insert("nick", other->nick);
         for (const User& member : world().users()) {
             if (member.legionId == me->id)
-                pushToUser(member.id, "outLegion", {other->id});
+                pushToUser(member.id, "outLegion", {legion->toObject(), gone});
         }
-        pushToUser(other->id, "outLegion", {other->id});
         other->legionId.clear();
+        other->stars = 0;
     }
 
     // 1: short of coins (a guest has none). Else both records, to the payer alone.

@@ -12,22 +12,28 @@ class LegionCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void createLegion(const QVariant&) {}
-    Q_INVOKABLE void removeLegion(const QVariant&) {}
-    Q_INVOKABLE void inLegion(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void outLegion(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void sendLegionInvite(const QVariant&) {}
-    Q_INVOKABLE void cancelLegionInvite(const QVariant&) {}
-    Q_INVOKABLE void updateLegionText(const QVariant&) {}
-    Q_INVOKABLE void onChangeTitleLegion(const QVariant&) {}
-    Q_INVOKABLE void onChangeEmblemaLegion(const QVariant&) {}
-    Q_INVOKABLE void updateLegionMoney(const QVariant&) {}
-    Q_INVOKABLE void updateLegionStats(const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void clearStats() {}
+    Q_INVOKABLE void createLegion(const QVariant& legion);
+    Q_INVOKABLE void removeLegion(const QVariant& legion);
+    Q_INVOKABLE void inLegion(const QVariant& legion, const QVariant& user);
+    Q_INVOKABLE void outLegion(const QVariant& legion, const QVariant& user);
+    Q_INVOKABLE void sendLegionInvite(const QVariant& legion);
+    Q_INVOKABLE void cancelLegionInvite(const QVariant& legion);
+    Q_INVOKABLE void updateLegionText(const QVariant& text);
+    Q_INVOKABLE void onChangeTitleLegion(const QVariant& title);
+    Q_INVOKABLE void onChangeEmblemaLegion(const QVariant& picture);
+    Q_INVOKABLE void updateLegionMoney(const QVariant& coins);
+    Q_INVOKABLE void updateLegionStats(const QVariant& userId, const QVariant& coins, const QVariant& fame);
+    Q_INVOKABLE void clearStats();
     Q_INVOKABLE void onAddQueenStake(const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
     Q_INVOKABLE void onRemoveQueenCandidate(const QVariant&, const QVariant&) {}
     Q_INVOKABLE void onQueenWin(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&)
     {}
     Q_INVOKABLE void weeklyTopResults(const QVariant&) {}
     Q_INVOKABLE void achieveReward(const QVariant&, const QVariant&, const QVariant&) {}
+
+signals:
+    // My legion id was set by the server (the shown legion pages reload).
+    void legionCreated();
+    // My legion's emblem changed; views of it redraw.
+    void emblemChanged(const QString& legionId);
 };

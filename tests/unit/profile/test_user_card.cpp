@@ -247,8 +247,8 @@ private slots:
         QFETCH(bool, cardKept);
         QFETCH(QString, sent);
         ZTUserMe* me = f.zt->me;
-        auto* myLegion = new LegionModel(me);
-        myLegion->title = "Mine";
+        auto* myLegion = new LegionModel(QString(), me);
+        myLegion->setTitle("Mine");
         me->setLegion(myLegion);
         me->setLegionId(me->id());
         if (state == "invited")
@@ -258,8 +258,8 @@ private slots:
         if (state == "inMyLegion")
             other->setLegionId(me->id());
         if (state == "otherLegion") {
-            auto* legion = new LegionModel(other);
-            legion->title = "Theirs";
+            auto* legion = new LegionModel(QString(), other);
+            legion->setTitle("Theirs");
             other->setLegionId(SessionFixture::uid(7));
             other->setLegion(legion);
         }
@@ -437,7 +437,7 @@ private slots:
         QFETCH(QString, popup);
         QFETCH(bool, invited);
         ZTUserMe* me = f.zt->me;
-        me->setLegion(new LegionModel(me));
+        me->setLegion(new LegionModel(QString(), me));
         me->setLegionId(me->id());
         if (key == "legionOut")
             other->setLegionId(me->id());
@@ -500,8 +500,8 @@ private slots:
         QVERIFY(PopUpUserActions::isKingOrQueen(other));
 
         QCOMPARE(PopUpUserActions::legionDescrOf(other), QString("trainee"));
-        auto* legion = new LegionModel(other);
-        legion->title = "Choir";
+        auto* legion = new LegionModel(QString(), other);
+        legion->setTitle("Choir");
         other->setLegionId(other->id());
         other->setLegion(legion);
         QCOMPARE(PopUpUserActions::legionDescrOf(other), QString("owner of Choir"));
