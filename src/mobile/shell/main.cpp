@@ -14,7 +14,6 @@
 #include "mobile/shell/keepawake.h"
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
-#include "mobile/shell/shellaccounts.h"
 #include "mobile/shell/shellbilling.h"
 #include "mobile/shell/shellsettings.h"
 
@@ -82,9 +81,6 @@ int main(int argc, char** argv)
     });
 
     const auto billing = ShellBilling::initBilling(&shell, settings, setup.dataDir);
-    const auto accounts = ShellAccounts::initAccounts(&shell, settings,
-                                                      QLocale::system().name().section(QLatin1Char('_'), 0, 0),
-                                                      setup.locale);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
