@@ -8,6 +8,7 @@
 #include "support/standinprocess.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QObject>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -108,6 +109,22 @@ public:
             },
             timeoutMs);
         return found;
+    }
+    // Tells the command until the peer's answer to it, past the command's name, is `want`
+    // (the peer's state may lag the test's); warns with the last answer on time-out.
+    bool answers(const QString& command, const QString& want, int timeoutMs = 30000)
+    {
+        QString last;
+        const bool ok = waitUntil(
+            [&] {
+            tell(command);
+            last = hear(command).section(' ', 1);
+            return last == want;
+            },
+            timeoutMs);
+        if (!ok)
+            qWarning() << command << "answered" << last << "not" << want;
+        return ok;
     }
     QStringList heard;
 

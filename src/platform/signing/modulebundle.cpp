@@ -1,4 +1,5 @@
 #include "platform/signing/modulebundle.h"
+#include "platform/signing/sslhandles.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -18,16 +19,8 @@ const QByteArray kMagic = QByteArrayLiteral("ZTMODULE1\n");
 constexpr qsizetype kSignatureBytes = 64;
 constexpr qsizetype kKeyBytes = 32;
 
-struct PkeyFree
-{
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct MdFree
-{
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdFree>;
+using SslHandles::MdCtx;
+using SslHandles::Pkey;
 
 bool fail(QString* error, const QString& why)
 {

@@ -1,4 +1,5 @@
 #include "platform/signing/storesignature.h"
+#include "platform/signing/sslhandles.h"
 
 #include <memory>
 #include <openssl/bio.h>
@@ -15,16 +16,8 @@ constexpr int kKeyBits = 2048;
 constexpr qsizetype kMaxKeyText = 4096;
 constexpr qsizetype kMaxSignatureText = 2048;
 
-struct PkeyFree
-{
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct MdFree
-{
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdFree>;
+using SslHandles::MdCtx;
+using SslHandles::Pkey;
 
 bool usable(const Pkey& key)
 {

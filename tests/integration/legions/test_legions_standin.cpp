@@ -96,20 +96,6 @@ class TestLegionsStandin : public QObject
     ClientFixture client;
     PeerLink peer;
 
-    bool peerSays(const QString& command, const QString& want)
-    {
-        QString last;
-        const bool ok = waitUntil(
-            [&] {
-            peer.tell(command);
-            last = peer.hear(command).section(' ', 1);
-            return last == want;
-            },
-            30000);
-        if (!ok)
-            qWarning() << command << "answered" << last << "not" << want;
-        return ok;
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
@@ -143,11 +129,11 @@ private slots:
         int invited = -1;
         zt->connector->call("inviteLegion", [&invited](const QVariant& r) { invited = r.toInt(); }, {QString(polina.id)});
         QVERIFY(waitUntil([&] { return invited == 0; }, 20000));
-        QVERIFY(peerSays("shown", QString("invite ") + moder.id));
-        QVERIFY(peerSays("join", "done"));
-        QVERIFY(peerSays("legion", moder.id));
+        QVERIFY(peer.answers("shown", QString("invite ") + moder.id));
+        QVERIFY(peer.answers("join", "done"));
+        QVERIFY(peer.answers("legion", moder.id));
         QVERIFY(waitUntil([&] { return noticeOf(zt) == QString("in ") + polina.id; }, 20000));
-        QVERIFY(peerSays("shown", QString("in ") + polina.id));
+        QVERIFY(peer.answers("shown", QString("in ") + polina.id));
         QVERIFY(standin.calls("chat", "cancelInviteLegion").isEmpty());
         QVERIFY(LegionModel::loadFromGAE(moder.id)->isUser(polina.id));
         QCOMPARE(LegionModel::loadFromGAE(moder.id)->numUsers(), 2);
@@ -155,17 +141,17 @@ private slots:
         const QString both = QStringList{polina.id, moder.id}.join(","); // sorted
         page.reload();
         QVERIFY2(waitUntil([&] { return membersOf(&page) == "mylegion:" + both; }, 20000), qPrintable(membersOf(&page)));
-        QVERIFY(peerSays("close", "done"));
-        QVERIFY(peerSays("members", "normal:" + both));
+        QVERIFY(peer.answers("close", "done"));
+        QVERIFY(peer.answers("members", "normal:" + both));
 
         // She leaves: he is told, and the record loses her.
         zt->popuper->hideAll();
-        QVERIFY(peerSays("leave", "done"));
+        QVERIFY(peer.answers("leave", "done"));
         QVERIFY(waitUntil([&] { return noticeOf(zt) == QString("out ") + polina.id; }, 20000));
         QVERIFY(!LegionModel::loadFromGAE(moder.id)->isUser(polina.id));
         page.reload();
         QVERIFY(waitUntil([&] { return membersOf(&page) == QString("mylegion:") + moder.id; }, 20000));
-        QVERIFY(peerSays("legion", "none"));
+        QVERIFY(peer.answers("legion", "none"));
 
         // Dissolved: his legion is gone.
         int removed = -1;

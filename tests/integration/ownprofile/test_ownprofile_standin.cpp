@@ -77,20 +77,6 @@ class TestOwnProfileStandin : public QObject
     ClientFixture client;
     PeerLink peer;
 
-    bool peerSays(const QString& command, const QString& want)
-    {
-        QString last;
-        const bool ok = waitUntil(
-            [&] {
-            peer.tell(command);
-            last = peer.hear(command).section(' ', 1);
-            return last == want;
-            },
-            30000);
-        if (!ok)
-            qWarning() << command << "answered" << last << "not" << want;
-        return ok;
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
@@ -108,7 +94,7 @@ private slots:
         ZT* zt = startDemoClient(client, standin.settingsFile(), oleg);
         QVERIFY(loggedInToGeneral(zt, oleg));
         ZTUserMe* me = zt->me;
-        QVERIFY(peerSays("oleg", "listed,visible"));
+        QVERIFY(peer.answers("oleg", "listed,visible"));
 
         // PRO for a day, then the switch on the info page.
         const int money = me->money();
@@ -127,7 +113,7 @@ private slots:
         QVERIFY(me->pro_invisibility());
         QVERIFY(!standin.waitForCall("api", "set_pro_invisibility", 1, 0, 20000).isEmpty());
         QVERIFY(!standin.waitForCall("chat", "set_pro_invisibility", 1, 0, 20000).isEmpty());
-        QVERIFY(peerSays("oleg", "absent,invisible"));
+        QVERIFY(peer.answers("oleg", "absent,invisible"));
         QVERIFY(me->pro_invisibility());
 
         // A letter to Polina for 20 coins.

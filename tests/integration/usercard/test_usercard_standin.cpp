@@ -84,20 +84,7 @@ class TestUserCardStandin : public QObject
     ClientFixture client;
     PeerLink peer;
 
-    bool peerSays(const QString& command, const QString& want)
-    {
-        QString last;
-        const bool ok = waitUntil(
-            [&] {
-            peer.tell(command);
-            last = peer.hear(command).section(' ', 1);
-            return last == want;
-            },
-            20000);
-        if (!ok)
-            qWarning() << command << "answered" << last << "not" << want;
-        return ok;
-    }
+    bool peerSays(const QString& command, const QString& want) { return peer.answers(command, want, 20000); }
     // The sender of the general room's line with that text.
     static ZTUser* senderOf(const QString& text)
     {
