@@ -187,9 +187,12 @@ private slots:
         QVERIFY2(consent(opened.last(), "deny", &why), qPrintable(why));
         QVERIFY(waitUntil([&] { return toModule.count("onAuthFailed") > failures; }, 30000));
 
-        // Allowed: the client signs in as the demo user.
-        QVERIFY(click(window, "butSettings"));
-        QVERIFY(click(window, "loginBut"));
+        // Allowed: the client signs in as the demo user. The chooser is opened again as a user
+        // would, once more if a click landed while the failed login's popups were still going.
+        for (int tries = 0; tries < 4 && !shown(window, "vk_but"); ++tries) {
+            if (click(window, "butSettings") && click(window, "loginBut"))
+                waitUntil([&] { return shown(window, "vk_but") != nullptr; }, 10000);
+        }
         QVERIFY(click(window, "vk_but"));
         QVERIFY(waitUntil([&] { return opened.size() == 2; }, 30000));
         const QUrlQuery asked(opened.last());
