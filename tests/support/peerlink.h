@@ -110,6 +110,16 @@ public:
             timeoutMs);
         return found;
     }
+    // Tells the line once and waits for the answer that starts with `expect`; warns with
+    // what was heard on time-out.
+    bool ask(const QString& line, const QString& expect, int timeoutMs = 40000)
+    {
+        tell(line);
+        if (!hear(expect, timeoutMs).isEmpty())
+            return true;
+        qWarning("peer: %s", qPrintable(heard.join(" | ")));
+        return false;
+    }
     // Tells the command until the peer's answer to it, past the command's name, is `want`
     // (the peer's state may lag the test's); warns with the last answer on time-out.
     bool answers(const QString& command, const QString& want, int timeoutMs = 30000)

@@ -118,11 +118,7 @@ class TestChatViewStandin : public QObject
     // Asks the peer and waits for the answer that starts with `expect`.
     bool ask(const QString& line, const QString& expect, int timeoutMs = 15000)
     {
-        peer.tell(line);
-        if (!peer.hear(expect, timeoutMs).isEmpty())
-            return true;
-        qWarning("peer: %s", qPrintable(peer.heard.join(" | ")));
-        return false;
+        return peer.ask(line, expect, timeoutMs);
     }
 
 private slots:

@@ -165,14 +165,6 @@ class TestGamesStandin : public QObject
     PeerLink peer;
     ZT* app = nullptr;
 
-    bool ask(const QString& line, const QString& expect, int timeoutMs = 40000)
-    {
-        peer.tell(line);
-        if (!peer.hear(expect, timeoutMs).isEmpty())
-            return true;
-        qWarning("peer: %s", qPrintable(peer.heard.join(" | ")));
-        return false;
-    }
     ZTUser* alice() const { return PoolUsers::getUserById(demo::alice.id); }
 
     // Alice starts a game from the games popup, buying it first when it is sold.
@@ -210,14 +202,14 @@ private slots:
             [] { return ZTDisplayStream::ownerUser && ZTDisplayStream::ownerUser->id() == demo::alice.id; }, 30000));
         ZTChat::selectRoom(demo::alice.id);
         QVERIFY(peer.start(standin.settingsFile()));
-        QVERIFY(ask(QString("enter %1").arg(demo::alice.id), "in"));
+        QVERIFY(peer.ask(QString("enter %1").arg(demo::alice.id), "in"));
 
         // ---- casino: 100 coins for it; Boris stakes 40, Alice plays the bank, he wins it.
         QVERIFY(startFromPopup("casino_1", true));
         QVERIFY(waitUntil([&] { return app->me->money() == 5000 - 100; }, 30000));
-        QVERIFY(ask("game casino_1", "game"));
-        QVERIFY(ask("stake", "staked"));
-        QVERIFY(ask("money 2960", "money 2960"));
+        QVERIFY(peer.ask("game casino_1", "game"));
+        QVERIFY(peer.ask("stake", "staked"));
+        QVERIFY(peer.ask("money 2960", "money 2960"));
         QVERIFY(waitUntil(
             [&] {
             auto* g = qobject_cast<ZTGameModelCasino*>(shownGame(app));
@@ -231,8 +223,8 @@ private slots:
         const QString won = QString("from=%1;bank=40").arg(demo::boris.id);
         QVERIFY2(waitUntil([&] { return hasLine(demo::alice.id, ZTChatMessage::CASINO_WIN, won); }, 30000),
                  qPrintable(roomLines(demo::alice.id)));
-        QVERIFY(ask(QString("line %1 %2").arg(ZTChatMessage::CASINO_WIN).arg(won), "line"));
-        QVERIFY(ask("money 3000", "money 3000"));
+        QVERIFY(peer.ask(QString("line %1 %2").arg(ZTChatMessage::CASINO_WIN).arg(won), "line"));
+        QVERIFY(peer.ask("money 3000", "money 3000"));
         QVERIFY(waitUntil(
             [&] {
             auto* g = qobject_cast<ZTGameModelCasino*>(shownGame(app));
@@ -247,11 +239,11 @@ private slots:
         QVERIFY(settings);
         settings->endGame();
         QVERIFY(waitUntil([&] { return shownGame(app) == nullptr; }, 30000));
-        QVERIFY(ask("game none", "game"));
+        QVERIFY(peer.ask("game none", "game"));
 
         // ---- quiz: Alice asks from her base, Boris answers in the chat and wins 10.
         QVERIFY(startFromPopup("vic_1", true));
-        QVERIFY(ask("game vic_1", "game"));
+        QVERIFY(peer.ask("game vic_1", "game"));
         const QString inst = app->config->instId();
         QVERIFY2(AppContext::isValidInstId(inst), qPrintable(inst));
         QVERIFY(VicBase::saveBase(inst, "vic_1", "What is the capital of France? | Paris"));
@@ -263,7 +255,7 @@ private slots:
         const QString question = "What is the capital of France?";
         QVERIFY2(waitUntil([&] { return hasLine(demo::alice.id, ZTChatMessage::MSG_VICTORINA_QUEST, question); }, 30000),
                  qPrintable(roomLines(demo::alice.id)));
-        QVERIFY(ask(QString("line %1 %2").arg(ZTChatMessage::MSG_VICTORINA_QUEST).arg(question), "line"));
+        QVERIFY(peer.ask(QString("line %1 %2").arg(ZTChatMessage::MSG_VICTORINA_QUEST).arg(question), "line"));
         // The new record counts down from the server's seconds.
         QVERIFY(waitUntil(
             [&] {
@@ -273,12 +265,12 @@ private slots:
             30000));
         quiz.setGame(shownGame(app));
         QVERIFY(quiz.title().startsWith(Str::getBase("waiting")));
-        QVERIFY(ask("say  PARIS ", "sent 0"));
+        QVERIFY(peer.ask("say  PARIS ", "sent 0"));
         const QString guessed = QString("from=%1;winWord=paris;stack=10").arg(demo::boris.id);
         QVERIFY2(waitUntil([&] { return hasLine(demo::alice.id, ZTChatMessage::MSG_VICTORINA_WIN, guessed); }, 30000),
                  qPrintable(roomLines(demo::alice.id)));
-        QVERIFY(ask(QString("line %1 %2").arg(ZTChatMessage::MSG_VICTORINA_WIN).arg(guessed), "line"));
-        QVERIFY(ask("money 3010", "money 3010"));
+        QVERIFY(peer.ask(QString("line %1 %2").arg(ZTChatMessage::MSG_VICTORINA_WIN).arg(guessed), "line"));
+        QVERIFY(peer.ask("money 3010", "money 3010"));
 
         quiz.openSettings();
         auto* quizSettings = qobject_cast<PopUpGameVicSettins*>(app->popuper->currentPopup());
@@ -286,21 +278,21 @@ private slots:
         QCOMPARE(quizSettings->baseText(), QString("What is the capital of France? | Paris"));
         quizSettings->endGame();
         QVERIFY(waitUntil([&] { return shownGame(app) == nullptr; }, 30000));
-        QVERIFY(ask("game none", "game"));
+        QVERIFY(peer.ask("game none", "game"));
 
         // ---- cities: not sold, only started; each new city wins 10 of Alice's coins.
         const int aliceCoins = app->me->money();
         QVERIFY(startFromPopup("city_1", false));
-        QVERIFY(ask("game city_1", "game"));
-        QVERIFY(ask("say Moscow", "sent 0"));
-        QVERIFY(ask(QString("line %1 named Moscow").arg(ZTChatMessage::MSG_SYSTEM), "line"));
-        QVERIFY(ask(QString("line %1 The last city was Moscow").arg(ZTChatMessage::MSG_SYSTEM), "line"));
+        QVERIFY(peer.ask("game city_1", "game"));
+        QVERIFY(peer.ask("say Moscow", "sent 0"));
+        QVERIFY(peer.ask(QString("line %1 named Moscow").arg(ZTChatMessage::MSG_SYSTEM), "line"));
+        QVERIFY(peer.ask(QString("line %1 The last city was Moscow").arg(ZTChatMessage::MSG_SYSTEM), "line"));
         QVERIFY(waitUntil([&] { return hasLine(demo::alice.id, ZTChatMessage::MSG_SYSTEM, "named Moscow"); }, 30000));
         // The prize leaves the owner (what Boris gets is checked with the stand-in alone: a
         // line inside his send delay costs him coins as well).
         QVERIFY(waitUntil([&] { return app->me->money() == aliceCoins - 10; }, 30000));
-        QVERIFY(ask("say moscow", "sent 0"));
-        QVERIFY(ask(QString("line %1 Moscow has been named already").arg(ZTChatMessage::MSG_SYSTEM), "line"));
+        QVERIFY(peer.ask("say moscow", "sent 0"));
+        QVERIFY(peer.ask(QString("line %1 Moscow has been named already").arg(ZTChatMessage::MSG_SYSTEM), "line"));
         QCOMPARE(app->me->money(), aliceCoins - 10);
     }
 };

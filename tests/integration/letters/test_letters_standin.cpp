@@ -135,14 +135,6 @@ class TestLettersStandin : public QObject
     ClientFixture client;
     PeerLink peer;
 
-    bool ask(const QString& line, const QString& expect, int timeoutMs = 40000)
-    {
-        peer.tell(line);
-        if (!peer.hear(expect, timeoutMs).isEmpty())
-            return true;
-        qWarning("peer: %s", qPrintable(peer.heard.join(" | ")));
-        return false;
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
@@ -159,7 +151,7 @@ private slots:
         ZT* app = startDemoClient(client, standin.settingsFile(), demo::alice);
         QVERIFY(loggedInToGeneral(app, demo::alice));
         QVERIFY(peer.start(standin.settingsFile()));
-        QVERIFY(ask("unread 0", "unread 0"));
+        QVERIFY(peer.ask("unread 0", "unread 0"));
 
         // Alice writes from the composer the user card opens, with Boris's full record.
         ZTUser* boris = nullptr;
@@ -190,16 +182,16 @@ private slots:
 
         // Boris: one ring, the count up, the line in his room; its link opens the letter and
         // closing the view reads it.
-        QVERIFY(ask("unread 1", "unread 1"));
-        QVERIFY(ask("line", "line"));
-        QVERIFY(ask("sounds", "sounds 1"));
-        QVERIFY(ask("open Hello Boris, *smile* see you tonight", "view receivedNoRed"));
-        QVERIFY(ask("close", "closed"));
-        QVERIFY(ask("unread 0", "unread 0"));
+        QVERIFY(peer.ask("unread 1", "unread 1"));
+        QVERIFY(peer.ask("line", "line"));
+        QVERIFY(peer.ask("sounds", "sounds 1"));
+        QVERIFY(peer.ask("open Hello Boris, *smile* see you tonight", "view receivedNoRed"));
+        QVERIFY(peer.ask("close", "closed"));
+        QVERIFY(peer.ask("unread 0", "unread 0"));
 
         // He finds it read in his mailbox and answers it.
-        QVERIFY(ask("mailbox Hello Boris, *smile* see you tonight", "view 1"));
-        QVERIFY(ask("answer Thanks, Alice!", "sent"));
+        QVERIFY(peer.ask("mailbox Hello Boris, *smile* see you tonight", "view 1"));
+        QVERIFY(peer.ask("answer Thanks, Alice!", "sent"));
 
         // Alice's mailbox lists the answer from Boris above her own letter.
         auto* box = qobject_cast<PopUpLetters*>(PopUpNavigator::open("PopUpLetters"));
