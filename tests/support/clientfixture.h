@@ -79,6 +79,14 @@ struct ClientFixture
         return zt.get();
     }
 
+    // The client of a session on real time against the servers of the settings file, with a
+    // fresh store and texts, not started (a screen test shows its window first).
+    ZT* makeWithSession(const QString& settingsFile, const QString& session, const QStringList& moreArgs = {})
+    {
+        prepare({.virtualTime = false, .settingsFile = settingsFile});
+        return make(QStringList{"mode=test", QStringLiteral("session_id=") + session} + moreArgs);
+    }
+
     // The client as a user starts it against real servers: real time, the servers' settings
     // file, logged in with a session, the store kept from an earlier start.
     ZT* startWithSession(const QString& settingsFile, const QString& session)

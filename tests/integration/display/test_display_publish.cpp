@@ -77,8 +77,7 @@ private slots:
 
     void publishesToTheOtherClient()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* a = client.make({"mode=test", QString("session_id=") + demo::egor.session});
+        ZT* a = client.makeWithSession(standin.settingsFile(), demo::egor.session);
         a->start();
         QVERIFY(waitUntil(
             [&] { return a->currentState() == ZT::NORMAL && a->me->id() == QLatin1String(demo::egor.id); }, 30000));

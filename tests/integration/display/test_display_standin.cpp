@@ -98,8 +98,7 @@ class TestDisplayStandin : public QObject
 
     ZT* startClient(const DemoUser& user)
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + user.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), user.session);
         zt->start();
         return zt;
     }

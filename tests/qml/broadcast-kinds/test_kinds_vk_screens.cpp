@@ -68,8 +68,7 @@ private slots:
 
     void screens()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::egor.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::egor.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);

@@ -92,8 +92,7 @@ private slots:
 
     void chatOnScreen()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::alice.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::alice.session);
         WarningCollector::install();
         QQmlApplicationEngine engine;
         window = zt::test::showMainWindow(engine, zt, {1280, 760});

@@ -49,8 +49,7 @@ private slots:
     void roomWithFourBoxesPlaying()
     {
         const QString room = zt::test::demo::alice.id;
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::egor.session, "broadcast_id=" + room});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), zt::test::demo::egor.session, {"broadcast_id=" + room});
         zt::test::WarningCollector::install();
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);

@@ -44,8 +44,7 @@ private slots:
     void reachesNormalWithoutWarnings()
     {
         QVERIFY2(standin.start(), qPrintable(standin.errorString()));
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + zt::test::demo::alice.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), zt::test::demo::alice.session);
         Wiring::install(zt);
         zt::test::QmlFixture fx; // the joined texts, as zt-main loads its own
         QVERIFY(fx.load(QUrl("qrc:/ZT/App/Main.qml")));

@@ -200,8 +200,7 @@ private slots:
     // user's line, the editor of the own line and the shout confirmation.
     void chatLinePopups()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::vera.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);
