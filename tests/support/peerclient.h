@@ -15,7 +15,9 @@
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "layout/chat/chatroom.h"
+#include "layout/chat/messagerender.h"
 #include "layout/chat/ztchat.h"
+#include "layout/chat/ztchatmessage.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplaystream.h"
 #include "layout/display/ztvideoconnector.h"
@@ -40,6 +42,18 @@ inline bool loggedInToGeneral(ZT* zt, const DemoUser& user)
                && ZTChat::currentRoom()->id() == QLatin1String("GEN_ru");
         },
         30000);
+}
+
+// The sender of the current room's line with that text; null while there is none.
+inline ZTUser* senderOfLine(const QString& text)
+{
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
+        return nullptr;
+    for (MessageRender* r : room->lines())
+        if (ZTChatMessage* m = r->message(); m && m->text == text)
+            return m->sender();
+    return nullptr;
 }
 
 // A client of the demo user on real time, with the texts the preloader would have loaded.
@@ -82,30 +96,27 @@ inline int runPeer(ClientFixture& client, const QString& settings, const DemoUse
 } // namespace zt::test
 
 // main() of a test with a peer: "--peer <settings>" runs PeerClass's run(settings), anything
-// else the test class.
-#define ZT_PEER_TEST_MAIN(TestClass, PeerClass)               \
-    int main(int argc, char** argv)                           \
-    {                                                         \
-        QCoreApplication app(argc, argv);                     \
-        if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
-            PeerClass peer;                                   \
-            return peer.run(QString::fromLocal8Bit(argv[2])); \
-        }                                                     \
-        TestClass test;                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                            \
-        return QTest::qExec(&test, argc, argv);               \
+// else the test class. `before` runs ahead of the application object (a platform's set-up).
+#define ZT_PEER_MAIN_WITH(AppClass, TestClass, PeerClass, before) \
+    int main(int argc, char** argv)                               \
+    {                                                             \
+        before;                                                   \
+        AppClass app(argc, argv);                                 \
+        if (argc > 2 && QByteArray(argv[1]) == "--peer") {        \
+            PeerClass peer;                                       \
+            return peer.run(QString::fromLocal8Bit(argv[2]));     \
+        }                                                         \
+        TestClass test;                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                \
+        return QTest::qExec(&test, argc, argv);                   \
     }
 
+#define ZT_PEER_TEST_MAIN(TestClass, PeerClass) ZT_PEER_MAIN_WITH(QCoreApplication, TestClass, PeerClass, )
+
 // The same with a GUI application, for tests whose clients draw text into pictures (fonts).
-#define ZT_PEER_GUI_TEST_MAIN(TestClass, PeerClass)           \
-    int main(int argc, char** argv)                           \
-    {                                                         \
-        QGuiApplication app(argc, argv);                      \
-        if (argc > 2 && QByteArray(argv[1]) == "--peer") {    \
-            PeerClass peer;                                   \
-            return peer.run(QString::fromLocal8Bit(argv[2])); \
-        }                                                     \
-        TestClass test;                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                            \
-        return QTest::qExec(&test, argc, argv);               \
-    }
+#define ZT_PEER_GUI_TEST_MAIN(TestClass, PeerClass) ZT_PEER_MAIN_WITH(QGuiApplication, TestClass, PeerClass, )
+
+// A GUI application on the offscreen platform unless the run names one.
+#define ZT_PEER_OFFSCREEN_TEST_MAIN(TestClass, PeerClass)    \
+    ZT_PEER_MAIN_WITH(QGuiApplication, TestClass, PeerClass, \
+                      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"))

@@ -214,16 +214,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestKindsVKStandin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_GUI_TEST_MAIN(TestKindsVKStandin, Peer)
 
 #include "test_kinds_vk_standin.moc"

@@ -69,8 +69,7 @@ class Peer : public QObject
 public:
     int run(const QString& settings)
     {
-        client.prepare({.virtualTime = false, .settingsFile = settings});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        ZT* zt = client.makeWithSession(settings, demo::vera.session);
         window = showMainWindow(engine, zt, {900, 600});
         if (!window || !waitUntil([&] { return zt->currentState() == ZT::NORMAL; }, 30000))
             return 3;
@@ -181,8 +180,7 @@ private slots:
         QVERIFY2(!started.isEmpty(), qPrintable(peer.heard.join('\n')));
         const QString id = started.section(' ', 1);
 
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::egor.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::egor.session);
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
         QVERIFY(window);
@@ -261,17 +259,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    WebPlatform::beforeApplication();
-    QGuiApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestKindsYouTubeStandin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_MAIN_WITH(QGuiApplication, TestKindsYouTubeStandin, Peer, WebPlatform::beforeApplication())
 
 #include "test_kinds_youtube_standin.moc"

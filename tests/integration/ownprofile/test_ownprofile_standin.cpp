@@ -153,17 +153,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestOwnProfileStandin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_OFFSCREEN_TEST_MAIN(TestOwnProfileStandin, Peer)
 #include "test_ownprofile_standin.moc"

@@ -219,17 +219,5 @@ private slots:
 };
 
 // The synthetic camera draws its clock with a font: a GUI application, offscreen.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestProfileStandin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_OFFSCREEN_TEST_MAIN(TestProfileStandin, Peer)
 #include "test_profile_standin.moc"

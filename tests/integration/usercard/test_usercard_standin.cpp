@@ -8,10 +8,6 @@
 #include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
-#include "layout/chat/chatroom.h"
-#include "layout/chat/messagerender.h"
-#include "layout/chat/ztchat.h"
-#include "layout/chat/ztchatmessage.h"
 #include "layout/user/profiles.h"
 #include "support/peerclient.h"
 #include "translator/callbackrouter.h"
@@ -85,19 +81,6 @@ class TestUserCardStandin : public QObject
     PeerLink peer;
 
     bool peerSays(const QString& command, const QString& want) { return peer.answers(command, want, 20000); }
-    // The sender of the general room's line with that text.
-    static ZTUser* senderOf(const QString& text)
-    {
-        ChatRoom* room = ZTChat::currentRoom();
-        if (!room)
-            return nullptr;
-        for (MessageRender* r : room->lines()) {
-            ZTChatMessage* m = r->message();
-            if (m && m->text == text)
-                return m->sender();
-        }
-        return nullptr;
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
@@ -115,7 +98,7 @@ private slots:
         ZT* zt = startDemoClient(client, standin.settingsFile(), demo::vera);
         QVERIFY(loggedInToGeneral(zt, demo::vera));
         ZTUser* boris = nullptr;
-        QVERIFY(waitUntil([&] { return (boris = senderOf(QString::fromUtf8("Привет, Алиса"))) != nullptr; }, 20000));
+        QVERIFY(waitUntil([&] { return (boris = senderOfLine(QString::fromUtf8("Привет, Алиса"))) != nullptr; }, 20000));
 
         // His nick on his line (the chat line's click): the card, filled from the chat server and the directory.
         PopUpNavigator::showChatUserActions(boris);
@@ -159,7 +142,7 @@ private slots:
 
         // The anonymous user, clicked with a popup open: the offer, not the card.
         ZTUser* anon = nullptr;
-        QVERIFY(waitUntil([&] { return (anon = senderOf(QString::fromUtf8("Угадайте, кто я"))) != nullptr; }, 20000));
+        QVERIFY(waitUntil([&] { return (anon = senderOfLine(QString::fromUtf8("Угадайте, кто я"))) != nullptr; }, 20000));
         QCOMPARE(anon->id(), QString(kAnonId));
         QVERIFY(anon->isAnonim());
         zt->showSystemPopUp("open");
@@ -183,7 +166,7 @@ private slots:
         ZT* zt = startDemoClient(client, standin.settingsFile(), demo::egor);
         QVERIFY(loggedInToGeneral(zt, demo::egor));
         ZTUser* anon = nullptr;
-        QVERIFY(waitUntil([&] { return (anon = senderOf(QString::fromUtf8("Угадайте, кто я"))) != nullptr; }, 20000));
+        QVERIFY(waitUntil([&] { return (anon = senderOfLine(QString::fromUtf8("Угадайте, кто я"))) != nullptr; }, 20000));
         PopUpNavigator::showChatUserActions(anon);
         auto* offer = qobject_cast<PopUpShowAnonim*>(zt->popuper->currentPopup());
         QVERIFY(offer);
@@ -195,17 +178,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestUserCardStandin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_OFFSCREEN_TEST_MAIN(TestUserCardStandin, Peer)
 #include "test_usercard_standin.moc"

@@ -170,8 +170,7 @@ private slots:
 
     void screens()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::boris.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::boris.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
@@ -316,8 +315,7 @@ private slots:
         boris.tell("pause");
         QVERIFY(!boris.hear("paused").isEmpty());
 
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::alice.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::alice.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
@@ -395,8 +393,7 @@ private slots:
     // The demo world's running game: Oleg's room shows it from the start, its picture moving.
     void theDemoRoomRunsAGame()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::vera.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
@@ -434,15 +431,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--peer") {
-        Peer peer;
-        return peer.run(QString::fromLocal8Bit(argv[2]));
-    }
-    TestNesGameScreens test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZT_PEER_GUI_TEST_MAIN(TestNesGameScreens, Peer)
 #include "test_nesgame_screens.moc"
