@@ -163,6 +163,12 @@ bool QmlFixture::loadPopupLayer(int width, int height)
     return loadData(qml) && exposed();
 }
 
+std::unique_ptr<QmlFixture> QmlFixture::popupLayer(int width, int height)
+{
+    auto fx = std::make_unique<QmlFixture>(Options{.texts = false, .collectWarnings = false});
+    return fx->loadPopupLayer(width, height) ? std::move(fx) : nullptr;
+}
+
 std::unique_ptr<QObject> QmlFixture::create(const QByteArray& body, const QStringList& imports)
 {
     QQmlComponent c(d->engine.get());
@@ -191,6 +197,20 @@ QQuickItem* QmlFixture::find(const QString& objectName) const
         return f;
     QQuickWindow* w = window();
     return w ? w->findChild<QQuickItem*>(objectName) : nullptr;
+}
+
+QQuickItem* QmlFixture::findWithin(const QString& objectName, int timeoutMs) const
+{
+    QQuickItem* found = nullptr;
+    waitFor([&] { return (found = find(objectName)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+QQuickItem* QmlFixture::findShownWithin(const QString& objectName, int timeoutMs) const
+{
+    QQuickItem* found = nullptr;
+    waitFor([&] { return (found = find(objectName)) != nullptr && found->isVisible(); }, timeoutMs);
+    return found;
 }
 
 QObject* QmlFixture::findObject(const QString& objectName) const
@@ -252,6 +272,12 @@ bool QmlFixture::screenshot(const QString& name) const
 {
     QQuickWindow* w = window();
     return w && saveScreenshot(w->grabWindow(), name);
+}
+
+bool QmlFixture::screenshot(const QString& name, int settleMs) const
+{
+    QTest::qWait(settleMs);
+    return screenshot(name);
 }
 
 QStringList QmlFixture::warnings() const { return WarningCollector::warnings().mid(d->warningsBefore); }

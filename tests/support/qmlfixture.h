@@ -83,6 +83,9 @@ public:
     // A window of `width` x `height` holding the popup layer alone, as the root window holds
     // it; true once it is on screen.
     bool loadPopupLayer(int width, int height);
+    // A fixture of the popup screen tests: no texts of its own, no warning collector, the
+    // popup layer on screen; null when it is not.
+    static std::unique_ptr<QmlFixture> popupLayer(int width, int height);
     // Makes an object of inline QML without showing it (QtQml and the modules imported).
     std::unique_ptr<QObject> create(const QByteArray& body, const QStringList& imports = {});
 
@@ -91,6 +94,10 @@ public:
     QQuickItem* find(const QString& objectName) const;
     QObject* findObject(const QString& objectName) const;
     static QQuickItem* find(QQuickItem* from, const QString& objectName);
+    // find(), waiting for the item to be made (findShownWithin: and to be visible); what was
+    // found last, or null, when the time is up.
+    QQuickItem* findWithin(const QString& objectName, int timeoutMs) const;
+    QQuickItem* findShownWithin(const QString& objectName, int timeoutMs) const;
 
     // The item's centre in window coordinates.
     static QPoint centre(QQuickItem* item);
@@ -107,6 +114,9 @@ public:
     // Saves the window as $ZT_SCREENS_DIR/<name>.png (no extension in the name). True when
     // saved, and when ZT_SCREENS_DIR is unset (nothing to do).
     bool screenshot(const QString& name) const;
+    // The same once `settleMs` of events have passed, for a view whose last change may still
+    // be on its way to the screen.
+    bool screenshot(const QString& name, int settleMs) const;
     static bool saveScreenshot(const QImage& image, const QString& name);
 
     // Every warning and critical message since the fixture was made (collectWarnings).

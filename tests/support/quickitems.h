@@ -21,4 +21,26 @@ inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name, bool 
     return out;
 }
 
+// The item's text (or another property) as a string, "<none>" for no item, so that a failed
+// comparison names the miss.
+inline QString itemText(QQuickItem* i, const char* property = "text")
+{
+    return i ? i->property(property).toString() : QStringLiteral("<none>");
+}
+
+// Whether every picture of that name below root has loaded (Image.Ready); *count is how many
+// there are. With `shownOnly`, hidden ones are passed over.
+inline bool picturesReady(QQuickItem* root, const QString& name, int* count, bool shownOnly)
+{
+    *count = 0;
+    bool ok = true;
+    for (QQuickItem* i : findItems(root, name)) {
+        if (shownOnly && !i->isVisible())
+            continue;
+        ++*count;
+        ok = ok && i->property("status").toInt() == 1;
+    }
+    return ok;
+}
+
 } // namespace zt::test

@@ -14,10 +14,22 @@
 // Like the network it stands for, it answers a request only once, and an aborted request
 // ends with OperationCanceledError.
 
+#include <QBuffer>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
+
+// A picture as a photo host serves it.
+inline QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 class ScriptedReply : public QNetworkReply
 {
@@ -126,6 +138,13 @@ public:
     {
         const Request r = pending(name);
         return r.reply && r.reply->answer(body, status);
+    }
+    // Answers every open request whose API method ends in `suffix` (".png") with the body.
+    void answerOpen(const QString& suffix, const QByteArray& body)
+    {
+        for (const Request& r : requests)
+            if (r.open() && r.name().endsWith(suffix))
+                r.reply->answer(body);
     }
     bool fail(const QString& name)
     {

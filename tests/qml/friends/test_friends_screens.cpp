@@ -14,6 +14,7 @@
 #include "platform/clock/timers.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/quickitems.h"
 #include "support/scriptednam.h"
 #include "ui/bitmaploadermanager.h"
 #include "ui/pagedlistmodel.h"
@@ -21,7 +22,6 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,20 +54,10 @@ class TestFriendsScreens : public QObject
         }
         return u;
     }
-    static QList<QQuickItem*> itemsNamed(QQuickItem* from, const QString& name)
-    {
-        QList<QQuickItem*> out;
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name)
-                out << child;
-            out << itemsNamed(child, name);
-        }
-        return out;
-    }
     static QList<QQuickItem*> visibleNamed(QQuickItem* from, const QString& name)
     {
         QList<QQuickItem*> out;
-        for (QQuickItem* i : itemsNamed(from, name))
+        for (QQuickItem* i : findItems(from, name))
             if (i->isVisible() && i->parentItem() && i->parentItem()->isVisible())
                 out << i;
         return out;
@@ -78,15 +68,10 @@ class TestFriendsScreens : public QObject
     {
         QImage img(100, 100, QImage::Format_RGB32);
         img.fill(QColor("#3a7bd5"));
-        QByteArray png;
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
+        const QByteArray png = pngOf(img);
         return QmlFixture::waitFor(
             [&] {
-            for (const ScriptedNam::Request& r : nam.requests)
-                if (r.open() && r.name().endsWith(".png"))
-                    r.reply->answer(png);
+            nam.answerOpen(".png", png);
             int shown = 0;
             const QList<QQuickItem*> items = visibleNamed(fx->root(), name);
             for (QQuickItem* i : items) {
@@ -97,12 +82,7 @@ class TestFriendsScreens : public QObject
             },
             10000);
     }
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr && found->isVisible(); }, 5000);
-        return found;
-    }
+    QQuickItem* item(const QString& name) const { return fx->findShownWithin(name, 5000); }
     QString text(const QString& name) const
     {
         QQuickItem* i = item(name);
@@ -131,11 +111,7 @@ class TestFriendsScreens : public QObject
         }
         return out;
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     static QByteArray page(const QList<int>& users, bool more)
     {
         QJsonArray list;
@@ -167,8 +143,8 @@ private slots:
         JSONAPI::setNetwork(&nam);
         BitmapLoaderManager::setNetworkAccessManager(&nam);
         FrameClock::instance()->start(30);
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 680));
+        fx = QmlFixture::popupLayer(900, 680);
+        QVERIFY(fx);
     }
     void cleanup()
     {

@@ -14,6 +14,7 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/quickitems.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -32,54 +33,25 @@ class TestGameScreens : public QObject
 
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
 
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 3000);
-        return found;
-    }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString("<none>");
-    }
-    QString label(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("label").toString() : QString("<none>");
-    }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 3000); }
+    QString text(const QString& name) const { return itemText(item(name)); }
+    QString label(const QString& name) const { return itemText(item(name), "label"); }
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
         return i && i->isVisible();
     }
-    // Every visible picture of that name under `from` has loaded (Image.Ready).
-    static bool picturesLoaded(QQuickItem* from, const QString& name, int* count)
-    {
-        bool ok = true;
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible()) {
-                ++*count;
-                ok = ok && child->property("status").toInt() == 1;
-            }
-            ok = picturesLoaded(child, name, count) && ok;
-        }
-        return ok;
-    }
+    // Every visible picture of that name has loaded, and there are that many.
     void expectPictures(const QString& name, int expected)
     {
         int count = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((count = 0, picturesLoaded(fx->root(), name, &count)) && count == expected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesReady(fx->root(), name, &count, true) && count == expected, 5000);
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 680));
+        fx = QmlFixture::popupLayer(900, 680);
+        QVERIFY(fx);
     }
     // The room's game controls over a dark video area, following the shown owner's game.
     void controls()

@@ -22,8 +22,6 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QBuffer>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -53,26 +51,10 @@ class TestLettersScreens : public QObject
             g.setColorAt(1, QColor(40, 40, 60));
             p.fillRect(img.rect(), g);
             p.end();
-            QByteArray png;
-            QBuffer buf(&png);
-            buf.open(QIODevice::WriteOnly);
-            img.save(&buf, "PNG");
-            r.reply->answer(png);
+            r.reply->answer(pngOf(img));
         }
     }
 
-    // Waits on the wall clock: the client's time is virtual here.
-    static bool waitReal(const std::function<bool()>& cond, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     ZTUser* user(int n, const QString& nick)
     {
@@ -106,14 +88,14 @@ class TestLettersScreens : public QObject
     QQuickItem* item(const QString& name) const
     {
         QQuickItem* found = nullptr;
-        waitReal([&] { return (found = visibleItem(name)) != nullptr; }, 5000);
+        QmlFixture::waitFor([&] { return (found = visibleItem(name)) != nullptr; }, 5000);
         return found;
     }
     QList<QQuickItem*> items(const QString& name) const { return findItems(fx->window()->contentItem(), name); }
     // Every picture box of that name shows a picture (a photo or the nick's letter picture).
     bool picturesIn(const QString& name)
     {
-        return waitReal(
+        return QmlFixture::waitFor(
             [&] {
             answerPictures();
             const QList<QQuickItem*> boxes = items(name);
@@ -138,14 +120,10 @@ class TestLettersScreens : public QObject
     }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 700));
+        fx = QmlFixture::popupLayer(900, 700);
+        QVERIFY(fx);
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
 
 private slots:
     void init()
@@ -193,9 +171,9 @@ private slots:
         box->lettersProvider()->moreRow()->load();
         QCOMPARE(asks, 2);
         box->lettersProvider()->addPage({letter("c", boris, me, 600, true, "Thanks for the stream")}, {});
-        QVERIFY(waitReal([&] { return textOf("pageLabel") == Str::getBase("ui_page", {2}); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("pageLabel") == Str::getBase("ui_page", {2}); }, 10000));
         QStringList texts;
-        waitReal(
+        QmlFixture::waitFor(
             [&] {
             texts.clear();
             for (QQuickItem* t : items("txt"))
@@ -235,7 +213,7 @@ private slots:
 
         TVLetterModel* sent = letter("b", me, marta, 2, false, "I will be there");
         PopUpNavigator::open("PopUpLetterView", {{"letter", QVariant::fromValue<QObject*>(sent)}});
-        QVERIFY(waitReal(
+        QVERIFY(QmlFixture::waitFor(
             [&] { return textOf("stateLabel") == Str::getBase("letter_state_sendedNoRead", {sent->sendDateText()}); }, 10000));
         QCOMPARE(textOf("answerBut"), Str::getBase("letter_write_again"));
         QVERIFY(item("editBut"));
@@ -280,7 +258,7 @@ private slots:
         unread->lettersProvider.append(letter("a", user(2, "Marta"), me, 5, false, "Are you coming tonight?"));
         unread->lettersProvider.append(letter("b", user(3, "Boris"), me, 50, false, "Look at my new room"));
         PopUpNavigator::show(unread);
-        QVERIFY(waitReal([&] { return items("txt").size() == 2; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return items("txt").size() == 2; }, 10000));
         QCOMPARE(items("txt").at(1)->property("text").toString(), QString("Look at my new room"));
         QCOMPARE(fx->find("popupTitle")->property("text").toString(), Str::getBase("letters_unread_title"));
         QVERIFY(picturesIn("rowAvatar"));

@@ -11,6 +11,7 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/quickitems.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/timeutils.h"
@@ -27,44 +28,19 @@ class TestPaymentScreens : public QObject
     ClientFixture client;
     std::unique_ptr<QmlFixture> fx;
 
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 3000);
-        return found;
-    }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString("<none>");
-    }
-    // Every picture under `from` has loaded (Image.Ready).
-    static bool picturesLoaded(QQuickItem* from, const QString& name, int* count)
-    {
-        bool ok = true;
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name) {
-                ++*count;
-                ok = ok && child->property("status").toInt() == 1;
-            }
-            ok = picturesLoaded(child, name, count) && ok;
-        }
-        return ok;
-    }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 3000); }
+    QString text(const QString& name) const { return itemText(item(name)); }
+    // Every picture of that name has loaded, and there are that many.
     void expectPictures(const QString& name, int expected)
     {
         int count = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((count = 0, picturesLoaded(fx->root(), name, &count)) && count == expected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesReady(fx->root(), name, &count, false) && count == expected, 5000);
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 640));
+        fx = QmlFixture::popupLayer(900, 640);
+        QVERIFY(fx);
     }
 
 private slots:

@@ -11,13 +11,13 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/quickitems.h"
 #include "support/scriptednam.h"
 #include "ui/bitmaploadermanager.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QQuickItem>
 #include <QtTest>
@@ -32,32 +32,19 @@ class TestRecScreens : public QObject
     std::unique_ptr<QmlFixture> fx;
     ScriptedNam nam;
 
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 3000);
-        return found;
-    }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString("<none>");
-    }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 3000); }
+    QString text(const QString& name) const { return itemText(item(name)); }
     QString label(const QString& button) const
     {
         QQuickItem* b = item(button);
         QQuickItem* l = b ? QmlFixture::find(b, "rectbutLabel") : nullptr;
         return l ? l->property("text").toString() : QString("<none>");
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 640));
+        fx = QmlFixture::popupLayer(900, 640);
+        QVERIFY(fx);
     }
     // A photo of its own: two halves, so the one shown is told from the letter picture.
     static QByteArray photo(QImage* drawn)
@@ -66,11 +53,7 @@ class TestRecScreens : public QObject
         img.fill(QColor("#3a7bd5"));
         QPainter(&img).fillRect(0, 50, 100, 50, QColor("#f5c242"));
         *drawn = img;
-        QByteArray png;
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
-        return png;
+        return pngOf(img);
     }
 
 private slots:

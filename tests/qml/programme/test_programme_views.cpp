@@ -34,8 +34,8 @@ class TestProgrammeViews : public QObject
     ScriptedNam nam;
     std::unique_ptr<QmlFixture> fx;
 
-    QQuickItem* item(const QString& name) const { return programme::item(*fx, name); }
-    void shot(const QString& name) { QVERIFY(programme::shot(*fx, name, 150)); }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 30000); }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     TVServiceModel* service(const QString& id, const QString& title, int price, ZTUser* seller)
     {
         auto* s = new TVServiceModel(client.zt->popuper);
@@ -61,8 +61,8 @@ private slots:
         client.zt->config->setSessionId("sess-1");
         client.zt->setCurrentState(ZT::NORMAL);
         FrameClock::instance()->start(30);
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 640));
+        fx = QmlFixture::popupLayer(900, 640);
+        QVERIFY(fx);
     }
     void cleanup()
     {

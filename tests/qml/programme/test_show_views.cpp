@@ -39,8 +39,8 @@ class TestShowViews : public QObject
     ScriptedNam nam;
     std::unique_ptr<QmlFixture> fx;
 
-    QQuickItem* item(const QString& name) const { return programme::item(*fx, name); }
-    void shot(const QString& name) { QVERIFY(programme::shot(*fx, name, 200)); }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 30000); }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 200)); }
     static int utcMinute(int minutesFromNow)
     {
         const QTime t = QDateTime::fromMSecsSinceEpoch(Clock::now() + qint64(minutesFromNow) * 60000, QTimeZone::utc())

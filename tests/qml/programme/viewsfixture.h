@@ -1,7 +1,6 @@
 #pragma once
 
-// What the programme's view tests share: people as the directory gives them, a named item
-// once the view shows it, and the picture of a settled view.
+// What the programme's view tests share: people as the directory gives them.
 
 #include "support/qmlfixture.h"
 #include "user/poolusers.h"
@@ -24,20 +23,6 @@ inline ZTUser* person(int n, const QString& nick, int fame, bool sex = false)
     u->setOnline(true);
     u->setIsFullInfo(true);
     return u;
-}
-
-inline QQuickItem* item(const QmlFixture& fx, const QString& name)
-{
-    QQuickItem* found = nullptr;
-    QmlFixture::waitFor([&] { return (found = fx.find(name)) != nullptr; }, 30000);
-    return found;
-}
-
-// The view has settled; then its picture in $ZT_SCREENS_DIR.
-inline bool shot(QmlFixture& fx, const QString& name, int settleMs = 150)
-{
-    QTest::qWait(settleMs);
-    return fx.screenshot(name);
 }
 
 } // namespace zt::test::programme

@@ -14,13 +14,13 @@
 #include "platform/clock/timers.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/quickitems.h"
 #include "support/scriptednam.h"
 #include "ui/bitmaploadermanager.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QBuffer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,32 +59,17 @@ class TestUserListsScreens : public QObject
         root->setProperty("page", QVariant::fromValue<QObject*>(page));
         return root;
     }
-    static QList<QQuickItem*> itemsNamed(QQuickItem* from, const QString& name)
-    {
-        QList<QQuickItem*> out;
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name)
-                out << child;
-            out << itemsNamed(child, name);
-        }
-        return out;
-    }
     // Serves every photo asked for until each row of the list shows its picture (true), or
     // the time is up.
     bool rowsShowPhotos(int expected)
     {
         QImage img(100, 100, QImage::Format_RGB32);
         img.fill(QColor("#3a7bd5"));
-        QByteArray png;
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
+        const QByteArray png = pngOf(img);
         return QmlFixture::waitFor(
             [&] {
-            for (const ScriptedNam::Request& r : nam.requests)
-                if (r.open() && r.name().endsWith(".png"))
-                    r.reply->answer(png);
-            const QList<QQuickItem*> circles = itemsNamed(fx->root(), "circle");
+            nam.answerOpen(".png", png);
+            const QList<QQuickItem*> circles = findItems(fx->root(), "circle");
             int shown = 0;
             for (QQuickItem* c : circles)
                 shown += c->parentItem()->property("look").toString() == "normal" ? 1 : 0;
@@ -107,22 +92,13 @@ class TestUserListsScreens : public QObject
         u->setIsFullInfo(true);
         return u;
     }
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 3000);
-        return found;
-    }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 3000); }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 640));
+        fx = QmlFixture::popupLayer(900, 640);
+        QVERIFY(fx);
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
 
 private slots:
     void init()
@@ -277,7 +253,7 @@ private slots:
         QStringList shown;
         QTRY_VERIFY([&] {
             shown.clear();
-            for (QQuickItem* i : itemsNamed(fx->root(), "preview"))
+            for (QQuickItem* i : findItems(fx->root(), "preview"))
                 if (i->property("status").toInt() == 1) // Image.Ready
                     shown << i->property("source").toUrl().toString();
             return shown.size() == 2;
