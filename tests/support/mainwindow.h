@@ -5,13 +5,20 @@
 //   QQmlApplicationEngine engine;
 //   QQuickWindow* window = showMainWindow(engine, zt);
 //   QVERIFY(window);
+//   QVERIFY(windowShows(window, "cardNick"));
+//   const QImage shot = pictured(window, {"cardPhoto"}); // once the photo is drawn
 
 #include "app/zt.h"
+#include "support/quickitems.h"
+#include "support/screengrab.h"
+#include "support/standinprocess.h"
 #include "ui/uisetup.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QDebug>
 #include <QSize>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
 
@@ -32,6 +39,38 @@ inline QQuickWindow* showMainWindow(QQmlApplicationEngine& engine, ZT* zt, QSize
     window->resize(size);
     zt->start();
     return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
+// True once the item of that name is shown with a width, false when the time is up.
+inline bool windowShows(QQuickWindow* window, const QString& name, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+        QQuickItem* i = firstItem(window->contentItem(), name);
+        return i && i->isVisible() && i->width() > 0;
+        },
+        timeoutMs);
+}
+
+// The window once every named picture box holds a picture (`minColours` colours or more);
+// the last shot, with a warning, when the time is up.
+inline QImage pictured(QQuickWindow* window, const QStringList& boxes, int minColours = 6, int timeoutMs = 15000)
+{
+    QImage shot;
+    const bool ok = waitUntil(
+        [&] {
+        shot = window->grabWindow();
+        for (const QString& b : boxes) {
+            QQuickItem* box = firstItem(window->contentItem(), b);
+            if (!box || colourCount(shot, box) < minColours)
+                return false;
+        }
+        return true;
+        },
+        timeoutMs);
+    if (!ok)
+        qWarning() << "no picture in" << boxes;
+    return shot;
 }
 
 } // namespace zt::test

@@ -21,6 +21,15 @@ inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name, bool 
     return out;
 }
 
+// The first item of that name below root (root too); null when there is none.
+inline QQuickItem* firstItem(QQuickItem* root, const QString& name) { return findItems(root, name).value(0); }
+
+// The words an item shows: a button's label, else its text; empty for no item.
+inline QString labelOrText(QQuickItem* i)
+{
+    return i ? i->property(i->property("label").isValid() ? "label" : "text").toString() : QString();
+}
+
 // The item's text (or another property) as a string, "<none>" for no item, so that a failed
 // comparison names the miss.
 inline QString itemText(QQuickItem* i, const char* property = "text")

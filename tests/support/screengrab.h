@@ -15,8 +15,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSet>
 
 namespace zt::test {
 
@@ -39,6 +41,18 @@ inline int inkPixels(const QImage& image, const QRect& r)
             n += qGray(image.pixel(x, y)) < 150 ? 1 : 0;
     }
     return n;
+}
+
+// Distinct colours inside the item's part of a shot, every second pixel: a picture, not a
+// plain fill.
+inline int colourCount(const QImage& shot, QQuickItem* i)
+{
+    const QRect r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).toRect().intersected(shot.rect());
+    QSet<QRgb> seen;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            seen.insert(shot.pixel(x, y));
+    return int(seen.size());
 }
 
 // Keeps a shot in the run's screens folder (ZT_SCREENS_DIR), when the run names one.

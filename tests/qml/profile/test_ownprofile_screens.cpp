@@ -43,40 +43,13 @@ class TestOwnProfileScreens : public QObject
     QQuickWindow* window = nullptr;
 
     void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
-    QQuickItem* item(const QString& name) const { return findItems(window->contentItem(), name).value(0); }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property(i->property("label").isValid() ? "label" : "text").toString() : QString();
-    }
-    static int colours(const QImage& shot, QQuickItem* i)
-    {
-        const QRect r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).toRect().intersected(shot.rect());
-        QSet<QRgb> seen;
-        for (int y = r.top(); y <= r.bottom(); y += 2)
-            for (int x = r.left(); x <= r.right(); x += 2)
-                seen.insert(shot.pixel(x, y));
-        return int(seen.size());
-    }
-    bool shows(const QString& name)
-    {
-        return waitUntil([&] { return item(name) && item(name)->isVisible() && item(name)->width() > 0; }, 15000);
-    }
+    QQuickItem* item(const QString& name) const { return firstItem(window->contentItem(), name); }
+    QString text(const QString& name) const { return labelOrText(item(name)); }
+    static int colours(const QImage& shot, QQuickItem* i) { return colourCount(shot, i); }
+    bool shows(const QString& name) { return windowShows(window, name, 15000); }
     QImage pictured(const QStringList& boxes, int minColours = 6)
     {
-        QImage shot;
-        const bool ok = waitUntil(
-            [&] {
-            shot = window->grabWindow();
-            for (const QString& b : boxes)
-                if (!item(b) || colours(shot, item(b)) < minColours)
-                    return false;
-            return true;
-            },
-            15000);
-        if (!ok)
-            qWarning() << "no picture in" << boxes;
-        return shot;
+        return zt::test::pictured(window, boxes, minColours);
     }
     // The user page's rows as shown, once each shows its picture.
     QImage userPage(BoxUsers* box, int rows)

@@ -37,28 +37,8 @@ class TestProfileScreens : public QObject
     QQuickWindow* window = nullptr;
 
     void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
-    QQuickItem* item(const QString& name) const { return findItems(window->contentItem(), name).value(0); }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property(i->property("label").isValid() ? "label" : "text").toString() : QString();
-    }
-    // The item's middle on the window's picture.
-    static QColor middle(const QImage& shot, QQuickItem* i)
-    {
-        const QPointF p = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        return shot.pixelColor(p.toPoint());
-    }
-    // Distinct colours inside the item: a picture, not a plain fill.
-    static int colours(const QImage& shot, QQuickItem* i)
-    {
-        const QRect r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).toRect().intersected(shot.rect());
-        QSet<QRgb> seen;
-        for (int y = r.top(); y <= r.bottom(); y += 2)
-            for (int x = r.left(); x <= r.right(); x += 2)
-                seen.insert(shot.pixel(x, y));
-        return int(seen.size());
-    }
+    QQuickItem* item(const QString& name) const { return firstItem(window->contentItem(), name); }
+    QString text(const QString& name) const { return labelOrText(item(name)); }
     bool shows(const QString& name)
     {
         return waitUntil([&] { return item(name) && item(name)->isVisible(); }, 10000);
@@ -78,8 +58,7 @@ private slots:
 
     void screens()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::vera.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         window = zt::test::showMainWindow(engine, zt);
@@ -107,7 +86,7 @@ private slots:
         QTest::qWait(600);
         QImage shot = window->grabWindow();
         QQuickItem* preview = item("preview");
-        QVERIFY(colours(shot, preview) > 20);
+        QVERIFY(colourCount(shot, preview) > 20);
         QQuickItem* left = item("maskLeft");
         QVERIFY(left && left->width() == photo->frame().x() && left->width() > 0);
         // The bars are bright; under the mask they are darker than in the frame above the same row.
@@ -147,7 +126,7 @@ private slots:
         QCOMPARE(text("mounthBut"), PopUpProfileEdit::monthNames().at(10));
         QCOMPARE(text("yearBut"), QString("1999"));
         QCOMPARE(text("cityButton"), editor->cityName() + " (" + Str::getBase("co643") + ")");
-        QVERIFY(colours(shot, item("avatarImg")) > 10);
+        QVERIFY(colourCount(shot, item("avatarImg")) > 10);
         save(shot, "profile_edit.png");
         editor->hide();
 

@@ -41,53 +41,15 @@ class TestUserCardScreens : public QObject
     QQuickWindow* window = nullptr;
 
     void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
-    QQuickItem* item(const QString& name) const { return findItems(window->contentItem(), name).value(0); }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property(i->property("label").isValid() ? "label" : "text").toString() : QString();
-    }
-    // Distinct colours inside the item: a picture, not a plain fill.
-    static int colours(const QImage& shot, QQuickItem* i)
-    {
-        const QRect r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).toRect().intersected(shot.rect());
-        QSet<QRgb> seen;
-        for (int y = r.top(); y <= r.bottom(); y += 2)
-            for (int x = r.left(); x <= r.right(); x += 2)
-                seen.insert(shot.pixel(x, y));
-        return int(seen.size());
-    }
-    bool shows(const QString& name)
-    {
-        return waitUntil([&] { return item(name) && item(name)->isVisible() && item(name)->width() > 0; }, 10000);
-    }
-    // The window once every named picture box holds a picture.
+    QQuickItem* item(const QString& name) const { return firstItem(window->contentItem(), name); }
+    QString text(const QString& name) const { return labelOrText(item(name)); }
+    static int colours(const QImage& shot, QQuickItem* i) { return colourCount(shot, i); }
+    bool shows(const QString& name) { return windowShows(window, name, 10000); }
     QImage pictured(const QStringList& boxes, int minColours = 6)
     {
-        QImage shot;
-        const bool ok = waitUntil(
-            [&] {
-            shot = window->grabWindow();
-            for (const QString& b : boxes)
-                if (!item(b) || colours(shot, item(b)) < minColours)
-                    return false;
-            return true;
-            },
-            15000);
-        if (!ok)
-            qWarning() << "no picture in" << boxes;
-        return shot;
+        return zt::test::pictured(window, boxes, minColours);
     }
-    static ZTUser* senderOf(const QString& text)
-    {
-        ChatRoom* room = ZTChat::currentRoom();
-        if (!room)
-            return nullptr;
-        for (MessageRender* r : room->lines())
-            if (ZTChatMessage* m = r->message(); m && m->text == text)
-                return m->sender();
-        return nullptr;
-    }
+    static ZTUser* senderOf(const QString& text) { return senderOfLine(text); }
 
 private slots:
     void initTestCase()
