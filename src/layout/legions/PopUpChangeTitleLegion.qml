@@ -13,6 +13,9 @@ ZTPopup {
     implicitWidth: 640
     implicitHeight: Math.max(left.implicitHeight, right.implicitHeight) + 80
     readonly property var legion: root.popup ? root.popup.legion : null
+    // The editor uploads what this preview shows.
+    onPopupChanged: if (popup) popup.emblemaPrev = preview
+    Component.onCompleted: if (popup) popup.emblemaPrev = preview
 
     Row {
         width: parent.width
@@ -40,7 +43,6 @@ ZTPopup {
                     objectName: "emblemPreview"
                     anchors.centerIn: parent
                     source: root.popup ? root.popup.emblemaSource : ""
-                    Component.onCompleted: if (root.popup) root.popup.emblemaPrev = preview
                 }
             }
             Text {

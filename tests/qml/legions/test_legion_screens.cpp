@@ -154,6 +154,7 @@ private slots:
         file.write(emblemPng(300, 200, QColor(170, 40, 40)));
         file.close();
         QVERIFY(waitReal([&] { return item("emblemPreview") != nullptr; }, 10000));
+        QCOMPARE(editor->emblemaPrev.data(), qobject_cast<EmblemaPrev*>(item("emblemPreview"))); // what buy uploads
         editor->chooseFile(QUrl::fromLocalFile(file.fileName()));
         QVERIFY(pictureIn("emblemPreview", "isLoad"));
         QCOMPARE(item("emblemPreview")->size().toSize(), QSize(154, 102));
