@@ -5,6 +5,7 @@
 #include "core/sharedpopups.h"
 #include "core/staticreset.h"
 #include "core/ztconfig.h"
+#include "translator/qntallymere.h"
 #include "user/achievementmodel.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -249,6 +250,7 @@ void BoxLegions::createLegion()
             SharedPopups::guest();
             return;
         default:
+            Statistic::trackCoinsSpent(QStringLiteral("create_legion"), CREATE_PRICE);
             if (self)
                 self->reload();
         }

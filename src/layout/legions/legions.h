@@ -4,6 +4,7 @@
 // behaviour is that subsystem's own.
 
 #include "app/layout/popup/ztpopup.h"
+#include "layout/legions/legioncard.h"
 #include "layout/legions/legionmodel.h"
 #include "utils/objectlistmodel.h"
 #include "user/ztuser.h"
@@ -27,15 +28,6 @@ public:
     QPointer<ZTUser> user;
     qint64 maximum = 0;
     qint64 reward = 0;
-};
-
-class LegionCard : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    QPointer<ZTUser> user;
-    void updateEmblema() {}
 };
 
 // One member row of the my-legion page: the member and the legion's figures for him.
@@ -71,6 +63,7 @@ class BoxLegions : public QObject
     Q_PROPERTY(QObject* provider READ providerObject CONSTANT)
     Q_PROPERTY(LegionModel* legion READ legion NOTIFY legionChanged)
 public:
+    static constexpr int CREATE_PRICE = 100000;
     explicit BoxLegions(QObject* parent = nullptr);
     ~BoxLegions() override;
 
@@ -110,13 +103,6 @@ public:
     double fame = 0;
 };
 
-class PopUpChangeTitleLegion : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-};
-
 // The notice that a user joined a legion.
 class PopUpInLegion : public ZTPopup
 {
@@ -139,15 +125,6 @@ public:
     using ZTPopup::ZTPopup;
     QPointer<LegionModel> legion;
     QPointer<ZTUser> user;
-};
-
-class PopUpLegionInfo : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<LegionModel> legion;
-    QPointer<LegionCard> card;
 };
 
 // A legion's invitation. Every way it closes but joining declines it to the server.
