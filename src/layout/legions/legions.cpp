@@ -5,6 +5,8 @@
 #include "core/sharedpopups.h"
 #include "core/staticreset.h"
 #include "core/ztconfig.h"
+#include "translator/qntallymere.h"
+#include "ui/uicontext.h"
 #include "user/achievementmodel.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -249,10 +251,17 @@ void BoxLegions::createLegion()
             SharedPopups::guest();
             return;
         default:
+            Statistic::trackCoinsSpent(QStringLiteral("create_legion"), CREATE_PRICE);
             if (self)
                 self->reload();
         }
     });
+}
+
+void BoxLegions::openMember(UserStats* row)
+{
+    if (row && row->user())
+        UiContext::showUserActions(row->user());
 }
 
 UserStats* BoxLegions::row(const QString& userId) const

@@ -70,6 +70,7 @@ class BoxLegions : public QObject
     ZT_PROPERTY(bool, showRightBorder, setShowRightBorder, false)
     Q_PROPERTY(QObject* provider READ providerObject CONSTANT)
     Q_PROPERTY(LegionModel* legion READ legion NOTIFY legionChanged)
+    Q_PROPERTY(int createPrice READ createPrice CONSTANT)
 public:
     explicit BoxLegions(QObject* parent = nullptr);
     ~BoxLegions() override;
@@ -81,8 +82,14 @@ public:
     QObject* providerObject() const;
     LegionModel* legion() const;
 
+    // The price of founding a legion, in coins.
+    static constexpr int CREATE_PRICE = 100000;
+    int createPrice() const { return CREATE_PRICE; }
+
     Q_INVOKABLE void reload();
     Q_INVOKABLE void createLegion();
+    // A row's click: the member's card (my own profile for me).
+    Q_INVOKABLE void openMember(UserStats* row);
     void fill(const QVariantMap& reply);
     void clearStats();
     void updateLegionStats(const QString& userId, int money, int fame);
@@ -121,6 +128,7 @@ public:
 class PopUpInLegion : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Legions/Pages/PopUpInLegion.qml")
     Q_PROPERTY(LegionModel* legion MEMBER legion NOTIFY fieldsChanged)
     Q_PROPERTY(ZTUser* user MEMBER user NOTIFY fieldsChanged)
 public:
@@ -133,6 +141,7 @@ public:
 class PopUpOutLegion : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Legions/Pages/PopUpOutLegion.qml")
     Q_PROPERTY(LegionModel* legion MEMBER legion NOTIFY fieldsChanged)
     Q_PROPERTY(ZTUser* user MEMBER user NOTIFY fieldsChanged)
 public:
@@ -154,6 +163,7 @@ public:
 class PopUpLegionInvite : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Legions/Pages/PopUpLegionInvite.qml")
     Q_PROPERTY(LegionModel* legion MEMBER legion NOTIFY fieldsChanged)
 public:
     using ZTPopup::ZTPopup;

@@ -1,0 +1,57 @@
+import QtQuick
+import ZT.Ui
+import ZT.Utils
+import ZT.Legions.Pages
+
+// A join or leave notice: the user's nick, the legion's emblem and name, and what happened.
+Column {
+    id: root
+    property var notice: null
+    property bool joined: true
+    readonly property var legion: notice ? notice.legion : null
+    readonly property var user: notice ? notice.user : null
+    spacing: 12
+
+    Avatar {
+        objectName: "noticeAvatar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 72
+        height: 72
+        user: root.user
+    }
+    ZTUserNick {
+        objectName: "noticeNick"
+        anchors.horizontalCenter: parent.horizontalCenter
+        fontSize: 16
+        user: root.user
+    }
+    Text {
+        objectName: "noticeText"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: (Str.revision, LegionTexts.notice(root.legion, root.user, root.joined))
+        textFormat: Text.PlainText
+        color: UiStyle.text
+        font.family: UiStyle.fontFamily
+        font.pixelSize: 15
+    }
+    Item {
+        objectName: "noticeEmblem"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 90
+        height: 90
+    }
+    Text {
+        objectName: "noticeLegion"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        text: root.legion ? root.legion.title : ""
+        textFormat: Text.PlainText
+        color: UiStyle.link
+        font.family: UiStyle.fontFamily
+        font.pixelSize: 16
+        font.weight: Font.Medium
+    }
+}
