@@ -194,6 +194,15 @@ const QMap<QString, Verb>& verbs()
              const QList<qint64> seqs = s.rtmp()->callClient("chat", u->id, {}, "updateMoney", {double(u->money)}, &error);
              return calls(seqs, error);
          }},
+        // A legion's bank, which pays its members' wages ({legion, bank}).
+        {"legionBank",
+         [](const QJsonObject& o, Standin& s) {
+             Legion* l = s.world().legion(o.value("legion").toString());
+             if (!l)
+                 return fail("legion must be a legion");
+             l->bank = qint64(qBound(0.0, o.value("bank").toDouble(), 1e12));
+             return ok();
+         }},
         // The double-coins and double-fame events of the chat server's "init" (the next
         // connections hear them); a flag not given stays as it is.
         {"doubleEvents",

@@ -173,6 +173,7 @@ struct Legion
     QMap<QString, qint64> statsMoney;
     QMap<QString, qint64> statsFame;
     QMap<QString, qint64> invitations;
+    QMap<QString, qint64> wagesAt; // member id -> server time of the next wage
     QVariantMap toObject() const { return {{"id", id}, {"title", title}}; }
 };
 

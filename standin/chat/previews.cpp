@@ -34,12 +34,14 @@ private:
         reply.result(QVariantMap{{"list", list}, {"key", args.value(1)}});
     }
 
-    // This world's legions have no emblems: every entry is null.
+    // (legion ids, batch key) -> the PNG each legion's owner uploaded, or null without one.
     void getEmblems(ChatClient&, const QVariantList& args, const rtmp::Reply& reply)
     {
         QVariantList list;
-        for (int i = 0; i < qMin(int(args.value(0).toList().size()), kMaxKeys); ++i)
-            list.append(QVariant::fromValue(nullptr));
+        for (const QVariant& id : args.value(0).toList().mid(0, kMaxKeys)) {
+            const Legion* l = world().legion(id.toString());
+            list.append(l && !l->emblem.isEmpty() ? QVariant(l->emblem) : QVariant::fromValue(nullptr));
+        }
         reply.result(QVariantMap{{"list", list}, {"key", args.value(1)}});
     }
 

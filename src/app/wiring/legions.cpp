@@ -7,6 +7,7 @@
 #include "layout/legions/legioncallbacks.h"
 #include "layout/legions/legionmodel.h"
 #include "layout/legions/legions.h"
+#include "layout/legions/legionwidgets.h"
 #include "layout/user/meuserinfo.h"
 #include "user/ztuser.h"
 
@@ -35,9 +36,18 @@ void installLegions(ZT* app)
                     page->reload();
         });
     });
+    LegionHooks::get().openPopup = [](const QString& className, const QVariantMap& fields) {
+        return PopUpNavigator::open(className, fields);
+    };
+    LegionHooks::get().openOwnLegionPage = [] {
+        PopUpMeUserInfo::setCurrentPage(QStringLiteral("legion"));
+        PopUpNavigator::open(QStringLiteral("PopUpMeUserInfo"), {});
+    };
     registerPopup<PopUpInLegion>("PopUpInLegion");
     registerPopup<PopUpOutLegion>("PopUpOutLegion");
     registerPopup<PopUpLegionInvite>("PopUpLegionInvite");
+    registerPopup<PopUpLegionInfo>("PopUpLegionInfo");
+    registerPopup<PopUpChangeTitleLegion>("PopUpChangeTitleLegion");
 }
 
 } // namespace Wiring

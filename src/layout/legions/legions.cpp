@@ -224,6 +224,7 @@ void BoxLegions::fill(const QVariantMap& reply)
     m_provider->assign(rows);
     setIsUsers(!rows.isEmpty());
     emit legionChanged();
+    syncCard();
     setState(m && m->isLegionOwner() ? QStringLiteral("mylegion") : QStringLiteral("normal"));
 }
 
@@ -272,6 +273,23 @@ UserStats* BoxLegions::row(const QString& userId) const
     return nullptr;
 }
 
+void BoxLegions::syncCard()
+{
+    LegionModel* l = legion();
+    if (!l)
+        return;
+    if (!card) {
+        card = new LegionCard(l, this);
+        // The page is the card's host that offers the owner's controls.
+        card->setIsEditButtonsVisible(true);
+        emit cardChanged();
+    } else {
+        card->setLegion(l);
+    }
+    card->setStatsMoney(m_totalStatsMoney);
+    card->setStatsFame(m_totalStatsFame);
+}
+
 void BoxLegions::clearStats()
 {
     setTotalStatsMoney(0);
@@ -280,6 +298,7 @@ void BoxLegions::clearStats()
         r->setStatsMoney(0);
         r->setStatsFame(0);
     }
+    syncCard();
 }
 
 void BoxLegions::updateLegionStats(const QString& userId, int money, int fame)
@@ -291,6 +310,7 @@ void BoxLegions::updateLegionStats(const QString& userId, int money, int fame)
     setTotalStatsFame(m_totalStatsFame + fame - r->statsFame());
     r->setStatsMoney(money);
     r->setStatsFame(fame);
+    syncCard();
 }
 
 void BoxLegions::setStars(const QString& userId, int stars)

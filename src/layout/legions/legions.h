@@ -4,6 +4,7 @@
 // behaviour is that subsystem's own.
 
 #include "app/layout/popup/ztpopup.h"
+#include "layout/legions/legioncard.h"
 #include "layout/legions/legionmodel.h"
 #include "utils/objectlistmodel.h"
 #include "user/ztuser.h"
@@ -27,15 +28,6 @@ public:
     QPointer<ZTUser> user;
     qint64 maximum = 0;
     qint64 reward = 0;
-};
-
-class LegionCard : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    QPointer<ZTUser> user;
-    void updateEmblema() {}
 };
 
 // One member row of the my-legion page: the member and the legion's figures for him.
@@ -71,19 +63,22 @@ class BoxLegions : public QObject
     Q_PROPERTY(QObject* provider READ providerObject CONSTANT)
     Q_PROPERTY(LegionModel* legion READ legion NOTIFY legionChanged)
     Q_PROPERTY(int createPrice READ createPrice CONSTANT)
+    // My legion's card, made with the first reply that names my legion.
+    Q_PROPERTY(LegionCard* card READ cardObject NOTIFY cardChanged)
 public:
+    static constexpr int CREATE_PRICE = 100000;
     explicit BoxLegions(QObject* parent = nullptr);
     ~BoxLegions() override;
 
     bool initialized = true;
     QPointer<LegionCard> card;
 
+    LegionCard* cardObject() const { return card; }
     ObjectListModel<UserStats>& provider() { return *m_provider; }
     QObject* providerObject() const;
     LegionModel* legion() const;
 
     // The price of founding a legion, in coins.
-    static constexpr int CREATE_PRICE = 100000;
     int createPrice() const { return CREATE_PRICE; }
 
     Q_INVOKABLE void reload();
@@ -99,9 +94,12 @@ public:
 
 signals:
     void legionChanged();
+    void cardChanged();
 
 private:
     UserStats* row(const QString& userId) const;
+    // The card shows my legion and the page's two totals.
+    void syncCard();
 
     ObjectListModel<UserStats>* m_provider;
     QMetaObject::Connection m_watchId;
@@ -115,13 +113,6 @@ public:
     QPointer<achieveRendererData> achieve;
     double money = 0;
     double fame = 0;
-};
-
-class PopUpChangeTitleLegion : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
 };
 
 // The notice that a user joined a legion.
@@ -148,15 +139,6 @@ public:
     using ZTPopup::ZTPopup;
     QPointer<LegionModel> legion;
     QPointer<ZTUser> user;
-};
-
-class PopUpLegionInfo : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<LegionModel> legion;
-    QPointer<LegionCard> card;
 };
 
 // A legion's invitation. Every way it closes but joining declines it to the server.

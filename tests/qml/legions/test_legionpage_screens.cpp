@@ -112,6 +112,13 @@ class TestLegionPageScreens : public QObject
         }
         return ok ? shot : QImage();
     }
+    // The emblem has its picture and shows it: more colours than its frame alone.
+    bool emblemShown(QQuickItem* emblem)
+    {
+        return emblem
+               && waitUntil(
+                   [&] { return emblem->property("hasImage").toBool() && colours(onScreen(window), emblem) >= 20; }, 20000);
+    }
     // The member nicks a page shows, in their order.
     static QStringList nicks(BoxLegions* page)
     {
@@ -181,9 +188,12 @@ private slots:
         QQuickItem* studioView = item("boxLegions");
         QImage shot = membersPictured(studioView, 5);
         QVERIFY(!shot.isNull());
-        QCOMPARE(text("legionTitle", studioView), QString::fromUtf8("Ночные песни"));
+        QCOMPARE(text("cardTitle", studioView), QString::fromUtf8("Ночные песни"));
         QCOMPARE(text("legionRole", studioView), Str::getBase("legion_role_owner"));
-        QCOMPARE(text("membersCaption", studioView), Str::getBase("legion_members_p", {5}));
+        QCOMPARE(text("cardMembers", studioView), Str::getBase("legion_members_p", {5}));
+        QVERIFY(emblemShown(item("cardEmblem", studioView)));
+        QVERIFY(item("cardEditBut", studioView)->isVisible());
+        QVERIFY(!item("cardLeaveBut", studioView)->isVisible());
         // By money, highest first: Boris (2100) leads, Egor (120) closes.
         QVERIFY2(
             waitUntil(
@@ -201,7 +211,8 @@ private slots:
         shot = membersPictured(pageView, 5);
         QVERIFY(!shot.isNull());
         QCOMPARE(text("legionRole", pageView), Str::getBase("legion_role_owner"));
-        QCOMPARE(text("legionText", pageView), QString::fromUtf8("Поём по вечерам. Заходите в комнату легиона!"));
+        QCOMPARE(text("cardText", pageView), QString::fromUtf8("Поём по вечерам. Заходите в комнату легиона!"));
+        QVERIFY(emblemShown(item("cardEmblem", pageView)));
         save(shot, "legion_page_owner.png");
 
         // The server says Mila joined, then that she left: a notice each, over the profile.
@@ -218,6 +229,7 @@ private slots:
             20000));
         QVERIFY(text("noticeText").contains(QString::fromUtf8("Ночные песни")));
         QCOMPARE(text("noticeLegion"), QString::fromUtf8("Ночные песни"));
+        QVERIFY(emblemShown(item("noticeEmblem")));
         QVERIFY(waitUntil(
             [&] {
             shot = onScreen(window);
@@ -235,6 +247,7 @@ private slots:
             return text("noticeText") == LegionPageTexts::notice(record, PoolUsers::getUserById(kMilaId), false);
             },
             20000));
+        QVERIFY(emblemShown(item("noticeEmblem")));
         QVERIFY(waitUntil(
             [&] {
             shot = onScreen(window);
@@ -251,12 +264,13 @@ private slots:
         QVERIFY(shows("joinBut"));
         QQuickItem* invited = item("inviteLegion");
         QVERIFY(invited);
-        QVERIFY(waitUntil([&] { return text("legionTitle", invited) == QString::fromUtf8("Северный ветер"); }, 20000));
+        QVERIFY(waitUntil([&] { return text("cardTitle", invited) == QString::fromUtf8("Северный ветер"); }, 20000));
+        QVERIFY(emblemShown(item("cardEmblem", invited)));
         QImage inviteShot;
         QVERIFY(waitUntil(
             [&] {
             inviteShot = onScreen(window);
-            QQuickItem* t = item("legionTitle", invited);
+            QQuickItem* t = item("cardTitle", invited);
             return inkPixels(inviteShot, t->mapRectToScene(QRectF(0, 0, t->width(), t->height())).toRect()) > 60;
             },
             20000));
@@ -283,7 +297,10 @@ private slots:
         const QImage shot = membersPictured(pageView, 5);
         QVERIFY(!shot.isNull());
         QCOMPARE(text("legionRole", pageView), Str::getBase("legion_role_member"));
-        QCOMPARE(text("legionTitle", pageView), QString::fromUtf8("Ночные песни"));
+        QCOMPARE(text("cardTitle", pageView), QString::fromUtf8("Ночные песни"));
+        QVERIFY(emblemShown(item("cardEmblem", pageView)));
+        QVERIFY(item("cardLeaveBut", pageView)->isVisible());
+        QVERIFY(!item("cardEditBut", pageView)->isVisible());
         save(shot, "legion_page_member.png");
     }
 

@@ -6,11 +6,12 @@ import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
 import ZT.Payment
+import ZT.Legions
 import ZT.Legions.Pages
 
 // The my-legion page (the main layout's slot "legions" and the own profile's page "legion"):
-// a spinner while it loads, the offer to found a legion without one, else the legion's head
-// with the members' totals and one row per member. The page loads each time this view is made.
+// a spinner while it loads, the offer to found a legion without one, else the legion's card,
+// the members' totals and one row per member. The page loads each time this view is made.
 Rectangle {
     id: root
     objectName: "boxLegions"
@@ -79,19 +80,27 @@ Rectangle {
         }
     }
 
-    // With a legion: its head, the totals and the members.
+    // With a legion: its card, the totals and the members.
     Item {
         id: content
         objectName: "legionContent"
         visible: root.viewState === "normal" || root.viewState === "mylegion"
         anchors.fill: parent
 
-        LegionHead {
+        Rectangle {
             id: head
             objectName: "legionHead"
             width: parent.width
-            legion: root.legion
-            owner: root.viewState === "mylegion"
+            height: card.implicitHeight + 24
+            color: "#FFFFFF"
+            LegionCardView {
+                id: card
+                objectName: "legionCard"
+                x: 16
+                y: 12
+                width: parent.width - 32
+                card: root.page ? root.page.card : null
+            }
         }
 
         Rectangle {
@@ -104,12 +113,12 @@ Rectangle {
             Rectangle { width: parent.width; height: 1; color: UiStyle.rule }
             Rectangle { y: parent.height - 1; width: parent.width; height: 1; color: UiStyle.rule }
             Text {
-                objectName: "membersCaption"
+                objectName: "legionRole"
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.legion ? (Str.revision, Str.getBase("legion_members_p", [root.legion.numUsers])) : ""
+                text: (Str.revision, Str.getBase(root.viewState === "mylegion" ? "legion_role_owner" : "legion_role_member"))
                 textFormat: Text.PlainText
-                color: UiStyle.text
+                color: root.viewState === "mylegion" ? "#3C9A3C" : UiStyle.link
                 font.family: UiStyle.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -132,14 +141,10 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     money: root.page ? root.page.totalStatsMoney : 0
                 }
-                Text {
+                FameDelta {
                     objectName: "totalFame"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.page ? String(root.page.totalStatsFame) : ""
-                    textFormat: Text.PlainText
-                    color: UiStyle.text
-                    font.family: UiStyle.fontFamily
-                    font.pixelSize: 13
+                    fame: root.page ? root.page.totalStatsFame : 0
                 }
             }
         }
@@ -159,6 +164,7 @@ Rectangle {
                 required property var modelData
                 width: list.width
                 row: modelData
+                legionId: root.legion ? root.legion.id : ""
                 editable: root.viewState === "mylegion"
                 onOpen: root.page.openMember(modelData)
             }

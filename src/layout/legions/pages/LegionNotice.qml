@@ -1,6 +1,7 @@
 import QtQuick
 import ZT.Ui
 import ZT.Utils
+import ZT.Legions
 import ZT.Legions.Pages
 
 // A join or leave notice: the user's nick, the legion's emblem and name, and what happened.
@@ -36,22 +37,18 @@ Column {
         font.family: UiStyle.fontFamily
         font.pixelSize: 15
     }
-    Item {
+    LegionEmblema {
         objectName: "noticeEmblem"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 90
-        height: 90
+        width: implicitWidth
+        height: implicitHeight
+        legionId: root.legion ? root.legion.id : ""
     }
-    Text {
+    LegionNick {
         objectName: "noticeLegion"
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        elide: Text.ElideRight
-        text: root.legion ? root.legion.title : ""
-        textFormat: Text.PlainText
-        color: UiStyle.link
-        font.family: UiStyle.fontFamily
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, parent.width)
+        legion: root.legion
         font.pixelSize: 16
-        font.weight: Font.Medium
     }
 }

@@ -3,7 +3,7 @@ import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
 import ZT.Layout.Popup
-import ZT.Legions.Pages
+import ZT.Legions
 
 // A legion's invitation: the inviting legion, join and ignore. Closing it any other way
 // declines it.
@@ -30,11 +30,14 @@ ZTPopup {
             font.pixelSize: 18
             font.weight: Font.Medium
         }
-        LegionHead {
+        LegionCard {
+            id: card
+            legion: root.legion
+        }
+        LegionCardView {
             objectName: "inviteLegion"
             width: parent.width
-            legion: root.legion
-            showRole: false
+            card: card
         }
         Text {
             objectName: "inviteText"

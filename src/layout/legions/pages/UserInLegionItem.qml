@@ -1,6 +1,7 @@
 import QtQuick
 import ZT.Ui
 import ZT.Payment
+import ZT.Legions
 
 // One member of the my-legion page: picture, nick, then on the right the money and fame
 // figures and the rank. Shaded while the pointer is over it; a click opens the member.
@@ -9,6 +10,8 @@ Item {
     property var row: null
     // The rank may be changed here (the owner's page).
     property bool editable: false
+    // The legion's id, its owner's: the owner's row has no rank to change.
+    property string legionId
     readonly property var user: row ? row.user : null
     signal open()
     height: 46
@@ -54,24 +57,24 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             money: root.row ? root.row.statsMoney : 0
         }
-        Text {
+        FameDelta {
             objectName: "memberFame"
             anchors.verticalCenter: parent.verticalCenter
-            text: root.row ? String(root.row.statsFame) : ""
-            textFormat: Text.PlainText
-            color: UiStyle.text
-            font.family: UiStyle.fontFamily
-            font.pixelSize: 13
+            fame: root.row ? root.row.statsFame : 0
         }
-        Text {
-            objectName: "memberStars"
-            width: 72
+        Item {
+            width: stars.implicitWidth > 0 ? stars.implicitWidth : 90
+            height: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: root.user ? String(root.user.stars) : ""
-            textFormat: Text.PlainText
-            color: UiStyle.textMuted
-            font.family: UiStyle.fontFamily
-            font.pixelSize: 13
+            LegionStatusIndikator {
+                id: stars
+                objectName: "memberStars"
+                anchors.fill: parent
+                visible: root.user !== null && root.user.id !== root.legionId
+                userId: root.user ? root.user.id : ""
+                stars: root.user ? root.user.stars : 0
+                edit: root.editable
+            }
         }
     }
     Rectangle {
