@@ -218,6 +218,7 @@ private slots:
         // The server says Mila joined, then that she left: a notice each, over the profile.
         const QVariantMap legion{{"id", QString(alice.id)}, {"title", QString::fromUtf8("Ночные песни")}};
         const QVariantMap mila{{"id", QString(kMilaId)}, {"nick", QString::fromUtf8("Мила")}};
+        const qsizetype asked = standin.calls("chat", "getLegionUsers").size();
         standin.callClient("chat", QJsonObject{{"user", QString(alice.id)}}, "inLegion", {legion, mila});
         QVERIFY(waitUntil([&] { return qobject_cast<PopUpInLegion*>(zt->popuper->currentPopup()); }, 20000));
         QVERIFY(shows("legionNotice"));
@@ -238,6 +239,8 @@ private slots:
             20000));
         save(shot, "legion_notice_in.png");
         zt->popuper->hide();
+        // The profile is back on top: its page asks again for what it missed meanwhile.
+        QVERIFY(waitUntil([&] { return standin.calls("chat", "getLegionUsers").size() > asked; }, 20000));
 
         standin.callClient("chat", QJsonObject{{"user", QString(alice.id)}}, "outLegion", {legion, mila});
         QVERIFY(waitUntil([&] { return qobject_cast<PopUpOutLegion*>(zt->popuper->currentPopup()); }, 20000));
