@@ -173,6 +173,16 @@ const QMap<QString, Verb>& verbs()
                  a.append(q);
              return ok({{"recs", u->recs}, {"calls", a}});
          }},
+        // Every pending legion invitation lapses now; the chat server withdraws each from its
+        // invitee within a second ("cancelLegionInvite").
+        {"lapseLegionInvites",
+         [](const QJsonObject&, Standin& s) {
+             const qint64 now = s.world().now();
+             for (Legion& l : s.world().legions())
+                 for (qint64& lapses : l.invitations)
+                     lapses = now;
+             return ok();
+         }},
         // A member's coins set ({user, money}); his clients hear "updateMoney".
         {"money",
          [](const QJsonObject& o, Standin& s) {

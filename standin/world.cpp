@@ -1,5 +1,6 @@
 #include "standin/world.h"
 
+#include "standin/demolegions.h"
 #include "standin/generatedusers.h"
 
 #include <QDateTime>
@@ -109,6 +110,7 @@ void World::reset()
     m_config.remove("cities");
     m_config.remove("tvGames");
     m_config.remove("generatedUsers");
+    m_config.remove("legions");
     m_tvGames.clear();
     for (const auto& v : m_source.value("tvGames").toArray()) {
         const QJsonObject o = v.toObject();
@@ -246,6 +248,7 @@ void World::reset()
             l.data = QVariantMap{{"type", "present"}, {"data", QVariantMap{{"type", o.value("present").toString()}}}};
         m_letters.insert(l.id, l);
     }
+    loadDemoLegions(m_source.value("legions").toArray(), m_legions);
 }
 
 qint64 World::now() const { return QDateTime::currentMSecsSinceEpoch(); }

@@ -35,6 +35,7 @@ class ZTLayout : public QObject
     Q_PROPERTY(QObject* timetable READ timetableObject NOTIFY pagesChanged)
     Q_PROPERTY(QObject* pageUserNews READ pageUserNewsObject NOTIFY pagesChanged)
     Q_PROPERTY(PageMyControlPanel* controlPanel READ controlPanel NOTIFY pagesChanged)
+    Q_PROPERTY(BoxLegions* legions READ legionPage NOTIFY pagesChanged)
     // The room video area and the camera list, for their views.
     Q_PROPERTY(ZTDisplayStream* stream READ streamArea CONSTANT)
     Q_PROPERTY(ZTDisplaySelectCam* general READ camList CONSTANT)

@@ -28,6 +28,7 @@ void install(ZT* app)
     installEffects(app);
     installPets(app);
     installLegions(app);
+    installLegionPages(app);
     installGames(app);
     installNetplay(app);
     installModeration(app);

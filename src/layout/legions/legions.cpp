@@ -6,6 +6,7 @@
 #include "core/staticreset.h"
 #include "core/ztconfig.h"
 #include "translator/qntallymere.h"
+#include "ui/uicontext.h"
 #include "user/achievementmodel.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -223,6 +224,7 @@ void BoxLegions::fill(const QVariantMap& reply)
     m_provider->assign(rows);
     setIsUsers(!rows.isEmpty());
     emit legionChanged();
+    syncCard();
     setState(m && m->isLegionOwner() ? QStringLiteral("mylegion") : QStringLiteral("normal"));
 }
 
@@ -257,12 +259,35 @@ void BoxLegions::createLegion()
     });
 }
 
+void BoxLegions::openMember(UserStats* row)
+{
+    if (row && row->user())
+        UiContext::showUserActions(row->user());
+}
+
 UserStats* BoxLegions::row(const QString& userId) const
 {
     for (UserStats* r : m_provider->list())
         if (r->user() && r->user()->id() == userId)
             return r;
     return nullptr;
+}
+
+void BoxLegions::syncCard()
+{
+    LegionModel* l = legion();
+    if (!l)
+        return;
+    if (!card) {
+        card = new LegionCard(l, this);
+        // The page is the card's host that offers the owner's controls.
+        card->setIsEditButtonsVisible(true);
+        emit cardChanged();
+    } else {
+        card->setLegion(l);
+    }
+    card->setStatsMoney(m_totalStatsMoney);
+    card->setStatsFame(m_totalStatsFame);
 }
 
 void BoxLegions::clearStats()
@@ -273,6 +298,7 @@ void BoxLegions::clearStats()
         r->setStatsMoney(0);
         r->setStatsFame(0);
     }
+    syncCard();
 }
 
 void BoxLegions::updateLegionStats(const QString& userId, int money, int fame)
@@ -284,6 +310,7 @@ void BoxLegions::updateLegionStats(const QString& userId, int money, int fame)
     setTotalStatsFame(m_totalStatsFame + fame - r->statsFame());
     r->setStatsMoney(money);
     r->setStatsFame(fame);
+    syncCard();
 }
 
 void BoxLegions::setStars(const QString& userId, int stars)

@@ -62,6 +62,9 @@ class BoxLegions : public QObject
     ZT_PROPERTY(bool, showRightBorder, setShowRightBorder, false)
     Q_PROPERTY(QObject* provider READ providerObject CONSTANT)
     Q_PROPERTY(LegionModel* legion READ legion NOTIFY legionChanged)
+    Q_PROPERTY(int createPrice READ createPrice CONSTANT)
+    // My legion's card, made with the first reply that names my legion.
+    Q_PROPERTY(LegionCard* card READ cardObject NOTIFY cardChanged)
 public:
     static constexpr int CREATE_PRICE = 100000;
     explicit BoxLegions(QObject* parent = nullptr);
@@ -70,12 +73,18 @@ public:
     bool initialized = true;
     QPointer<LegionCard> card;
 
+    LegionCard* cardObject() const { return card; }
     ObjectListModel<UserStats>& provider() { return *m_provider; }
     QObject* providerObject() const;
     LegionModel* legion() const;
 
+    // The price of founding a legion, in coins.
+    int createPrice() const { return CREATE_PRICE; }
+
     Q_INVOKABLE void reload();
     Q_INVOKABLE void createLegion();
+    // A row's click: the member's card (my own profile for me).
+    Q_INVOKABLE void openMember(UserStats* row);
     void fill(const QVariantMap& reply);
     void clearStats();
     void updateLegionStats(const QString& userId, int money, int fame);
@@ -85,9 +94,12 @@ public:
 
 signals:
     void legionChanged();
+    void cardChanged();
 
 private:
     UserStats* row(const QString& userId) const;
+    // The card shows my legion and the page's two totals.
+    void syncCard();
 
     ObjectListModel<UserStats>* m_provider;
     QMetaObject::Connection m_watchId;
@@ -107,6 +119,7 @@ public:
 class PopUpInLegion : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Legions/Pages/PopUpInLegion.qml")
     Q_PROPERTY(LegionModel* legion MEMBER legion NOTIFY fieldsChanged)
     Q_PROPERTY(ZTUser* user MEMBER user NOTIFY fieldsChanged)
 public:
@@ -119,6 +132,7 @@ public:
 class PopUpOutLegion : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Legions/Pages/PopUpOutLegion.qml")
     Q_PROPERTY(LegionModel* legion MEMBER legion NOTIFY fieldsChanged)
     Q_PROPERTY(ZTUser* user MEMBER user NOTIFY fieldsChanged)
 public:
@@ -131,6 +145,7 @@ public:
 class PopUpLegionInvite : public ZTPopup
 {
     Q_OBJECT
+    Q_CLASSINFO("component", "qrc:/ZT/Legions/Pages/PopUpLegionInvite.qml")
     Q_PROPERTY(LegionModel* legion MEMBER legion NOTIFY fieldsChanged)
 public:
     using ZTPopup::ZTPopup;

@@ -37,6 +37,8 @@ QString noticeOf(ZT* zt)
         return QString("out ") + (out->user ? out->user->id() : QString());
     if (auto* inv = qobject_cast<PopUpLegionInvite*>(p))
         return QString("invite ") + (inv->legion ? inv->legion->id() : QString());
+    if (auto* system = qobject_cast<PopUpSystem*>(p))
+        return QString("system ") + system->text;
     return "none";
 }
 
@@ -89,6 +91,10 @@ public:
                 if (auto* inv = qobject_cast<PopUpLegionInvite*>(zt->popuper->currentPopup()))
                     inv->join();
                 PeerCommands::say("join done");
+            } else if (line == "ignore") {
+                if (auto* inv = qobject_cast<PopUpLegionInvite*>(zt->popuper->currentPopup()))
+                    inv->ignore();
+                PeerCommands::say("ignore done");
             } else if (line == "close") {
                 zt->popuper->hideAll();
                 PeerCommands::say("close done");
@@ -247,6 +253,43 @@ private slots:
         QVERIFY(waitUntil([&] { return removed == 0 && me->legionId().isEmpty(); }, 20000));
         page.reload();
         QCOMPARE(page.state(), QString("nolegion"));
+    }
+
+    // An invitation that lapses is withdrawn by the server: her shown invitation closes
+    // without declining and she is told. One she ignores is declined once, and the next from
+    // that legion shows nothing.
+    void invitationLapsesOrIsIgnored()
+    {
+        QVERIFY(peer.start(standin.settingsFile()));
+        ZT* zt = startDemoClient(client, standin.settingsFile(), moder);
+        QVERIFY(loggedInToGeneral(zt, moder));
+        BoxLegions page;
+        page.createLegion();
+        QVERIFY(waitUntil([&] { return page.state() == "mylegion"; }, 30000));
+        const auto invite = [&] {
+            int invited = -1;
+            zt->connector->call("inviteLegion", [&invited](const QVariant& r) { invited = r.toInt(); },
+                                {QString(polina.id)});
+            return waitUntil([&] { return invited == 0; }, 20000);
+        };
+
+        QVERIFY(invite());
+        QVERIFY(peer.answers("shown", QString("invite ") + moder.id));
+        QVERIFY(standin.control("lapseLegionInvites").value("ok").toBool());
+        QVERIFY(peer.answers("shown", "system " + Str::getBase("invitation_rejected")));
+        QVERIFY(standin.calls("chat", "cancelInviteLegion").isEmpty());
+        QVERIFY(peer.answers("close", "done"));
+
+        QVERIFY(invite());
+        QVERIFY(peer.answers("shown", QString("invite ") + moder.id));
+        QVERIFY(peer.answers("ignore", "done"));
+        QVERIFY(standin.waitForCall("chat", "cancelInviteLegion").size() == 1);
+        QVERIFY(invite());
+        // Every push sent to her before has been handled once she answers the barrier.
+        QVERIFY(standin.clientBarrier("chat", QJsonObject{{"user", QString(polina.id)}}));
+        QVERIFY(peer.answers("shown", "none"));
+        QCOMPARE(standin.calls("chat", "cancelInviteLegion").size(), 1);
+        QVERIFY(peer.answers("legion", "none"));
     }
 
     void rankEmblemTitleAndTextReachTheMember()
