@@ -124,11 +124,13 @@ QString EffectFallItem::stripName(FallModel::Kind kind, const FallPiece& piece)
 
 const EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
 {
-    const QString name = stripName(m_model->kind(), piece);
-    auto it = m_strips.find(name);
-    if (it == m_strips.end())
-        it = m_strips.insert(name, {PackedPictures::info(name), PackedPictures::strip(name)});
-    return *it;
+    const int frame = m_model->kind() == FallModel::Diamonds ? piece.frame : 0;
+    Strip& s = m_strips[size_t(frame * FallModel::BLUR_LEVELS + piece.blur)];
+    if (!s.image) {
+        const QString name = stripName(m_model->kind(), piece);
+        s = {PackedPictures::info(name), PackedPictures::strip(name)};
+    }
+    return s;
 }
 
 void EffectFallItem::componentComplete()
@@ -138,6 +140,7 @@ void EffectFallItem::componentComplete()
         return;
     const FallModel::Kind k = m_kind == QLatin1String("diamonds") ? FallModel::Diamonds : FallModel::Petals;
     m_model = std::make_unique<FallModel>(k);
+    m_strips.assign(size_t(qMax(1, m_model->params().frames) * FallModel::BLUR_LEVELS), Strip{});
     m_model->startFall();
     m_startFrame = FrameClock::instance()->frameCount();
     m_ticks = connect(FrameClock::instance(), &FrameClock::enterFrame, this, &EffectFallItem::onFrame);
@@ -163,6 +166,7 @@ void EffectFallItem::paint(QPainter* painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     const bool diamonds = m_model->kind() == FallModel::Diamonds;
     const quint64 frames = FrameClock::instance()->frameCount() - m_startFrame;
+    const QTransform base = painter->transform();
     for (const FallPiece& p : m_model->pieces()) {
         const Strip& s = stripOf(p);
         const PackedPictures::Info& info = s.info;
@@ -172,14 +176,16 @@ void EffectFallItem::paint(QPainter* painter)
         int frame = diamonds ? int((p.sparkleFrame + frames / 3) % quint64(qMax(1, info.frames))) : p.frame;
         frame = qBound(0, frame, info.frames - 1);
         const QSizeF size = QSizeF(info.size) * p.scale * k;
-        painter->save();
-        painter->translate(p.x * k, p.y * k);
-        painter->rotate(p.rotation);
+        QTransform t;
+        t.translate(p.x * k, p.y * k);
+        t.rotate(p.rotation);
+        painter->setTransform(t * base);
         painter->setOpacity(p.opacity);
         painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), strip,
                            QRect(info.size.width() * frame, 0, info.size.width(), info.size.height()));
-        painter->restore();
     }
+    painter->setTransform(base);
+    painter->setOpacity(1);
 }
 
 EffectSnowballItem::EffectSnowballItem(QQuickItem* parent)

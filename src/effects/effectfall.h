@@ -138,10 +138,12 @@ private:
         PackedPictures::Info info;
         std::shared_ptr<const QImage> image;
     };
+    // The strips by picture frame and blur level, held while the fall lives so no frame
+    // decodes a picture or names one.
     const Strip& stripOf(const FallPiece& piece);
     QString m_kind;
     std::unique_ptr<FallModel> m_model;
-    QHash<QString, Strip> m_strips; // held while the fall lives, so no frame decodes a picture
+    std::vector<Strip> m_strips;
     QMetaObject::Connection m_ticks;
     quint64 m_startFrame = 0;
 };

@@ -1,9 +1,20 @@
 // Enchantments between two real clients against zt-standin: Boris (this process) enchants
 // Alice (the same executable started with "--peer") from her card; she sees the start line and
 // the bar, her next line shows the frog's phrase on both screens, and lifting the spell for
-// coins brings the end line.
+// coins brings the end line. Then she publishes her camera, he enters her room and throws petals
+// at her box: both clients play the clip over it and write the line, hers with the fame.
 
 #include "app/layout/popup/ztpopuper.h"
+#include "core/roomnavigator.h"
+#include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
+#include "layout/display/displaycalls.h"
+#include "layout/display/ztdisplayboxes.h"
+#include "layout/display/ztdisplaystream.h"
+#include "layout/display/ztpublisher.h"
+#include "layout/display/ztvideoconnector.h"
+#include "platform/media/mixer.h"
+#include "utils/timeutils.h"
 #include "app/layout/ztlayout.h"
 #include "app/navigator/popupnavigator.h"
 #include "effects/effectpopups.h"
@@ -65,6 +76,35 @@ bool hasLineOfType(int type)
     return false;
 }
 
+// The newest system line of the current room that says `part`, as text; empty without one.
+QString systemLineWith(const QString& part)
+{
+    ChatRoom* room = ZTChat::currentRoom();
+    if (!room)
+        return {};
+    const QList<MessageRender*>& lines = room->lines();
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString text = textOf(*it);
+        if (text.contains(part))
+            return text;
+    }
+    return {};
+}
+
+// The clip playing over the user's box in the room display, or none.
+QString clipOver(const QString& userId)
+{
+    ZTDisplayBoxes* boxes = ZT::app()->ztlayout->stream->boxes();
+    DisplayBox* box = boxes->getBoxByUid(userId);
+    for (DisplayEffect* e : boxes->effects())
+        if (box && e->box() == box)
+            return e->clip().toString();
+    return {};
+}
+
+const QString kPetalsLine = QStringLiteral("with petals");
+const QString kPetalsClip = QStringLiteral("qrc:/ZT/Effects/ef_petals.qml");
+
 // ---- Alice's process
 
 class Peer : public QObject
@@ -72,10 +112,34 @@ class Peer : public QObject
 public:
     int run(const QString& settings)
     {
+        media::MediaMixer::setForceSilent(true);
+        MobileUtils::setStageSize(QSizeF(700, 400));
         return runPeer(client, settings, demo::alice, [](const QString& line) {
             ZT* zt = ZT::app();
             const QString verb = line.section(' ', 0, 0);
-            if (verb == "state") {
+            if (verb == "publish") {
+                // Her camera, as the start popup starts it: a live broadcast of her own room.
+                zt->ztlayout->stream->boxes()->setSize(640, 360);
+                if (!waitUntil([&] { return zt->vconnector->isConnected(); }, 30000))
+                    return PeerCommands::say("published failed no video link");
+                auto* b = new Broadcast(zt->me, Broadcast::LIVE, double(TimeUtils::serverTime()), zt);
+                b->setStreamName(zt->me->id());
+                b->setTitle("Alice live");
+                DisplayCalls::publishBroadcast(b);
+                const bool sent = waitUntil(
+                    [&] {
+                    return ZTPublisher::camera() && zt->publisher->encoder()->videoFrames() > 30
+                           && zt->ztlayout->stream->boxes()->getBoxByUid(zt->me->id());
+                    },
+                    30000);
+                PeerCommands::say(sent ? "published ok" : "published failed no box");
+            } else if (verb == "clip") {
+                PeerCommands::say("clip " + clipOver(zt->me->id()));
+            } else if (verb == "line") {
+                PeerCommands::say("line " + systemLineWith(kPetalsLine));
+            } else if (verb == "fame") {
+                PeerCommands::say(QString("fame %1").arg(zt->me->fame()));
+            } else if (verb == "state") {
                 // state: seconds left, start line, end line, the bar's text
                 PeerCommands::say(QString("state %1|%2|%3|%4")
                                       .arg(zt->me->effectTime())
@@ -127,7 +191,8 @@ class TestEffectsStandin : public QObject
         waitUntil(
             [&] {
             peer.tell(command);
-            last = peer.hear(command + " ").section(' ', 1);
+            // An empty answer comes trimmed, without the blank after the command.
+            last = peer.hear(command).section(' ', 1);
             return ok(last);
             },
             30000);
@@ -198,7 +263,55 @@ private slots:
         QCOMPARE(ended, QString("0|1|1|"));
         QCOMPARE(ask("money", [&](const QString& s) { return s.toInt() == herMoney - 25; }).toInt(), herMoney - 25);
     }
+
+    void petalsOverHerBox()
+    {
+        media::MediaMixer::setForceSilent(true);
+        MobileUtils::setStageSize(QSizeF(700, 400));
+        QVERIFY(peer.start(standin.settingsFile()));
+        ZT* zt = startDemoClient(client, standin.settingsFile(), demo::boris);
+        QVERIFY(loggedInToGeneral(zt, demo::boris));
+        zt->ztlayout->stream->boxes()->setSize(640, 360);
+        QVERIFY(waitUntil([&] { return zt->vconnector->isConnected(); }, 30000));
+        const int herFame = ask("fame", [](const QString& s) { return !s.isEmpty(); }).toInt();
+
+        // She goes live; he enters her room and finds her box.
+        peer.tell("publish");
+        QCOMPARE(peer.hear("published ", 60000), QString("published ok"));
+        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::alice.id) != nullptr; }, 30000));
+        RoomNavigator::play(demo::alice.id);
+        QVERIFY(waitUntil(
+            [&] {
+            return zt->ztlayout->stream->boxes()->getBoxByUid(demo::alice.id) && ZTChat::currentRoom()
+                   && ZTChat::currentRoom()->id() == QLatin1String(demo::alice.id);
+            },
+            30000));
+
+        // The petals, from the video-effects popup: 80 coins, the clip over her box and the
+        // line on both screens, and a tenth of the price as her fame.
+        const int money = zt->me->money();
+        ZTUser* alice = PoolUsers::getUserById(demo::alice.id);
+        auto* menu = qobject_cast<PopUpVideoEffects*>(
+            PopUpNavigator::open("PopUpVideoEffects", {{"user", QVariant::fromValue<QObject*>(alice)}}));
+        QVERIFY(menu);
+        QCOMPARE(menu->priceOf("petals"), 80);
+        menu->choose("petals");
+        QVERIFY(!standin.waitForCall("chat", "makeEffect", 1, 0, 10000).isEmpty());
+        QVERIFY(waitUntil([&] { return zt->me->money() == money - 80; }, 20000));
+        QVERIFY(waitUntil([&] { return clipOver(demo::alice.id) == kPetalsClip; }, 20000));
+        QVERIFY(waitUntil([&] { return !systemLineWith(kPetalsLine).isEmpty(); }, 20000));
+        const QString his = systemLineWith(kPetalsLine);
+        QVERIFY2(his.contains(QString::fromUtf8(demo::boris.nick))
+                     && his.contains(QString::fromUtf8(demo::alice.nick)) && !his.contains("+"),
+                 qPrintable(his));
+
+        // Hers ends with the fame glyph and the gain (the link trims the closing blank).
+        QCOMPARE(ask("clip", [](const QString& s) { return s == kPetalsClip; }), kPetalsClip);
+        const QString hers = ask("line", [](const QString& s) { return s.contains(kPetalsLine); });
+        QVERIFY2(hers.startsWith(his.trimmed()) && hers.endsWith(QStringLiteral("\ue80f +8")), qPrintable(hers));
+        QCOMPARE(ask("fame", [&](const QString& s) { return s.toInt() == herFame + 8; }).toInt(), herFame + 8);
+    }
 };
 
-ZT_PEER_TEST_MAIN(TestEffectsStandin, Peer)
+ZT_PEER_GUI_TEST_MAIN(TestEffectsStandin, Peer)
 #include "test_effects_standin.moc"
