@@ -14,8 +14,10 @@ class NetworkAccountsSite : public QObject, public AccountsSite
 {
     Q_OBJECT
 public:
-    NetworkAccountsSite(QUrl site, QString caFile, QObject* parent = nullptr);
+    // cloudApi: the application's cloud API, which keeps the push tokens.
+    NetworkAccountsSite(QUrl site, QUrl cloudApi, QString caFile, QObject* parent = nullptr);
     void exchange(const QString& network, const Fields& fields, Done done) override;
+    void saveApid(const Fields& fields, Done done) override;
 
 signals:
     void logged(const QString& line);
@@ -23,5 +25,6 @@ signals:
 private:
     QNetworkAccessManager* m_net;
     QUrl m_site;
+    QUrl m_cloudApi;
     QString m_caFile;
 };
