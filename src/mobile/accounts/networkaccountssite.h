@@ -1,16 +1,13 @@
 #pragma once
 
 #include "mobile/accounts/accountsmanager.h"
-
-#include <QObject>
-#include <QUrl>
-
-class QNetworkAccessManager;
+#include "platform/device/formsite.h"
 
 // The platform site's token exchange over HTTP: a form POST to "oauth/<network>" below the
 // site's address, so the network's token travels in the body, never in an address; HTTPS, or
-// plain HTTP to a loopback host only; with a time-out and a size cap.
-class NetworkAccountsSite : public QObject, public AccountsSite
+// plain HTTP to a loopback host only; with a time-out and a size cap. The push token goes the
+// same way to the application's cloud API.
+class NetworkAccountsSite : public FormSite, public AccountsSite
 {
     Q_OBJECT
 public:
@@ -19,12 +16,6 @@ public:
     void exchange(const QString& network, const Fields& fields, Done done) override;
     void saveApid(const Fields& fields, Done done) override;
 
-signals:
-    void logged(const QString& line);
-
 private:
-    QNetworkAccessManager* m_net;
-    QUrl m_site;
-    QUrl m_cloudApi;
-    QString m_caFile;
+    FormSite* m_cloudApi;
 };

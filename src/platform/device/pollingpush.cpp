@@ -38,7 +38,8 @@ void PollingPush::registerForNotifications()
                    {{QStringLiteral("app_id"), m_appId},
                     {QStringLiteral("sender_id"), m_senderId},
                     {QStringLiteral("device"), m_deviceId}},
-                   m_caFile, this, [this, generation](bool ok, const QByteArray& body, const QString& error) {
+                   m_caFile, this,
+                   [this, generation](bool ok, const QByteArray& body, const QString& error) {
         if (generation != m_generation)
             return;
         const QString token = QJsonDocument::fromJson(body).object().value(QStringLiteral("token")).toString();
@@ -55,7 +56,8 @@ void PollingPush::registerForNotifications()
 void PollingPush::schedule(quint64 generation, qint64 ms)
 {
     Timers::cancel(m_pollTimer);
-    m_pollTimer = Timers::after(ms, [this, generation] { poll(generation); }, this);
+    m_pollTimer = Timers::after(
+        ms, [this, generation] { poll(generation); }, this);
 }
 
 void PollingPush::poll(quint64 generation)
@@ -63,7 +65,8 @@ void PollingPush::poll(quint64 generation)
     if (generation != m_generation)
         return;
     FormPost::post(m_net, FormPost::below(m_service, QStringLiteral("poll")), {{QStringLiteral("token"), m_token}},
-                   m_caFile, this, [this, generation](bool ok, const QByteArray& body, const QString&) {
+                   m_caFile, this,
+                   [this, generation](bool ok, const QByteArray& body, const QString&) {
         if (generation != m_generation)
             return;
         const QJsonObject answer = QJsonDocument::fromJson(body).object();

@@ -77,8 +77,7 @@ class TestShellServices : public QObject
     {
         for (const auto& c : m_standin.calls("http", "collector")) {
             const QJsonArray a = c.toObject().value("args").toArray();
-            if (a.at(0).toString() == m_settings.trackingId && a.at(1).toString() == "screenview"
-                && a.at(2).toString() == name)
+            if (a.at(0).toString() == m_settings.trackingId && a.at(1).toString() == "screenview" && a.at(2).toString() == name)
                 return true;
         }
         return false;
@@ -118,8 +117,9 @@ private slots:
         connect(ContractBus::instance(), &ContractBus::toShell, &scope,
                 [&](const QString& t, const QVariantMap&) { fromModule << t; });
         bool spinnerAtOpen = false;
-        connect(ContractBus::instance(), &ContractBus::fromShell, &scope,
-                [&](const QString& t, const QVariantMap& f) { toModule.append({t, f}); });
+        connect(ContractBus::instance(), &ContractBus::fromShell, &scope, [&](const QString& t, const QVariantMap& f) {
+            toModule.append({t, f});
+        });
         QQuickWindow* window = nullptr;
         QImage loadingShot; // the window as the spinner first shows
         connect(&shell, &App::webChanged, &scope, [&] {
