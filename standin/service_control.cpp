@@ -103,6 +103,21 @@ const QMap<QString, Verb>& verbs()
              }
              return ok({{"owned", owned}, {"credited", qsizetype(store.credited.size())}});
          }},
+        // The shell's push service: {user} (the token last saved with their session) or
+        // {token}, with {title, payload, badge, opened} queues a notification for the device.
+        {"push",
+         [](const QJsonObject& o, Standin& s) {
+             PushHub& hub = s.pushHub();
+             const QString token = o.contains("user") ? hub.savedByUser.value(o.value("user").toString())
+                                                      : o.value("token").toString();
+             const QJsonObject n{{"title", o.value("title").toString()},
+                                 {"payload", o.value("payload").toString()},
+                                 {"badge", o.value("badge").toInt()},
+                                 {"opened", o.value("opened").toBool()}};
+             if (!hub.send(token, n))
+                 return fail("no such push token");
+             return ok({{"token", token}});
+         }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
              const QString name = o.value("name").toString();

@@ -165,6 +165,15 @@ void registerStoreService(HttpServer& http, Standin& s)
         return HttpReply::json(QJsonObject{{"ok", true}});
     });
 
+    // The payment page the shell's web view shows: its link leads to the payment-success page
+    // (the site's catch-all), as a finished payment does.
+    http.route("/site/payments/payment_confirm/checkout", [](const HttpRequest&) {
+        return HttpReply::text("<!doctype html><meta charset=\"utf-8\"><title>Payment</title>"
+                               "<h1>Payment</h1><p>Coins for your account.</p>"
+                               "<p><a id=\"pay\" href=\"success?order=1\">Pay</a></p>",
+                               "text/html; charset=utf-8");
+    });
+
     // An order of the signed-in user for a store product: its id, a number.
     http.route("/site/apize/add_payment", [&s](const HttpRequest& r) {
         User* u = r.method == "POST" ? s.world().userBySession(r.sessionId()) : nullptr;

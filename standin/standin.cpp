@@ -131,6 +131,7 @@ bool Standin::start(QString* error)
         registerPlatformService(*h, *this);
         registerShellSiteService(*h, *this);
         registerStoreService(*h, *this);
+        registerPushService(*h, *this);
         registerOAuthService(*h, *this);
         registerGeoService(*h, *this);
         registerProfileUploadService(*h, *this);
@@ -254,6 +255,12 @@ bool Standin::writeFiles(QString* error)
             // The app store of the shell, whose purchases it checks with the store's public key.
             ini.setValue("urls/store", base + "store/");
             ini.setValue("shell/store_public_key", m_playStore.publicKey);
+            // Its push service, and the analytics collector the tracker reports to.
+            ini.setValue("urls/push", base + "push/");
+            ini.setValue("shell/push_app_id", "5f1c2d3e-4a5b-4c6d-8e7f-90a1b2c3d4e5");
+            ini.setValue("shell/push_sender_id", "12345678901");
+            ini.setValue("urls/collector", base + "collector");
+            ini.setValue("shell/tracking_id", "UA-12345678-1");
             // The social networks of the shell's logins, and the ids they know it by.
             for (const char* net : {"gg", "vk", "fb"}) {
                 ini.setValue(QString("social/%1_app_id").arg(net), socialAppId(net));
@@ -326,6 +333,7 @@ void Standin::reset()
     m_shellSite.tamper = m_shellSite.truncate = false;
     m_shellSite.failAnswers = 0;
     m_playStore.reset();
+    m_pushHub.reset();
     emit worldReset();
 }
 

@@ -5,6 +5,7 @@
 #include "standin/apimethods.h"
 #include "standin/calllog.h"
 #include "standin/playstore.h"
+#include "standin/pushhub.h"
 #include "standin/shellsite.h"
 #include "standin/world.h"
 
@@ -77,6 +78,7 @@ public:
     const ApiMethods& apiMethods() const { return m_api; }
     ShellSite& shellSite() { return m_shellSite; }
     PlayStore& playStore() { return m_playStore; }
+    PushHub& pushHub() { return m_pushHub; }
 
     QString httpBase() const; // "http://127.0.0.1:<port>/"
     quint16 httpPort() const { return m_httpPort; }
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<RtmpServices> m_rtmp;
     ShellSite m_shellSite;
     PlayStore m_playStore;
+    PushHub m_pushHub;
     StudioPublish m_studio;
 };
 
@@ -140,6 +143,7 @@ void registerMessageLogService(HttpServer& http, Standin& s);
 void registerPlatformService(HttpServer& http, Standin& s);
 void registerShellSiteService(HttpServer& http, Standin& s);
 void registerStoreService(HttpServer& http, Standin& s);
+void registerPushService(HttpServer& http, Standin& s);
 void registerOAuthService(HttpServer& http, Standin& s);
 // The application id the stand-in's social network ("gg", "vk", "fb") knows the shell by.
 QString socialAppId(const QString& network);

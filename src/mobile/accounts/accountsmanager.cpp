@@ -61,8 +61,19 @@ void AccountsManager::auth(const QString& type, const QString& network)
 
 void AccountsManager::saveApid(const QString& apid)
 {
+    if (apid.isEmpty() || m_sentApids.contains(apid))
+        return;
+    m_sentApids.insert(apid);
     m_apid = apid;
     emit apidSaved(apid);
+    m_site->saveApid({{QStringLiteral("apid"), apid},
+                      {QStringLiteral("app"), kClientId},
+                      {QStringLiteral("session_id"), m_sessionSource ? m_sessionSource() : sessionId()}},
+                     [this, guard = QPointer<AccountsManager>(this)](bool ok, const QByteArray& body) {
+        if (guard)
+            emit logged(ok ? QStringLiteral("push: token saved: ") + QString::fromUtf8(body.left(200))
+                           : QStringLiteral("push: the token could not be saved"));
+    });
 }
 
 AccountsSite::Fields AccountsManager::exchangeFields(const QString& accessToken) const

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,8 @@ public:
     using Fields = QList<QPair<QString, QString>>;
     using Done = std::function<void(bool ok, const QByteArray& body)>;
     virtual void exchange(const QString& network, const Fields& fields, Done done) = 0;
+    // The push token request of the application's cloud API ("push/save_apid_by_sid").
+    virtual void saveApid(const Fields& fields, Done done) = 0;
 };
 
 // The social-network logins of the shell: drives the networks' logins, exchanges a network's
@@ -55,7 +58,12 @@ public:
 
     void getAuthToken();
     void auth(const QString& type, const QString& network);
+    // Keeps the push token and sends it to the cloud API once (a token seen before is not
+    // sent again) with the session id of the last login; the answer is only logged.
     void saveApid(const QString& apid);
+    // Where that session id comes from when the shell keeps the last login itself (it also
+    // holds a session handed over at start); none: this manager's own `session`.
+    void setSessionSource(std::function<QString()> source) { m_sessionSource = std::move(source); }
 
     // The exchange's fields, in order (the referrer's keys last, any it shares with the
     // exchange's own dropped).
@@ -91,5 +99,7 @@ private:
     std::optional<QString> m_email;
     std::optional<QString> m_deviceId;
     std::optional<QString> m_refer;
+    QSet<QString> m_sentApids;
+    std::function<QString()> m_sessionSource;
     quint64 m_exchangeSeq = 0; // only the last exchange's answer counts
 };

@@ -5,12 +5,18 @@
 #include "mobile/contract/contractbus.h"
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
+#include "platform/device/audioroute.h"
+#include "platform/device/formpost.h"
+#include "platform/device/pushservice.h"
 #include "platform/signing/modulebundle.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QFile>
+#include <QHostAddress>
+#include <QKeyEvent>
+#include <QQuickWindow>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -367,6 +373,9 @@ void App::authEventHandler(const AuthEvent& e)
 void App::setAccounts(AccountsManager* accounts)
 {
     m_accounts = accounts;
+    // The last login is the shell's: it also holds a session handed over at start.
+    accounts->setSessionSource(
+        [self = QPointer<App>(this)] { return self && self->m_session ? self->m_session->session_id : QString(); });
     connect(accounts, &AccountsManager::outcome, this, &App::authHandler);
     connect(accounts, &AccountsManager::logged, this, &App::log);
 }
@@ -394,15 +403,129 @@ void App::billingDataHandler(const BillingEvent& e)
     raise(e.type, e.fields());
 }
 
-void App::openProfileHandler(const EventOpenProfile&) { log(QStringLiteral("no web view is available")); }
+void App::setWebPages(const QUrl& platformSite, std::function<void(const QUrl&)> browser)
+{
+    m_platformSite = platformSite;
+    m_successPage = FormPost::below(platformSite, QStringLiteral("payments/payment_confirm/success"));
+    m_browser = std::move(browser);
+}
 
-void App::closeProfileHandler() {}
+bool App::webAllowed(const QUrl& url) const
+{
+    // https pages of the platform site, or any page of a loopback host (the stand-in).
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return false;
+    const QHostAddress host(url.host());
+    if (host.isLoopback() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    return scheme == QLatin1String("https") && url.host().compare(m_platformSite.host(), Qt::CaseInsensitive) == 0;
+}
+
+void App::openProfileHandler(const EventOpenProfile& e)
+{
+    if (!m_browser) {
+        log(QStringLiteral("no web view is available"));
+        return;
+    }
+    const QUrl url(e.url);
+    if (!webAllowed(url)) {
+        // Not the platform's page: the system browser shows it, the module's panel stays.
+        log(QStringLiteral("a page outside the platform site opens in the browser"));
+        if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            m_browser(url);
+        return;
+    }
+    const bool reused = m_webShown;
+    if (!reused) {
+        m_webShown = true;
+        ++m_webGeneration;
+    }
+    m_loadPending = true;
+    m_spinnerShown = true;
+    m_webUrl = url;
+    emit webChanged();
+    if (reused)
+        emit webLoadRequested(url);
+}
+
+void App::webLoadFinished(bool ok)
+{
+    if (!m_webShown || !m_loadPending)
+        return;
+    m_loadPending = false;
+    m_spinnerShown = false;
+    if (!ok) {
+        // The module is not told: its web-stage panel stays until the user closes it.
+        log(QStringLiteral("the page could not be loaded"));
+        dropWebView();
+        return;
+    }
+    m_webAttached = true;
+    emit webChanged();
+}
+
+bool App::webNavigation(const QUrl& url)
+{
+    if (!m_webShown)
+        return false;
+    if (!m_successPage.isEmpty() && url.toString().startsWith(m_successPage.toString()))
+        raise(EventOpenProfile::CLOSE_FINE, EventOpenProfile(EventOpenProfile::CLOSE_FINE).fields());
+    if (webAllowed(url))
+        return true;
+    log(QStringLiteral("a link outside the platform site opens in the browser"));
+    if (m_browser && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        m_browser(url);
+    return false;
+}
+
+void App::closeWebView()
+{
+    // As the phone's BACK: the module's web stage closes and raises "closeProfile".
+    QQuickWindow* w = m_slot ? m_slot->window() : nullptr;
+    if (!w || !m_moduleLoaded) {
+        dropWebView();
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Back, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+void App::closeProfileHandler() { dropWebView(); }
+
+void App::dropWebView()
+{
+    if (!m_webShown && !m_spinnerShown)
+        return;
+    m_webShown = m_webAttached = m_spinnerShown = m_loadPending = false;
+    m_webUrl = QUrl();
+    emit webChanged();
+}
 
 void App::authHandler(const AccountsEvent& e)
 {
     m_isAuthenticating = false;
     m_session = e;
+    if (e.type == AccountsEvent::ON_AUTH_SUCCESS && m_push && m_push->notificationsEnabled())
+        m_push->registerForNotifications();
     raise(e.type, e.fields());
+}
+
+void App::setPush(PushService* push)
+{
+    m_push = push;
+    connect(push, &PushService::tokenRegistered, this, [this](const QString& token) {
+        if (m_accounts)
+            m_accounts->saveApid(token);
+    });
+    connect(push, &PushService::registrationFailed, this, [this](int id, const QString& text) {
+        log(QStringLiteral("push: registration failed (%1): %2").arg(id).arg(text));
+    });
+    connect(push, &PushService::notification, this, &App::pushNotification);
 }
 
 void App::itemsHandler(const BillingItemsEvent& e)
@@ -424,6 +547,11 @@ void App::pushNotification(const QString& type, const QVariantMap& fields)
 void App::audioRouteChanged(const QString& route)
 {
     raise(ContractNames::AUDIO_ROUTE_CHANGED, {{QStringLiteral("route"), route}}, false);
+}
+
+void App::setAudioRoute(AudioRoute* route)
+{
+    connect(route, &AudioRoute::changed, this, [this, route] { audioRouteChanged(route->currentRoute()); });
 }
 
 void App::deactivateApp()

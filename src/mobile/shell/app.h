@@ -10,15 +10,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class AccountsManager;
+class AudioRoute;
 class BillingManager;
 class ModuleSite;
 class ModuleStarter;
+class PushService;
 class QQuickItem;
 
 // The mobile shell's root: it asks the platform site which module revision to run, downloads
@@ -54,6 +58,14 @@ class App : public QObject
     Q_PROPERTY(double bytesTotal READ bytesTotal NOTIFY progressChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY loadingChanged)
+    // The web view: it exists from "openProfile" to "closeProfile" or a failed load; it is
+    // attached to the stage (shown, whole stage) once its first page has loaded; the spinner
+    // covers each load. webGeneration changes with every new view.
+    Q_PROPERTY(bool webShown READ webShown NOTIFY webChanged)
+    Q_PROPERTY(bool webAttached READ webAttached NOTIFY webChanged)
+    Q_PROPERTY(bool spinnerShown READ spinnerShown NOTIFY webChanged)
+    Q_PROPERTY(QUrl webUrl READ webUrl NOTIFY webChanged)
+    Q_PROPERTY(int webGeneration READ webGeneration NOTIFY webChanged)
 
 public:
     static constexpr qint64 kRetryMs = 5000;
@@ -104,10 +116,32 @@ public:
     void billingDataHandler(const BillingEvent& e);
     // The analytics tracker, raised to the module at its "showApp".
     void setTracker(QObject* tracker) { m_tracker = tracker; }
+    // Push notifications (initPush): every login success asks it to register, its token goes
+    // to the social logins' manager, its notifications to pushNotification.
+    void setPush(PushService* push);
+    // The web view's pages: platformSite gives the payment-success page and, with loopback,
+    // the only hosts shown inside it; any other page goes to `browser` (the system browser).
+    // Without it "openProfile" does nothing.
+    void setWebPages(const QUrl& platformSite, std::function<void(const QUrl&)> browser);
+    QUrl paymentSuccessPage() const { return m_successPage; }
+    // The view's notices (ShellWindow): a load finished; a navigation is about to happen
+    // (false: not in the view, it went to the browser).
+    Q_INVOKABLE void webLoadFinished(bool ok);
+    Q_INVOKABLE bool webNavigation(const QUrl& url);
+    // The shell's close control: the phone's BACK to the module, whose web stage closes.
+    Q_INVOKABLE void closeWebView();
+    bool webShown() const { return m_webShown; }
+    bool webAttached() const { return m_webAttached; }
+    bool spinnerShown() const { return m_spinnerShown; }
+    QUrl webUrl() const { return m_webUrl; }
+    int webGeneration() const { return m_webGeneration; }
+
     // A push notification: raised at once to a module that has sent "initApp", else held.
     void pushNotification(const QString& type, const QVariantMap& fields);
     // An audio-route change of the device: a notice to the module that does not bubble.
     void audioRouteChanged(const QString& route);
+    // The device's audio route: each change reaches audioRouteChanged with the current route.
+    void setAudioRoute(AudioRoute* route);
 
     // Tear-down: loading screen off, "onDeactivate" to a loaded module.
     void deactivateApp();
@@ -125,6 +159,7 @@ public:
     bool isPurchase() const { return m_isPurchase; }
     bool moduleLoaded() const { return m_moduleLoaded; }
     std::optional<AccountsEvent> storedLogin() const { return m_session; }
+    int heldPushes() const { return int(m_pushes.size()); }
 
     QJsonValue storedRevision() const; // null when this version has no entry
     QString cachedModulePath() const;
@@ -135,6 +170,9 @@ signals:
     void loadingChanged();
     void progressChanged();
     void toastChanged();
+    void webChanged();
+    // A page to load into the view that exists (the first one is webUrl).
+    void webLoadRequested(const QUrl& url);
     // After "updateApp": the program starts itself again (a loaded module cannot be unloaded).
     void restartRequested();
     // Each line of the diagnostic log.
@@ -189,5 +227,18 @@ private:
     QPointer<QObject> m_tracker;
     QPointer<BillingManager> m_billing;
     QPointer<AccountsManager> m_accounts;
+    QPointer<PushService> m_push;
     QList<QPair<QString, QVariantMap>> m_pushes;
+
+    bool webAllowed(const QUrl& url) const;
+    void dropWebView();
+    QUrl m_platformSite;
+    QUrl m_successPage;
+    std::function<void(const QUrl&)> m_browser;
+    bool m_webShown = false;
+    bool m_webAttached = false;
+    bool m_spinnerShown = false;
+    bool m_loadPending = false;
+    QUrl m_webUrl;
+    int m_webGeneration = 0;
 };

@@ -14,8 +14,13 @@
 #include "mobile/shell/keepawake.h"
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
+#include "mobile/shell/shellaccounts.h"
 #include "mobile/shell/shellbilling.h"
+#include "mobile/shell/shellservices.h"
 #include "mobile/shell/shellsettings.h"
+#include "platform/device/audioroute.h"
+#include "platform/device/deviceid.h"
+#include "platform/web/webplatform.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -35,6 +40,8 @@ int main(int argc, char** argv)
 {
     // The module's web views share the window's GL contexts; it must be said before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The shell's own web view, too.
+    WebPlatform::beforeApplication();
     QGuiApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("zt"));
     app.setApplicationName(QStringLiteral("zt-shell"));
@@ -80,7 +87,17 @@ int main(int argc, char** argv)
         app.quit();
     });
 
-    const auto billing = ShellBilling::initBilling(&shell, settings, setup.dataDir);
+    const auto tracker = ShellServices::initAnalytics(&shell, settings);
+    const auto billing = ShellBilling::initBilling(&shell, settings, setup.dataDir, tracker.get());
+    // The silent logins start here; one that finds no stored account says nothing, so the
+    // session handed over below stays.
+    const auto accounts = ShellAccounts::initAccounts(&shell, settings, QLocale::system().name().section('_', 0, 0),
+                                                      setup.locale, DeviceId::get(setup.dataDir), tracker.get());
+    const auto push = ShellServices::initPush(&shell, settings, DeviceId::get(setup.dataDir));
+    if (WebPlatform::hasWebEngine())
+        shell.setWebPages(settings.platformSite, [](const QUrl& url) { WebPlatform::openInBrowser(url); });
+    MediaDevicesAudioRoute audioRoute;
+    shell.setAudioRoute(&audioRoute);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -4,7 +4,8 @@
 #include "mobile/shell/shellsettings.h"
 
 std::unique_ptr<ShellAccounts> ShellAccounts::initAccounts(App* app, const ShellSettings& settings,
-                                                           const QString& languageCode, const QString& locale)
+                                                           const QString& languageCode, const QString& locale,
+                                                           const QString& deviceId, Analytics* analytics)
 {
     std::unique_ptr<ShellAccounts> a(new ShellAccounts);
     // The module names Google "gp"; the settings name it as the exchange does.
@@ -22,9 +23,12 @@ std::unique_ptr<ShellAccounts> ShellAccounts::initAccounts(App* app, const Shell
             OAuthLogin::Endpoints{c, n.authorize, n.token, n.appId, scopes, settings.caFile, c == QLatin1String("gp")}));
         logins.append(a->m_logins.back().get());
     }
-    a->m_site = std::make_unique<NetworkAccountsSite>(settings.platformSite, settings.caFile);
+    a->m_site = std::make_unique<NetworkAccountsSite>(settings.platformSite, settings.cloudApi, settings.caFile);
     a->m_manager = std::make_unique<AccountsManager>(a->m_site.get(), logins, languageCode, locale);
     connect(a->m_site.get(), &NetworkAccountsSite::logged, app, &App::logged);
+    if (!deviceId.isEmpty())
+        a->m_manager->setDeviceId(deviceId);
+    a->m_manager->setAnalytics(analytics);
     app->setAccounts(a->m_manager.get());
     a->m_manager->getAuthToken();
     return a;

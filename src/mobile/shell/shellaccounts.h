@@ -16,12 +16,14 @@ struct ShellSettings;
 // application id is set, the platform site's exchange and the manager over them, handed to
 // the App; the silent logins run at once.
 //
-//   auto accounts = ShellAccounts::initAccounts(&shell, settings, QLocale::system());
+//   auto accounts = ShellAccounts::initAccounts(&shell, settings, "en", "en-US", deviceId, tracker);
 class ShellAccounts : public QObject
 {
 public:
+    // deviceId, analytics: the device's id and the tracker, where there are.
     static std::unique_ptr<ShellAccounts> initAccounts(App* app, const ShellSettings& settings,
-                                                       const QString& languageCode, const QString& locale);
+                                                       const QString& languageCode, const QString& locale,
+                                                       const QString& deviceId = {}, Analytics* analytics = nullptr);
 
     AccountsManager* manager() const { return m_manager.get(); }
     // The login of a network ("gp", "vk", "fb"); null when its id is not set.

@@ -6,7 +6,8 @@
 
 #include <QPointer>
 
-std::unique_ptr<ShellBilling> ShellBilling::initBilling(App* app, const ShellSettings& settings, const QString& dataDir)
+std::unique_ptr<ShellBilling> ShellBilling::initBilling(App* app, const ShellSettings& settings,
+                                                        const QString& dataDir, Analytics* analytics)
 {
     std::unique_ptr<ShellBilling> b(new ShellBilling);
     if (settings.storePublicKey.isEmpty())
@@ -19,6 +20,7 @@ std::unique_ptr<ShellBilling> ShellBilling::initBilling(App* app, const ShellSet
         const auto login = shell ? shell->storedLogin() : std::nullopt;
         return login ? login->session_id : QString();
     });
+    b->m_manager->setAnalytics(analytics);
     connect(b->m_site.get(), &NetworkBillingSite::logged, app, &App::logged);
     app->setBilling(b->m_manager.get());
     b->m_manager->update();

@@ -21,7 +21,9 @@ class ShellBilling : public QObject
 {
     Q_OBJECT
 public:
-    static std::unique_ptr<ShellBilling> initBilling(App* app, const ShellSettings& settings, const QString& dataDir);
+    // analytics: the tracker the purchases are reported to, where there is one.
+    static std::unique_ptr<ShellBilling> initBilling(App* app, const ShellSettings& settings, const QString& dataDir,
+                                                     Analytics* analytics = nullptr);
 
     BillingManager* manager() const { return m_manager.get(); }
     NetworkBillingStore* store() const { return m_store.get(); }

@@ -28,6 +28,12 @@ bool ShellSettings::load(const QString& file, ShellSettings* out, QString* error
         out->platformSite = QUrl(ini.value(QStringLiteral("urls/platform_site")).toString());
     if (ini.contains(QStringLiteral("urls/store")))
         out->store = QUrl(ini.value(QStringLiteral("urls/store")).toString());
+    out->cloudApi = QUrl(ini.value(QStringLiteral("urls/cloud_api"), out->cloudApi.toString()).toString());
+    out->push = QUrl(ini.value(QStringLiteral("urls/push"), out->push.toString()).toString());
+    out->pushAppId = ini.value(QStringLiteral("shell/push_app_id")).toString().trimmed();
+    out->pushSenderId = ini.value(QStringLiteral("shell/push_sender_id")).toString().trimmed();
+    out->collector = QUrl(ini.value(QStringLiteral("urls/collector")).toString());
+    out->trackingId = ini.value(QStringLiteral("shell/tracking_id")).toString().trimmed();
     out->storePublicKey = ini.value(QStringLiteral("shell/store_public_key")).toString().trimmed();
     for (auto it = out->social.begin(); it != out->social.end(); ++it) {
         const QString k = QStringLiteral("social/") + it.key();

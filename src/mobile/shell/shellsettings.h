@@ -21,6 +21,12 @@ struct ShellSettings
     qint64 maxModuleBytes = kDefaultMaxModuleBytes; // [shell] module_max_bytes
     QUrl store = QUrl(QStringLiteral("http://127.0.0.1:8080/store/")); // [urls] store, the app store
     QString storePublicKey; // [shell] store_public_key, base64 of the store's RSA key; none: no billing
+    QUrl cloudApi = QUrl(QStringLiteral("http://127.0.0.1:8080/cloud/")); // [urls] cloud_api, keeps push tokens
+    QUrl push = QUrl(QStringLiteral("http://127.0.0.1:8080/push/")); // [urls] push, the push service
+    QString pushAppId; // [shell] push_app_id; with push_sender_id, none: no push notifications
+    QString pushSenderId; // [shell] push_sender_id
+    QUrl collector; // [urls] collector, the analytics collector; none: no analytics
+    QString trackingId; // [shell] tracking_id
     // The social networks of the logins ("gg", "vk", "fb"): [social] <net>_app_id, <net>_authorize
     // and <net>_token; an empty id turns that network's login off.
     struct Network

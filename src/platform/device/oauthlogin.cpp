@@ -41,12 +41,16 @@ QString OAuthLogin::challengeOf(const QString& verifier)
 void OAuthLogin::startSilent()
 {
     QTimer::singleShot(0, this, [this] {
-        if (!m_token.isEmpty() && m_tokenExpires > QDateTime::currentMSecsSinceEpoch())
+        // Nothing stored is no failure: there is no account to sign in, and a session the
+        // user already has (handed over some other way) must stay.
+        if (m_token.isEmpty())
+            emit diagnostic(QStringLiteral("%1: no session is stored").arg(m_e.network));
+        else if (m_tokenExpires > QDateTime::currentMSecsSinceEpoch())
             emit loggedIn(m_token, m_email);
         else if (m_e.silentFailureIsReported)
-            emit failed(true, QStringLiteral("no session is stored"));
+            emit failed(true, QStringLiteral("the stored session has expired"));
         else
-            emit diagnostic(QStringLiteral("%1: no session is stored").arg(m_e.network));
+            emit diagnostic(QStringLiteral("%1: the stored session has expired").arg(m_e.network));
     });
 }
 

@@ -20,7 +20,9 @@ class QOAuthHttpServerReplyHandler;
 //   vk.logIn();                // the browser opens the consent page; loggedIn(token, email)
 //
 // The access token is kept for the run only (no keychain runs here): a still-valid one is the
-// silent login at start. A login that does not come back within kFlowMs fails.
+// silent login at start; with none stored the silent login only notes it (nothing to sign in),
+// an expired one is Google's failed silent login. A login that does not come back within
+// kFlowMs fails.
 class OAuthLogin : public SocialLogin
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
         QString clientId;
         QStringList scopes;
         QString caFile;
-        bool silentFailureIsReported = false; // Google reports a failed silent login
+        bool silentFailureIsReported = false; // Google reports an expired stored session
     };
 
     explicit OAuthLogin(Endpoints endpoints, QObject* parent = nullptr);

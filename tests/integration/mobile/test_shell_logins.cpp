@@ -171,8 +171,10 @@ private slots:
         QVERIFY(window);
         shell.start(window->findChild<QQuickItem*>("hostSlot"));
         QVERIFY2(waitUntil([&] { return fromModule.contains("initApp"); }, 120000), qPrintable(log.join('\n')));
-        // Nobody signed in before: Google's silent login failed, the others said nothing.
-        QCOMPARE(accounts->manager()->session()->type, AccountsEvent::ON_AUTH_FAILED);
+        // Nobody signed in before: the silent logins found nothing and said nothing.
+        QVERIFY(waitUntil([&] { return log.contains("gp: no session is stored"); }, 30000));
+        QVERIFY(!accounts->manager()->session());
+        QVERIFY(!toModule.contains("onAuthFailed"));
 
         // A denied consent: "onAuthFailed", nobody signed in.
         const int failures = toModule.count("onAuthFailed");

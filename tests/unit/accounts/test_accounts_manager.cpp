@@ -1,6 +1,7 @@
 // The social-network logins against scripted network logins and a scripted platform site.
 
 #include "mobile/accounts/accountsmanager.h"
+#include "platform/device/oauthlogin.h"
 
 #include <QtTest>
 
@@ -32,6 +33,12 @@ struct ScriptedSite : AccountsSite
     void exchange(const QString& network, const Fields& fields, Done done) override
     {
         requests.append({network, fields, done});
+    }
+    QList<Fields> apids;
+    void saveApid(const Fields& fields, Done done) override
+    {
+        apids.append(fields);
+        done(false, {});
     }
 };
 
@@ -182,6 +189,42 @@ private slots:
         Fixture g;
         emit g.vk.failed(true, "no session");
         QCOMPARE(g.outcomes.size(), 1);
+    }
+
+    // The push token request: the token, "kite7" and the last login's session (empty before
+    // one); each token is sent once, a failed request is not sent again.
+    void pushTokenRequest()
+    {
+        Fixture f;
+        f.accounts.saveApid("t1");
+        emit f.vk.loggedIn("vk-token", QString());
+        f.site.requests.last().done(true, R"({"result":{"session_id":"s1"}})");
+        f.accounts.saveApid("t1");
+        f.accounts.saveApid("t2");
+        using F = AccountsSite::Fields;
+        QCOMPARE(f.site.apids, (QList<F>{F{{"apid", "t1"}, {"app", "kite7"}, {"session_id", ""}},
+                                         F{{"apid", "t2"}, {"app", "kite7"}, {"session_id", "s1"}}}));
+        QCOMPARE(f.accounts.apid().value_or(QString()), QString("t2"));
+    }
+
+    // The desktop login's silent start with nothing stored only notes it, for Google too: no
+    // failure reaches the manager, so a session the module already has stays.
+    void silentLoginWithNothingStored()
+    {
+        OAuthLogin google(
+            {"gp", QUrl("http://127.0.0.1:1/auth"), QUrl("http://127.0.0.1:1/token"), "id", {"email"}, QString(), true});
+        ScriptedSite site;
+        AccountsManager accounts(&site, {&google}, "en", "en-US");
+        QList<AccountsEvent> outcomes;
+        connect(&accounts, &AccountsManager::outcome, &accounts, [&](const AccountsEvent& e) { outcomes << e; });
+        QStringList log;
+        connect(&accounts, &AccountsManager::logged, &accounts, [&](const QString& l) { log << l; });
+        accounts.getAuthToken();
+        QTRY_COMPARE_WITH_TIMEOUT(log, QStringList({"gp: no session is stored"}), 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(outcomes.isEmpty());
+        QVERIFY(!accounts.session());
+        QVERIFY(site.requests.isEmpty());
     }
 
     // A newer exchange replaces an older one still under way: only its answer counts.

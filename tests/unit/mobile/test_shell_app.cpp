@@ -8,6 +8,8 @@
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
 #include "platform/clock/timers.h"
+#include "platform/device/audioroute.h"
+#include "platform/device/pushservice.h"
 #include "platform/signing/modulebundle.h"
 
 #include <QJsonDocument>
@@ -542,6 +544,7 @@ private slots:
         {
             QList<Done> pending;
             void exchange(const QString&, const Fields&, Done done) override { pending << done; }
+            void saveApid(const Fields&, Done) override {}
         } site;
         auto app = runningApp();
         AccountsManager accounts(&site, {&vk, &google}, "en", "en-US");
@@ -560,6 +563,122 @@ private slots:
         ContractBus::instance()->send("logOut", AuthEvent("logOut").fields());
         QCOMPARE(vk.calls.last(), QString("logout"));
         QCOMPARE(google.calls, QStringList{"logout"});
+    }
+
+    // Every login success asks the push service to register, a failure does not; the token
+    // it reports goes to the social logins' manager, its notifications wait for "initApp".
+    void everyLoginSuccessAsksForPush()
+    {
+        struct Push : PushService
+        {
+            int registrations = 0;
+            bool isSupported() const override { return true; }
+            bool notificationsAvailable() const override { return true; }
+            bool notificationsEnabled() const override { return true; }
+            void init(const QString&, const QString&) override {}
+            void registerForNotifications() override { ++registrations; }
+        } push;
+        struct Site : AccountsSite
+        {
+            QList<Fields> apids;
+            void exchange(const QString&, const Fields&, Done) override {}
+            void saveApid(const Fields& f, Done) override { apids << f; }
+        } site;
+        auto app = runningApp();
+        AccountsManager accounts(&site, {}, "en", "en-US");
+        app->setAccounts(&accounts);
+        app->setPush(&push);
+        app->authHandler(AccountsEvent(AccountsEvent::ON_AUTH_SUCCESS, "s1"));
+        QCOMPARE(push.registrations, 1);
+        app->authHandler(AccountsEvent(AccountsEvent::ON_AUTH_FAILED));
+        QCOMPARE(push.registrations, 1);
+        app->authHandler(AccountsEvent(AccountsEvent::ON_AUTH_SUCCESS, "s2"));
+        QCOMPARE(push.registrations, 2);
+        emit push.tokenRegistered("apid-1");
+        QCOMPARE(accounts.apid().value_or(QString()), QString("apid-1"));
+        // With the shell's last login, here one the manager never made.
+        const AccountsSite::Fields saved{{"apid", "apid-1"}, {"app", "kite7"}, {"session_id", "s2"}};
+        QCOMPARE(site.apids, QList<AccountsSite::Fields>{saved});
+
+        ModuleSide module;
+        emit push.notification("FOREGROUND_NOTIFICATION", {{"title", "hello"}, {"payload", "{}"}, {"badge", 1}});
+        QCOMPARE(app->heldPushes(), 1);
+        ContractBus::instance()->send("initApp");
+        QCOMPARE(module.seen.first(), QString("FOREGROUND_NOTIFICATION"));
+        QCOMPARE(module.fields.first().value("title"), QVariant("hello"));
+        QCOMPARE(app->heldPushes(), 0);
+        emit push.notification("FOREGROUND_NOTIFICATION", {{"title", "now"}});
+        QCOMPARE(module.fields.last().value("title"), QVariant("now"));
+    }
+
+    // The web view: a spinner over each load, attached once its page loaded, reused by the
+    // next "openProfile", dropped by a failed load or "closeProfile"; "closeFine" on every
+    // navigation to the payment-success page; pages elsewhere go to the browser.
+    void webViewOverTheStage()
+    {
+        auto app = runningApp();
+        ModuleSide module;
+        const auto open = [](const QString& url) {
+            ContractBus::instance()->send("openProfile", EventOpenProfile("openProfile", url, 0, 46).fields());
+        };
+        open("http://127.0.0.1:1/site/profile");
+        QVERIFY(!app->webShown()); // no web view on this platform yet
+
+        QList<QUrl> browser;
+        app->setWebPages(QUrl("http://127.0.0.1:1/site/"), [&](const QUrl& u) { browser << u; });
+        QSignalSpy loads(app.get(), &App::webLoadRequested);
+        open("http://127.0.0.1:1/site/profile");
+        QVERIFY(app->webShown() && app->spinnerShown() && !app->webAttached());
+        QCOMPARE(app->webUrl(), QUrl("http://127.0.0.1:1/site/profile"));
+        app->webLoadFinished(true);
+        QVERIFY(app->webAttached() && !app->spinnerShown());
+        app->webLoadFinished(false); // not this load's: nothing
+        QVERIFY(app->webShown());
+
+        QVERIFY(app->webNavigation(QUrl("http://127.0.0.1:1/site/payments/payment_confirm/success?order=7")));
+        QCOMPARE(module.seen, QStringList{"closeFine"});
+        QVERIFY(app->webNavigation(QUrl("http://127.0.0.1:1/site/payments/payment_confirm/success")));
+        QCOMPARE(module.seen, (QStringList{"closeFine", "closeFine"}));
+        QVERIFY(!app->webNavigation(QUrl("https://elsewhere.example/x")));
+        QCOMPARE(browser, QList<QUrl>{QUrl("https://elsewhere.example/x")});
+
+        const int generation = app->webGeneration();
+        open("http://127.0.0.1:1/site/settings");
+        QVERIFY(app->spinnerShown() && app->webAttached());
+        QCOMPARE(app->webGeneration(), generation);
+        QCOMPARE(loads.size(), 1);
+        app->webLoadFinished(false);
+        QVERIFY(!app->webShown() && !app->spinnerShown());
+        QCOMPARE(module.seen.size(), 2); // the module is not told
+
+        open("http://127.0.0.1:1/site/profile");
+        QCOMPARE(app->webGeneration(), generation + 1);
+        ContractBus::instance()->send("closeProfile", EventOpenProfile("closeProfile").fields());
+        QVERIFY(!app->webShown() && !app->spinnerShown());
+
+        open("https://elsewhere.example/phish");
+        QVERIFY(!app->webShown());
+        QCOMPARE(browser.last(), QUrl("https://elsewhere.example/phish"));
+        open("javascript:alert(1)");
+        QVERIFY(!app->webShown());
+        QCOMPARE(browser.size(), 2);
+    }
+
+    // Each change of the device's audio route reaches the module with the current route.
+    void audioRouteChanges()
+    {
+        struct Route : AudioRoute
+        {
+            QString now = "speaker";
+            QString currentRoute() const override { return now; }
+        } route;
+        auto app = runningApp();
+        app->setAudioRoute(&route);
+        ModuleSide module;
+        route.now = "headset";
+        emit route.changed();
+        QCOMPARE(module.seen, QStringList{"audioRouteChanged"});
+        QCOMPARE(module.fields.last().value("route"), QVariant("headset"));
     }
 
     void textsFollowTheDeviceLanguage_data()
