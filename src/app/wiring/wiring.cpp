@@ -28,6 +28,7 @@ void install(ZT* app)
     installEffects(app);
     installPets(app);
     installLegions(app);
+    installAchievements(app);
     installGames(app);
     installNetplay(app);
     installModeration(app);

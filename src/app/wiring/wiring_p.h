@@ -96,6 +96,7 @@ void installPresents(ZT* app);
 void installEffects(ZT* app);
 void installPets(ZT* app);
 void installLegions(ZT* app);
+void installAchievements(ZT* app);
 void installGames(ZT* app);
 void installNetplay(ZT* app);
 void installModeration(ZT* app);
