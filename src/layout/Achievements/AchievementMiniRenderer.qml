@@ -5,7 +5,7 @@ import ZT.Layout.Achievements
 // user's achievements at this card.
 Item {
     id: root
-    property achieveRendererData card: null
+    property AchieveRendererData card: null
     property bool over: false
     width: 54
     height: 54

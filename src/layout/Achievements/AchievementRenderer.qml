@@ -7,7 +7,7 @@ import ZT.Layout.Achievements
 // in progress. In button mode a click opens the user's achievements at this card.
 Item {
     id: root
-    property achieveRendererData card: null
+    property AchieveRendererData card: null
     property bool buttonMode: false
     property bool isOver: false
     readonly property bool divider: root.card !== null && root.card.look === "etc1"

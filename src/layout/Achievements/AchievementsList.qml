@@ -11,7 +11,7 @@ Item {
     property bool showDescriptions: false
     property bool showAllAchivs: false
     property bool mini: false
-    property achieveRendererData rollTo: null
+    property AchieveRendererData rollTo: null
     readonly property alias list: cards
     readonly property int count: root.mini ? grid.count : column.count
     implicitHeight: root.mini ? grid.contentHeight : column.contentHeight

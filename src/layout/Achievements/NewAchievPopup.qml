@@ -7,7 +7,7 @@ import ZT.Layout.Achievements
 // A level reached: its icon, title and text, and the coins and fame it brought.
 ZTPopup {
     id: root
-    readonly property achieveRendererData card: root.popup ? root.popup.achieve : null
+    readonly property AchieveRendererData card: root.popup ? root.popup.achieve : null
     implicitWidth: 350
     implicitHeight: 250
 

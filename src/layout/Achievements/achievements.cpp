@@ -316,7 +316,11 @@ void PopUpAchievements::setUser(ZTUser* user)
 
 void PopUpAchievements::setRollTo(achieveRendererData* card)
 {
-    m_rollTo = card;
+    // The clicked card belongs to a view that goes away when this popup parks its popup.
+    delete m_rollTo;
+    m_rollTo = card ? new achieveRendererData(card->state(), card->lvl(), card->value(), card->showDescription(),
+                                              card->user(), card->maxVal(), this)
+                    : nullptr;
     emit fieldsChanged();
 }
 

@@ -30,7 +30,8 @@ class AchievementModel;
 class achieveRendererData : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    // QML type names begin with a capital.
+    QML_NAMED_ELEMENT(AchieveRendererData)
     QML_UNCREATABLE("cards are built by the achievements list and the reward push")
     ZT_PROPERTY(QString, state, setState)
     ZT_PROPERTY(int, lvl, setLvl, 1)
@@ -150,7 +151,8 @@ private:
     int m_request = 0; // the counters request whose reply may build
 };
 
-// A user's achievements, every level and the ones in progress, scrolled to `rollTo`.
+// A user's achievements, every level and the ones in progress, scrolled to `rollTo` (a copy
+// of the card it is given, which outlives the view the card came from).
 class PopUpAchievements : public ZTPopup
 {
     Q_OBJECT

@@ -160,7 +160,7 @@ private slots:
         auto* popup = shown<PopUpAchievements>();
         QVERIFY(popup);
         QCOMPARE(popup->user(), app->me);
-        QCOMPARE(popup->rollTo(), card);
+        QCOMPARE(popup->rollTo()->look(), card->look());
         ScrollLayout layout;
         AchievementsList inPopup; // as the popup's view makes it
         inPopup.setLayout(&layout);

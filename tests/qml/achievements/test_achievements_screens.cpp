@@ -37,7 +37,11 @@ class TestAchievementsScreens : public QObject
     ClientFixture client;
     QQuickWindow* window = nullptr;
 
-    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
+    void save(const QImage& shot, const QString& name)
+    {
+        QVERIFY2(!shot.isNull(), qPrintable(name + ": a picture box stayed empty"));
+        QVERIFY(zt::test::saveShot(shot, name));
+    }
     QQuickItem* item(const QString& name, QQuickItem* in = nullptr) const
     {
         return findItems(in ? in : window->contentItem(), name).value(0);
@@ -70,9 +74,7 @@ class TestAchievementsScreens : public QObject
             return true;
             },
             15000);
-        if (!ok)
-            qWarning() << "no picture in a box";
-        return shot;
+        return ok ? shot : QImage();
     }
     bool shows(const QString& name)
     {
@@ -123,6 +125,11 @@ private slots:
         QVERIFY(item("achievMini_minutes_translated2"));
         QQuickItem* icon = item("image", item("achievMini_minutes_translated2"));
         QCOMPARE(icon->width(), 45.0);
+        // Under the pointer it grows to 50 px, and back.
+        QTest::mouseMove(window, icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint());
+        QVERIFY(waitUntil([&] { return icon->width() == 50.0; }, 5000));
+        QTest::mouseMove(window, QPoint(2, 2));
+        QVERIFY(waitUntil([&] { return icon->width() == 45.0; }, 5000));
         QImage shot = pictured(pictures(item("cardAchievements"), "achievMini_", "image"));
         save(shot, "achievements_usercard.png");
         zt->popuper->hideAll();
@@ -144,7 +151,17 @@ private slots:
         QCOMPARE(text(top, "title"), Str::getBase("wt_buy_money"));
         QCOMPARE(text(top, "text"),
                  Str::getBase("top_buy_money_descr", {QString("1") + achieveRendererData::countedWord(1)}));
-        shot = pictured(pictures(item("infoAchievements"), "achievement_", "icon"));
+        // The page scrolled to its end: the cards in sight each show their picture.
+        QQuickItem* page = item("infoAchievements")->parentItem()->parentItem()->parentItem();
+        QVERIFY(page && page->property("contentY").isValid());
+        page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+        const QRectF sight = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+        QList<QQuickItem*> inSight;
+        for (QQuickItem* p : pictures(item("infoAchievements"), "achievement_", "icon"))
+            if (sight.contains(p->mapRectToScene(QRectF(0, 0, p->width(), p->height()))))
+                inSight << p;
+        QVERIFY(inSight.size() >= 2);
+        shot = pictured(inSight);
         save(shot, "achievements_info.png");
 
         // A click on a card: all her levels and the ones to come, scrolled to it.
@@ -166,13 +183,26 @@ private slots:
             return r.top() >= -1 && r.bottom() <= column->height() + 1 && column->property("contentY").toDouble() > 0;
             },
             10000));
-        QQuickItem* next = findItems(popupList, "achievement_ban_money3").value(0);
-        QVERIFY(next);
+        shot = pictured({item("icon", findItems(popupList, "achievement_ban_money2").value(0))});
+        save(shot, "achievements_popup_card.png");
+
+        // Further down, the next level in progress: what it needs, its reward and its gauge.
+        auto* state = popupList->findChild<AchievementsList*>();
+        QVERIFY(state);
+        int at = -1;
+        for (int i = 0; i < state->achievementsData().count(); ++i)
+            if (state->achievementsData().at(i)->look() == QLatin1String("ban_money3"))
+                at = i;
+        QVERIFY(at > 0);
+        state->ensureIndexIsVisible(at);
+        QQuickItem* next = nullptr;
+        QVERIFY(waitUntil([&] { return (next = findItems(popupList, "achievement_ban_money3").value(0)) != nullptr; }, 10000));
         QCOMPARE(text(next, "text"), Str::getBase("need_ban_money", {Str::formNum(100000)}));
         QCOMPARE(text(next, "rewardMoney"), Str::getBase("ach_reward", {Str::formNum(2000)}));
         QVERIFY(item("gauge", next)->isVisible());
-        shot = pictured({item("icon", findItems(popupList, "achievement_ban_money2").value(0)), item("icon", next)});
-        save(shot, "achievements_popup_card.png");
+        QVERIFY(item("gaugeFill", next)->width() > 0);
+        shot = pictured({item("icon", next)});
+        save(shot, "achievements_popup_progress.png");
         zt->popuper->hide();
 
         // From the info page's link: from the top, the level card first.
@@ -184,10 +214,18 @@ private slots:
         QVERIFY(waitUntil([&] { return findItems(item("popupList"), "achievement_lvl1").size() == 1; }, 10000));
         QCOMPARE(item("achievementsColumn", item("popupList"))->property("contentY").toDouble(), 0.0);
         QCOMPARE(text(item("achievement_lvl1", item("popupList")), "title"), Str::getBase("ach_lvl1"));
-        QVERIFY(item("achievement_etc1", item("popupList")));
-        QCOMPARE(item("icon", item("achievement_etc1", item("popupList")))->height(), 0.0);
         shot = pictured({item("icon", item("achievement_lvl1", item("popupList")))});
         save(shot, "achievements_popup_link.png");
+        // The divider: a title and no icon area.
+        auto* fromLink = item("popupList")->findChild<AchievementsList*>();
+        QVERIFY(fromLink);
+        for (int i = 0; i < fromLink->achievementsData().count(); ++i)
+            if (fromLink->achievementsData().at(i)->look() == QLatin1String("etc1"))
+                fromLink->ensureIndexIsVisible(i);
+        QQuickItem* divider = nullptr;
+        QVERIFY(waitUntil([&] { return (divider = item("achievement_etc1", item("popupList"))) != nullptr; }, 10000));
+        QCOMPARE(text(divider, "title"), Str::getBase("ach_etc1"));
+        QCOMPARE(item("icon", divider)->height(), 0.0);
         zt->popuper->hideAll();
 
         // A level reached: the stand-in's reward push.

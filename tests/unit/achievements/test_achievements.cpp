@@ -376,7 +376,14 @@ private slots:
         auto* popup = qobject_cast<PopUpAchievements*>(f.zt->popuper->currentPopup());
         QVERIFY(popup);
         QCOMPARE(popup->user(), u);
-        QCOMPARE(popup->rollTo(), &card);
+        QVERIFY(popup->rollTo());
+        QCOMPARE(popup->rollTo()->look(), QString("buy_money2"));
+        // The card's view may go; the popup still knows where to scroll.
+        {
+            achieveRendererData gone("ban_out", 3, 50000, false, u);
+            popup->setRollTo(&gone);
+        }
+        QCOMPARE(popup->rollTo()->look(), QString("ban_out3"));
     }
 
     // The push of a level reached: its card model from the tables, its look, and the report.
