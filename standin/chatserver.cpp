@@ -1,5 +1,7 @@
 #include "standin/chatserver.h"
 
+#include "standin/chat/achievements.h"
+
 #include "standin/chatservice.h"
 #include "standin/connections.h"
 #include "standin/listeners.h"
@@ -430,6 +432,12 @@ void ChatServer::endBroadcast(const QString& broadcastId)
         return;
     const QString room = it->roomId;
     const bool roomsOwn = it->ownerId == room;
+    // A camera's minutes on air count towards its owner's achievement.
+    const auto countMinutes = [this](const Broadcast& b) {
+        if (b.type == "live")
+            countMinutesOnAir(m_s, b.ownerId, b.startTS);
+    };
+    countMinutes(*it);
     all.erase(it);
     if (!roomsOwn) {
         pushToAll("cameraOff", {room, broadcastId});
@@ -442,6 +450,7 @@ void ChatServer::endBroadcast(const QString& broadcastId)
     for (auto g = all.begin(); g != all.end();) {
         if (g->roomId == room) {
             ended << g.key();
+            countMinutes(*g);
             g = all.erase(g);
         } else {
             ++g;

@@ -1,6 +1,7 @@
 // The control channel for tests: JSON verbs over loopback HTTP, each request carrying the
 // token given on the command line.
 
+#include "standin/chat/achievements.h"
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -117,6 +118,14 @@ const QMap<QString, Verb>& verbs()
              if (!hub.send(token, n))
                  return fail("no such push token");
              return ok({{"token", token}});
+         }},
+        // Achievement counters: {user, set: {counter: value}}, {user, add: {kind: amount}} (levels
+        // passed pay their rewards), {user, reward: "buy_money1"}; answers the user's counters.
+        {"achievements",
+         [](const QJsonObject& o, Standin& s) {
+             QString error;
+             const QJsonObject counters = achievementsControl(o, s, &error);
+             return error.isEmpty() ? ok({{"counters", counters}}) : fail(error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {

@@ -184,6 +184,7 @@ void World::reset()
         u.legionId = o.value("legionId").toString();
         u.anonymousOf = o.value("anonymousOf").toString();
         u.socialLinks = o.value("socialLinks").toObject();
+        u.actions = o.value("actions").toObject().toVariantMap();
         if (o.contains("mc")) {
             const QJsonObject mc = o.value("mc").toObject();
             u.mc = {mc.value("level").toInt(), mc.value("instanceId").toString(), double(t - 86400000)};

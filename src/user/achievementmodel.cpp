@@ -80,4 +80,5 @@ void AchievementModel::addAchievPoints(const QString& kind, double amount)
         return;
     m_counters[kind] += amount;
     emit changed(kind);
+    emit countersChanged();
 }

@@ -7,6 +7,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
+// A counter as a bindable property of its own name; all of them notify through countersChanged.
+#define ZT_ACHIEVEMENT_COUNTER(name)                                        \
+    Q_PROPERTY(double name READ name NOTIFY countersChanged)                \
+public:                                                                     \
+    double name() const { return m_counters.value(QStringLiteral(#name)); } \
+                                                                            \
+private:
+
 // One user's achievement counters: eight kinds, each with level limits and rewards, and the
 // number of weekly-top placings of each kind ("top_" + key).
 class AchievementModel : public QObject
@@ -14,6 +22,22 @@ class AchievementModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("loaded per user")
+    ZT_ACHIEVEMENT_COUNTER(sended_likes)
+    ZT_ACHIEVEMENT_COUNTER(received_likes)
+    ZT_ACHIEVEMENT_COUNTER(minutes_translated)
+    ZT_ACHIEVEMENT_COUNTER(buy_money)
+    ZT_ACHIEVEMENT_COUNTER(ban_money)
+    ZT_ACHIEVEMENT_COUNTER(punish_money)
+    ZT_ACHIEVEMENT_COUNTER(ban_out)
+    ZT_ACHIEVEMENT_COUNTER(receive_presents)
+    ZT_ACHIEVEMENT_COUNTER(top_sended_likes)
+    ZT_ACHIEVEMENT_COUNTER(top_received_likes)
+    ZT_ACHIEVEMENT_COUNTER(top_minutes_translated)
+    ZT_ACHIEVEMENT_COUNTER(top_buy_money)
+    ZT_ACHIEVEMENT_COUNTER(top_ban_money)
+    ZT_ACHIEVEMENT_COUNTER(top_punish_money)
+    ZT_ACHIEVEMENT_COUNTER(top_ban_out)
+    ZT_ACHIEVEMENT_COUNTER(top_receive_presents)
 public:
     static inline const QString SENDED_LIKES = QStringLiteral("sended_likes");
     static inline const QString RECEIVED_LIKES = QStringLiteral("received_likes");
@@ -42,6 +66,7 @@ public:
 
 signals:
     void changed(const QString& counter);
+    void countersChanged();
 
 private:
     QMap<QString, double> m_counters;

@@ -4,6 +4,8 @@
 // becomes the recipient's, files a present letter and writes the room's present line.
 
 #include "standin/chat/presents.h"
+
+#include "standin/chat/achievements.h"
 #include "standin/world.h"
 
 #include <QJsonObject>
@@ -59,8 +61,8 @@ int PresentGiver::give(const QString& fromId, const QString& kind, const QString
     if (world().config().value("doubleFameEvent").toBool())
         fame *= 2;
     to->fame += fame;
-    from->actions["buy_money"] = from->actions.value("buy_money").toLongLong() + price;
-    to->actions["receive_presents"] = to->actions.value("receive_presents").toLongLong() + price;
+    addAchievement(standin(), *from, "buy_money", price);
+    addAchievement(standin(), *to, "receive_presents", price);
 
     const qint64 time = world().nextMessageTime();
     QVariantMap present{{"id", QString("p%1").arg(time)},

@@ -29,6 +29,7 @@ void install(ZT* app)
     installPets(app);
     installLegions(app);
     installLegionPages(app);
+    installAchievements(app);
     installGames(app);
     installNetplay(app);
     installModeration(app);

@@ -97,6 +97,7 @@ void installEffects(ZT* app);
 void installPets(ZT* app);
 void installLegions(ZT* app);
 void installLegionPages(ZT* app);
+void installAchievements(ZT* app);
 void installGames(ZT* app);
 void installNetplay(ZT* app);
 void installModeration(ZT* app);

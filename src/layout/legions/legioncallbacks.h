@@ -29,7 +29,6 @@ public:
     Q_INVOKABLE void onQueenWin(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&)
     {}
     Q_INVOKABLE void weeklyTopResults(const QVariant&) {}
-    Q_INVOKABLE void achieveReward(const QVariant&, const QVariant&, const QVariant&) {}
 
 signals:
     // My legion id was set by the server (the shown legion pages reload).

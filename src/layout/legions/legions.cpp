@@ -387,22 +387,4 @@ void PopUpLegionInvite::cleanUp()
     });
 }
 
-achieveRendererData::achieveRendererData(const QString& kind, int level, double value, bool flag, ZTUser* user,
-                                         qint64 maximum, QObject* parent)
-    : QObject(parent)
-    , kind(kind)
-    , level(level)
-    , value(value)
-    , flag(flag)
-    , user(user)
-    , maximum(maximum)
-{
-    const QList<qint64> limits = AchievementModel::table(kind + QStringLiteral("Limits"));
-    const QList<qint64> rewards = AchievementModel::table(kind + QStringLiteral("Rewards"));
-    if (maximum == -1 && level >= 1 && level <= limits.size())
-        this->maximum = limits.at(level - 1);
-    if (level >= 1 && level <= rewards.size())
-        reward = rewards.at(level - 1);
-}
-
 ZT_STATIC_RESET(LegionModel::reset)

@@ -15,21 +15,6 @@
 
 class ZTUser;
 
-class achieveRendererData : public QObject
-{
-    Q_OBJECT
-public:
-    achieveRendererData(const QString& kind, int level, double value, bool flag, ZTUser* user, qint64 maximum,
-                        QObject* parent = nullptr);
-    QString kind;
-    int level = 0;
-    double value = 0;
-    bool flag = false;
-    QPointer<ZTUser> user;
-    qint64 maximum = 0;
-    qint64 reward = 0;
-};
-
 // One member row of the my-legion page: the member and the legion's figures for him.
 class UserStats : public QObject
 {
@@ -103,16 +88,6 @@ private:
 
     ObjectListModel<UserStats>* m_provider;
     QMetaObject::Connection m_watchId;
-};
-
-class NewAchievPopup : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<achieveRendererData> achieve;
-    double money = 0;
-    double fame = 0;
 };
 
 // The notice that a user joined a legion.

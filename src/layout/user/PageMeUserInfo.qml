@@ -4,6 +4,7 @@ import QtQuick
 import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
+import ZT.Layout.Achievements
 import ZT.Layout.User
 
 // The own info page: who the user is and how far, PRO with its switches, the wages, the
@@ -189,6 +190,13 @@ Flickable {
             objectName: "LblAchievs"
             text: (Str.revision, Str.getBase("me_info_achievements"))
             onClicked: root.page.act("achievements")
+        }
+
+        AchievementsList {
+            objectName: "infoAchievements"
+            width: column.width
+            height: implicitHeight
+            user: root.user
         }
 
         Delimetr { width: column.width }

@@ -4,6 +4,7 @@ import QtQuick
 import ZT.Ui
 import ZT.Ui.Buts
 import ZT.Utils
+import ZT.Layout.Achievements
 import ZT.Layout.Popup
 import ZT.Layout.User
 
@@ -177,6 +178,15 @@ ZTPopup {
                 y: 8
                 user: root.user
             }
+        }
+
+        AchievementsList {
+            objectName: "cardAchievements"
+            x: 14
+            width: parent.width - 28
+            height: implicitHeight
+            mini: true
+            user: root.user
         }
     }
 }

@@ -1,4 +1,3 @@
-#include "layout/legions/legions.h"
 #include "user/achievementmodel.h"
 #include "user/ztfametable.h"
 
@@ -109,13 +108,6 @@ private slots:
         QCOMPARE(AchievementModel::levelOf("ban_out", m.value("ban_out")), 1);
         QCOMPARE(AchievementModel::table("punish_moneyRewards").size(), 5);
         QCOMPARE(AchievementModel::table("sended_likesRewards").last(), Q_INT64_C(10000));
-    }
-
-    void rendererDataTakesLimitsAndRewards()
-    {
-        achieveRendererData d("ban_money", 2, 5000, false, nullptr, -1);
-        QCOMPARE(d.maximum, Q_INT64_C(10000));
-        QCOMPARE(d.reward, Q_INT64_C(300));
     }
 };
 
