@@ -151,6 +151,24 @@ void ChatServer::sendLogIn(Client& c)
     joinRoom(c, "GEN_ru");
     if (u && u->city > 0)
         joinRoom(c, "r_" + QString::number(u->city));
+    if (u && !u->legionId.isEmpty())
+        joinRoom(c, "l_" + u->legionId);
+}
+
+void ChatServer::syncLegionRoom(const QString& userId)
+{
+    const User* u = m_s.world().user(userId);
+    const QString room = u && !u->legionId.isEmpty() ? "l_" + u->legionId : QString();
+    for (auto& c : m_clients) {
+        if (c.userId != userId || !c.conn)
+            continue;
+        const QSet<QString> rooms = c.rooms;
+        for (const QString& r : rooms)
+            if (r.startsWith("l_") && r != room)
+                leaveRoom(c, r);
+        if (!room.isEmpty())
+            joinRoom(c, room);
+    }
 }
 
 void ChatServer::blockOtherLogins(const Client& c)

@@ -101,6 +101,7 @@ private:
     void sendLogIn(Client& c);
     void joinRoom(Client& c, const QString& roomId);
     void leaveRoom(Client& c, const QString& roomId);
+    void syncLegionRoom(const QString& userId);
     void goOnline(Client& c);
     void goOffline(const QString& userId);
     void blockOtherLogins(const Client& c);

@@ -105,6 +105,8 @@ void ChatService::joinRoom(ChatClient& c, const QString& roomId) const { m_serve
 
 void ChatService::leaveRoom(ChatClient& c, const QString& roomId) const { m_server.leaveRoom(c, roomId); }
 
+void ChatService::syncLegionRoom(const QString& userId) const { m_server.syncLegionRoom(userId); }
+
 QStringList ChatService::roomUserIds(const QString& roomId) const { return m_server.roomUserIds(roomId); }
 
 void ChatService::sendLogIn(ChatClient& c) const { m_server.sendLogIn(c); }

@@ -136,6 +136,8 @@ protected:
 
     void joinRoom(ChatClient& c, const QString& roomId) const;
     void leaveRoom(ChatClient& c, const QString& roomId) const;
+    // Every connection of the user is in the room of its legion ("l_" and the legion's id) and in no other.
+    void syncLegionRoom(const QString& userId) const;
     QStringList roomUserIds(const QString& roomId) const;
     // The "logIn" push with the client's user, and the rooms it enters on its own.
     void sendLogIn(ChatClient& c) const;

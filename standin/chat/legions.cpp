@@ -82,6 +82,7 @@ private:
         me->legionId = l.id;
         me->stars = 0;
         push(c, "createLegion", {l.toObject()});
+        syncLegionRoom(me->id);
         reply.result(0);
     }
 
@@ -120,6 +121,7 @@ private:
         me->stars = 1;
         reply.result(3);
         pushToMembers(l->id, "inLegion", {l->toObject(), userObject(*me)});
+        syncLegionRoom(me->id);
     }
 
     // 1 no such legion.
@@ -145,6 +147,7 @@ private:
         pushToMembers(l->id, "outLegion", pushed);
         me->legionId.clear();
         me->stars = 0;
+        syncLegionRoom(me->id);
         reply.result(0);
     }
 
@@ -165,8 +168,10 @@ private:
         }
         world().legions().remove(me->id);
         reply.result(0);
-        for (const QString& id : ids)
+        for (const QString& id : ids) {
             pushToUser(id, "removeLegion", {object});
+            syncLegionRoom(id);
+        }
     }
 
     // (member id, rank 1 to 5): 1 not an owner, 2 not a member of my legion (nor a rank);

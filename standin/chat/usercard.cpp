@@ -98,6 +98,7 @@ private:
         }
         other->legionId.clear();
         other->stars = 0;
+        syncLegionRoom(other->id);
     }
 
     // 1: short of coins (a guest has none). Else both records, to the payer alone.

@@ -103,6 +103,39 @@ private slots:
         QVERIFY(!room[0].toMap().value("history").toList().isEmpty());
     }
 
+    // A legion's members are in its room from log-in, with its history; a line said there
+    // reaches the members only.
+    void legionRoom()
+    {
+        auto alice = login(demo::alice.session);
+        auto boris = login(demo::boris.session);
+        auto vera = login(demo::vera.session);
+        QVERIFY(alice && boris && vera);
+        const QString room = QString("l_") + demo::alice.id;
+        auto rooms = [](RawClient& c) {
+            QStringList ids;
+            for (const QVariantList& a : c.cb.all("addChatRoom"))
+                ids << a.value(0).toMap().value("id").toString();
+            return ids;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rooms(*alice).contains(room) && rooms(*boris).contains(room), 30000);
+        QVERIFY(!rooms(*vera).contains(room));
+        for (const QVariantList& a : alice->cb.all("addChatRoom"))
+            if (a.value(0).toMap().value("id").toString() == room)
+                QVERIFY(!a.value(0).toMap().value("history").toList().isEmpty());
+
+        const QVariantMap reply = alice->call("sendMessage", {room, message("to the legion", demo::alice.id), 2}).toMap();
+        QCOMPARE(reply.value("key").toInt(), 2);
+        auto heard = [&](RawClient& c) {
+            for (const QVariantList& a : c.cb.all("addMessage"))
+                if (a.value(0).toString() == room && a.value(1).toMap().value("text").toString() == "to the legion")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heard(*boris), 30000);
+        QVERIFY(!heard(*vera));
+    }
+
     void messageRelayed()
     {
         auto alice = login(demo::alice.session);
