@@ -3,9 +3,12 @@
 // Items of a Qt Quick scene by object name, through the visual tree (the items a Loader or a
 // Repeater makes are not QObject children of their parents).
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
 
 namespace zt::test {
 
@@ -50,6 +53,37 @@ inline bool picturesReady(QQuickItem* root, const QString& name, int* count, boo
         ok = ok && i->property("status").toInt() == 1;
     }
     return ok;
+}
+
+// The first item of that name the user sees (visible, with a size); null when there is none.
+inline QQuickItem* shownItem(QQuickWindow* w, const QString& name)
+{
+    for (QQuickItem* i : findItems(w->contentItem(), name))
+        if (i->isVisible() && i->width() > 0 && i->height() > 0)
+            return i;
+    return nullptr;
+}
+
+// Clicks the centre of the shown item of that name once it has stood still for `stillMs`:
+// menus and popups slide in, and a click during the slide lands on what was there before.
+inline bool clickWhenStill(QQuickWindow* w, const QString& name, int timeoutMs = 30000, int stillMs = 300)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QPoint last(-1, -1);
+    QDeadlineTimer still(stillMs);
+    while (!deadline.hasExpired()) {
+        QQuickItem* item = shownItem(w, name);
+        const QPoint at = item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
+        if (!item || at != last) {
+            last = at;
+            still.setRemainingTime(stillMs);
+        } else if (still.hasExpired() && item->isEnabled()) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+            return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
 }
 
 } // namespace zt::test

@@ -54,13 +54,6 @@ QByteArray form(const QList<QPair<QString, QString>>& fields)
 }
 
 // An item the user sees: visible, with a size, inside the window.
-QQuickItem* shown(QQuickWindow* w, const QString& name)
-{
-    for (QQuickItem* i : findItems(w->contentItem(), name))
-        if (i->isVisible() && i->width() > 0 && i->height() > 0)
-            return i;
-    return nullptr;
-}
 
 void click(QQuickWindow* w, QQuickItem* item)
 {
@@ -154,15 +147,15 @@ private slots:
         QQuickItem* money = nullptr;
         QVERIFY(waitUntil(
             [&] {
-            return (money = shown(window, "moneyLabel")) && digits(money->property("text").toString()) == "5000";
+            return (money = shownItem(window, "moneyLabel")) && digits(money->property("text").toString()) == "5000";
             },
             60000));
         click(window, money);
-        QVERIFY(waitUntil([&] { return shown(window, "tile_3"); }, 30000));
+        QVERIFY(waitUntil([&] { return shownItem(window, "tile_3"); }, 30000));
         const QStringList amounts{"10 000", "150 000", "400 000", "1 500 000"};
         const QStringList prices{"$1.99", "$9.99", "$19.99", "$49.99"};
         for (int i = 0; i < 4; ++i) {
-            QQuickItem* tile = shown(window, QString("tile_%1").arg(i));
+            QQuickItem* tile = shownItem(window, QString("tile_%1").arg(i));
             QVERIFY(tile);
             const auto amount = findItems(tile, "coinsAmount");
             const auto button = findItems(tile, "priceButton");
@@ -186,7 +179,7 @@ private slots:
 
         // Buying "coins_4": the order, the store's purchase, the receipt; credited once.
         const int lists = itemLists.size();
-        QQuickItem* buy = findItems(shown(window, "tile_1"), "priceButton").first();
+        QQuickItem* buy = findItems(shownItem(window, "tile_1"), "priceButton").first();
         click(window, buy);
         QVERIFY2(waitUntil([&] { return !verifications().isEmpty(); }, 60000), qPrintable(log.join('\n')));
         const QJsonArray args = verifications().first().toObject().value("args").toArray();

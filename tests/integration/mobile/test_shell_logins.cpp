@@ -56,24 +56,6 @@ QUrl continueLink(const QByteArray& page)
     return QUrl(href);
 }
 
-// An item the user sees: visible, with a size.
-QQuickItem* shown(QQuickWindow* w, const QString& name)
-{
-    for (QQuickItem* i : findItems(w->contentItem(), name))
-        if (i->isVisible() && i->width() > 0 && i->height() > 0)
-            return i;
-    return nullptr;
-}
-
-bool click(QQuickWindow* w, const QString& name)
-{
-    QQuickItem* item = nullptr;
-    if (!waitUntil([&] { return (item = shown(w, name)); }, 30000))
-        return false;
-    QTest::mouseClick(w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    return true;
-}
-
 } // namespace
 
 class TestShellLogins : public QObject
@@ -179,11 +161,11 @@ private slots:
         // A denied consent: "onAuthFailed", nobody signed in.
         const int failures = toModule.count("onAuthFailed");
         // The guest's settings menu opens the chooser, whose VK button asks the shell.
-        QVERIFY(click(window, "butSettings"));
-        QVERIFY(click(window, "loginBut"));
-        QVERIFY(waitUntil([&] { return shown(window, "vk_but") && shown(window, "gp_but") && shown(window, "fb_but"); }, 30000));
+        QVERIFY(clickWhenStill(window, "butSettings"));
+        QVERIFY(clickWhenStill(window, "loginBut"));
+        QVERIFY(waitUntil([&] { return shownItem(window, "vk_but") && shownItem(window, "gp_but") && shownItem(window, "fb_but"); }, 30000));
         QVERIFY(saveScreen(window->grabWindow(), "shell_login_chooser"));
-        QVERIFY(click(window, "vk_but"));
+        QVERIFY(clickWhenStill(window, "vk_but"));
         QVERIFY(waitUntil([&] { return opened.size() == 1; }, 30000));
         QString why;
         QVERIFY2(consent(opened.last(), "deny", &why), qPrintable(why));
@@ -191,11 +173,11 @@ private slots:
 
         // Allowed: the client signs in as the demo user. The chooser is opened again as a user
         // would, once more if a click landed while the failed login's popups were still going.
-        for (int tries = 0; tries < 4 && !shown(window, "vk_but"); ++tries) {
-            if (click(window, "butSettings") && click(window, "loginBut"))
-                waitUntil([&] { return shown(window, "vk_but") != nullptr; }, 10000);
+        for (int tries = 0; tries < 4 && !shownItem(window, "vk_but"); ++tries) {
+            if (clickWhenStill(window, "butSettings") && clickWhenStill(window, "loginBut"))
+                waitUntil([&] { return shownItem(window, "vk_but") != nullptr; }, 10000);
         }
-        QVERIFY(click(window, "vk_but"));
+        QVERIFY(clickWhenStill(window, "vk_but"));
         QVERIFY(waitUntil([&] { return opened.size() == 2; }, 30000));
         const QUrlQuery asked(opened.last());
         QCOMPARE(asked.queryItemValue("code_challenge_method"), QString("S256"));

@@ -40,23 +40,6 @@ bool saveScreen(const QImage& image, const QString& name)
     return !image.isNull() && image.save(dir + "/" + name + ".png");
 }
 
-QQuickItem* shown(QQuickWindow* w, const QString& name)
-{
-    for (QQuickItem* i : findItems(w->contentItem(), name))
-        if (i->isVisible() && i->width() > 0 && i->height() > 0)
-            return i;
-    return nullptr;
-}
-
-bool click(QQuickWindow* w, const QString& name)
-{
-    QQuickItem* item = nullptr;
-    if (!waitUntil([&] { return (item = shown(w, name)); }, 30000))
-        return false;
-    QTest::mouseClick(w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    return true;
-}
-
 } // namespace
 
 class TestShellServices : public QObject
@@ -124,7 +107,7 @@ private slots:
         QImage loadingShot; // the window as the spinner first shows
         connect(&shell, &App::webChanged, &scope, [&] {
             if (shell.spinnerShown() && !spinnerAtOpen && window) {
-                spinnerAtOpen = shown(window, "webSpinner") != nullptr;
+                spinnerAtOpen = shownItem(window, "webSpinner") != nullptr;
                 loadingShot = window->grabWindow();
             }
         });
@@ -179,7 +162,7 @@ private slots:
         QVERIFY2(waitUntil([&] { return hasChatUser(demo::alice.id); }, 60000), qPrintable(log.join('\n')));
 
         // The module's screen views reach the collector; opening the own profile is "Info".
-        QVERIFY(click(window, "userInfoBut"));
+        QVERIFY(clickWhenStill(window, "userInfoBut"));
         QVERIFY2(waitUntil([&] { return screenView("Info"); }, 30000), qPrintable(log.join('\n')));
         QTest::keyClick(window, Qt::Key_Escape);
 
@@ -192,11 +175,11 @@ private slots:
         QVERIFY(saveScreen(loadingShot, "shell_web_view_loading"));
         QVERIFY2(waitUntil([&] { return shell.webAttached() && !shell.spinnerShown(); }, 60000), qPrintable(log.join('\n')));
         QQuickItem* view = nullptr;
-        QVERIFY(waitUntil([&] { return (view = shown(window, "shellWebView")); }, 30000));
+        QVERIFY(waitUntil([&] { return (view = shownItem(window, "shellWebView")); }, 30000));
         QCOMPARE(view->width(), window->contentItem()->width());
         QCOMPARE(view->height(), window->contentItem()->height());
         QVERIFY(waitUntil([&] { return view->property("title").toString() == "Payment"; }, 30000));
-        QVERIFY(shown(window, "webClose"));
+        QVERIFY(shownItem(window, "webClose"));
         // The page's heading drawn at its top left (the engine draws a moment after the load).
         QImage shot;
         const auto headingDrawn = [&] {
@@ -217,9 +200,9 @@ private slots:
         QVERIFY(browser.isEmpty());
 
         // The close control is the phone's BACK: the module's web stage closes with "closeProfile".
-        QVERIFY(click(window, "webClose"));
+        QVERIFY(clickWhenStill(window, "webClose"));
         QVERIFY2(waitUntil([&] { return fromModule.contains("closeProfile"); }, 30000), qPrintable(log.join('\n')));
-        QVERIFY(waitUntil([&] { return !shell.webShown() && !shown(window, "shellWebView"); }, 30000));
+        QVERIFY(waitUntil([&] { return !shell.webShown() && !shownItem(window, "shellWebView"); }, 30000));
     }
 };
 
