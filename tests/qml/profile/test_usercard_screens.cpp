@@ -100,7 +100,8 @@ private slots:
         QCOMPARE(text("recLabel"), Str::getBase("card_reputation", {alice->myrecs()}));
         // Vera is one of Alice's fans in the demo world.
         QCOMPARE(text("cardFan"), Str::getBase("card_unfollow"));
-        QVERIFY(item("row_invite") && item("row_endFriend"));
+        // The rows that hang on her friends and invitations come with the server's answers.
+        QVERIFY(waitUntil([&] { return item("row_invite") && item("row_endFriend"); }, 20000));
         QCOMPARE(item("row_news")->property("title").toString(), Str::getBase("card_news"));
         QVERIFY(!item("row_askFriend"));
         QVERIFY(!item("cardBail")->isVisible());
