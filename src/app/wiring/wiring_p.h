@@ -99,5 +99,6 @@ void installLegions(ZT* app);
 void installGames(ZT* app);
 void installNetplay(ZT* app);
 void installModeration(ZT* app);
+void installBans(ZT* app);
 
 } // namespace Wiring
