@@ -29,10 +29,16 @@ ZTPopup {
         anchors.top: title.bottom
         anchors.topMargin: 8
         width: parent.width
-        height: Math.min(contentHeight, 4 * 40)
+        height: 4 * 40
         clip: true
         model: root.levels ? root.levels.levels : []
-        Component.onCompleted: if (root.levels) positionViewAtIndex(root.levels.selected, ListView.Contain)
+        // The own level's row in view, once the rows exist.
+        function showSelected() {
+            if (root.levels && count > 0)
+                positionViewAtIndex(root.levels.selected, ListView.Contain)
+        }
+        onCountChanged: showSelected()
+        Component.onCompleted: showSelected()
         delegate: Rectangle {
             id: row
             required property int index

@@ -9,7 +9,7 @@ import ZT.Layout.Popup
 // Five paid punishments of the target, each a card with its sticker.
 ZTPopup {
     id: root
-    implicitWidth: tiles.implicitWidth
+    implicitWidth: 5 * 130 + 4 * 8
     implicitHeight: column.implicitHeight + (popup ? popup.paddingTop + popup.paddingBottom : 76)
     readonly property var penalty: popup
 
@@ -31,7 +31,7 @@ ZTPopup {
         }
         Flow {
             id: tiles
-            width: Math.min(implicitWidth, 5 * 130 + 4 * 8)
+            width: parent.width
             spacing: 8
             Repeater {
                 model: root.penalty ? root.penalty.cards : null
