@@ -75,21 +75,15 @@ private:
         const QString before = m_watching.value(c.id);
         m_watching.insert(c.id, room);
         reply.result(0);
-        const User* owner = world().user(room);
-        const bool allowed = world().mayEnterRoom(c.userId, room, isModerator(c.userId));
-        if (owner && !allowed) {
-            push(c, "onDisallowEnterRoom", {world().chatUserObject(*owner, isOnline(owner->id))});
-        } else {
-            QVariantMap allow;
-            if (owner && !owner->game.isEmpty())
-                allow.insert("game", owner->game);
-            push(c, "onAllowEnterRoom", {allow});
-        }
+        QVariantMap allow;
+        if (const User* owner = world().user(room); owner && !owner->game.isEmpty())
+            allow.insert("game", owner->game);
+        push(c, "onAllowEnterRoom", {allow});
         // The room's chat comes with the room: the viewer hears it and can speak there. The
         // room watched before is left, unless it is the viewer's own.
         if (!before.isEmpty() && before != room && before != c.userId)
             leaveRoom(c, before);
-        if (allowed)
+        if (world().mayEnterRoom(c.userId, room, isModerator(c.userId)))
             joinRoom(c, room);
     }
 

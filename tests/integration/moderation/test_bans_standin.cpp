@@ -225,15 +225,17 @@ private slots:
         QVERIFY(waitUntil([&] { return her->lock() == LockType::INVITES; }, 20000));
         RoomNavigator::play(id(kZhanna));
         QVERIFY(!standin.waitForCall("chat", "enterRoom", 1, 0, 10000).isEmpty());
-        QVERIFY(waitUntil([&] { return ZTDisplayStream::isLock; }, 20000));
-        QVERIFY(!ZTChat::rooms().contains(id(kZhanna)));
+        // A later call's reply comes after every push the entry brought on this connection.
+        bool answered = false;
+        zt->call("getOnlineBanedUsers", [&answered](const QVariant&) { answered = true; });
+        QVERIFY(waitUntil([&] { return answered; }, 20000));
+        QVERIFY(!ZTChat::rooms().contains(id(kZhanna))); // the room's chat stays shut
         QVERIFY(says(zhanna, "invite " + id(demo::egor), "1"));
         QVERIFY(says(zhanna, "invites " + id(demo::egor), "1"));
         RoomNavigator::showMyRoom();
         RoomNavigator::play(id(kZhanna));
         QVERIFY(!standin.waitForCall("chat", "enterRoom", 2, 0, 10000).isEmpty());
         QVERIFY(waitUntil([&] { return ZTChat::rooms().contains(id(kZhanna)); }, 20000));
-        QVERIFY(!ZTDisplayStream::isLock);
 
         // Her ignore level at 3 keeps his level-2 fame out, at the server too.
         QVERIFY(says(zhanna, "ignore 3", "3"));
