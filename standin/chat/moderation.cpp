@@ -150,7 +150,7 @@ private:
             reply.result(5);
             return;
         }
-        if (!victim || !isOnline(target)) {
+        if (!victim) {
             reply.result(12);
             return;
         }
@@ -160,6 +160,10 @@ private:
         }
         if (me->chatBanUntil > w.now()) {
             reply.result(7);
+            return;
+        }
+        if (!isOnline(target)) {
+            reply.result(12);
             return;
         }
         const qint64 now = w.now();
