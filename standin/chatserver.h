@@ -58,6 +58,7 @@ public:
     static constexpr int kBanned = 41;
     static constexpr int kNoSuchRoom = 42;
     static constexpr int kRoomLocked = 43; // the room's owner lets only friends or invited users in
+    static constexpr int kBlockedWriter = 44; // the PRO addressee's ignore level keeps the sender away
 
     using Client = ChatClient;
 

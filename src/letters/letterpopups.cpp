@@ -1,4 +1,5 @@
 #include "letters/letterpopups.h"
+#include "user/locktype.h"
 
 #include "app/layout/popup/showpopup.h"
 #include "app/layout/popup/ztpopuper.h"
@@ -192,7 +193,7 @@ bool PopUpLetterWrite::send()
         SharedPopups::noMoney();
         return false;
     }
-    if (to->isPro() && to->ignore_level() >= levelOf(self)) {
+    if (refusesWriter(to, levelOf(self))) {
         openByClass(QStringLiteral("PopUpNeedMoreFame"), {{QStringLiteral("user"), QVariant::fromValue<QObject*>(to)}});
         return false;
     }

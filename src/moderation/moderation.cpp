@@ -8,9 +8,6 @@
 #include "user/achievementmodel.h"
 #include "user/ztuserme.h"
 
-// The base price stands: the price rules are the ban popup's.
-int PopupBan::getPrice(int basePrice, ZTUser*, const QString&, bool) { return qMax(0, basePrice); }
-
 void Moderation::ban(int basePrice, ZTUser* user, int kind, bool anonymous)
 {
     AppContext* app = AppContext::get();
@@ -69,4 +66,6 @@ void Moderation::ban(int basePrice, ZTUser* user, int kind, bool anonymous)
     }
     if (ZTPopup* p = app->popuper->currentPopup())
         p->hide();
+    if (room.isEmpty())
+        SharedPopups::system(QStringLiteral("ban_needs_open_room"));
 }

@@ -6,16 +6,8 @@
 
 #include <QPointer>
 
+#include "moderation/banpopups.h"
 #include "user/ztuser.h"
-
-class PopupBan : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    // The total price of a ban in coins, never below 0.
-    static int getPrice(int basePrice, ZTUser* user, const QString& ownId, bool anonymous);
-};
 
 class PopUpModeratorRemoveByRec : public ZTPopup
 {
@@ -61,5 +53,6 @@ class Moderation
 public:
     // A paid ban of a user in the current room: refused here without the coins (the ban
     // popup stays), else sent and the shown popup hidden; the reply's code becomes a popup.
+    // Without a current room nothing is sent and the user is told a room must be open.
     static void ban(int basePrice, ZTUser* user, int kind, bool anonymous);
 };

@@ -1,7 +1,24 @@
 #pragma once
 
+#include "utils/hooktable.h"
+
 #include <QObject>
 #include <QVariant>
+#include <functional>
+
+// What the moderation callbacks ask of the room display, installed by the composition root.
+struct ModerationHooks
+{
+    // The main page's broadcast grid is built again at once (its lock filter changed).
+    std::function<void()> reloadGrid;
+    // The list of the users on the own invitation list.
+    std::function<void()> showInviteUsers;
+
+    ZT_HOOK_TABLE(ModerationHooks, reloadGrid, showInviteUsers)
+
+    static ModerationHooks& get();
+    static void reset();
+};
 
 // The chat server's calls about moderation: moderators, bans, camera bans and room locks. One method per server call,
 // spelled as the server knows it, arguments in the server's order; a call with nothing
@@ -19,8 +36,12 @@ public:
     Q_INVOKABLE void onBanUser(const QVariant& bannerId, const QVariant& bannedId, const QVariant& seconds,
                                const QVariant& roomId);
     Q_INVOKABLE void updateBanTime(const QVariant& seconds, const QVariant& bannerId);
-    Q_INVOKABLE void unban(const QVariant&) {}
-    Q_INVOKABLE void unbanUser(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void updateCameraBanTime(const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onLockRoom(const QVariant&, const QVariant&) {}
+    // The own user was freed; a liberator other than me gets a thanks line 5 s later.
+    Q_INVOKABLE void unban(const QVariant& liberatorId);
+    // Another user was freed: his ban time ends; the one who banned him hears who freed him.
+    Q_INVOKABLE void unbanUser(const QVariant& liberatorId, const QVariant& freedId);
+    // The own camera ban; a fresh one ends the own broadcasts and says who gave it.
+    Q_INVOKABLE void updateCameraBanTime(const QVariant& seconds, const QVariant& freshBan, const QVariant& banner);
+    // A room's admission mode changed: the owner's record, the grid and, in that room, a line.
+    Q_INVOKABLE void onLockRoom(const QVariant& ownerId, const QVariant& lockType);
 };

@@ -1,4 +1,5 @@
 #include "user/ztuser.h"
+#include "user/locktype.h"
 
 #include "core/appsettings.h"
 #include "core/appcontext.h"
@@ -205,7 +206,14 @@ QString ZTUser::getStarTitle(int stars, const QString& userId, const QString& le
 
 int ZTUser::getStarPrice(int stars) { return stars * 120; }
 
-int ZTUser::getUnbanPrice(double seconds) { return int(std::floor(seconds * 1.5 + 0.5)); }
+int ZTUser::getUnbanPrice(double seconds)
+{
+    // Whole seconds times 1.5, halves up; a count past 32 bits stays at the largest.
+    if (!(seconds >= 1))
+        return 0;
+    const double price = std::floor(std::trunc(qMin(seconds, 2.0e9)) * 1.5 + 0.5);
+    return price >= 2147483647.0 ? 2147483647 : int(price);
+}
 
 int ZTUser::getAge(const QDateTime& dob)
 {
@@ -579,4 +587,27 @@ void ZTUser::addGameFromFMS(const QVariant& game)
     // Views bound to the old record let go of it at the change; it goes after this turn.
     if (old && old != record)
         old->deleteLater();
+}
+
+quint32 LockTypes::getColor(int lockType)
+{
+    if (lockType == LockType::INVITES)
+        return 0xDB524B;
+    if (lockType == LockType::FRIENDS)
+        return 0x3E8ACC;
+    return 0x444444;
+}
+
+QString LockTypes::stateOf(int lockType)
+{
+    if (lockType == LockType::INVITES)
+        return QStringLiteral("invites");
+    if (lockType == LockType::FRIENDS)
+        return QStringLiteral("friends");
+    return QStringLiteral("public");
+}
+
+bool refusesWriter(const ZTUser* addressee, int writerFameLevel)
+{
+    return addressee && addressee->isPro() && addressee->ignore_level() >= writerFameLevel;
 }

@@ -10,6 +10,7 @@ namespace standin {
     X(Geo)              \
     X(Broadcasts)       \
     X(Games)            \
+    X(IgnoreLevel)      \
     X(Legions)          \
     X(Letters)          \
     X(OwnProfile)       \

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <QJsonArray>
+
 namespace standin {
 
 // Takes the paid stickers a text carries from the user's counts (chatextras.cpp); false, with
@@ -19,6 +21,16 @@ constexpr qint64 kPaidGeneralPrice = 300;
 constexpr int kPaidGeneralReputation = 60;
 constexpr int kMaxText = 1000;
 constexpr int kNoStickers = 27;
+
+// The fame level of a fame count by the world's fame table (1 to 14).
+int fameLevelOf(const World& w, qint64 fame)
+{
+    const QJsonArray counts = w.config().value("fameTable").toArray();
+    for (int i = 0; i < counts.size() && i < 14; ++i)
+        if (counts.at(i).toDouble() > double(fame))
+            return i + 1;
+    return 14;
+}
 } // namespace
 
 class MessageCalls : public ChatService
@@ -75,6 +87,10 @@ private:
         }
         if (priv && !isOnline(toId)) {
             reply.result(26);
+            return;
+        }
+        if (const User* to = w.user(toId); to && to->proExpires > w.now() && to->ignoreLevel >= fameLevelOf(w, me->fame)) {
+            reply.result(ChatServer::kBlockedWriter);
             return;
         }
 

@@ -30,7 +30,9 @@ namespace standin {
     X(PresentCalls)         \
     X(OwnProfileCalls)      \
     X(LegionCalls)          \
-    X(LegionTimeCalls)
+    X(LegionTimeCalls)      \
+    X(LockCalls)            \
+    X(ModerationDemoCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

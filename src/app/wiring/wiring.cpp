@@ -33,6 +33,7 @@ void install(ZT* app)
     installGames(app);
     installNetplay(app);
     installModeration(app);
+    installBans(app);
 }
 
 } // namespace Wiring

@@ -101,5 +101,6 @@ void installAchievements(ZT* app);
 void installGames(ZT* app);
 void installNetplay(ZT* app);
 void installModeration(ZT* app);
+void installBans(ZT* app);
 
 } // namespace Wiring

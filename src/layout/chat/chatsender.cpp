@@ -186,6 +186,13 @@ void ChatSender::sendMessage(const QString& roomId, const QString& text, ZTUser*
                 nullptr);
             break;
         }
+        case 44:
+            // The addressee's ignore level keeps the sender away: the way to more fame.
+            takeBack();
+            if (ChatRoom::services().openPopup && addressee)
+                ChatRoom::services().openPopup(QStringLiteral("PopUpNeedMoreFame"),
+                                               {{QStringLiteral("user"), QVariant::fromValue<QObject*>(addressee.data())}});
+            break;
         default:
             // Any other code is a refusal too (40: the sender is not who the session is).
             takeBack();

@@ -1,4 +1,5 @@
 #include "layout/display/ztdisplaystream.h"
+#include "user/locktype.h"
 
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
@@ -358,14 +359,7 @@ void ZTDisplayStream::setFullScreen(bool on)
     DisplayHooks::get().videoFullScreenChanged(on);
 }
 
-quint32 ZTDisplayStream::getColor(int lockType)
-{
-    if (lockType == LockType::INVITES)
-        return 0xDB524B;
-    if (lockType == LockType::FRIENDS)
-        return 0x3E8ACC;
-    return 0x444444;
-}
+quint32 ZTDisplayStream::getColor(int lockType) { return LockTypes::getColor(lockType); }
 
 QString ZTDisplayStream::getTitle(const QString& title, Broadcast* b)
 {

@@ -470,14 +470,16 @@ private slots:
         me->setAchievements(new AchievementModel({{"ban_money", 600}}, me));
         room("GEN_ru");
         ZTChat::selectRoom("GEN_ru");
+        PoolUsers::getUserById(uid(2))->setMyrecs(60); // 500 * 60 / 60, and 10 % more
         Moderation::ban(500, PoolUsers::getUserById(uid(2)), 2, false);
         f.chat->callsNamed("ban").first().onResult(1);
-        QCOMPARE(me->achievements()->value("ban_money"), 1100.0);
+        QCOMPARE(me->achievements()->value("ban_money"), 1150.0);
     }
 
     void banWithoutRoomSendsNothing()
     {
         f.logInAs(uid(1), 1000);
+        PoolUsers::getUserById(uid(2))->setMyrecs(20); // anonymous at 500: 548; at 5000: 1833
         ZTChat::selectRoom(QString());
         Moderation::ban(500, PoolUsers::getUserById(uid(2)), 2, false);
         QVERIFY(f.chat->callsNamed("ban").isEmpty());

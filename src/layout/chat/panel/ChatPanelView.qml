@@ -31,6 +31,7 @@ Rectangle {
             color: "#000000"
             Text {
                 id: banText
+                objectName: "banText"
                 anchors.centerIn: parent
                 width: parent.width - 16
                 horizontalAlignment: Text.AlignHCenter
@@ -82,6 +83,15 @@ Rectangle {
         anchors.bottomMargin: newestLink.visible ? newestLink.height + 2 * newestLink.anchors.bottomMargin : 0
         width: parent.width
         render: root.render
+    }
+
+    ButLock {
+        id: lockBut
+        objectName: "butLock"
+        anchors.top: bars.bottom
+        anchors.right: parent.right
+        anchors.margins: 4
+        visible: logic.inUserRoom
     }
 
     // The newest-line link.

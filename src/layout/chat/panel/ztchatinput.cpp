@@ -1,4 +1,5 @@
 #include "layout/chat/panel/ztchatinput.h"
+#include "user/locktype.h"
 
 #include "core/appcontext.h"
 #include "core/roomnavigator.h"
@@ -159,7 +160,7 @@ int ZTChatInput::sendMessage(bool priv)
         return NoMoney;
     }
     ZTUser* to = ZTChat::touser();
-    if (to && to->isPro() && app->fameTable && to->ignore_level() >= app->fameTable->getLevel(self->fame())) {
+    if (to && app->fameTable && refusesWriter(to, app->fameTable->getLevel(self->fame()))) {
         openPopup(QStringLiteral("PopUpNeedMoreFame"), {{QStringLiteral("user"), object(to)}});
         return NeedMoreFame;
     }
