@@ -1,6 +1,7 @@
 // Moderation calls: removing messages, bans bought by users or given by moderators, bail,
 // camera bans, punishments, clearing the own room's chat and the list of banned users online.
 
+#include "standin/chat/achievements.h"
 #include "standin/chatservice.h"
 #include "standin/standin.h"
 
@@ -184,6 +185,7 @@ private:
             return;
         }
         chargeCoins(*me, total, "{47} u." + victim->id);
+        addAchievement(standin(), *me, "ban_money", total);
         victim->chatBanUntil = now + leftMs + qint64(bk.seconds) * 1000;
         victim->chatBanBy = anonymous ? QString() : me->id;
         const int leftSeconds = int((victim->chatBanUntil - now + 999) / 1000);
@@ -222,6 +224,7 @@ private:
             return;
         }
         chargeCoins(*me, price, self ? QString("{36}") : "{46} u." + freed->id);
+        addAchievement(standin(), *me, "ban_out", price);
         freed->chatBanUntil = 0;
         freed->chatBanBy.clear();
         for (auto& other : clients()) {
@@ -252,6 +255,7 @@ private:
             return;
         }
         chargeCoins(*me, kCameraBanPrice, "{45} u." + target->id);
+        addAchievement(standin(), *me, "ban_money", kCameraBanPrice);
         QStringList ended;
         for (const auto& b : w.broadcasts())
             if (b.ownerId == target->id)
@@ -292,6 +296,7 @@ private:
         if (me->money < price)
             return reply.result(3);
         chargeCoins(*me, price, QString("{32} u.%1 %2").arg(target->id).arg(code));
+        addAchievement(standin(), *me, "punish_money", price);
         const qint64 fame = fames[code - 1];
         target->fame = qMax<qint64>(0, target->fame - fame);
         if (!roomId.isEmpty() && c.rooms.contains(roomId)) {

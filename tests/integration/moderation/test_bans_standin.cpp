@@ -25,6 +25,7 @@
 #include "user/ztuserme.h"
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace zt::test;
@@ -173,6 +174,12 @@ private slots:
         ZT* zt = startDemoClient(client, standin.settingsFile(), demo::egor);
         QVERIFY(loggedInToGeneral(zt, demo::egor));
         QVERIFY(standin.control("money", {{"user", id(demo::egor)}, {"money", 100000}}).value("ok").toBool());
+        // Past the first levels of what he buys here, so no achievement reward moves his coins.
+        QVERIFY(standin
+                    .control("achievements",
+                             {{"user", id(demo::egor)}, {"set", QJsonObject{{"ban_money", 2000}, {"punish_money", 6000}}}})
+                    .value("ok")
+                    .toBool());
         QVERIFY(waitUntil([&] { return zt->me->money() == 100000; }, 20000));
         ZTUser* her = nullptr;
         UserLoaderGAE::load(id(kZhanna), [&](ZTUser* u) { her = u; });
