@@ -29,7 +29,8 @@ namespace standin {
     X(FriendDemoCalls)      \
     X(PresentCalls)         \
     X(OwnProfileCalls)      \
-    X(LegionCalls)
+    X(LegionCalls)          \
+    X(OwnedPresentCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)
