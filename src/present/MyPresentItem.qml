@@ -50,7 +50,7 @@ Item {
         TapHandler { onTapped: root.page.openEditor(root.presentData) }
     }
     Text {
-        objectName: "title"
+        objectName: "presentItemTitle"
         x: 8
         y: 110
         width: parent.width - 16

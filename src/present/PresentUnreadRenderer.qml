@@ -17,7 +17,7 @@ Item {
     TapHandler { onTapped: logic.openReceived() }
 
     Text {
-        objectName: "label"
+        objectName: "thanksLabel"
         x: 16
         y: 8
         text: (Str.revision, Str.getBase("present_letter_thanks"))

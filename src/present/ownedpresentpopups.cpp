@@ -145,8 +145,9 @@ void MyPresentsLayout::received(const QVariantList& records)
     m_tile.clear();
     qDeleteAll(m_all);
     m_all.clear();
+    // The page's own records: an editor opened on one never takes it.
     for (const QVariant& r : records)
-        m_all.append(MyPresentModel::createFromFMS(r));
+        m_all.append(MyPresentModel::createFromFMS(r, nullptr, this));
     std::stable_sort(m_all.begin(), m_all.end(), MyPresentModel::lessByTime);
     if (OwnedPresentHooks::get().setTotalPresents)
         OwnedPresentHooks::get().setTotalPresents(int(m_all.size()));
@@ -177,15 +178,15 @@ QList<MyPresentModel*> MyPresentsLayout::getDP(const QString& tab, const QVarian
     QList<MyPresentModel*> old = m_inRoom;
     m_inRoom.clear();
     for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
-        MyPresentModel* p = MyPresentModel::createFromFMS(it.value());
+        MyPresentModel* p = MyPresentModel::createFromFMS(it.value(), nullptr, this);
         if (p->placed())
             m_inRoom.append(p);
         else
             delete p;
     }
     // The old rows leave the model before their records go.
-    QMetaObject::invokeMethod(
-        this, [old] { qDeleteAll(old); }, Qt::QueuedConnection);
+    for (MyPresentModel* p : old)
+        p->deleteLater();
     return m_inRoom;
 }
 
@@ -209,7 +210,7 @@ void MyPresentsLayout::addPresent(QObject* object)
             present->deleteLater();
         return;
     }
-    present->setParent(nullptr);
+    present->setParent(this);
     m_all.prepend(present);
     m_tile.insert(0, present);
 }

@@ -67,8 +67,10 @@ public:
     Q_INVOKABLE void openShop();
     Q_INVOKABLE static QSizeF fitSize(double width, double height);
 
-private:
+    // The reply's records, once their senders are loaded.
     void received(const QVariantList& records);
+
+private:
     void refresh();
 
     TabLineState* m_bar;

@@ -1,22 +1,23 @@
 import QtQuick
+import ZT.Ui
 
-// A layer of stickers over the video: `layer` lists them in `items` (rows with image, left,
+// A layer of stickers over the video: `stickerLayer` lists them in `items` (rows with image, left,
 // top, depth and over) and takes their presses; it follows the pointer itself once attached.
 // Each sticker draws its own halo (OverlaySticker), so both scene graphs show the same.
 Item {
     id: root
-    property var layer
-    visible: layer ? layer.visible : false
+    property var stickerLayer
+    visible: stickerLayer ? stickerLayer.visible : false
 
     property var attached: null
 
-    onLayerChanged: attachTo(layer)
-    Component.onCompleted: attachTo(layer)
+    onStickerLayerChanged: attachTo(stickerLayer)
+    Component.onCompleted: attachTo(stickerLayer)
     Component.onDestruction: attachTo(null)
     function attachTo(next) {
         if (attached === next)
             return
-        if (attached)
+        if (attached && typeof attached.detach === "function")
             attached.detach()
         attached = next
         if (next)
@@ -27,7 +28,7 @@ Item {
         id: stickers
         anchors.fill: parent
         Repeater {
-            model: root.layer ? root.layer.items : null
+            model: root.stickerLayer ? root.stickerLayer.items : null
             delegate: OverlaySticker {
                 required property var object
                 required property int index
@@ -37,7 +38,7 @@ Item {
                 x: object.left
                 y: object.top
                 z: object.depth
-                onPressed: (pos) => root.layer.press(object, pos.x, pos.y)
+                onPressed: (pos) => root.stickerLayer.press(object, pos.x, pos.y)
             }
         }
     }

@@ -100,7 +100,7 @@ Item {
         StickerLayerView {
             objectName: "stickers"
             anchors.fill: parent
-            layer: interaction.displayLayer ? interaction.displayLayer.stickers : null
+            stickerLayer: interaction.displayLayer ? interaction.displayLayer.stickers : null
         }
         HoverHandler {
             onPointChanged: if (interaction.displayLayer) interaction.displayLayer.pointerMoved(point.position.x, point.position.y, interaction.width, interaction.height)

@@ -152,7 +152,7 @@ Rectangle {
             objectName: "otherEmptyStickers"
             anchors.fill: parent
             clip: true
-            layer: root.areaState === "otherEmpty" ? root.area.stickers : null
+            stickerLayer: root.areaState === "otherEmpty" ? root.area.stickers : null
         }
     }
     Connections {
