@@ -32,6 +32,8 @@ using namespace zt::test;
 
 namespace {
 
+const QString kZhanna = QStringLiteral("bd8aeebe56c22ecc717aa514c0519080");
+
 template<class T>
 T* shown()
 {
@@ -266,6 +268,13 @@ private slots:
         QCOMPARE(row.presentSlot(), cake);
         QCOMPARE(ask("mailbox", "mailbox"), QString("mailbox received deleted"));
         app->popuper->hideAll();
+
+        // The demo world's broadcaster Zhanna has three presents over her camera.
+        RoomNavigator::play(kZhanna);
+        QVERIFY(waitUntil([&] { return ZTDisplayStream::ownerUser && ZTDisplayStream::ownerUser->id() == kZhanna; }, 30000));
+        QVERIFY2(waitUntil([&] { return interaction->items().count() == 3; }, 30000),
+                 qPrintable(QString::number(interaction->items().count())));
+        QCOMPARE(interaction->items().at(0)->present()->id(), QString("dp1"));
     }
 };
 
