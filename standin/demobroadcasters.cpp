@@ -16,10 +16,8 @@ DemoBroadcasters::DemoBroadcasters(Standin& s, QObject* parent)
     , m_s(s)
 {
     // A reset closes every video connection: publish again on the fresh world.
-    connect(&m_s, &Standin::worldReset, this, [this] {
-        stop();
-        QTimer::singleShot(300, this, &DemoBroadcasters::start);
-    });
+    m_s.restartAfterReset(
+        this, [this] { stop(); }, [this] { start(); });
 }
 
 DemoBroadcasters::~DemoBroadcasters() { stop(); }
@@ -47,15 +45,24 @@ void DemoBroadcasters::start()
         connect(m_previews, &QTimer::timeout, this, &DemoBroadcasters::storePreviews);
     }
     m_previews->start(15000);
-    QTimer::singleShot(1500, this, &DemoBroadcasters::storePreviews);
+    QTimer::singleShot(500, this, [this] { storeFirstPreviews(120); });
 }
 
-void DemoBroadcasters::storePreviews()
+void DemoBroadcasters::storeFirstPreviews(int triesLeft)
 {
+    if (storePreviews() > 0 && triesLeft > 1)
+        QTimer::singleShot(500, this, [this, triesLeft] { storeFirstPreviews(triesLeft - 1); });
+}
+
+int DemoBroadcasters::storePreviews()
+{
+    int missing = 0;
     for (int i = 0; i < m_streams.size() && i < m_owners.size(); ++i) {
         const QImage frame = m_streams[i]->lastFrame();
-        if (frame.isNull())
+        if (frame.isNull()) {
+            ++missing;
             continue;
+        }
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
@@ -64,6 +71,7 @@ void DemoBroadcasters::storePreviews()
         writer.write(frame.scaled(240, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         SitePreviews::store(m_s, m_owners[i], jpeg);
     }
+    return missing;
 }
 
 void DemoBroadcasters::stop()

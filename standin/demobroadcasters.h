@@ -34,7 +34,10 @@ private:
     QStringList m_owners; // by stream
     QTimer* m_previews = nullptr;
 
-    void storePreviews();
+    // The previews of the streams that have a picture; how many have none yet.
+    int storePreviews();
+    // Until every stream has stored one: a viewer asking for a preview finds it at once.
+    void storeFirstPreviews(int triesLeft);
 };
 
 } // namespace standin

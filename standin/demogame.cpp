@@ -44,10 +44,8 @@ DemoGame::DemoGame(Standin& s, QObject* parent)
     , m_s(s)
 {
     // A reset clears the world's games and closes every video connection: start again.
-    connect(&m_s, &Standin::worldReset, this, [this] {
-        stop();
-        QTimer::singleShot(300, this, &DemoGame::start);
-    });
+    m_s.restartAfterReset(
+        this, [this] { stop(); }, [this] { start(); });
 }
 
 DemoGame::~DemoGame() { stop(); }

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTimer>
 
 #include <utility>
 
@@ -303,6 +304,14 @@ bool Standin::writeFiles(QString* error)
     if (!m_options.readyFile.isEmpty() && !writeAtomically(m_options.readyFile, portsJson))
         return false;
     return true;
+}
+
+void Standin::restartAfterReset(QObject* owner, std::function<void()> stop, std::function<void()> start)
+{
+    connect(this, &Standin::worldReset, owner, [owner, stop = std::move(stop), start = std::move(start)] {
+        stop();
+        QTimer::singleShot(300, owner, start);
+    });
 }
 
 void Standin::reset()

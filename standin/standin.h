@@ -85,6 +85,9 @@ public:
 
     // Back to the demo world: state, logs, recorded calls and forced replies.
     void reset();
+    // For the demo's own players while `owner` lives: at a reset, `stop`, then `start` again a
+    // moment later, once the reset has closed every video connection.
+    void restartAfterReset(QObject* owner, std::function<void()> stop, std::function<void()> start);
 
     // The desktop studio's stand-in (path with its token, start or stop); none in a build
     // without the media layer.

@@ -1,5 +1,6 @@
 #include "letters/letterpopups.h"
 
+#include "app/layout/popup/showpopup.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
@@ -37,15 +38,6 @@ ZTPopup* openByClass(const QString& className, const QVariantMap& fields)
     return open ? open(className, fields) : nullptr;
 }
 
-void showPopup(ZTPopup* popup)
-{
-    AppContext* app = AppContext::get();
-    if (app && app->popuper)
-        app->popuper->show(popup);
-    else
-        delete popup;
-}
-
 TVLetterModel* copyOf(const TVLetterModel* from, QObject* parent)
 {
     auto* l = new TVLetterModel(parent);
@@ -76,7 +68,7 @@ void openComposer(TVLetterModel* letter, const QString& message = {})
     auto* w = new PopUpLetterWrite();
     w->setLetterObject(letter);
     w->setMessage(message);
-    showPopup(w);
+    showAppPopup(w);
 }
 
 } // namespace
@@ -179,7 +171,7 @@ PopUpLetterWrite* PopUpLetterWrite::reopen(TVLetterModel* letter, const QString&
     w->setLetterObject(letter);
     w->setMessage(message);
     w->setText(text);
-    showPopup(w);
+    showAppPopup(w);
     return w;
 }
 
@@ -254,7 +246,7 @@ void PopUpLetterWrite::preview()
     auto* l = newLetter(addressee(), trimmed, nullptr);
     l->setSendDate(QDateTime::currentDateTimeUtc());
     l->setReadDate(m_letter->readDate());
-    showPopup(new PopUpLetterPreview(l));
+    showAppPopup(new PopUpLetterPreview(l));
 }
 
 void PopUpLetterWrite::smiles(int selectionStart, int selectionEnd)
@@ -372,7 +364,7 @@ void PopUpLetterView::forward()
             pickerRef->hide();
         openComposer(letter);
     };
-    showPopup(picker);
+    showAppPopup(picker);
 
     QStringList ids;
     for (const QVariantMap& keys : {self->friends_uids(), self->idols()})

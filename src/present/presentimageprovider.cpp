@@ -6,54 +6,8 @@
 #include "ui/imageprovider.h"
 #include "ui/packedpictures.h"
 
-#include <QMutex>
 #include <QPointer>
 #include <memory>
-
-namespace {
-
-class Response;
-
-struct State
-{
-    QMutex mutex;
-    QImage image;
-    Response* response = nullptr;
-};
-
-class Response : public QQuickImageResponse
-{
-public:
-    explicit Response(std::shared_ptr<State> state)
-        : m_state(std::move(state))
-    {
-        QMutexLocker lock(&m_state->mutex);
-        m_state->response = this;
-    }
-    ~Response() override
-    {
-        QMutexLocker lock(&m_state->mutex);
-        m_state->response = nullptr;
-    }
-    QQuickTextureFactory* textureFactory() const override
-    {
-        QMutexLocker lock(&m_state->mutex);
-        return QQuickTextureFactory::textureFactoryForImage(m_state->image);
-    }
-
-private:
-    std::shared_ptr<State> m_state;
-};
-
-void finish(const std::shared_ptr<State>& state, const QImage& picture)
-{
-    QMutexLocker lock(&state->mutex);
-    state->image = picture;
-    if (state->response)
-        emit state->response->finished();
-}
-
-} // namespace
 
 void PresentImageProvider::fetch(const QString& id, const QSize& requested, QObject* receiver,
                                  std::function<void(const QImage&)> done)
@@ -112,20 +66,19 @@ void PresentImageProvider::fetch(const QString& id, const QSize& requested, QObj
 
 QQuickImageResponse* PresentImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
-    auto state = std::make_shared<State>();
-    auto* response = new Response(state);
+    ImageAnswer answer = makeImageAnswer(false);
     QMetaObject::invokeMethod(
         BitmapLoaderManager::instance(),
-        [state, id, requestedSize] {
+        [finish = answer.finish, id, requestedSize] {
         // The receiver lives on the event thread and goes away with the answer.
         auto* receiver = new QObject(BitmapLoaderManager::instance());
-        fetch(id, requestedSize, receiver, [state, receiver](const QImage& picture) {
-            finish(state, picture);
+        fetch(id, requestedSize, receiver, [finish, receiver](const QImage& picture) {
+            finish(picture);
             receiver->deleteLater();
         });
         },
         Qt::QueuedConnection);
-    return response;
+    return answer.response;
 }
 
 void PresentImageProvider::install()

@@ -1,5 +1,6 @@
 #include "present/presentpopups.h"
 
+#include "app/layout/popup/showpopup.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
@@ -21,15 +22,6 @@ QUrl& petsViewUrl()
 {
     static QUrl url;
     return url;
-}
-
-void showPopup(ZTPopup* popup)
-{
-    AppContext* app = AppContext::get();
-    if (app && app->popuper)
-        app->popuper->show(popup);
-    else
-        delete popup;
 }
 
 ZTPresentTable* table()
@@ -181,7 +173,7 @@ void PopUpPresent::openSend(QObject* slot)
     auto* send = new PopUpPresentSend();
     send->setUserObject(m_user);
     send->setPresent(present);
-    showPopup(send);
+    showAppPopup(send);
 }
 
 void PopUpPresent::openBanner()
@@ -313,7 +305,7 @@ void PopUpPresentSend::send()
         }
         back->setParent(nullptr);
         back->setUserObject(recipient);
-        showPopup(back);
+        showAppPopup(back);
         if (code == 1)
             SharedPopups::noMoney();
         else if (code == 8)

@@ -19,6 +19,7 @@ struct State
     QMutex mutex;
     QImage image;
     bool done = false;
+    bool nullIsError = false;
     Response* response = nullptr;
 };
 
@@ -44,7 +45,8 @@ public:
     QString errorString() const override
     {
         QMutexLocker lock(&m_state->mutex);
-        return m_state->done && m_state->image.isNull() ? QStringLiteral("picture unavailable") : QString();
+        return m_state->nullIsError && m_state->done && m_state->image.isNull() ? QStringLiteral("picture unavailable")
+                                                                                : QString();
     }
 
 private:
@@ -53,28 +55,37 @@ private:
 
 } // namespace
 
-QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
+ImageAnswer makeImageAnswer(bool nullIsError)
 {
     auto state = std::make_shared<State>();
+    state->nullIsError = nullIsError;
     auto* response = new Response(state);
+    return {response, [state](const QImage& picture) {
+                QMutexLocker lock(&state->mutex);
+                state->image = picture;
+                state->done = true;
+                if (state->response)
+                    emit state->response->finished();
+            }};
+}
+
+QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
+{
+    ImageAnswer answer = makeImageAnswer(true);
     const int slash = id.indexOf(QLatin1Char('/'));
     const QString mode = slash > 0 ? id.left(slash) : QString();
     const QString address = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
     const bool avatar = mode == QLatin1String("avatar");
     QMetaObject::invokeMethod(
         BitmapLoaderManager::instance(),
-        [state, address, avatar, requestedSize] {
+        [answer = answer.finish, address, avatar, requestedSize] {
         // The receiver lives on the event thread and goes away with the answer.
         auto* receiver = new QObject(BitmapLoaderManager::instance());
-        auto finish = [state, receiver, requestedSize](const QImage& img) {
+        auto finish = [answer, receiver, requestedSize](const QImage& img) {
             QImage out = img;
             if (!out.isNull() && requestedSize.isValid() && !requestedSize.isEmpty())
                 out = out.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            QMutexLocker lock(&state->mutex);
-            state->image = out;
-            state->done = true;
-            if (state->response)
-                emit state->response->finished();
+            answer(out);
             receiver->deleteLater();
         };
         if (address.isEmpty()) {
@@ -84,7 +95,7 @@ QQuickImageResponse* ZTImageProvider::requestImageResponse(const QString& id, co
         BitmapLoaderManager::load(address, receiver, finish, avatar);
         },
         Qt::QueuedConnection);
-    return response;
+    return answer.response;
 }
 
 namespace {

@@ -16,6 +16,15 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 };
 
+// A response handed to QML, and the call that answers it once from the event thread; the call
+// stays safe after QML has dropped the response. With nullIsError a null picture is an error.
+struct ImageAnswer
+{
+    QQuickImageResponse* response;
+    std::function<void(const QImage&)> finish;
+};
+ImageAnswer makeImageAnswer(bool nullIsError);
+
 // Adds the provider to the engine under "zt", and those features added below; call once per
 // engine.
 void registerImageProvider(QQmlEngine* engine);

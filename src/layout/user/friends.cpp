@@ -1,6 +1,7 @@
 #include "layout/user/friends.h"
 
 #include "app/layout/popup/ztpopuper.h"
+#include "layout/user/appparts.h"
 #include "core/appcontext.h"
 #include "core/staticreset.h"
 #include "user/poolusers.h"
@@ -19,17 +20,8 @@ FriendsHooks defaults()
     return h;
 }
 
-ZTUserMe* me()
-{
-    AppContext* a = AppContext::get();
-    return a ? a->me : nullptr;
-}
-
-ZTPopuper* popuper()
-{
-    AppContext* a = AppContext::get();
-    return a ? a->popuper : nullptr;
-}
+using UserApp::me;
+using UserApp::popuper;
 
 } // namespace
 

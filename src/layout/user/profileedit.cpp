@@ -1,6 +1,7 @@
 #include "layout/user/profileedit.h"
 
 #include "app/layout/popup/ztpopuper.h"
+#include "layout/user/appparts.h"
 #include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/jsonapi.h"
@@ -170,17 +171,8 @@ bool mayUploadTo(const QUrl& url)
 } // namespace ProfileForm
 
 namespace {
-ZTUserMe* me()
-{
-    AppContext* a = AppContext::get();
-    return a ? a->me : nullptr;
-}
-
-ZTPopuper* popuper()
-{
-    AppContext* a = AppContext::get();
-    return a ? a->popuper : nullptr;
-}
+using UserApp::me;
+using UserApp::popuper;
 } // namespace
 
 PopUpProfileEdit::PopUpProfileEdit(QObject* parent)

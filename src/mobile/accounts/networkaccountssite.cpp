@@ -1,14 +1,7 @@
 #include "mobile/accounts/networkaccountssite.h"
 
-#include "platform/device/formpost.h"
-
-#include <QNetworkAccessManager>
-
 NetworkAccountsSite::NetworkAccountsSite(QUrl site, QString caFile, QObject* parent)
-    : QObject(parent)
-    , m_net(new QNetworkAccessManager(this))
-    , m_site(std::move(site))
-    , m_caFile(std::move(caFile))
+    : FormSite(std::move(site), std::move(caFile), QStringLiteral("accounts"), parent)
 {}
 
 void NetworkAccountsSite::exchange(const QString& network, const Fields& fields, Done done)
@@ -16,10 +9,5 @@ void NetworkAccountsSite::exchange(const QString& network, const Fields& fields,
     // Only the three networks' paths: the code names the path, nothing from outside.
     static const QStringList kNetworks{QStringLiteral("gg"), QStringLiteral("vk"), QStringLiteral("fb")};
     const QString path = kNetworks.contains(network) ? network : QStringLiteral("none");
-    FormPost::post(m_net, FormPost::below(m_site, QStringLiteral("oauth/") + path), fields, m_caFile, this,
-                   [this, done](bool ok, const QByteArray& body, const QString& error) {
-        if (!ok)
-            emit logged(QStringLiteral("accounts: ") + error);
-        done(ok, body);
-    });
+    postBelow(QStringLiteral("oauth/") + path, fields, std::move(done));
 }

@@ -1,5 +1,7 @@
 #include "mobile/shell/modulesite.h"
 
+#include "platform/device/formpost.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -87,15 +89,6 @@ void NetworkModuleSite::get(const QUrl& url, const QByteArray* postBody, qint64 
     });
     connect(reply, &QNetworkReply::finished, this, [reply, cap, done, tooLarge] {
         reply->deleteLater();
-        if (*tooLarge) {
-            done(false, {}, QStringLiteral("the answer is larger than %1 bytes").arg(cap));
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            // The address without its query: nothing of a request's arguments goes to the log.
-            done(false, {}, QStringLiteral("%1: %2").arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
-            return;
-        }
-        done(true, reply->readAll(), {});
+        FormPost::answerFinished(reply, *tooLarge, cap, done);
     });
 }

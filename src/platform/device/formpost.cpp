@@ -68,16 +68,22 @@ void post(QNetworkAccessManager* net, const QUrl& url, const Fields& fields, con
         reply->deleteLater();
         if (!guard)
             return;
-        if (*tooLarge) {
-            done(false, {}, QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes));
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            done(false, {}, QStringLiteral("%1: %2").arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
-            return;
-        }
-        done(true, reply->readAll(), {});
+        answerFinished(reply, *tooLarge, kMaxAnswerBytes, done);
     });
+}
+
+void answerFinished(QNetworkReply* reply, bool tooLarge, qint64 cap, const Done& done)
+{
+    if (tooLarge) {
+        done(false, {}, QStringLiteral("the answer is larger than %1 bytes").arg(cap));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        // The address without its query: nothing of a request's arguments goes to the log.
+        done(false, {}, QStringLiteral("%1: %2").arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
+        return;
+    }
+    done(true, reply->readAll(), {});
 }
 
 } // namespace FormPost

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QObject;
 
 // One form-encoded POST of the shell's services: HTTPS, or plain HTTP to a loopback host only,
@@ -29,5 +30,9 @@ QUrl below(const QUrl& base, const QString& path);
 // context: the answer is dropped once it is gone. caFile: trusted beside the system's CAs.
 void post(QNetworkAccessManager* net, const QUrl& url, const Fields& fields, const QString& caFile, QObject* context,
           Done done);
+
+// The answer of a finished reply: an error when it passed the cap (tooLarge) or failed, naming
+// the address without its query; else its body.
+void answerFinished(QNetworkReply* reply, bool tooLarge, qint64 cap, const Done& done);
 
 } // namespace FormPost
