@@ -4,6 +4,7 @@
 #include "standin/generatedusers.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,6 +190,9 @@ void World::reset()
             const QJsonObject mc = o.value("mc").toObject();
             u.mc = {mc.value("level").toInt(), mc.value("instanceId").toString(), double(t - 86400000)};
         }
+        // Presents the user owns (those with "x" and "y" placed on his video).
+        for (const auto& p : o.value("presents").toArray())
+            u.presents << p.toObject().toVariantMap();
         for (const auto& g : o.value("ownedGames").toArray())
             u.ownedGames << g.toString();
         // A game the world starts the room with (demo rooms), as the client reads it.
@@ -456,7 +460,24 @@ QVariantMap World::chatUserObject(const User& u, bool online) const
         o.insert("descr", u.descr);
     if (!u.game.isEmpty())
         o.insert("game", u.game);
+    const QVariantMap placed = placedPresents(u);
+    if (!placed.isEmpty())
+        o.insert("appendPresents", placed);
     return o;
+}
+
+QVariantMap World::placedPresents(const User& u)
+{
+    QVariantMap placed;
+    for (const QVariant& v : u.presents) {
+        QVariantMap p = v.toMap();
+        const QVariant x = p.value("x");
+        if (!x.isValid() || x.isNull() || !std::isfinite(x.toDouble()))
+            continue;
+        p.remove("from");
+        placed.insert(p.value("id").toString(), p);
+    }
+    return placed;
 }
 
 QVariantMap World::moderators() const

@@ -227,6 +227,8 @@ public:
     // Records of the user directory and of the chat server, as the client reads them.
     QVariantMap directoryRecord(const User& u, const QString& contentBase) const;
     QVariantMap chatUserObject(const User& u, bool online) const;
+    // The user's presents placed over his video, by id ("appendPresents" of user objects).
+    static QVariantMap placedPresents(const User& u);
     QVariantMap moderators() const;
 
     static bool isUserId(const QString& id);

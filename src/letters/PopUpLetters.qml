@@ -45,11 +45,19 @@ ZTPopup {
             readonly property bool isLetter: row.modelData !== null && row.modelData.sendDateText !== undefined
             width: ListView.view ? ListView.view.width : 520
             height: row.isLetter ? 84 : 40
+            readonly property bool isPresentRow: row.isLetter && row.modelData.isPresent && root.popup
+                                                 && root.popup.presentRow.toString() !== ""
             LetterRenderer {
                 width: row.width
-                visible: row.isLetter
-                modelData: row.isLetter ? row.modelData : null
+                visible: row.isLetter && !row.isPresentRow
+                modelData: row.isLetter && !row.isPresentRow ? row.modelData : null
                 owner: root.popup
+            }
+            Loader {
+                width: row.width
+                active: row.isPresentRow
+                visible: active
+                Component.onCompleted: if (row.isPresentRow) setSource(root.popup.presentRow, { modelData: row.modelData, owner: root.popup })
             }
             MoreLettersRenderer {
                 width: row.width

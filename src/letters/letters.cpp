@@ -349,6 +349,19 @@ void deleteLetter(TVLetterModel* letter, std::function<void(bool)> done)
         requestVars(letter->id()), false, fail);
 }
 
+namespace {
+QUrl g_presentRow;
+QUrl g_presentUnreadRow;
+} // namespace
+
+void setPresentRows(const QUrl& mailboxRow, const QUrl& unreadRow)
+{
+    g_presentRow = mailboxRow;
+    g_presentUnreadRow = unreadRow;
+}
+QUrl presentRow() { return g_presentRow; }
+QUrl presentUnreadRow() { return g_presentUnreadRow; }
+
 } // namespace Letters
 
 // --- the lists' popups ----------------------------------------------------------------------

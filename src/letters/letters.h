@@ -104,6 +104,12 @@ void read(TVLetterModel* letter);
 // unread letter to me. `done` hears whether the server took the delete; a failed delete
 // puts the letter back at its place.
 void deleteLetter(TVLetterModel* letter, std::function<void(bool)> done = {});
+// The rows of present letters in the mailbox and in the unread list (the presents feature
+// registers them; none: present letters show as plain letters). Each gets `modelData` (the
+// letter) and `owner` (the list's popup).
+void setPresentRows(const QUrl& mailboxRow, const QUrl& unreadRow);
+QUrl presentRow();
+QUrl presentUnreadRow();
 } // namespace Letters
 
 // The mailbox: every letter of the own user, page by page; the first page is asked for the
@@ -113,8 +119,10 @@ class PopUpLetters : public ZTPopup
     Q_OBJECT
     Q_CLASSINFO("component", "qrc:/ZT/Letters/PopUpLetters.qml")
     Q_PROPERTY(PagedListModel* lettersProvider READ lettersProvider CONSTANT)
+    Q_PROPERTY(QUrl presentRow READ presentRow CONSTANT)
 public:
     explicit PopUpLetters(QObject* parent = nullptr);
+    QUrl presentRow() const { return Letters::presentRow(); }
     PagedListModel* lettersProvider() const { return m_letters; }
     // A row's click: the letter view over the mailbox.
     Q_INVOKABLE void openLetter(QObject* letter);
@@ -129,8 +137,10 @@ class PopUpLettersUnread : public ZTPopup
     Q_OBJECT
     Q_CLASSINFO("component", "qrc:/ZT/Letters/PopUpLettersUnread.qml")
     Q_PROPERTY(ObjectListModelBase* lettersProvider READ lettersModel CONSTANT)
+    Q_PROPERTY(QUrl presentRow READ presentRow CONSTANT)
 public:
     explicit PopUpLettersUnread(QObject* parent = nullptr);
+    QUrl presentRow() const { return Letters::presentUnreadRow(); }
     ObjectListModel<TVLetterModel> lettersProvider{ObjectListModelBase::NotOwned};
     ObjectListModelBase* lettersModel() { return &lettersProvider; }
     Q_INVOKABLE void openLetter(QObject* letter);

@@ -79,6 +79,12 @@ private:
         if (const User* owner = world().user(room); owner && !owner->game.isEmpty())
             allow.insert("game", owner->game);
         push(c, "onAllowEnterRoom", {allow});
+        // The owner's presents over his video, as the pushes that keep them current bring them.
+        if (const User* owner = world().user(room)) {
+            const QVariantMap placed = World::placedPresents(*owner);
+            for (auto it = placed.constBegin(); it != placed.constEnd(); ++it)
+                push(c, "appendPresent", {room, it.value()});
+        }
         // The room's chat comes with the room: the viewer hears it and can speak there. The
         // room watched before is left, unless it is the viewer's own.
         if (!before.isEmpty() && before != room && before != c.userId)

@@ -71,9 +71,7 @@ int PresentGiver::give(const QString& fromId, const QString& kind, const QString
                         {"time", double(time)},
                         {"from", from->id},
                         {"fromUser", from->id},
-                        {"x", 50},
-                        {"y", 50},
-                        {"z", 0}};
+                        {"z", 0}}; // no "x" and "y": not placed until its owner places it
     if (kind == kSymbolKind)
         present.insert("symbol", symbol);
     to->presents.append(present);

@@ -32,7 +32,8 @@ namespace standin {
     X(LegionCalls)          \
     X(LegionTimeCalls)      \
     X(LockCalls)            \
-    X(ModerationDemoCalls)
+    X(ModerationDemoCalls)  \
+    X(OwnedPresentCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

@@ -8,6 +8,7 @@ const QMap<QString, QString>& knownUnsetHooks()
     static const QString clientDefault = QStringLiteral("its default is all the client does: ");
     static const QMap<QString, QString> known = {
         {QStringLiteral("MessageRender::Services.petFromFMS"), QStringLiteral("Pets over the video")},
+        {QStringLiteral("OwnedPresentHooks.soldToPetFeed"), QStringLiteral("Living with pets")},
         {QStringLiteral("MessageRender::Services.trackEvent"), clientDefault + "the statistics' event counter"},
         {QStringLiteral("KindHooks.copyText"), clientDefault + "the system clipboard"},
         {QStringLiteral("SocialHooks.copyText"), clientDefault + "the system clipboard"},

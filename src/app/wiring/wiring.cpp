@@ -25,6 +25,7 @@ void install(ZT* app)
     installFriends(app);
     installProfileEditing(app);
     installPresents(app);
+    installOwnedPresents(app);
     installEffects(app);
     installPets(app);
     installLegions(app);

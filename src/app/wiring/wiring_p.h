@@ -93,6 +93,7 @@ void installUserCard(ZT* app);
 void installFriends(ZT* app);
 void installProfileEditing(ZT* app);
 void installPresents(ZT* app);
+void installOwnedPresents(ZT* app);
 void installEffects(ZT* app);
 void installPets(ZT* app);
 void installLegions(ZT* app);

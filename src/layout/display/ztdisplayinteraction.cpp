@@ -26,6 +26,23 @@ void ZTDisplayInteraction::setCurrentState(const QString& state)
     emit currentStateChanged();
 }
 
+void ZTDisplayInteraction::useFactories()
+{
+    if (!m_stickers)
+        return;
+    if (stickersFactory) {
+        const bool shown = m_stickers->property("visible").toBool();
+        delete m_stickers;
+        m_stickers = stickersFactory(this);
+        m_stickers->setProperty("visible", shown);
+    }
+    if (petsFactory) {
+        delete m_pets;
+        m_pets = petsFactory(this);
+    }
+    emit layersChanged();
+}
+
 bool ZTDisplayInteraction::isInside(double x, double y, double width, double height)
 {
     return x > 0 && x < width && y > 0 && y < height;

@@ -60,6 +60,9 @@ public:
     void setCurrentState(const QString& state);
     QObject* stickers() const { return m_stickers; }
     QObject* pets() const { return m_pets; }
+    // The layers made again from the factories installed since (the old ones are dropped):
+    // the layer exists before the features' wiring runs.
+    void useFactories();
 
     // The pointer moved to (x, y) in the layer's coordinates; the layer is width by height.
     Q_INVOKABLE void pointerMoved(double x, double y, double width, double height);

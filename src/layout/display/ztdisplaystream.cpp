@@ -53,6 +53,14 @@ SharedRef<ZTUser> ZTDisplayStream::ownerUser{&ZTDisplayStream::notifyShared};
 bool ZTDisplayStream::isLock = false;
 bool ZTDisplayStream::isMouseOver = false;
 
+void ZTDisplayStream::setStickers(QObject* layer)
+{
+    if (m_stickers == layer)
+        return;
+    m_stickers = layer;
+    emit stickersChanged();
+}
+
 void ZTDisplayStream::notifyShared()
 {
     for (const auto& s : std::as_const(instances()))

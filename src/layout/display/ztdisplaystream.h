@@ -73,6 +73,8 @@ class ZTDisplayStream : public QObject
     Q_PROPERTY(QString title READ title NOTIFY sharedChanged)
     Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY gameChanged)
     Q_PROPERTY(QObject* ownerGame READ ownerGame NOTIFY gameChanged)
+    // The sticker layer of the state "otherEmpty" (the presents feature makes it); none without.
+    Q_PROPERTY(QObject* stickers READ stickers NOTIFY stickersChanged)
 
 public:
     static SharedRef<Broadcast> currentBroadcast;
@@ -124,6 +126,8 @@ public:
     static constexpr qint64 ENTER_ANSWER_MS = 30000;
 
     int disconnects() const { return m_disconnects; }
+    QObject* stickers() const { return m_stickers; }
+    void setStickers(QObject* layer);
     static void reset();
     static void notifyShared();
 
@@ -134,8 +138,10 @@ signals:
     void fullScreenChanged();
     // The shown owner's or the current broadcaster's game changed, or another is shown.
     void gameChanged();
+    void stickersChanged();
 
 private:
+    QPointer<QObject> m_stickers;
     void connectRoom(const QString& id);
     // The registry was refilled (the chat server's init): the shown broadcast is its fresh
     // record, or, when it is not registered again, what the room's owner shows now.

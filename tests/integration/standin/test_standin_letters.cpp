@@ -106,7 +106,8 @@ private slots:
         for (const auto& v : second.value("letters").toObject())
             texts << v.toObject().value("text").toString();
         texts.sort();
-        QCOMPARE(texts, (QStringList{"n0", "n1"})); // the oldest two
+        // The oldest two, and the demo world's present letter from before the start.
+        QCOMPARE(texts, (QStringList{"n0", "n1", QString::fromUtf8("Подарок к твоему эфиру!")}));
         QVERIFY(!second.contains("next_cursor"));
 
         const QJsonObject unread = api("get_letters_unread", demo::alice.session).toObject();

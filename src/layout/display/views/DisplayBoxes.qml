@@ -1,5 +1,6 @@
 import QtQuick
 import ZT.Display
+import ZT.Ui
 
 // The room's boxes (ZTDisplayBoxes): a background, the boxes where the layout put them (each
 // drawn by its kind's view), the outlines, the effects and the interaction layer on top.
@@ -96,6 +97,11 @@ Item {
         clip: true
         readonly property var displayLayer: root.boxes ? root.boxes.interaction : null
         visible: displayLayer && displayLayer.currentState === "web"
+        StickerLayerView {
+            objectName: "stickers"
+            anchors.fill: parent
+            stickerLayer: interaction.displayLayer ? interaction.displayLayer.stickers : null
+        }
         HoverHandler {
             onPointChanged: if (interaction.displayLayer) interaction.displayLayer.pointerMoved(point.position.x, point.position.y, interaction.width, interaction.height)
             onHoveredChanged: if (!hovered && interaction.displayLayer) interaction.displayLayer.pointerMoved(-1, -1, interaction.width, interaction.height)

@@ -147,6 +147,13 @@ Rectangle {
             height: parent ? parent.height : 0
             z: root.area.fullScreen ? 1000 : 0
         }
+        // The room owner's placed presents while his room has no broadcast.
+        StickerLayerView {
+            objectName: "otherEmptyStickers"
+            anchors.fill: parent
+            clip: true
+            stickerLayer: root.areaState === "otherEmpty" ? root.area.stickers : null
+        }
     }
     Connections {
         target: root.area
