@@ -75,6 +75,15 @@ private:
         const QString before = m_watching.value(c.id);
         m_watching.insert(c.id, room);
         reply.result(0);
+        // A lock that keeps the viewer out answers the entry with the owner, whose lock the
+        // client shows; nothing of the room comes with it.
+        if (!world().mayEnterRoom(c.userId, room, isModerator(c.userId))) {
+            if (const User* owner = world().user(room))
+                push(c, "onDisallowEnterRoom", {world().chatUserObject(*owner, isOnline(owner->id))});
+            if (!before.isEmpty() && before != room && before != c.userId)
+                leaveRoom(c, before);
+            return;
+        }
         QVariantMap allow;
         if (const User* owner = world().user(room); owner && !owner->game.isEmpty())
             allow.insert("game", owner->game);
@@ -89,8 +98,7 @@ private:
         // room watched before is left, unless it is the viewer's own.
         if (!before.isEmpty() && before != room && before != c.userId)
             leaveRoom(c, before);
-        if (world().mayEnterRoom(c.userId, room, isModerator(c.userId)))
-            joinRoom(c, room);
+        joinRoom(c, room);
     }
 
     // A room's game is stopped by its owner or by staff, nobody else: the owner's own game, or

@@ -237,12 +237,13 @@ private slots:
         zt->call("getOnlineBanedUsers", [&answered](const QVariant&) { answered = true; });
         QVERIFY(waitUntil([&] { return answered; }, 20000));
         QVERIFY(!ZTChat::rooms().contains(id(kZhanna))); // the room's chat stays shut
+        QVERIFY(waitUntil([&] { return ZTDisplayStream::isLock; }, 20000)); // and the lock is shown
         QVERIFY(says(zhanna, "invite " + id(demo::egor), "1"));
         QVERIFY(says(zhanna, "invites " + id(demo::egor), "1"));
         RoomNavigator::showMyRoom();
         RoomNavigator::play(id(kZhanna));
         QVERIFY(!standin.waitForCall("chat", "enterRoom", 2, 0, 10000).isEmpty());
-        QVERIFY(waitUntil([&] { return ZTChat::rooms().contains(id(kZhanna)); }, 20000));
+        QVERIFY(waitUntil([&] { return ZTChat::rooms().contains(id(kZhanna)) && !ZTDisplayStream::isLock; }, 20000));
 
         // Her ignore level at 3 keeps his level-2 fame out, at the server too.
         QVERIFY(says(zhanna, "ignore 3", "3"));
