@@ -404,6 +404,7 @@ QVariantMap World::directoryRecord(const User& u, const QString& contentBase) co
     if (u.proExpires)
         r.insert("pro_expires", u.proExpires);
     r.insert("ignore_level", u.ignoreLevel);
+    r.insert("lock", u.lock);
     if (u.proInvisibility)
         r.insert("pro_invisibility", true);
     if (!u.socialLinks.isEmpty())
