@@ -11,6 +11,7 @@
 #include "mobile/shell/shellbilling.h"
 #include "mobile/shell/shellsettings.h"
 #include "platform/device/collectortracker.h"
+#include "inprocessshell.h"
 #include "quickitems.h"
 #include "standinprocess.h"
 
@@ -96,17 +97,10 @@ private slots:
 
     void coinsBoughtInTheStoreAreCreditedOnce()
     {
-        App::Setup setup{"1.0",
-                         "en-US",
-                         m_home.path() + "/data",
-                         m_home.path() + "/none.ztm",
-                         m_settings.publicKey,
-                         m_standin.settingsFile()};
-        NetworkModuleSite site(m_settings.platformSite, m_settings.caFile, m_settings.maxModuleBytes);
-        LibraryModuleStarter starter;
-        App shell(setup, &site, &starter);
-        QStringList log;
-        connect(&shell, &App::logged, &shell, [&](const QString& l) { log << l; });
+        InProcessShell in(m_home.path() + "/data", m_home.path(), m_settings, m_standin.settingsFile());
+        App& shell = in.shell;
+        QStringList& log = in.log;
+        const App::Setup& setup = in.setup;
         QStringList fromModule;
         QList<QVariantMap> itemLists;
         QObject scope;

@@ -14,6 +14,7 @@
 #include "mobile/shell/shellsettings.h"
 #include "platform/device/deviceid.h"
 #include "platform/web/webplatform.h"
+#include "inprocessshell.h"
 #include "quickitems.h"
 #include "standinprocess.h"
 
@@ -83,17 +84,10 @@ private slots:
 
     void pushTrackerAndWebView()
     {
-        App::Setup setup{"1.0",
-                         "en-US",
-                         m_home.path() + "/data",
-                         m_home.path() + "/none.ztm",
-                         m_settings.publicKey,
-                         m_standin.settingsFile()};
-        NetworkModuleSite site(m_settings.platformSite, m_settings.caFile, m_settings.maxModuleBytes);
-        LibraryModuleStarter starter;
-        App shell(setup, &site, &starter);
-        QStringList log;
-        connect(&shell, &App::logged, &shell, [&](const QString& l) { log << l; });
+        InProcessShell in(m_home.path() + "/data", m_home.path(), m_settings, m_standin.settingsFile());
+        App& shell = in.shell;
+        QStringList& log = in.log;
+        const App::Setup& setup = in.setup;
         QStringList fromModule;
         QList<QPair<QString, QVariantMap>> toModule;
         QObject scope;

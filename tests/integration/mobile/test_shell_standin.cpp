@@ -13,6 +13,7 @@
 #include "mobile/shell/shellsettings.h"
 #include "platform/signing/modulebundle.h"
 #include "support/peerlink.h"
+#include "inprocessshell.h"
 #include "support/quickitems.h"
 #include "support/screengrab.h"
 #include "standinprocess.h"
@@ -131,17 +132,9 @@ private slots:
         connect(ContractBus::instance(), &ContractBus::toShell, &scope,
                 [&](const QString& t, const QVariantMap&) { fromModule << t; });
 
-        App::Setup setup{"1.0",
-                         "en-US",
-                         m_home.path() + "/inprocess",
-                         m_home.path() + "/none.ztm",
-                         m_settings.publicKey,
-                         m_standin.settingsFile()};
-        NetworkModuleSite site(m_settings.platformSite, m_settings.caFile, m_settings.maxModuleBytes);
-        LibraryModuleStarter starter;
-        App shell(setup, &site, &starter);
-        QStringList log;
-        connect(&shell, &App::logged, &shell, [&](const QString& l) { log << l; });
+        InProcessShell in(m_home.path() + "/inprocess", m_home.path(), m_settings, m_standin.settingsFile());
+        App& shell = in.shell;
+        QStringList& log = in.log;
         QQmlApplicationEngine engine;
         engine.addImportPath("qrc:/");
         engine.setInitialProperties({{"shell", QVariant::fromValue(&shell)}});
