@@ -73,7 +73,8 @@ inline bool clickWhenStill(QQuickWindow* w, const QString& name, int timeoutMs =
     QDeadlineTimer still(stillMs);
     while (!deadline.hasExpired()) {
         QQuickItem* item = shownItem(w, name);
-        const QPoint at = item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
+        const QPoint at = item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint()
+                               : QPoint(-1, -1);
         if (!item || at != last) {
             last = at;
             still.setRemainingTime(stillMs);

@@ -156,7 +156,8 @@ private slots:
         // The guest's settings menu opens the chooser, whose VK button asks the shell.
         QVERIFY(clickWhenStill(window, "butSettings"));
         QVERIFY(clickWhenStill(window, "loginBut"));
-        QVERIFY(waitUntil([&] { return shownItem(window, "vk_but") && shownItem(window, "gp_but") && shownItem(window, "fb_but"); }, 30000));
+        QVERIFY(waitUntil(
+            [&] { return shownItem(window, "vk_but") && shownItem(window, "gp_but") && shownItem(window, "fb_but"); }, 30000));
         QVERIFY(saveScreen(window->grabWindow(), "shell_login_chooser"));
         QVERIFY(clickWhenStill(window, "vk_but"));
         QVERIFY(waitUntil([&] { return opened.size() == 1; }, 30000));

@@ -176,8 +176,8 @@ private slots:
         QVERIFY(standin.control("money", {{"user", id(demo::egor)}, {"money", 100000}}).value("ok").toBool());
         // Past the first levels of what he buys here, so no achievement reward moves his coins.
         QVERIFY(standin
-                    .control("achievements",
-                             {{"user", id(demo::egor)}, {"set", QJsonObject{{"ban_money", 2000}, {"punish_money", 6000}}}})
+                    .control("achievements", {{"user", id(demo::egor)},
+                                              {"set", QJsonObject{{"ban_money", 2000}, {"punish_money", 6000}}}})
                     .value("ok")
                     .toBool());
         QVERIFY(waitUntil([&] { return zt->me->money() == 100000; }, 20000));
