@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantMap>
 #include <functional>
 
@@ -18,6 +19,8 @@ class ZTUser;
 class LegionModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("records come from createFromFMS and loadFromGAE")
     Q_PROPERTY(QString id READ id CONSTANT)
     ZT_PROPERTY(QString, title, setTitle)
     ZT_PROPERTY(int, fame, setFame, 0)

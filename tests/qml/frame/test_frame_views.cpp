@@ -20,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(ZT_PaymentPlugin) // the tab bar's coin balance
 Q_IMPORT_QML_PLUGIN(ZT_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_CorePlugin)
 Q_IMPORT_QML_PLUGIN(ZT_GamePlugin) // the room's game controls in the video area
+Q_IMPORT_QML_PLUGIN(ZT_LegionsPlugin) // the "studio" layout's legion page
+Q_IMPORT_QML_PLUGIN(ZT_Legions_PagesPlugin)
 
 #include "../../unit/frame/frametestenv.h"
 

@@ -156,8 +156,8 @@ private slots:
         p->addPresent(nullptr);
         QCOMPARE(lastFake->got, QStringList{"addPresent"});
         // An entry whose page nobody registered is not offered; none shows nothing.
-        QVERIFY(!p->bar()->item("legion"));
-        p->select("legion");
+        QVERIFY(!p->bar()->item("privs"));
+        p->select("privs");
         QVERIFY(!p->page());
         QVERIFY(p->pageComponent().isEmpty());
     }
@@ -193,7 +193,7 @@ private slots:
                 out << i->name() + "=" + QString::number(i->count());
             return out.join(' ');
         };
-        const QString full = "info=0 presents=4 pets=1 subscriptions=2 fans=5 friends=3 edit_links=0";
+        const QString full = "info=0 presents=4 pets=1 subscriptions=2 fans=5 legion=0 friends=3 edit_links=0";
         QCOMPARE(counts().remove("activity=0 "), full);
         bar->setForm("short");
         QCOMPARE(bar->barWidth(), BarMeUserInfo::SHORT_WIDTH);

@@ -19,6 +19,7 @@ Rectangle {
     property string caption
     property var page: ZT.ztlayout ? ZT.ztlayout.legions : null // qmllint disable type
     readonly property string viewState: page ? page.state : "loading"
+    readonly property bool ownerView: viewState === "mylegion"
     readonly property var legion: page ? page.legion : null
     color: "#F4F5F7"
 
@@ -116,7 +117,7 @@ Rectangle {
                 objectName: "legionRole"
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: (Str.revision, Str.getBase(root.viewState === "mylegion" ? "legion_role_owner" : "legion_role_member"))
+                text: (Str.revision, Str.getBase(root.ownerView ? "legion_role_owner" : "legion_role_member"))
                 textFormat: Text.PlainText
                 color: root.viewState === "mylegion" ? "#3C9A3C" : UiStyle.link
                 font.family: UiStyle.fontFamily
