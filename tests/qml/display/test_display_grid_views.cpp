@@ -1,7 +1,7 @@
 // The whole client against the stand-in's demo world, under a display: the main page's grid
-// with the demo's live tiles and their previews, kind and rank badges and the gap an ended
-// broadcast leaves; then the own room while the own synthetic camera is live. No QML warning
-// on the way.
+// with the demo's live tiles and their previews, kind and rank badges, the gap an ended
+// broadcast leaves and a room locked to invitations kept off it; then the own room while the
+// own synthetic camera is live. No QML warning on the way.
 #include "zt_qml_imports.h"
 
 #include "app/layout/ztlayout.h"
@@ -109,7 +109,12 @@ private slots:
                 shown += t->isVisible() && t->property("hasFrame").toBool();
             return shown;
         };
-        QVERIFY(zt::test::waitUntil([&] { return previews() >= 7; }, 30000));
+        QVERIFY(zt::test::waitUntil([&] { return previews() >= 6; }, 30000));
+        // Gleb's room is locked to invitations and Egor is not invited: his guest camera is not
+        // on Egor's grid.
+        const QString gleb = "a310c4530842e65f80eb098d8bbf2183";
+        for (Broadcast* b : grid->items())
+            QVERIFY(!b || !b->user() || b->user()->id() != gleb);
         // The kind badges follow their broadcasts' records, which may still be loading.
         QStringList texts;
         auto badgeTexts = [&] {
