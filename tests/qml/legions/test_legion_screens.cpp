@@ -60,17 +60,6 @@ class TestLegionScreens : public QObject
     ClientFixture client;
     std::unique_ptr<QmlFixture> fx;
 
-    static bool waitReal(const std::function<bool()>& cond, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
     QList<QQuickItem*> visibleItems(const QString& name) const
     {
         QList<QQuickItem*> out;
@@ -92,7 +81,7 @@ class TestLegionScreens : public QObject
     // The picture box shows a picture at a size worth seeing.
     bool pictureIn(const QString& name, const char* flag)
     {
-        return waitReal(
+        return QmlFixture::waitFor(
             [&] {
             QQuickItem* i = item(name);
             return i && i->property(flag).toBool() && i->width() >= 40 && i->height() >= 40;
@@ -153,7 +142,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(emblemPng(300, 200, QColor(170, 40, 40)));
         file.close();
-        QVERIFY(waitReal([&] { return item("emblemPreview") != nullptr; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return item("emblemPreview") != nullptr; }, 10000));
         QCOMPARE(editor->emblemaPrev.data(), qobject_cast<EmblemaPrev*>(item("emblemPreview"))); // what buy uploads
         editor->chooseFile(QUrl::fromLocalFile(file.fileName()));
         QVERIFY(pictureIn("emblemPreview", "isLoad"));
@@ -180,14 +169,14 @@ private slots:
         auto* info = qobject_cast<PopUpLegionInfo*>(
             PopUpNavigator::open("PopUpLegionInfo", {{"legion", QVariant::fromValue<QObject*>(other)}}));
         QVERIFY(info);
-        QVERIFY(waitReal([&] { return textOf("cardTitle") == "Red Foxes"; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("cardTitle") == "Red Foxes"; }, 10000));
         QVERIFY(pictureIn("cardEmblem", "hasImage"));
         QCOMPARE(item("cardEmblem")->property("stars").toInt(), 6);
         QCOMPARE(textOf("cardText"), QString("We race every Sunday."));
         QCOMPARE(textOf("cardMembers"), Str::getBase("legion_members_p", {4}));
         QCOMPARE(textOf("cardFame"), Str::getBase("legion_fame_p", {1250}));
         QCOMPARE(textOf("cardMoney"), QString("23400"));
-        QVERIFY(waitReal(
+        QVERIFY(QmlFixture::waitFor(
             [&] { return item("cardOwner") && item("cardOwner")->property("user").value<QObject*>() == owner; }, 10000));
         // Not my legion: neither a member's nor the owner's buttons.
         QVERIFY(!item("cardWagesBut"));

@@ -65,23 +65,8 @@ class TestOwnedPresentScreens : public QObject
             }
             QImage img(64, 64, QImage::Format_RGB32);
             img.fill(QColor::fromHsv(int(qHash(r.url.path()) % 360), 160, 220));
-            QByteArray png;
-            QBuffer buf(&png);
-            buf.open(QIODevice::WriteOnly);
-            img.save(&buf, "PNG");
-            r.reply->answer(png);
+            r.reply->answer(pngOf(img));
         }
-    }
-    static bool waitReal(const std::function<bool()>& cond, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
     }
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     QQuickItem* rootItem() const { return fx->view() ? fx->view()->contentItem() : fx->window()->contentItem(); }
@@ -107,7 +92,7 @@ class TestOwnedPresentScreens : public QObject
     }
     bool picturesIn(const QString& name, int atLeast)
     {
-        return waitReal(
+        return QmlFixture::waitFor(
             [&] {
             answerPictures();
             const QList<QQuickItem*> boxes = visibleItems(name);
@@ -204,7 +189,7 @@ private slots:
                               {"b", record("b", "present_perfume", 2, 40, 45)},
                               {"c", record("c", "present_mink", 3, 75, 15)}});
         QCOMPARE(stickers.area(), QSizeF(640, 360));
-        QVERIFY(waitReal([&] { return visibleItems("sticker_2").size() == 1; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return visibleItems("sticker_2").size() == 1; }, 10000));
         Sticker* perfume = stickers.items().at(1);
         // The pointer over the perfume's middle highlights it.
         const QSizeF size = perfume->size();
@@ -234,7 +219,7 @@ private slots:
         QVERIFY(page);
         page->received({record("a", "present_cake", 3000), record("b", "present_perfume", 2000, 10, 50),
                         record("c", "present_mink", 1000)});
-        QVERIFY2(waitReal([&] { return visibleItems("presentItemTitle").size() == 3; }, 10000),
+        QVERIFY2(QmlFixture::waitFor([&] { return visibleItems("presentItemTitle").size() == 3; }, 10000),
                  qPrintable(page->viewState() + ": " + textsOf("presentItemTitle").join(" | ")));
         QCOMPARE(textsOf("presentItemTitle"), (QStringList{Str::getBase("present_cake"), Str::getBase("present_perfume"),
                                                            Str::getBase("present_mink")}));
@@ -245,17 +230,17 @@ private slots:
         shot("owned_page_presents");
 
         page->bar()->setSelected(MyPresentsLayout::IN_ROOM);
-        QVERIFY(waitReal([&] { return visibleItems("presentItemTitle").size() == 1; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return visibleItems("presentItemTitle").size() == 1; }, 10000));
         QCOMPARE(textOf("presentItemTitle"), Str::getBase("present_perfume"));
         QCOMPARE(textOf("presentCount"), Str::getBase("my_presents_info", {"1/5"}));
         QVERIFY(picturesIn("picture", 1));
         shot("owned_page_in_room");
 
         page->bar()->setSelected(MyPresentsLayout::PRESENTS);
-        QVERIFY(waitReal([&] { return visibleItems("presentItemTitle").size() == 3; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return visibleItems("presentItemTitle").size() == 3; }, 10000));
         page->openEditor(page->tile().at(0));
         QVERIFY(qobject_cast<PopUpPresentEdit*>(client.zt->popuper->currentPopup()));
-        QVERIFY(waitReal([&] { return textOf("presentTitle") == Str::getBase("present_cake"); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("presentTitle") == Str::getBase("present_cake"); }, 10000));
         QCOMPARE(textOf("message"), QString("With love, a"));
         QCOMPARE(visibleItems("placeBut").value(0)->property("label").toString(), Str::getBase("my_present_place"));
         QCOMPARE(visibleItems("sellBut").value(0)->property("price").toString(), QString("15"));
@@ -267,7 +252,7 @@ private slots:
         auto* info = new PopUpPresentInfo();
         info->setPresent(MyPresentModel::createFromFMS(record("b", "present_perfume", 2000, 10, 50)));
         client.zt->popuper->show(info);
-        QVERIFY(waitReal([&] { return textOf("presentTitle") == Str::getBase("present_perfume"); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("presentTitle") == Str::getBase("present_perfume"); }, 10000));
         QCOMPARE(textOf("message"), QString("With love, b"));
         QVERIFY(picturesIn("image", 1));
         shot("owned_info");
@@ -303,7 +288,7 @@ private slots:
         row.setLetter(letter(client.zt->me, marta, "present_cake", "Happy birthday!"));
         row.open();
         QVERIFY(qobject_cast<PopUpPresentSended*>(client.zt->popuper->currentPopup()));
-        QVERIFY(waitReal([&] { return textOf("message") == "Happy birthday!"; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("message") == "Happy birthday!"; }, 10000));
         QCOMPARE(textOf("heading"), Str::getBase("present_letter_sent"));
         QCOMPARE(visibleItems("deleteBut").value(0)->property("label").toString(), Str::getBase("present_letter_delete"));
         QVERIFY(picturesIn("image", 1));
@@ -313,7 +298,7 @@ private slots:
         row.setLetter(letter(marta, client.zt->me, "present_mink", "For your songs"));
         row.open();
         QVERIFY(qobject_cast<PopUpPresentReceived*>(client.zt->popuper->currentPopup()));
-        QVERIFY(waitReal([&] { return textOf("message") == "For your songs"; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("message") == "For your songs"; }, 10000));
         QCOMPARE(textOf("heading"), Str::getBase("present_letter_received"));
         QCOMPARE(visibleItems("replyBut").value(0)->property("label").toString(), Str::getBase("present_letter_reply"));
         QVERIFY(picturesIn("image", 1));

@@ -55,23 +55,8 @@ class TestPresentScreens : public QObject
             }
             QImage img(64, 64, QImage::Format_RGB32);
             img.fill(QColor::fromHsv(int(qHash(r.url.path()) % 360), 160, 220));
-            QByteArray png;
-            QBuffer buf(&png);
-            buf.open(QIODevice::WriteOnly);
-            img.save(&buf, "PNG");
-            r.reply->answer(png);
+            r.reply->answer(pngOf(img));
         }
-    }
-    static bool waitReal(const std::function<bool()>& cond, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
     }
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     QList<QQuickItem*> visibleItems(const QString& name) const
@@ -90,7 +75,7 @@ class TestPresentScreens : public QObject
     // Every visible picture of that name has loaded a picture with something drawn in it.
     bool picturesIn(const QString& name, int atLeast)
     {
-        return waitReal(
+        return QmlFixture::waitFor(
             [&] {
             answerPictures();
             const QList<QQuickItem*> boxes = visibleItems(name);
@@ -172,7 +157,7 @@ private slots:
         layer();
         PopUpPresent* s = shop("presents");
         QVERIFY(s);
-        QVERIFY(waitReal([&] { return !visibleItems("tileTitle").isEmpty(); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return !visibleItems("tileTitle").isEmpty(); }, 10000));
         QCOMPARE(textOf("bannerTitle"), Str::getBase("shop_banner_title"));
         QCOMPARE(textOf("bannerLink"), Str::getBase("shop_banner_link"));
         QStringList titles;
@@ -189,15 +174,16 @@ private slots:
         shot("present_shop_presents");
 
         s->bar()->setSelected("flags");
-        QVERIFY(waitReal([&] { return !visibleItems("flagsTile").isEmpty(); }, 10000));
-        QVERIFY(waitReal([&] { return textOf("tileTitle") == Str::getBase(s->flags()->at(0)->slot()->id()); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return !visibleItems("flagsTile").isEmpty(); }, 10000));
+        QVERIFY(QmlFixture::waitFor(
+            [&] { return textOf("tileTitle") == Str::getBase(s->flags()->at(0)->slot()->id()); }, 10000));
         QVERIFY(picturesIn("tilePicture", 8));
         shot("present_shop_flags");
 
         s->bar()->setSelected("symbols");
-        QVERIFY(waitReal([&] { return !visibleItems("symbolsTile").isEmpty(); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return !visibleItems("symbolsTile").isEmpty(); }, 10000));
         s->setSymbolsText(QString::fromUtf8("Жизнь ♥"));
-        QVERIFY(waitReal([&] { return visibleItems("tileTitle").size() == 6; }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return visibleItems("tileTitle").size() == 6; }, 10000));
         QCOMPARE(textOf("tileTitle"), Str::getBase("symbol", {QString::fromUtf8("Ж")}));
         QCOMPARE(visibleItems("symbolsInput").value(0)->property("text").toString(), QString::fromUtf8("Жизнь ♥"));
         QVERIFY(picturesIn("tilePicture", 6));
@@ -213,7 +199,7 @@ private slots:
         auto* send = qobject_cast<PopUpPresentSend*>(client.zt->popuper->currentPopup());
         QVERIFY(send);
         send->setText("For the best song tonight");
-        QVERIFY(waitReal([&] { return textOf("presentTitle") == Str::getBase("present_30"); }, 10000));
+        QVERIFY(QmlFixture::waitFor([&] { return textOf("presentTitle") == Str::getBase("present_30"); }, 10000));
         QCOMPARE(textOf("repLink"), Str::getBase("rep_plus", {5}));
         QCOMPARE(textOf("textArea"), QString("For the best song tonight"));
         QCOMPARE(visibleItems("sendBut").value(0)->property("label").toString(), Str::getBase("present_send"));
@@ -225,7 +211,8 @@ private slots:
 
         s->setSymbolsText(QString::fromUtf8("ж"));
         s->openSend(s->symbols()->at(0)->slot());
-        QVERIFY(waitReal([&] { return textOf("presentTitle") == Str::getBase("symbol", {QString::fromUtf8("Ж")}); }, 10000));
+        QVERIFY(QmlFixture::waitFor(
+            [&] { return textOf("presentTitle") == Str::getBase("symbol", {QString::fromUtf8("Ж")}); }, 10000));
         QCOMPARE(visibleItems("sendBut").value(0)->property("price").toString(), QString("40"));
         QCOMPARE(textOf("repLink"), Str::getBase("present_send_rep"));
         QVERIFY(picturesIn("image", 1));
@@ -258,7 +245,7 @@ private slots:
                                            {"ZT.Ui"}, {480, 110});
         QVERIFY(shown);
         QVERIFY(QTest::qWaitForWindowExposed(fx->view()));
-        QVERIFY(waitReal(
+        QVERIFY(QmlFixture::waitFor(
             [&] {
             answerPictures();
             return pixelsOf(0xF48FB1) > 20 && pixelsOf(0xF25B26) > 20; // the cake's pink, the letter's face
