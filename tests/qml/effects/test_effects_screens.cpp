@@ -63,15 +63,11 @@ class TestEffectsScreens : public QObject
             }
         return unlike * 4 > part.width() * part.height() / 200;
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 700));
+        fx = QmlFixture::popupLayer(900, 700);
+        QVERIFY(fx);
     }
 
 private slots:

@@ -88,11 +88,7 @@ class TestLegionScreens : public QObject
             },
             20000);
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(200);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 200)); }
     LegionModel* legion(int owner, const QString& title, const QString& text, int members)
     {
         LegionModel* l = LegionModel::loadFromGAE(uid(owner));

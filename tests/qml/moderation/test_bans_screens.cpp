@@ -70,15 +70,11 @@ class TestBansScreens : public QObject
             }
         return unlike * 4 > part.width() * part.height() / 200;
     }
-    void shot(const QString& name)
-    {
-        QTest::qWait(150);
-        QVERIFY(fx->screenshot(name));
-    }
+    void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     void layer()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(1000, 760));
+        fx = QmlFixture::popupLayer(1000, 760);
+        QVERIFY(fx);
     }
     QVariantMap userField() const { return {{"user", QVariant::fromValue<QObject*>(ann)}}; }
 
