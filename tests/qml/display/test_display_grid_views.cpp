@@ -4,6 +4,7 @@
 // own synthetic camera is live. No QML warning on the way.
 #include "zt_qml_imports.h"
 
+#include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/wiring/wiring.h"
 #include "app/zt.h"
@@ -31,6 +32,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <optional>
 
 using zt::test::findItems;
 
@@ -133,19 +135,24 @@ private slots:
             return shown;
         };
         QVERIFY(zt::test::waitUntil([&] { return crowns() == 2; }, 30000)); // the queen's and the king's broadcasts
-        // The blank place shows the grid's background, not a tile.
-        QQuickItem* blank = nullptr;
-        for (QQuickItem* p : findItems(window->contentItem(), "camPlace_", true))
-            if (auto* place = p->property("object").value<QObject*>();
-                place && !place->property("broadcast").value<QObject*>())
-                blank = p;
-        QVERIFY(blank);
-        const QPointF c = blank->mapToScene(QPointF(blank->width() / 2, blank->height() / 2));
+        // The blank place shows the grid's background, not a tile. It is looked up on each try:
+        // the grid lays its places out again as tiles come and go; and the demo's popups (a
+        // friendship request a minute after log-in, a legion's invitation) are put away.
+        auto blankCentre = [&]() -> std::optional<QPoint> {
+            for (QQuickItem* p : findItems(window->contentItem(), "camPlace_", true))
+                if (auto* place = p->property("object").value<QObject*>();
+                    place && !place->property("broadcast").value<QObject*>())
+                    return p->mapToScene(QPointF(p->width() / 2, p->height() / 2)).toPoint();
+            return std::nullopt;
+        };
+        QVERIFY(blankCentre());
         QImage shot;
         QVERIFY(zt::test::waitUntil(
             [&] {
+            zt->popuper->hideAll();
+            const std::optional<QPoint> c = blankCentre();
             shot = window->grabWindow();
-            return !shot.isNull() && shot.pixelColor(c.toPoint()) == QColor("#e9ebee");
+            return c && !shot.isNull() && shot.pixelColor(*c) == QColor("#e9ebee");
             },
             30000));
         save(shot, "display_grid_live_tiles.png");
