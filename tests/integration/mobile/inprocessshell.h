@@ -11,7 +11,9 @@
 #include "mobile/shell/modulesite.h"
 #include "mobile/shell/modulestarter.h"
 #include "mobile/shell/shellsettings.h"
+#include "standinprocess.h"
 
+#include <QProcess>
 #include <QStringList>
 
 struct InProcessShell
@@ -31,3 +33,19 @@ struct InProcessShell
     App shell;
     QStringList log;
 };
+
+// A module-signing key made under `home` by the project's script, the stand-in started to serve
+// the client module signed with it (`more` goes before its own arguments), and the shell's
+// settings read from what the stand-in wrote. An empty answer means all went well.
+inline QString startModuleStandin(zt::test::StandinProcess& standin, const QString& home, ShellSettings* settings,
+                                  const QStringList& more = {})
+{
+    QProcess keygen;
+    keygen.start("bash", {ZT_SOURCE_DIR "/scripts/make-module-key", home + "/keys"});
+    if (!keygen.waitForFinished(30000) || keygen.exitCode() != 0)
+        return "make-module-key: " + QString::fromUtf8(keygen.readAllStandardError());
+    if (!standin.start(more + QStringList{"--module", ZT_MODULE_FILE, "--module-key", home + "/keys/module-signing.pem"}, 120000))
+        return standin.errorString();
+    QString error;
+    return ShellSettings::load(standin.settingsFile(), settings, &error) ? QString() : error;
+}

@@ -108,14 +108,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        QProcess keygen;
-        keygen.start("bash", {ZT_SOURCE_DIR "/scripts/make-module-key", m_home.path() + "/keys"});
-        QVERIFY(keygen.waitForFinished(30000));
-        QCOMPARE(keygen.exitCode(), 0);
-        QVERIFY2(m_standin.start({"--module", ZT_MODULE_FILE, "--module-key", m_home.path() + "/keys/module-signing.pem"}, 120000),
-                 qPrintable(m_standin.errorString()));
-        QString error;
-        QVERIFY2(ShellSettings::load(m_standin.settingsFile(), &m_settings, &error), qPrintable(error));
+        const QString failed = startModuleStandin(m_standin, m_home.path(), &m_settings);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void vkLoginThroughTheConsentPage()
