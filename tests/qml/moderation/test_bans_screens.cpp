@@ -13,6 +13,7 @@
 #include "platform/clock/frameclock.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
+#include "support/quickitems.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -31,17 +32,8 @@ class TestBansScreens : public QObject
     std::unique_ptr<QmlFixture> fx;
     ZTUser* ann = nullptr;
 
-    QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = nullptr;
-        QmlFixture::waitFor([&] { return (found = fx->find(name)) != nullptr; }, 3000);
-        return found;
-    }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString("<none>");
-    }
+    QQuickItem* item(const QString& name) const { return fx->findWithin(name, 3000); }
+    QString text(const QString& name) const { return itemText(item(name)); }
     QString nickOf(const QString& name) const
     {
         QQuickItem* i = item(name);
