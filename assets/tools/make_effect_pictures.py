@@ -21,44 +21,22 @@ Everything is drawn at four times the size and scaled down.
 import json
 import math
 import pathlib
+import sys
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageFilter
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import picturepen  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 OUT = ROOT / "pictures" / "effects"
-S = 4
 
 INK = (60, 40, 30, 255)
 WHITE = (255, 255, 255, 255)
 
 
-class Pen:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.img = Image.new("RGBA", (w * S, h * S), (0, 0, 0, 0))
-        self.d = ImageDraw.Draw(self.img)
-
-    def _b(self, x0, y0, x1, y1):
-        return [x0 * S, y0 * S, x1 * S, y1 * S]
-
-    def ellipse(self, cx, cy, rx, ry, fill=None, outline=None, width=1.0):
-        self.d.ellipse(self._b(cx - rx, cy - ry, cx + rx, cy + ry), fill=fill, outline=outline,
-                       width=max(1, int(width * S)))
-
-    def circle(self, cx, cy, r, fill=None, outline=None, width=1.0):
-        self.ellipse(cx, cy, r, r, fill, outline, width)
-
-    def poly(self, pts, fill=None):
-        self.d.polygon([(x * S, y * S) for x, y in pts], fill=fill)
-
-    def line(self, pts, fill=INK, width=1.0):
-        self.d.line([(x * S, y * S) for x, y in pts], fill=fill, width=max(1, int(width * S)), joint="curve")
-
-    def arc(self, cx, cy, rx, ry, start, end, fill=INK, width=1.0):
-        self.d.arc(self._b(cx - rx, cy - ry, cx + rx, cy + ry), start, end, fill=fill, width=max(1, int(width * S)))
-
-    def done(self):
-        return self.img.resize((self.w, self.h), Image.LANCZOS)
+class Pen(picturepen.Pen):
+    ink = INK
 
 
 def heart(p, cx, cy, r, fill):
