@@ -6,30 +6,19 @@
 
 #include "zt_qml_imports.h"
 
-#include "app/layout/popup/ztpopuper.h"
+#include "presentscreens.h"
+
 #include "app/navigator/popupnavigator.h"
-#include "core/ztconfig.h"
 #include "layout/user/meuserinfo.h"
 #include "letters/letters.h"
-#include "platform/clock/frameclock.h"
 #include "present/ownedpresentpopups.h"
 #include "present/presentletters.h"
 #include "present/stickers.h"
 #include "present/ztpresenttable.h"
-#include "support/clientfixture.h"
-#include "support/qmlfixture.h"
-#include "support/quickitems.h"
-#include "support/scriptednam.h"
-#include "ui/bitmaploadermanager.h"
 #include "ui/overlaysticker.h"
-#include "user/poolusers.h"
 #include "user/ztfametable.h"
-#include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,76 +34,10 @@ QImage presentPicture(const QString& kind)
 }
 } // namespace
 
-class TestOwnedPresentScreens : public QObject
+class TestOwnedPresentScreens : public PresentScreens
 {
     Q_OBJECT
-    ClientFixture client;
-    std::unique_ptr<QmlFixture> fx;
-    ScriptedNam pictures;
-    ZTUser* marta = nullptr;
 
-    void answerPictures()
-    {
-        for (const ScriptedNam::Request& r : pictures.requests) {
-            if (!r.open())
-                continue;
-            QFile f(QStringLiteral(ZT_SOURCE_DIR "/assets/pictures/presents/") + r.name());
-            if (r.url.path().contains("/kite7/img/presents/") && f.open(QIODevice::ReadOnly)) {
-                r.reply->answer(f.readAll());
-                continue;
-            }
-            QImage img(64, 64, QImage::Format_RGB32);
-            img.fill(QColor::fromHsv(int(qHash(r.url.path()) % 360), 160, 220));
-            r.reply->answer(pngOf(img));
-        }
-    }
-    static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
-    QQuickItem* rootItem() const { return fx->view() ? fx->view()->contentItem() : fx->window()->contentItem(); }
-    QList<QQuickItem*> visibleItems(const QString& name) const
-    {
-        QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(rootItem(), name))
-            if (i->isVisible())
-                out << i;
-        return out;
-    }
-    QString textOf(const QString& name) const
-    {
-        const QList<QQuickItem*> i = visibleItems(name);
-        return i.isEmpty() ? QString() : i.first()->property("text").toString();
-    }
-    QStringList textsOf(const QString& name) const
-    {
-        QStringList out;
-        for (QQuickItem* i : visibleItems(name))
-            out << i->property("text").toString();
-        return out;
-    }
-    bool picturesIn(const QString& name, int atLeast)
-    {
-        return QmlFixture::waitFor(
-            [&] {
-            answerPictures();
-            const QList<QQuickItem*> boxes = visibleItems(name);
-            if (boxes.size() < atLeast)
-                return false;
-            for (QQuickItem* b : boxes)
-                if (b->property("status").toInt() != 1 || b->width() < 20 || b->height() < 20) // Image.Ready
-                    return false;
-            return true;
-            },
-            20000);
-    }
-    void layer()
-    {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 720));
-    }
-    void shot(const QString& name)
-    {
-        QTest::qWait(200);
-        QVERIFY(fx->screenshot(name));
-    }
     QVariantMap record(const QString& id, const QString& kind, qint64 time, double x = qQNaN(), double y = qQNaN())
     {
         QVariantMap r{
@@ -140,41 +63,21 @@ class TestOwnedPresentScreens : public QObject
 private slots:
     void init()
     {
-        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
-        QVERIFY(QmlFixture::loadTexts());
-        client.make();
-        ZTUserMe* me = client.zt->me;
-        me->setId(uid(1));
-        me->setNick("Nora");
-        me->setMoney(500);
-        client.zt->fameTable->importFromFMS({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400});
-        me->setFame(0); // level 1: five placed presents
-        me->setIsFullInfo(true);
-        client.zt->config->setSessionId("sess-1");
-        client.zt->setCurrentState(ZT::NORMAL);
-        client.zt->onInitConfig();
+        QVERIFY(startClient([&](ZTUserMe* me) {
+            client.zt->fameTable->importFromFMS({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400});
+            me->setFame(0); // level 1: five placed presents
+        }));
         client.zt->presentTable->importFromFMS({{"present_cake", 30},
                                                 {"present_perfume", 40},
                                                 {"present_mink", 90},
                                                 {"bonuses", QVariantMap{{"present_cake", QVariantMap{{"rep", 2}}}}}});
-        marta = PoolUsers::getUserById(uid(2));
-        marta->setNick("Marta");
-        marta->setOnline(true);
-        marta->setIsFullInfo(true);
-        FrameClock::instance()->start(30);
-        BitmapLoaderManager::setNetworkAccessManager(&pictures);
+        meetMarta();
     }
-    void cleanup()
-    {
-        BitmapLoaderManager::setNetworkAccessManager(nullptr);
-        client.zt->popuper->hideAll();
-        fx.reset();
-        client.resetClient();
-    }
+    void cleanup() { stopClient(); }
 
     void stickersOverTheVideo()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
+        bareFixture();
         for (const char* kind : {"present_cake", "present_perfume", "present_mink"})
             client.zt->presentTable->getSlot(kind)->setIcon(presentPicture(kind));
         Stickers stickers;
@@ -260,7 +163,7 @@ private slots:
 
     void letterRowsAndViews()
     {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
+        bareFixture();
         fx->engine()->rootContext()->setContextProperty("sentLetter",
                                                         letter(client.zt->me, marta, "present_cake", "Happy birthday!"));
         fx->engine()->rootContext()->setContextProperty("gotLetter",

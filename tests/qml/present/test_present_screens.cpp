@@ -5,27 +5,16 @@
 
 #include "zt_qml_imports.h"
 
-#include "app/layout/popup/ztpopuper.h"
+#include "presentscreens.h"
+
 #include "app/navigator/popupnavigator.h"
-#include "core/ztconfig.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
-#include "platform/clock/frameclock.h"
 #include "present/presentpopups.h"
 #include "present/ztpresenttable.h"
-#include "support/clientfixture.h"
-#include "support/qmlfixture.h"
-#include "support/quickitems.h"
-#include "support/scriptednam.h"
-#include "ui/bitmaploadermanager.h"
 #include "ui/smarttextitem.h"
-#include "user/poolusers.h"
-#include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -34,60 +23,10 @@
 
 using namespace zt::test;
 
-class TestPresentScreens : public QObject
+class TestPresentScreens : public PresentScreens
 {
     Q_OBJECT
-    ClientFixture client;
-    std::unique_ptr<QmlFixture> fx;
-    ScriptedNam pictures; // the content host and the photos' host
-    ZTUser* marta = nullptr;
 
-    // Present pictures from the content host's folder; photos drawn here.
-    void answerPictures()
-    {
-        for (const ScriptedNam::Request& r : pictures.requests) {
-            if (!r.open())
-                continue;
-            QFile f(QStringLiteral(ZT_SOURCE_DIR "/assets/pictures/presents/") + r.name());
-            if (r.url.path().contains("/kite7/img/presents/") && f.open(QIODevice::ReadOnly)) {
-                r.reply->answer(f.readAll());
-                continue;
-            }
-            QImage img(64, 64, QImage::Format_RGB32);
-            img.fill(QColor::fromHsv(int(qHash(r.url.path()) % 360), 160, 220));
-            r.reply->answer(pngOf(img));
-        }
-    }
-    static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
-    QList<QQuickItem*> visibleItems(const QString& name) const
-    {
-        QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(fx->window()->contentItem(), name))
-            if (i->isVisible())
-                out << i;
-        return out;
-    }
-    QString textOf(const QString& name) const
-    {
-        const QList<QQuickItem*> i = visibleItems(name);
-        return i.isEmpty() ? QString() : i.first()->property("text").toString();
-    }
-    // Every visible picture of that name has loaded a picture with something drawn in it.
-    bool picturesIn(const QString& name, int atLeast)
-    {
-        return QmlFixture::waitFor(
-            [&] {
-            answerPictures();
-            const QList<QQuickItem*> boxes = visibleItems(name);
-            if (boxes.size() < atLeast)
-                return false;
-            for (QQuickItem* b : boxes)
-                if (b->property("status").toInt() != 1 || b->width() < 20 || b->height() < 20) // Image.Ready
-                    return false;
-            return true;
-            },
-            20000);
-    }
     // Pixels of exactly that colour in the window.
     int pixelsOf(QRgb rgb) const
     {
@@ -98,16 +37,6 @@ class TestPresentScreens : public QObject
                 n += (img.pixel(x, y) & 0xFFFFFF) == rgb;
         return n;
     }
-    void layer()
-    {
-        fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
-        QVERIFY(fx->loadPopupLayer(900, 720));
-    }
-    void shot(const QString& name)
-    {
-        QTest::qWait(200);
-        QVERIFY(fx->screenshot(name));
-    }
     PopUpPresent* shop(const QString& tab)
     {
         return qobject_cast<PopUpPresent*>(
@@ -117,17 +46,7 @@ class TestPresentScreens : public QObject
 private slots:
     void init()
     {
-        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
-        QVERIFY(QmlFixture::loadTexts());
-        client.make();
-        ZTUserMe* me = client.zt->me;
-        me->setId(uid(1));
-        me->setNick("Nora");
-        me->setMoney(500);
-        me->setIsFullInfo(true);
-        client.zt->config->setSessionId("sess-1");
-        client.zt->setCurrentState(ZT::NORMAL);
-        client.zt->onInitConfig();
+        QVERIFY(startClient());
         QVariantMap prices{{"present_symbol", 40}, {"bonuses", QVariantMap{{"present_30", QVariantMap{{"rep", 5}}}}}};
         int i = 0;
         for (ZTPresentSlot* s : client.zt->presentTable->hash())
@@ -137,20 +56,9 @@ private slots:
             prices.insert(s->id(), 10 + 5 * (i++ % 3));
         prices.insert("present_cake", 30);
         client.zt->presentTable->importFromFMS(prices);
-        marta = PoolUsers::getUserById(uid(2));
-        marta->setNick("Marta");
-        marta->setOnline(true);
-        marta->setIsFullInfo(true);
-        FrameClock::instance()->start(30);
-        BitmapLoaderManager::setNetworkAccessManager(&pictures);
+        meetMarta();
     }
-    void cleanup()
-    {
-        BitmapLoaderManager::setNetworkAccessManager(nullptr);
-        client.zt->popuper->hideAll();
-        fx.reset();
-        client.resetClient();
-    }
+    void cleanup() { stopClient(); }
 
     void shopTabs()
     {
@@ -160,17 +68,12 @@ private slots:
         QVERIFY(QmlFixture::waitFor([&] { return !visibleItems("tileTitle").isEmpty(); }, 10000));
         QCOMPARE(textOf("bannerTitle"), Str::getBase("shop_banner_title"));
         QCOMPARE(textOf("bannerLink"), Str::getBase("shop_banner_link"));
-        QStringList titles;
-        for (QQuickItem* t : visibleItems("tileTitle"))
-            titles << t->property("text").toString();
+        const QStringList titles = textsOf("tileTitle");
         QVERIFY2(titles.contains(Str::getBase("present_cake")), qPrintable(titles.join(" | ")));
         QVERIFY(picturesIn("tilePicture", 8));
         QVERIFY(picturesIn("bannerPicture", 1));
-        QStringList tabs;
-        for (QQuickItem* t : visibleItems("tabLabel"))
-            tabs << t->property("text").toString();
-        QCOMPARE(tabs, (QStringList{Str::getBase("shop_tab_presents"), Str::getBase("shop_tab_flags"),
-                                    Str::getBase("shop_tab_symbols"), Str::getBase("shop_tab_pets")}));
+        QCOMPARE(textsOf("tabLabel"), (QStringList{Str::getBase("shop_tab_presents"), Str::getBase("shop_tab_flags"),
+                                                   Str::getBase("shop_tab_symbols"), Str::getBase("shop_tab_pets")}));
         shot("present_shop_presents");
 
         s->bar()->setSelected("flags");
