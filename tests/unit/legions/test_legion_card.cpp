@@ -3,7 +3,7 @@
 // an emblem, clearing the figures, dissolving, the info popup's close by the removal push,
 // and the founding's spending report.
 
-#include "../session/sessionfixture.h"
+#include "legionsession.h"
 
 #include "core/jsonapi.h"
 #include "layout/display/prevloader.h"
@@ -11,7 +11,6 @@
 #include "layout/legions/legions.h"
 #include "platform/clock/timers.h"
 #include "platform/picture/picturedecoder.h"
-#include "support/scriptednam.h"
 #include "translator/callbackrouter.h"
 #include "translator/qntallymere.h"
 #include "utils/str.h"
@@ -34,11 +33,9 @@ QByteArray png(int w, int h)
 }
 } // namespace
 
-class TestLegionCard : public QObject
+class TestLegionCard : public LegionSession
 {
     Q_OBJECT
-    SessionFixture f;
-    std::unique_ptr<ScriptedNam> nam;
     struct Shown
     {
         QString text;
@@ -49,14 +46,6 @@ class TestLegionCard : public QObject
     int guestPrompts = 0;
     int noMoneyPrompts = 0;
 
-    ZTPopuper* popuper() const { return f.zt->popuper; }
-    int callCount(const QString& name) const { return int(f.chat->callsNamed(name).size()); }
-    void answer(const QString& name, const QVariant& reply)
-    {
-        const auto calls = f.chat->callsNamed(name);
-        QVERIFY(!calls.isEmpty());
-        calls.last().onResult(reply);
-    }
     QStringList popupTexts() const
     {
         QStringList out;
@@ -87,13 +76,7 @@ class TestLegionCard : public QObject
 private slots:
     void init()
     {
-        f.setUp();
-        nam = std::make_unique<ScriptedNam>();
-        JSONAPI::setNetwork(nam.get());
-        f.chat->succeed();
-        f.directory->succeed();
-        f.logInAs(SessionFixture::uid(1), 100);
-        f.zt->config->setInstId("s2");
+        startSession();
         f.zt->config->setSessionId("sess-1");
         popups.clear();
         guestPrompts = noMoneyPrompts = 0;
@@ -113,9 +96,7 @@ private slots:
     {
         popuper()->hideAll();
         picture::waitForDecodes();
-        f.tearDown();
-        JSONAPI::setNetwork(nullptr);
-        nam.reset();
+        stopSession();
     }
 
     void wageCountsDownToTheHelpText()

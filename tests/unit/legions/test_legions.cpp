@@ -2,7 +2,7 @@
 // retry of a failed fetch, members added and removed, the shown page only), the server's
 // legion pushes, the invitation's answers and closes, and the my-legion page's figures.
 
-#include "../session/sessionfixture.h"
+#include "legionsession.h"
 
 #include "core/jsonapi.h"
 #include "layout/display/prevloader.h"
@@ -10,34 +10,23 @@
 #include "layout/legions/legions.h"
 #include "layout/user/meuserinfo.h"
 #include "platform/clock/timers.h"
-#include "support/scriptednam.h"
 #include "translator/callbackrouter.h"
 #include "utils/str.h"
 
 #include <QtTest>
 #include <memory>
 
-class TestLegions : public QObject
+class TestLegions : public LegionSession
 {
     Q_OBJECT
-    SessionFixture f;
-    std::unique_ptr<ScriptedNam> nam;
     int guestPrompts = 0;
 
-    ZTPopuper* popuper() const { return f.zt->popuper; }
     LegionCallbacks* callbacks() const
     {
         return qobject_cast<LegionCallbacks*>(f.zt->connector->router()->handlerOf("createLegion"));
     }
     static QVariantMap legionObject(int n) { return {{"id", SessionFixture::uid(n)}}; }
     static QVariantMap userObject(int n) { return {{"id", SessionFixture::uid(n)}, {"nick", QString("U%1").arg(n)}}; }
-    int callCount(const QString& name) const { return int(f.chat->callsNamed(name).size()); }
-    void answer(const QString& name, const QVariant& reply)
-    {
-        const auto calls = f.chat->callsNamed(name);
-        QVERIFY(!calls.isEmpty());
-        calls.last().onResult(reply);
-    }
     // The own profile's legion page, shown.
     BoxLegions* showOwnProfilePage()
     {
@@ -51,13 +40,7 @@ class TestLegions : public QObject
 private slots:
     void init()
     {
-        f.setUp();
-        nam = std::make_unique<ScriptedNam>();
-        JSONAPI::setNetwork(nam.get());
-        f.chat->succeed();
-        f.directory->succeed();
-        f.logInAs(SessionFixture::uid(1), 100);
-        f.zt->config->setInstId("s2");
+        startSession();
         guestPrompts = 0;
         AppHooks::get().showGuest = [this] { ++guestPrompts; };
         Str::setBundle("en", {{"your_studio_not_exist", "dissolved"},
@@ -70,9 +53,7 @@ private slots:
     void cleanup()
     {
         popuper()->hideAll();
-        f.tearDown();
-        JSONAPI::setNetwork(nullptr);
-        nam.reset();
+        stopSession();
     }
 
     void recordIsOnePerIdAndFilledOnce()
