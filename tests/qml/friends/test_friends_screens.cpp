@@ -5,18 +5,15 @@
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
-#include "core/jsonapi.h"
 #include "core/serverstate.h"
-#include "core/ztconfig.h"
 #include "layout/user/friends.h"
 #include "layout/user/usersearch.h"
-#include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/quickitems.h"
+#include "support/screenclient.h"
 #include "support/scriptednam.h"
-#include "ui/bitmaploadermanager.h"
 #include "ui/pagedlistmodel.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
@@ -34,9 +31,10 @@ using namespace zt::test;
 class TestFriendsScreens : public QObject
 {
     Q_OBJECT
-    ClientFixture client;
+    ScreenClient screen;
+    ClientFixture& client = screen.client;
     std::unique_ptr<QmlFixture> fx;
-    ScriptedNam nam;
+    ScriptedNam& nam = screen.nam;
 
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     ZTUser* user(int n, const QString& nick, bool girl = true, bool online = false)
@@ -130,19 +128,7 @@ class TestFriendsScreens : public QObject
 private slots:
     void init()
     {
-        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
-        QVERIFY(QmlFixture::loadTexts());
-        client.make();
-        ZTUserMe* me = client.zt->me;
-        me->setId(uid(1));
-        me->setNick("Nora");
-        me->setIsFullInfo(true);
-        client.zt->config->setSessionId("sess-1");
-        client.zt->config->setInstId("s2");
-        client.zt->setCurrentState(ZT::NORMAL);
-        JSONAPI::setNetwork(&nam);
-        BitmapLoaderManager::setNetworkAccessManager(&nam);
-        FrameClock::instance()->start(30);
+        QVERIFY(screen.start(uid(1), "Nora"));
         fx = QmlFixture::popupLayer(900, 680);
         QVERIFY(fx);
     }
@@ -150,10 +136,7 @@ private slots:
     {
         client.zt->popuper->hideAll();
         fx.reset();
-        JSONAPI::setNetwork(nullptr);
-        BitmapLoaderManager::setNetworkAccessManager(nullptr);
-        nam.requests.clear();
-        client.resetClient();
+        screen.stop();
     }
 
     void friendsBoxFullAndEmpty()

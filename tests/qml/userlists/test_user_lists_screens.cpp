@@ -5,18 +5,15 @@
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
-#include "core/jsonapi.h"
-#include "core/ztconfig.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/broadcasts.h"
 #include "layout/user/userlists.h"
-#include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/quickitems.h"
+#include "support/screenclient.h"
 #include "support/scriptednam.h"
-#include "ui/bitmaploadermanager.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -31,9 +28,10 @@ using namespace zt::test;
 class TestUserListsScreens : public QObject
 {
     Q_OBJECT
-    ClientFixture client;
+    ScreenClient screen;
+    ClientFixture& client = screen.client;
     std::unique_ptr<QmlFixture> fx;
-    ScriptedNam nam;
+    ScriptedNam& nam = screen.nam;
     QTemporaryDir dir;
 
     // A picture of its own on disk, where a tile or row reads it as from a server.
@@ -101,32 +99,14 @@ class TestUserListsScreens : public QObject
     void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
 
 private slots:
-    void init()
-    {
-        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
-        QVERIFY(QmlFixture::loadTexts());
-        client.make();
-        ZTUserMe* me = client.zt->me;
-        me->setId(uid(1));
-        me->setNick("Nora");
-        me->setIsFullInfo(true);
-        client.zt->config->setSessionId("sess-1");
-        client.zt->config->setInstId("s2");
-        client.zt->setCurrentState(ZT::NORMAL);
-        JSONAPI::setNetwork(&nam);
-        BitmapLoaderManager::setNetworkAccessManager(&nam);
-        FrameClock::instance()->start(30);
-    }
+    void init() { QVERIFY(screen.start(uid(1), "Nora")); }
     void cleanup()
     {
         if (fx)
             QVERIFY2(fx->qmlWarnings().isEmpty(), qPrintable(fx->qmlWarnings().join('\n')));
         client.zt->popuper->hideAll();
         fx.reset();
-        JSONAPI::setNetwork(nullptr);
-        BitmapLoaderManager::setNetworkAccessManager(nullptr);
-        nam.requests.clear();
-        client.resetClient();
+        screen.stop();
     }
 
     void fansFilteredByATypedTerm()
