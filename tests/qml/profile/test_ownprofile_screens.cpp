@@ -5,6 +5,8 @@
 // box, with no QML warning on the way.
 #include "zt_qml_imports.h"
 
+#include "profilescreens.h"
+
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
 #include "app/zt.h"
@@ -35,22 +37,11 @@ namespace {
 constexpr DemoUser zhanna{"bd8aeebe56c22ecc717aa514c0519080", "demo-session-zhanna", "Жанна"};
 }
 
-class TestOwnProfileScreens : public QObject
+class TestOwnProfileScreens : public ProfileScreens
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    QQuickWindow* window = nullptr;
 
-    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
-    QQuickItem* item(const QString& name) const { return firstItem(window->contentItem(), name); }
-    QString text(const QString& name) const { return labelOrText(item(name)); }
-    static int colours(const QImage& shot, QQuickItem* i) { return colourCount(shot, i); }
     bool shows(const QString& name) { return windowShows(window, name, 15000); }
-    QImage pictured(const QStringList& boxes, int minColours = 6)
-    {
-        return zt::test::pictured(window, boxes, minColours);
-    }
     // The user page's rows as shown, once each shows its picture.
     QImage userPage(BoxUsers* box, int rows)
     {
@@ -81,21 +72,12 @@ class TestOwnProfileScreens : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        media::MediaMixer::setForceSilent(true);
-        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
-    }
-    void cleanupTestCase()
-    {
-        client.resetClient();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopStandin(); }
 
     void screens()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + zhanna.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), zhanna.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         window = zt::test::showMainWindow(engine, zt);

@@ -4,6 +4,8 @@
 // the advertising chooser and the kit in its "vk" state; with no QML warning on the way.
 #include "zt_qml_imports.h"
 
+#include "profilescreens.h"
+
 #include "app/layout/popup/ztpopuper.h"
 #include "app/zt.h"
 #include "core/preloaderconfig.h"
@@ -29,32 +31,18 @@
 
 using namespace zt::test;
 
-class TestProfileScreens : public QObject
+class TestProfileScreens : public ProfileScreens
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    QQuickWindow* window = nullptr;
 
-    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
-    QQuickItem* item(const QString& name) const { return firstItem(window->contentItem(), name); }
-    QString text(const QString& name) const { return labelOrText(item(name)); }
     bool shows(const QString& name)
     {
         return waitUntil([&] { return item(name) && item(name)->isVisible(); }, 10000);
     }
 
 private slots:
-    void initTestCase()
-    {
-        media::MediaMixer::setForceSilent(true);
-        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
-    }
-    void cleanupTestCase()
-    {
-        client.resetClient();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopStandin(); }
 
     void screens()
     {

@@ -5,6 +5,8 @@
 // picture box, with no QML warning on the way.
 #include "zt_qml_imports.h"
 
+#include "profilescreens.h"
+
 #include "app/layout/popup/ztpopuper.h"
 #include "app/zt.h"
 #include "layout/chat/chatroom.h"
@@ -33,40 +35,20 @@
 
 using namespace zt::test;
 
-class TestUserCardScreens : public QObject
+class TestUserCardScreens : public ProfileScreens
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    QQuickWindow* window = nullptr;
 
-    void save(const QImage& shot, const QString& name) { QVERIFY(zt::test::saveShot(shot, name)); }
-    QQuickItem* item(const QString& name) const { return firstItem(window->contentItem(), name); }
-    QString text(const QString& name) const { return labelOrText(item(name)); }
-    static int colours(const QImage& shot, QQuickItem* i) { return colourCount(shot, i); }
     bool shows(const QString& name) { return windowShows(window, name, 10000); }
-    QImage pictured(const QStringList& boxes, int minColours = 6)
-    {
-        return zt::test::pictured(window, boxes, minColours);
-    }
     static ZTUser* senderOf(const QString& text) { return senderOfLine(text); }
 
 private slots:
-    void initTestCase()
-    {
-        media::MediaMixer::setForceSilent(true);
-        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
-    }
-    void cleanupTestCase()
-    {
-        client.resetClient();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopStandin(); }
 
     void screens()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make({"mode=test", QString("session_id=") + demo::vera.session});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::vera.session);
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         window = zt::test::showMainWindow(engine, zt);
