@@ -112,9 +112,8 @@ private slots:
 
     void screens()
     {
-        client.prepare({.virtualTime = false, .settingsFile = standin.settingsFile()});
-        ZT* zt = client.make(
-            {"mode=test", QString("session_id=") + demo::egor.session, QString("broadcast_id=") + demo::boris.id});
+        ZT* zt = client.makeWithSession(standin.settingsFile(), demo::egor.session,
+                                        {QString("broadcast_id=") + demo::boris.id});
         WarningCollector::install(WarningCollector::webEngineTypeWarnings());
         QQmlApplicationEngine engine;
         auto* window = zt::test::showMainWindow(engine, zt);
