@@ -5,9 +5,6 @@
 
 #include "app/layout/popup/ztpopuper.h"
 #include "app/navigator/popupnavigator.h"
-#include "core/jsonapi.h"
-#include "core/ztconfig.h"
-#include "platform/clock/frameclock.h"
 #include "programme/tips.h"
 #include "programme/tvorders.h"
 #include "programme/tvservices.h"
@@ -49,18 +46,7 @@ class TestProgrammeViews : public QObject
 private slots:
     void init()
     {
-        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
-        QVERIFY(QmlFixture::loadTexts());
-        client.make();
-        JSONAPI::setNetwork(&nam);
-        ZTUserMe* me = client.zt->me;
-        me->setId(uid(1));
-        me->setNick("Anna Petrova");
-        me->setMoney(2500);
-        me->setIsFullInfo(true);
-        client.zt->config->setSessionId("sess-1");
-        client.zt->setCurrentState(ZT::NORMAL);
-        FrameClock::instance()->start(30);
+        QVERIFY(programme::startAsAnna(client, nam, [](ZTUserMe* me) { me->setMoney(2500); }));
         fx = QmlFixture::popupLayer(900, 640);
         QVERIFY(fx);
     }
@@ -69,9 +55,7 @@ private slots:
         QVERIFY2(fx->qmlWarnings().isEmpty(), qPrintable(fx->qmlWarnings().join('\n')));
         client.zt->popuper->hideAll();
         fx.reset();
-        client.resetClient();
-        JSONAPI::setNetwork(nullptr);
-        nam.requests.clear();
+        programme::stopClient(client, nam);
     }
 
     void anotherUsersServices()

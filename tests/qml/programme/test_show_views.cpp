@@ -7,11 +7,8 @@
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/navigator/popupnavigator.h"
-#include "core/jsonapi.h"
 #include "core/layoutstates.h"
-#include "core/ztconfig.h"
 #include "platform/clock/clock.h"
-#include "platform/clock/frameclock.h"
 #include "programme/newspage.h"
 #include "programme/programmepage.h"
 #include "programme/showpopups.h"
@@ -73,19 +70,8 @@ class TestShowViews : public QObject
 private slots:
     void init()
     {
-        client.prepare({.virtualTime = true, .emptyStore = true, .resetTexts = false, .settingsFile = {}});
-        QVERIFY(QmlFixture::loadTexts());
-        client.make();
-        JSONAPI::setNetwork(&nam);
-        ZTUserMe* me = client.zt->me;
-        me->setId(uid(1));
-        me->setNick("Anna Petrova");
-        me->setFame(4200);
-        me->setIsFullInfo(true);
-        client.zt->config->setSessionId("sess-1");
-        client.zt->config->setInstId("s2");
-        client.zt->setCurrentState(ZT::NORMAL);
-        FrameClock::instance()->start(30);
+        QVERIFY(programme::startAsAnna(
+            client, nam, [](ZTUserMe* me) { me->setFame(4200); }, "s2"));
         fx = std::make_unique<QmlFixture>(QmlFixture::Options{.texts = false, .collectWarnings = false});
     }
     void cleanup()
@@ -96,9 +82,7 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         client.zt->popuper->hideAll();
         fx.reset();
-        client.resetClient();
-        JSONAPI::setNetwork(nullptr);
-        nam.requests.clear();
+        programme::stopClient(client, nam);
     }
 
     void programmePage()
