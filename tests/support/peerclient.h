@@ -29,6 +29,7 @@
 #include "utils/str.h"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <functional>
 
 namespace zt::test {
@@ -92,6 +93,26 @@ inline int runPeer(ClientFixture& client, const QString& settings, const DemoUse
         return 3;
     return serveCommands(std::move(handle));
 }
+
+// The test's side of a two-client test: the stand-in, this process's client and the peer.
+// initTestCase calls startStandin(), cleanupTestCase stopAll(): the peer first, the stand-in
+// last.
+class TwoClientTest : public QObject
+{
+protected:
+    StandinProcess standin;
+    ClientFixture client;
+    PeerLink peer;
+
+    void startStandin() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void stopAll()
+    {
+        peer.stop();
+        client.resetClient();
+        AppSettings::reset();
+        standin.stop();
+    }
+};
 
 } // namespace zt::test
 

@@ -108,13 +108,9 @@ private:
 
 } // namespace
 
-class TestChatViewStandin : public QObject
+class TestChatViewStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
-
     // Asks the peer and waits for the answer that starts with `expect`.
     bool ask(const QString& line, const QString& expect, int timeoutMs = 15000)
     {
@@ -122,14 +118,8 @@ class TestChatViewStandin : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        AppSettings::reset();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void twoUsersChat()
     {

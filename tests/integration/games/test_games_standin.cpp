@@ -157,12 +157,9 @@ private:
 
 } // namespace
 
-class TestGamesStandin : public QObject
+class TestGamesStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
     ZT* app = nullptr;
 
     ZTUser* alice() const { return PoolUsers::getUserById(demo::alice.id); }
@@ -184,14 +181,8 @@ class TestGamesStandin : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        AppSettings::reset();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void gamesInTheRoom()
     {

@@ -128,23 +128,13 @@ private:
 
 } // namespace
 
-class TestLettersStandin : public QObject
+class TestLettersStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
-
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        AppSettings::reset();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void letterBetweenTwoClients()
     {

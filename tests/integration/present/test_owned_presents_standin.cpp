@@ -178,13 +178,9 @@ private:
 
 } // namespace
 
-class TestOwnedPresentsStandin : public QObject
+class TestOwnedPresentsStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
-
     QString ask(const QString& line, const QString& expect, int timeoutMs = 60000)
     {
         peer.tell(line);
@@ -195,14 +191,8 @@ class TestOwnedPresentsStandin : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        AppSettings::reset();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void ownedPresentsBetweenTwoClients()
     {

@@ -96,13 +96,9 @@ private:
 
 } // namespace
 
-class TestPresentsStandin : public QObject
+class TestPresentsStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
-
     bool ask(const QString& line, const QString& expect, int timeoutMs = 40000)
     {
         peer.tell(line);
@@ -113,14 +109,8 @@ class TestPresentsStandin : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        AppSettings::reset();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void presentsBetweenTwoClients()
     {
