@@ -13,8 +13,15 @@
 #include "mobile/shell/shellsettings.h"
 #include "standinprocess.h"
 
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 
 struct InProcessShell
 {
@@ -48,4 +55,30 @@ inline QString startModuleStandin(zt::test::StandinProcess& standin, const QStri
         return standin.errorString();
     QString error;
     return ShellSettings::load(standin.settingsFile(), settings, &error) ? QString() : error;
+}
+
+// Saves the shot as $ZT_SCREENS_DIR/<name>.png (in the temporary folder when that is unset).
+inline bool saveScreen(const QImage& image, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
+    QDir().mkpath(dir);
+    return !image.isNull() && image.save(dir + "/" + name + ".png");
+}
+
+// A form body as a browser sends it.
+inline QByteArray form(const QList<QPair<QString, QString>>& fields)
+{
+    QByteArray body;
+    for (const auto& [k, v] : fields)
+        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
+    return body;
+}
+
+// Whether the stand-in's chat server has a connection of that user.
+inline bool hasChatUser(zt::test::StandinProcess& standin, const char* id)
+{
+    for (const auto& c : standin.connections("chat"))
+        if (c.toObject().value("user").toString() == QLatin1String(id))
+            return true;
+    return false;
 }

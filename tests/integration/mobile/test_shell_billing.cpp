@@ -30,13 +30,6 @@ using namespace zt::test;
 
 namespace {
 
-bool saveScreen(const QImage& image, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
-    QDir().mkpath(dir);
-    return !image.isNull() && image.save(dir + "/" + name + ".png");
-}
-
 QString digits(const QString& s)
 {
     QString out;
@@ -44,14 +37,6 @@ QString digits(const QString& s)
         if (c.isDigit())
             out += c;
     return out;
-}
-
-QByteArray form(const QList<QPair<QString, QString>>& fields)
-{
-    QByteArray body;
-    for (const auto& [k, v] : fields)
-        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
-    return body;
 }
 
 // An item the user sees: visible, with a size, inside the window.
@@ -70,13 +55,6 @@ class TestShellBilling : public QObject
     StandinProcess m_standin;
     ShellSettings m_settings;
 
-    bool hasChatUser(const char* id)
-    {
-        for (const auto& c : m_standin.connections("chat"))
-            if (c.toObject().value("user").toString() == QLatin1String(id))
-                return true;
-        return false;
-    }
     QJsonArray verifications() { return m_standin.calls("http", "site/payments/verify_play_in_app"); }
 
 private slots:
@@ -129,7 +107,7 @@ private slots:
         QVERIFY2(waitUntil([&] { return fromModule.contains("initApp"); }, 120000), qPrintable(log.join('\n')));
         QVERIFY(!itemLists.isEmpty());
         shell.authHandler(AccountsEvent(AccountsEvent::ON_AUTH_SUCCESS, demo::alice.session));
-        QVERIFY(waitUntil([&] { return hasChatUser(demo::alice.id); }, 60000));
+        QVERIFY(waitUntil([&] { return hasChatUser(m_standin, demo::alice.id); }, 60000));
 
         // The balance in the top bar opens the "gp" shop with the store's items.
         QQuickItem* money = nullptr;

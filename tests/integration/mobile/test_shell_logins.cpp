@@ -33,21 +33,6 @@ using namespace zt::test;
 
 namespace {
 
-bool saveScreen(const QImage& image, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
-    QDir().mkpath(dir);
-    return !image.isNull() && image.save(dir + "/" + name + ".png");
-}
-
-QByteArray form(const QList<QPair<QString, QString>>& fields)
-{
-    QByteArray body;
-    for (const auto& [k, v] : fields)
-        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
-    return body;
-}
-
 // The address the page's "continue" link leads to.
 QUrl continueLink(const QByteArray& page)
 {
@@ -66,13 +51,6 @@ class TestShellLogins : public QObject
     StandinProcess m_standin;
     ShellSettings m_settings;
 
-    bool hasChatUser(const char* id)
-    {
-        for (const auto& c : m_standin.connections("chat"))
-            if (c.toObject().value("user").toString() == QLatin1String(id))
-                return true;
-        return false;
-    }
 
     // The browser: opens the consent page, answers it, follows the redirect to the shell.
     bool consent(const QUrl& page, const QString& decision, QString* why)
@@ -172,7 +150,7 @@ private slots:
         QVERIFY(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded).startsWith("http://127.0.0.1:"));
         QCOMPARE(asked.queryItemValue("scope", QUrl::FullyDecoded), QString("email friends wall photos offline"));
         QVERIFY2(consent(opened.last(), "allow", &why), qPrintable(why));
-        QVERIFY2(waitUntil([&] { return hasChatUser(demo::alice.id); }, 60000), qPrintable(log.join('\n')));
+        QVERIFY2(waitUntil([&] { return hasChatUser(m_standin, demo::alice.id); }, 60000), qPrintable(log.join('\n')));
         QCOMPARE(accounts->manager()->session()->type, AccountsEvent::ON_AUTH_SUCCESS);
         QCOMPARE(toModule.count("onAuthSuccess"), 1);
         const QJsonArray exchanges = m_standin.calls("http", "site/oauth");

@@ -32,16 +32,7 @@ Q_IMPORT_QML_PLUGIN(ZT_ShellPlugin)
 
 using namespace zt::test;
 
-namespace {
-
-bool saveScreen(const QImage& image, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
-    QDir().mkpath(dir);
-    return !image.isNull() && image.save(dir + "/" + name + ".png");
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestShellServices : public QObject
 {
@@ -50,13 +41,6 @@ class TestShellServices : public QObject
     StandinProcess m_standin;
     ShellSettings m_settings;
 
-    bool hasChatUser(const char* id)
-    {
-        for (const auto& c : m_standin.connections("chat"))
-            if (c.toObject().value("user").toString() == QLatin1String(id))
-                return true;
-        return false;
-    }
     bool screenView(const QString& name)
     {
         for (const auto& c : m_standin.calls("http", "collector")) {
@@ -147,7 +131,7 @@ private slots:
                 QCOMPARE(f.value("badge").toInt(), 3);
             }
         QCOMPARE(shell.heldPushes(), 0);
-        QVERIFY2(waitUntil([&] { return hasChatUser(demo::alice.id); }, 60000), qPrintable(log.join('\n')));
+        QVERIFY2(waitUntil([&] { return hasChatUser(m_standin, demo::alice.id); }, 60000), qPrintable(log.join('\n')));
 
         // The module's screen views reach the collector; opening the own profile is "Info".
         QVERIFY(clickWhenStill(window, "userInfoBut"));

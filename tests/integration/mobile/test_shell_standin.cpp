@@ -41,13 +41,6 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool saveScreen(const QImage& image, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZT_SCREENS_DIR", QDir::tempPath());
-    QDir().mkpath(dir);
-    return !image.isNull() && image.save(dir + "/" + name + ".png");
-}
-
 // The chat lines the module's view draws, by the text of each (the module's own types are
 // reached through the meta-object system: the test does not link the client it loads).
 QString lineText(QQuickItem* line)
@@ -84,13 +77,6 @@ class TestShellStandin : public QObject
     StandinProcess m_standin;
     ShellSettings m_settings;
 
-    bool hasChatUser(const char* id)
-    {
-        for (const auto& c : m_standin.connections("chat"))
-            if (c.toObject().value("user").toString() == QLatin1String(id))
-                return true;
-        return false;
-    }
     int downloads() { return m_standin.calls("http", "site/module").size(); }
 
     QProcessEnvironment shellEnv() const
@@ -166,7 +152,7 @@ private slots:
 
         // Shell to module: the login result signs the client in with its session.
         shell.authHandler(AccountsEvent(AccountsEvent::ON_AUTH_SUCCESS, demo::alice.session));
-        QVERIFY(waitUntil([&] { return hasChatUser(demo::alice.id); }, 60000));
+        QVERIFY(waitUntil([&] { return hasChatUser(m_standin, demo::alice.id); }, 60000));
 
         chatWithADesktopClient(window);
     }
@@ -269,14 +255,15 @@ private slots:
         auto stop = [&](QProcess& p) {
             p.terminate();
             p.waitForFinished(30000);
-            return waitUntil([&] { return !hasChatUser(demo::boris.id); }, 60000);
+            return waitUntil([&] { return !hasChatUser(m_standin, demo::boris.id); }, 60000);
         };
 
         const int first = downloads();
         {
             QProcess p;
             QVERIFY(run(p));
-            QVERIFY2(waitUntil([&] { return hasChatUser(demo::boris.id); }, 120000), p.readAllStandardError().constData());
+            QVERIFY2(waitUntil([&] { return hasChatUser(m_standin, demo::boris.id); }, 120000),
+                     p.readAllStandardError().constData());
             QCOMPARE(downloads(), first + 1);
             QVERIFY(QFile::exists(processCache()));
             QVERIFY(stop(p));
@@ -285,7 +272,8 @@ private slots:
         {
             QProcess p;
             QVERIFY(run(p));
-            QVERIFY2(waitUntil([&] { return hasChatUser(demo::boris.id); }, 120000), p.readAllStandardError().constData());
+            QVERIFY2(waitUntil([&] { return hasChatUser(m_standin, demo::boris.id); }, 120000),
+                     p.readAllStandardError().constData());
             QCOMPARE(downloads(), first + 1); // from the cache
             QVERIFY(stop(p));
         }
@@ -303,12 +291,12 @@ private slots:
                 },
                 120000));
             QVERIFY2(err.contains("SHA-256"), err.constData());
-            QVERIFY(!hasChatUser(demo::boris.id));
+            QVERIFY(!hasChatUser(m_standin, demo::boris.id));
             const QByteArray now = readFile(processCache());
             QVERIFY(now.isEmpty() || now == cached); // the refused bytes are never written
             // The site mends its module: the shell's next attempt starts it.
             QVERIFY(m_standin.control("shellModule", {{"tamper", false}}).value("ok").toBool());
-            QVERIFY2(waitUntil([&] { return hasChatUser(demo::boris.id); }, 120000),
+            QVERIFY2(waitUntil([&] { return hasChatUser(m_standin, demo::boris.id); }, 120000),
                      (err + p.readAllStandardError()).constData());
             QString error;
             ModuleBundle::Contents c;
@@ -354,7 +342,7 @@ private slots:
         QVERIFY2(waitUntil(
                      [&] {
             err += p.readAllStandardError();
-            return hasChatUser(demo::boris.id);
+            return hasChatUser(m_standin, demo::boris.id);
                      },
                      120000),
                  err.constData());
@@ -364,7 +352,7 @@ private slots:
         QVERIFY(!QFile::exists(processCache())); // nothing was downloaded, so nothing is cached
         p.terminate();
         p.waitForFinished(30000);
-        QVERIFY(waitUntil([&] { return !hasChatUser(demo::boris.id); }, 60000));
+        QVERIFY(waitUntil([&] { return !hasChatUser(m_standin, demo::boris.id); }, 60000));
         QVERIFY(m_standin.control("shellModule", {{"revision", 4}}).value("ok").toBool());
     }
 };
