@@ -29,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
+#include <functional>
 
 QString WebStagePanel::oldState;
 QString WebStagePanel::tokenUrl;
@@ -60,6 +61,30 @@ QString jsonString(const QString& s)
 {
     const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+// Posts a friendship change with that user to the cloud API; `onOk` applies it when the
+// server says "ok" and the user is still known, anything else shows the error popup.
+void postFriendship(const QString& method, ZTUser* user, const std::function<void(ZT*, ZTUser*)>& onOk)
+{
+    ZT* a = ZT::app();
+    if (!a || !user)
+        return;
+    const QPointer<ZTUser> u(user);
+    JSONAPI::POST(
+        method,
+        [u, onOk](const QVariant& reply) {
+        ZT* a = ZT::app();
+        if (!a)
+            return;
+        if (reply.toString() == QLatin1String("ok") && u)
+            onOk(a, u);
+        else
+            a->showSystemPopUp(Str::getBase(QStringLiteral("error")));
+        },
+        {{QStringLiteral("friend_id"), user->zelvara_id()},
+         {QStringLiteral("friend_md5id"), user->id()},
+         {QStringLiteral("sid"), a->config->sessionId()},
+         {QStringLiteral("inst"), a->config->instId()}});
 }
 } // namespace
 
@@ -342,56 +367,22 @@ void WebStagePanel::updateFriendLists()
 
 void WebStagePanel::addFriendship(ZTUser* user)
 {
-    ZT* a = ZT::app();
-    if (!a || !user)
-        return;
-    const QPointer<ZTUser> u(user);
-    JSONAPI::POST(
-        QStringLiteral("add_friendship"),
-        [u](const QVariant& reply) {
-        ZT* a = ZT::app();
-        if (!a)
-            return;
-        if (reply.toString() == QLatin1String("ok") && u) {
-            SharedPopups::systemLine(Str::getBase(QStringLiteral("friend_added")));
-            QVariantMap f = a->me->friends_uids();
-            f.insert(u->id(), true);
-            a->me->setFriends_uids(f);
-        } else {
-            a->showSystemPopUp(Str::getBase(QStringLiteral("error")));
-        }
-        },
-        {{QStringLiteral("friend_id"), user->zelvara_id()},
-         {QStringLiteral("friend_md5id"), user->id()},
-         {QStringLiteral("sid"), a->config->sessionId()},
-         {QStringLiteral("inst"), a->config->instId()}});
+    postFriendship(QStringLiteral("add_friendship"), user, [](ZT* a, ZTUser* u) {
+        SharedPopups::systemLine(Str::getBase(QStringLiteral("friend_added")));
+        QVariantMap f = a->me->friends_uids();
+        f.insert(u->id(), true);
+        a->me->setFriends_uids(f);
+    });
 }
 
 void WebStagePanel::removeFriend(ZTUser* user)
 {
-    ZT* a = ZT::app();
-    if (!a || !user)
-        return;
-    const QPointer<ZTUser> u(user);
-    JSONAPI::POST(
-        QStringLiteral("remove_friendship"),
-        [u](const QVariant& reply) {
-        ZT* a = ZT::app();
-        if (!a)
-            return;
-        if (reply.toString() == QLatin1String("ok") && u) {
-            QVariantMap f = a->me->friends_uids();
-            f.remove(u->id());
-            a->me->setFriends_uids(f);
-            SharedPopups::systemLine(Str::getBase(QStringLiteral("friendship_removed"), {u->nick()}));
-        } else {
-            a->showSystemPopUp(Str::getBase(QStringLiteral("error")));
-        }
-        },
-        {{QStringLiteral("friend_id"), user->zelvara_id()},
-         {QStringLiteral("friend_md5id"), user->id()},
-         {QStringLiteral("sid"), a->config->sessionId()},
-         {QStringLiteral("inst"), a->config->instId()}});
+    postFriendship(QStringLiteral("remove_friendship"), user, [](ZT* a, ZTUser* u) {
+        QVariantMap f = a->me->friends_uids();
+        f.remove(u->id());
+        a->me->setFriends_uids(f);
+        SharedPopups::systemLine(Str::getBase(QStringLiteral("friendship_removed"), {u->nick()}));
+    });
 }
 
 void WebStagePanel::askFriendship(ZTUser* user)
