@@ -70,6 +70,26 @@ void hideAll()
         app->popuper->hideAll();
 }
 
+// The editor's and the information's look: white, with room around the present.
+void presentPopupLook(ZTPopup* popup)
+{
+    popup->setBackgroundColor(0xFFFFFF);
+    popup->setPadding(20, 20, 24, 20);
+}
+
+// Makes `object` the present `shown` of that popup; a record without a parent becomes the
+// popup's. False when it is the one shown already.
+bool takePresent(QObject* popup, QPointer<MyPresentModel>& shown, QObject* object)
+{
+    auto* present = qobject_cast<MyPresentModel*>(object);
+    if (shown == present)
+        return false;
+    shown = present;
+    if (present && !present->parent())
+        present->setParent(popup);
+    return true;
+}
+
 } // namespace
 
 // --- the page -------------------------------------------------------------------------------
@@ -316,19 +336,13 @@ QSizeF MyPresentsLayout::fitSize(double w, double h)
 PopUpPresentEdit::PopUpPresentEdit(QObject* parent)
     : ZTPopup(parent)
 {
-    setBackgroundColor(0xFFFFFF);
-    setPadding(20, 20, 24, 20);
+    presentPopupLook(this);
 }
 
 void PopUpPresentEdit::setPresent(QObject* object)
 {
-    auto* present = qobject_cast<MyPresentModel*>(object);
-    if (m_present == present)
-        return;
-    m_present = present;
-    if (present && !present->parent())
-        present->setParent(this);
-    emit presentChanged();
+    if (takePresent(this, m_present, object))
+        emit presentChanged();
 }
 
 void PopUpPresentEdit::place()
@@ -405,17 +419,11 @@ void PopUpPresentEdit::openReputation()
 PopUpPresentInfo::PopUpPresentInfo(QObject* parent)
     : ZTPopup(parent)
 {
-    setBackgroundColor(0xFFFFFF);
-    setPadding(20, 20, 24, 20);
+    presentPopupLook(this);
 }
 
 void PopUpPresentInfo::setPresent(QObject* object)
 {
-    auto* present = qobject_cast<MyPresentModel*>(object);
-    if (m_present == present)
-        return;
-    m_present = present;
-    if (present && !present->parent())
-        present->setParent(this);
-    emit presentChanged();
+    if (takePresent(this, m_present, object))
+        emit presentChanged();
 }
