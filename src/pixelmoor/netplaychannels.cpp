@@ -53,6 +53,21 @@ void announce(const QString& call, const QString& peerId)
         app->call(call, {}, {peerId});
 }
 
+// Closes a direct channel's stream and link, the owner's connections to them cut first so
+// that their last signals find no one.
+void closeDirect(QObject* owner, QPointer<p2p::LinkStream>& stream, p2p::Link*& link)
+{
+    if (stream) {
+        stream->disconnect(owner);
+        stream->close();
+    }
+    stream = nullptr;
+    link->disconnect(owner);
+    link->close();
+    link->deleteLater();
+    link = nullptr;
+}
+
 } // namespace
 
 // --- queue ------------------------------------------------------------------------------------
@@ -318,15 +333,7 @@ void DirectPublisher::disconnect()
     if (!m_link)
         return;
     Timers::cancel(m_timer);
-    if (m_stream) {
-        m_stream->disconnect(this);
-        m_stream->close();
-    }
-    m_stream = nullptr;
-    m_link->disconnect(this);
-    m_link->close();
-    m_link->deleteLater();
-    m_link = nullptr;
+    closeDirect(this, m_stream, m_link);
 }
 
 void DirectPublisher::sendFrame(quint32 word)
@@ -435,15 +442,7 @@ void DirectReceiver::disconnect()
     currentPeerId.clear();
     m_queue.clear();
     Timers::cancel(m_timer);
-    if (m_stream) {
-        m_stream->disconnect(this);
-        m_stream->close();
-    }
-    m_stream = nullptr;
-    m_link->disconnect(this);
-    m_link->close();
-    m_link->deleteLater();
-    m_link = nullptr;
+    closeDirect(this, m_stream, m_link);
 }
 
 // --- the eight ----------------------------------------------------------------------------------
