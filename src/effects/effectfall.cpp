@@ -122,15 +122,55 @@ QString EffectFallItem::stripName(FallModel::Kind kind, const FallPiece& piece)
     return QStringLiteral("ef_petal_b%1").arg(piece.blur);
 }
 
-const EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
+EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
 {
     const int frame = m_model->kind() == FallModel::Diamonds ? piece.frame : 0;
     Strip& s = m_strips[size_t(frame * FallModel::BLUR_LEVELS + piece.blur)];
     if (!s.image) {
         const QString name = stripName(m_model->kind(), piece);
-        s = {PackedPictures::info(name), PackedPictures::strip(name)};
+        s = {PackedPictures::info(name), PackedPictures::strip(name), {}, {}, {}};
+    }
+    if (s.drawn.isNull() && s.image && s.info.isValid()) {
+        const QSize packed = s.info.size;
+        const double largest = m_model->params().maxScale * width() / FallModel::STAGE;
+        const QSize side(qMax(1, int(std::ceil(packed.width() * largest))),
+                         qMax(1, int(std::ceil(packed.height() * largest))));
+        if (side.width() >= packed.width() || side.height() >= packed.height()) {
+            s.drawn = *s.image;
+            s.frame = packed;
+        } else {
+            // Each frame on its own, so no frame's edge takes colour from its neighbour.
+            QImage drawn(side.width() * s.info.frames, side.height(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter p(&drawn);
+            for (int i = 0; i < s.info.frames; ++i) {
+                const QImage one = s.image->copy(packed.width() * i, 0, packed.width(), packed.height());
+                p.drawImage(side.width() * i, 0, one.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            }
+            p.end();
+            s.drawn = std::move(drawn);
+            s.frame = side;
+        }
     }
     return s;
+}
+
+const QImage& EffectFallItem::fadedOf(const FallPiece& piece, Strip& strip)
+{
+    const int step = int(std::lround(qBound(0.0, piece.opacity, 1.0) * OPACITY_STEPS));
+    if (step >= OPACITY_STEPS)
+        return strip.drawn;
+    if (strip.faded.empty())
+        strip.faded.resize(OPACITY_STEPS);
+    QImage& faded = strip.faded[size_t(step)];
+    if (faded.isNull()) {
+        faded = QImage(strip.drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(double(step) / OPACITY_STEPS);
+        p.drawImage(0, 0, strip.drawn);
+    }
+    return faded;
 }
 
 void EffectFallItem::componentComplete()
@@ -167,25 +207,33 @@ void EffectFallItem::paint(QPainter* painter)
     const bool diamonds = m_model->kind() == FallModel::Diamonds;
     const quint64 frames = FrameClock::instance()->frameCount() - m_startFrame;
     const QTransform base = painter->transform();
+    const double w = width(), h = height();
+    if (w != m_drawnWidth) {
+        for (Strip& s : m_strips)
+            s.drawn = QImage(), s.faded.clear();
+        m_drawnWidth = w;
+    }
     for (const FallPiece& p : m_model->pieces()) {
-        const Strip& s = stripOf(p);
+        Strip& s = stripOf(p);
         const PackedPictures::Info& info = s.info;
-        if (!info.isValid() || !s.image)
+        if (!info.isValid() || s.drawn.isNull())
             continue;
-        const QImage& strip = *s.image;
+        const QSizeF size = QSizeF(info.size) * p.scale * k;
+        const double cx = p.x * k, cy = p.y * k;
+        // Above the box, waiting to fall in, or beside it: at any angle it would draw nothing.
+        const double reach = 0.5 * std::hypot(size.width(), size.height());
+        if (cx + reach < 0 || cx - reach > w || cy + reach < 0 || cy - reach > h)
+            continue;
         int frame = diamonds ? int((p.sparkleFrame + frames / 3) % quint64(qMax(1, info.frames))) : p.frame;
         frame = qBound(0, frame, info.frames - 1);
-        const QSizeF size = QSizeF(info.size) * p.scale * k;
         QTransform t;
-        t.translate(p.x * k, p.y * k);
+        t.translate(cx, cy);
         t.rotate(p.rotation);
         painter->setTransform(t * base);
-        painter->setOpacity(p.opacity);
-        painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), strip,
-                           QRect(info.size.width() * frame, 0, info.size.width(), info.size.height()));
+        painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), fadedOf(p, s),
+                           QRect(s.frame.width() * frame, 0, s.frame.width(), s.frame.height()));
     }
     painter->setTransform(base);
-    painter->setOpacity(1);
 }
 
 EffectSnowballItem::EffectSnowballItem(QQuickItem* parent)
