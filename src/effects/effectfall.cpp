@@ -4,6 +4,9 @@
 #include "platform/clock/frameclock.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <cmath>
 
 // --- random ----------------------------------------------------------------------------------
@@ -197,16 +200,14 @@ void EffectFallItem::onFrame()
         update();
 }
 
-void EffectFallItem::paint(QPainter* painter)
+void EffectFallItem::collect(std::vector<Draw>& out)
 {
+    out.clear();
     if (!m_model || width() <= 0)
         return;
     const double k = width() / FallModel::STAGE;
-    // Small, soft pieces: nearest sampling looks the same and costs a fraction.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     const bool diamonds = m_model->kind() == FallModel::Diamonds;
     const quint64 frames = FrameClock::instance()->frameCount() - m_startFrame;
-    const QTransform base = painter->transform();
     const double w = width(), h = height();
     if (w != m_drawnWidth) {
         for (Strip& s : m_strips)
@@ -226,14 +227,87 @@ void EffectFallItem::paint(QPainter* painter)
             continue;
         int frame = diamonds ? int((p.sparkleFrame + frames / 3) % quint64(qMax(1, info.frames))) : p.frame;
         frame = qBound(0, frame, info.frames - 1);
-        QTransform t;
-        t.translate(cx, cy);
-        t.rotate(p.rotation);
-        painter->setTransform(t * base);
-        painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), fadedOf(p, s),
-                           QRect(s.frame.width() * frame, 0, s.frame.width(), s.frame.height()));
+        Draw d;
+        d.at.translate(cx, cy);
+        d.at.rotate(p.rotation);
+        d.picture = fadedOf(p, s);
+        d.source = QRect(s.frame.width() * frame, 0, s.frame.width(), s.frame.height());
+        d.target = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+        out.push_back(std::move(d));
+    }
+}
+
+void EffectFallItem::drawAll(QPainter* painter, const std::vector<Draw>& draws)
+{
+    // Small, soft pieces: nearest sampling looks the same and costs a fraction.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QTransform base = painter->transform();
+    for (const Draw& d : draws) {
+        painter->setTransform(d.at * base);
+        painter->drawImage(d.target, d.picture, d.source);
     }
     painter->setTransform(base);
+}
+
+void EffectFallItem::paint(QPainter* painter)
+{
+    std::vector<Draw> draws;
+    collect(draws);
+    drawAll(painter, draws);
+}
+
+namespace {
+
+// Under the software scene graph the pieces are drawn straight into the window: a painted
+// item would clear, fill and then blend a picture of the whole box on every frame.
+class FallNode : public QSGRenderNode
+{
+public:
+    explicit FallNode(QQuickWindow* window)
+        : m_window(window)
+    {}
+    std::vector<EffectFallItem::Draw> draws; // taken while the item is still
+    QRectF bounds;
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        painter->save();
+        // The clip is in the window's coordinates: it goes before the item's transform.
+        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setClipRect(bounds, Qt::IntersectClip);
+        painter->setOpacity(inheritedOpacity());
+        EffectFallItem::drawAll(painter, draws);
+        painter->restore();
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+
+private:
+    QQuickWindow* m_window;
+};
+
+} // namespace
+
+QSGNode* EffectFallItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
+{
+    QQuickWindow* w = window();
+    if (!w || w->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return QQuickPaintedItem::updatePaintNode(old, data);
+    auto* node = static_cast<FallNode*>(old); // the graphics API is one for the whole process
+    if (!node)
+        node = new FallNode(w);
+    node->bounds = QRectF(0, 0, width(), height());
+    collect(node->draws);
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }
 
 EffectSnowballItem::EffectSnowballItem(QQuickItem* parent)

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QTransform>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <random>
@@ -121,6 +122,15 @@ public:
     FallModel* model() const { return m_model.get(); }
 
     void paint(QPainter* painter) override;
+    // A piece as drawn: where (in the item), from which picture and part of it.
+    struct Draw
+    {
+        QTransform at;
+        QImage picture;
+        QRect source;
+        QRectF target;
+    };
+    static void drawAll(QPainter* painter, const std::vector<Draw>& draws);
     // The name of the strip a piece is drawn from.
     static QString stripName(FallModel::Kind kind, const FallPiece& piece);
     // Opacities are drawn in steps of 1/OPACITY_STEPS (an error of at most 1/64, unseen).
@@ -132,9 +142,12 @@ signals:
 
 protected:
     void componentComplete() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     void onFrame();
+    // The pieces in view this frame.
+    void collect(std::vector<Draw>& out);
     struct Strip
     {
         PackedPictures::Info info;
