@@ -385,8 +385,8 @@ private slots:
         painter.end();
         const QImage plain = plainlyDrawn(item);
         QVERIFY(meanAlpha(plain) > 2); // there is a fall to compare (small, soft pieces)
-        // Relative to how much of the box the pieces cover: a wrong frame or place would come
-        // near 1, resampling stays far under.
+        // Relative to how much of the box the pieces cover: resampling stays under 0.06, each
+        // petal drawn from its neighbouring frame already gives 0.3.
         const double diff = meanDifference(drawn, plain) / meanAlpha(plain);
         QVERIFY2(diff < 0.2, qPrintable(QString::number(diff)));
         QVERIFY(std::fabs(meanAlpha(drawn) - meanAlpha(plain)) < 0.1 * meanAlpha(plain));
