@@ -19,6 +19,7 @@
 #include <QQuickView>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -76,6 +77,13 @@ Grid {
 }
 )";
 
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double framesPerSecond(bool effects, benchmark::State& state)
 {
     QQuickView view;
@@ -100,27 +108,37 @@ double framesPerSecond(bool effects, benchmark::State& state)
     qint64 frames = 0;
     QElapsedTimer t;
     t.start();
+    const double cpu0 = processCpuMs();
     for (auto _ : state) {
         FrameClock::instance()->tick();
         QImage shown = view.grabWindow();
         benchmark::DoNotOptimize(shown);
         ++frames;
     }
+    // The whole process's processor time, Qt's drawing threads included: on a shared, loaded
+    // machine it varies far less than the wall clock does.
+    state.counters["cpu_ms_per_frame"] = (processCpuMs() - cpu0) / qMax<qint64>(1, frames);
+    if (const QByteArray shot = qgetenv("ZT_BENCH_SHOT"); !shot.isEmpty())
+        view.grabWindow().save(QString::fromLocal8Bit(shot) + (effects ? "-effects.png" : "-plain.png"));
     return frames * 1000.0 / qMax<qint64>(1, t.elapsed());
 }
 
 double g_plain = 0;
 double g_effects = 0;
+double g_plainCpu = 0;
+double g_effectsCpu = 0;
 
 void BM_RoomWithoutEffects(benchmark::State& state)
 {
     g_plain = framesPerSecond(false, state);
     state.counters["frames_per_s"] = g_plain;
+    g_plainCpu = state.counters["cpu_ms_per_frame"];
 }
 void BM_RoomWithEffects(benchmark::State& state)
 {
     g_effects = framesPerSecond(true, state);
     state.counters["frames_per_s"] = g_effects;
+    g_effectsCpu = state.counters["cpu_ms_per_frame"];
     if (g_plain > 0)
         state.counters["ratio_to_plain"] = g_effects / g_plain;
 }
@@ -144,8 +162,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_plain > 0)
-        printf("effects / plain frames per second: %.2f\n", g_effects / g_plain);
+    if (g_plain > 0 && g_effectsCpu > 0)
+        printf("effects / plain: %.2f by the clock, %.2f by processor time per frame\n", g_effects / g_plain,
+               g_plainCpu / g_effectsCpu);
     return 0;
 }
 

@@ -4,6 +4,9 @@
 #include "platform/clock/frameclock.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <cmath>
 
 // --- random ----------------------------------------------------------------------------------
@@ -122,15 +125,55 @@ QString EffectFallItem::stripName(FallModel::Kind kind, const FallPiece& piece)
     return QStringLiteral("ef_petal_b%1").arg(piece.blur);
 }
 
-const EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
+EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
 {
     const int frame = m_model->kind() == FallModel::Diamonds ? piece.frame : 0;
     Strip& s = m_strips[size_t(frame * FallModel::BLUR_LEVELS + piece.blur)];
     if (!s.image) {
         const QString name = stripName(m_model->kind(), piece);
-        s = {PackedPictures::info(name), PackedPictures::strip(name)};
+        s = {PackedPictures::info(name), PackedPictures::strip(name), {}, {}, {}};
+    }
+    if (s.drawn.isNull() && s.image && s.info.isValid()) {
+        const QSize packed = s.info.size;
+        const double largest = m_model->params().maxScale * width() / FallModel::STAGE;
+        const QSize side(qMax(1, int(std::ceil(packed.width() * largest))),
+                         qMax(1, int(std::ceil(packed.height() * largest))));
+        if (side.width() >= packed.width() || side.height() >= packed.height()) {
+            s.drawn = *s.image;
+            s.frame = packed;
+        } else {
+            // Each frame on its own, so no frame's edge takes colour from its neighbour.
+            QImage drawn(side.width() * s.info.frames, side.height(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter p(&drawn);
+            for (int i = 0; i < s.info.frames; ++i) {
+                const QImage one = s.image->copy(packed.width() * i, 0, packed.width(), packed.height());
+                p.drawImage(side.width() * i, 0, one.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            }
+            p.end();
+            s.drawn = std::move(drawn);
+            s.frame = side;
+        }
     }
     return s;
+}
+
+const QImage& EffectFallItem::fadedOf(const FallPiece& piece, Strip& strip)
+{
+    const int step = int(std::lround(qBound(0.0, piece.opacity, 1.0) * OPACITY_STEPS));
+    if (step >= OPACITY_STEPS)
+        return strip.drawn;
+    if (strip.faded.empty())
+        strip.faded.resize(OPACITY_STEPS);
+    QImage& faded = strip.faded[size_t(step)];
+    if (faded.isNull()) {
+        faded = QImage(strip.drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(double(step) / OPACITY_STEPS);
+        p.drawImage(0, 0, strip.drawn);
+    }
+    return faded;
 }
 
 void EffectFallItem::componentComplete()
@@ -157,35 +200,114 @@ void EffectFallItem::onFrame()
         update();
 }
 
-void EffectFallItem::paint(QPainter* painter)
+void EffectFallItem::collect(std::vector<Draw>& out)
 {
+    out.clear();
     if (!m_model || width() <= 0)
         return;
     const double k = width() / FallModel::STAGE;
-    // Small, soft pieces: nearest sampling looks the same and costs a fraction.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     const bool diamonds = m_model->kind() == FallModel::Diamonds;
     const quint64 frames = FrameClock::instance()->frameCount() - m_startFrame;
-    const QTransform base = painter->transform();
+    const double w = width(), h = height();
+    if (w != m_drawnWidth) {
+        for (Strip& s : m_strips)
+            s.drawn = QImage(), s.faded.clear();
+        m_drawnWidth = w;
+    }
     for (const FallPiece& p : m_model->pieces()) {
-        const Strip& s = stripOf(p);
+        Strip& s = stripOf(p);
         const PackedPictures::Info& info = s.info;
-        if (!info.isValid() || !s.image)
+        if (!info.isValid() || s.drawn.isNull())
             continue;
-        const QImage& strip = *s.image;
+        const QSizeF size = QSizeF(info.size) * p.scale * k;
+        const double cx = p.x * k, cy = p.y * k;
+        // Above the box, waiting to fall in, or beside it: at any angle it would draw nothing.
+        const double reach = 0.5 * std::hypot(size.width(), size.height());
+        if (cx + reach < 0 || cx - reach > w || cy + reach < 0 || cy - reach > h)
+            continue;
         int frame = diamonds ? int((p.sparkleFrame + frames / 3) % quint64(qMax(1, info.frames))) : p.frame;
         frame = qBound(0, frame, info.frames - 1);
-        const QSizeF size = QSizeF(info.size) * p.scale * k;
-        QTransform t;
-        t.translate(p.x * k, p.y * k);
-        t.rotate(p.rotation);
-        painter->setTransform(t * base);
-        painter->setOpacity(p.opacity);
-        painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), strip,
-                           QRect(info.size.width() * frame, 0, info.size.width(), info.size.height()));
+        Draw d;
+        d.at.translate(cx, cy);
+        d.at.rotate(p.rotation);
+        d.picture = fadedOf(p, s);
+        d.source = QRect(s.frame.width() * frame, 0, s.frame.width(), s.frame.height());
+        d.target = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+        out.push_back(std::move(d));
+    }
+}
+
+void EffectFallItem::drawAll(QPainter* painter, const std::vector<Draw>& draws)
+{
+    // Small, soft pieces: nearest sampling looks the same and costs a fraction.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QTransform base = painter->transform();
+    for (const Draw& d : draws) {
+        painter->setTransform(d.at * base);
+        painter->drawImage(d.target, d.picture, d.source);
     }
     painter->setTransform(base);
-    painter->setOpacity(1);
+}
+
+void EffectFallItem::paint(QPainter* painter)
+{
+    std::vector<Draw> draws;
+    collect(draws);
+    drawAll(painter, draws);
+}
+
+namespace {
+
+// Under the software scene graph the pieces are drawn straight into the window: a painted
+// item would clear, fill and then blend a picture of the whole box on every frame.
+class FallNode : public QSGRenderNode
+{
+public:
+    explicit FallNode(QQuickWindow* window)
+        : m_window(window)
+    {}
+    std::vector<EffectFallItem::Draw> draws; // taken while the item is still
+    QRectF bounds;
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        painter->save();
+        // The clip is in the window's coordinates: it goes before the item's transform.
+        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setClipRect(bounds, Qt::IntersectClip);
+        painter->setOpacity(inheritedOpacity());
+        EffectFallItem::drawAll(painter, draws);
+        painter->restore();
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+
+private:
+    QQuickWindow* m_window;
+};
+
+} // namespace
+
+QSGNode* EffectFallItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
+{
+    QQuickWindow* w = window();
+    if (!w || w->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return QQuickPaintedItem::updatePaintNode(old, data);
+    auto* node = static_cast<FallNode*>(old); // the graphics API is one for the whole process
+    if (!node)
+        node = new FallNode(w);
+    node->bounds = QRectF(0, 0, width(), height());
+    collect(node->draws);
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }
 
 EffectSnowballItem::EffectSnowballItem(QQuickItem* parent)

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QTransform>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <random>
@@ -121,8 +122,19 @@ public:
     FallModel* model() const { return m_model.get(); }
 
     void paint(QPainter* painter) override;
+    // A piece as drawn: where (in the item), from which picture and part of it.
+    struct Draw
+    {
+        QTransform at;
+        QImage picture;
+        QRect source;
+        QRectF target;
+    };
+    static void drawAll(QPainter* painter, const std::vector<Draw>& draws);
     // The name of the strip a piece is drawn from.
     static QString stripName(FallModel::Kind kind, const FallPiece& piece);
+    // Opacities are drawn in steps of 1/OPACITY_STEPS (an error of at most 1/64, unseen).
+    static constexpr int OPACITY_STEPS = 32;
 
 signals:
     void kindChanged();
@@ -130,20 +142,31 @@ signals:
 
 protected:
     void componentComplete() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     void onFrame();
+    // The pieces in view this frame.
+    void collect(std::vector<Draw>& out);
     struct Strip
     {
         PackedPictures::Info info;
-        std::shared_ptr<const QImage> image;
+        std::shared_ptr<const QImage> image; // as packed
+        // The frames at the largest piece's size in this box (the packed ones where that is
+        // no smaller): the draws then read a small picture, not scattered rows of a large one.
+        QImage drawn;
+        QSize frame; // of a frame in `drawn`
+        std::vector<QImage> faded; // `drawn` at each opacity step, made when first drawn
     };
     // The strips by picture frame and blur level, held while the fall lives so no frame
     // decodes a picture or names one.
-    const Strip& stripOf(const FallPiece& piece);
+    Strip& stripOf(const FallPiece& piece);
+    // The strip with the piece's opacity already in it, so the draw blends no second alpha.
+    const QImage& fadedOf(const FallPiece& piece, Strip& strip);
     QString m_kind;
     std::unique_ptr<FallModel> m_model;
     std::vector<Strip> m_strips;
+    double m_drawnWidth = 0; // the width the strips were made for
     QMetaObject::Connection m_ticks;
     quint64 m_startFrame = 0;
 };

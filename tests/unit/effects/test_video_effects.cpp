@@ -15,8 +15,67 @@
 #include "platform/clock/frameclock.h"
 #include "platform/clock/timers.h"
 
+#include <QPainter>
 #include <QtTest>
 #include <cmath>
+
+namespace {
+struct OpenFall : EffectFallItem
+{
+    using EffectFallItem::componentComplete;
+};
+
+// Each piece drawn straight from its packed strip, rotated, scaled and faded by the painter: how
+// the fall is meant to look, whatever shortcuts its item takes.
+QImage plainlyDrawn(const EffectFallItem& item)
+{
+    QImage out(int(item.width()), int(item.height()), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    const double k = item.width() / FallModel::STAGE;
+    const bool diamonds = item.model()->kind() == FallModel::Diamonds;
+    for (const FallPiece& p : item.model()->pieces()) {
+        const QString name = EffectFallItem::stripName(item.model()->kind(), p);
+        const PackedPictures::Info info = PackedPictures::info(name);
+        const auto strip = PackedPictures::strip(name);
+        const int frame = diamonds ? p.sparkleFrame % info.frames : p.frame;
+        const QSizeF size = QSizeF(info.size) * p.scale * k;
+        painter.resetTransform();
+        painter.translate(p.x * k, p.y * k);
+        painter.rotate(p.rotation);
+        painter.setOpacity(p.opacity);
+        painter.drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), *strip,
+                          QRect(info.size.width() * frame, 0, info.size.width(), info.size.height()));
+    }
+    return out;
+}
+
+// The mean difference of two pictures per channel (0-255), after both are softened by a
+// quarter-size box filter, so resampling counts for little and a misplaced piece for much.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QSize small = a.size() / 4;
+    const QImage sa = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage sb = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb pa = sa.pixel(x, y), pb = sb.pixel(x, y);
+            sum += std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) + std::abs(qBlue(pa) - qBlue(pb))
+                   + std::abs(qAlpha(pa) - qAlpha(pb));
+        }
+    return sum / (4.0 * small.width() * small.height());
+}
+
+double meanAlpha(const QImage& a)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += qAlpha(a.pixel(x, y));
+    return sum / (a.width() * a.height());
+}
+} // namespace
 
 class TestVideoEffects : public QObject
 {
@@ -294,6 +353,43 @@ private slots:
         QCOMPARE(twin.pieces().front().x, first.pieces().front().x);
         fall.stopFall();
         QVERIFY(!fall.falling());
+    }
+
+    // The item draws faster than piece by piece from the packed strips (smaller strips, the
+    // opacity folded in, pieces outside left out) but must show the same fall.
+    void fallLooksAsDrawnPlainly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("side");
+        QTest::newRow("petals in a small box") << "petals" << 240;
+        QTest::newRow("diamonds in a small box") << "diamonds" << 240;
+        QTest::newRow("petals in a large box") << "petals" << 600;
+        QTest::newRow("diamonds in a large box") << "diamonds" << 600;
+    }
+    void fallLooksAsDrawnPlainly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, side);
+        EffectRandom::shared().seed(7);
+        OpenFall item;
+        item.setKind(kind);
+        item.setSize(QSizeF(side, side));
+        item.componentComplete();
+        QVERIFY(item.model());
+        for (int frame = 0; frame < 80; ++frame) // well into the box
+            item.model()->step();
+        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        item.paint(&painter);
+        painter.end();
+        const QImage plain = plainlyDrawn(item);
+        QVERIFY(meanAlpha(plain) > 2); // there is a fall to compare (small, soft pieces)
+        // Relative to how much of the box the pieces cover: resampling stays under 0.06, each
+        // petal drawn from its neighbouring frame already gives 0.3.
+        const double diff = meanDifference(drawn, plain) / meanAlpha(plain);
+        QVERIFY2(diff < 0.2, qPrintable(QString::number(diff)));
+        QVERIFY(std::fabs(meanAlpha(drawn) - meanAlpha(plain)) < 0.1 * meanAlpha(plain));
     }
 };
 
