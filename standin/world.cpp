@@ -3,6 +3,7 @@
 #include "standin/demolegions.h"
 #include "standin/generatedusers.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <cmath>
 #include <QFile>
@@ -200,9 +201,11 @@ void World::reset()
             u.game = o.value("game").toObject().toVariantMap();
             u.game.insert("userId", u.id);
         }
-        // An hour ago, or days ago for a user whose next log-in is the first of a day.
+        // Days ago for a user whose next log-in is the first of a day; else earlier on the same
+        // (UTC) day, at most an hour ago, so that a world loaded just after midnight does not
+        // hand everybody the first log-in's daily gifts.
         u.lastLogin = o.contains("lastLoginDaysAgo") ? t - qint64(o.value("lastLoginDaysAgo").toInt()) * 86400000
-                                                     : t - 3600000;
+                                                     : t - std::min<qint64>(3600000, t % 86400000);
         const QString sid = o.value("session").toString();
         if (!sid.isEmpty())
             m_sessions.insert(sid, u.id);

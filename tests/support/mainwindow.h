@@ -8,6 +8,7 @@
 //   QVERIFY(windowShows(window, "cardNick"));
 //   const QImage shot = pictured(window, {"cardPhoto"}); // once the photo is drawn
 
+#include "app/layout/popup/ztpopuper.h"
 #include "app/zt.h"
 #include "support/quickitems.h"
 #include "support/screengrab.h"
@@ -17,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSize>
 #include <QStringList>
 #include <QTest>
@@ -71,6 +73,42 @@ inline QImage pictured(QQuickWindow* window, const QStringList& boxes, int minCo
     if (!ok)
         qWarning() << "no picture in" << boxes;
     return shot;
+}
+
+// Clicks the item's middle until `opened(currentPopup)` holds (a test of which popup it is, not
+// of its content, as a loading popup is not clicked away), for links that open a popup in
+// a client against the demo world: the demo's own popups (a friendship request, a notice) can
+// come on top of it or take the click, so they are put away and the link clicked again every
+// few seconds. `onTop` gets the class (and view state) of what was on top last, for the
+// failure message.
+template<typename Opened>
+bool clickUntilPopup(QQuickWindow* window, ZT* zt, QQuickItem* link, Opened opened, QString* onTop = nullptr,
+                     int timeoutMs = 60000)
+{
+    QElapsedTimer sinceClick;
+    const auto click = [&] {
+        zt->popuper->hideAll();
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+        sinceClick.start();
+    };
+    click();
+    return waitUntil(
+        [&] {
+        ZTPopup* current = zt->popuper->currentPopup();
+        if (onTop) {
+            *onTop = current ? QString::fromLatin1(current->metaObject()->className()) : QStringLiteral("none");
+            const QVariant state = current ? current->property("viewState") : QVariant();
+            if (state.isValid())
+                *onTop += " in state " + state.toString();
+        }
+        if (current && opened(current))
+            return true;
+        if (sinceClick.elapsed() > 3000)
+            click();
+        return false;
+        },
+        timeoutMs);
 }
 
 } // namespace zt::test

@@ -168,9 +168,10 @@ private slots:
         // "My schedule" under the panel opens the own shows.
         QQuickItem* mySchedule = findItems(window->contentItem(), "link_timetable").value(0);
         QVERIFY(mySchedule && mySchedule->isVisible() && mySchedule->property("interactive").toBool());
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          mySchedule->mapToScene(QPointF(mySchedule->width() / 2, mySchedule->height() / 2)).toPoint());
-        QVERIFY(waitUntil([&] { return qobject_cast<PopUpTimeTableMe*>(zt->popuper->currentPopup()) != nullptr; }, 30000));
+        QString onTop;
+        QVERIFY2(clickUntilPopup(
+                     window, zt, mySchedule, [](ZTPopup* p) { return qobject_cast<PopUpTimeTableMe*>(p) != nullptr; }, &onTop),
+                 qPrintable("on top: " + onTop));
         zt->popuper->hideAll();
 
         // The TV list, opened from the panel.

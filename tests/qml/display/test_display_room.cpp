@@ -25,7 +25,6 @@
 #include "user/ztuser.h"
 
 #include <algorithm>
-#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -112,35 +111,25 @@ private slots:
                      qPrintable(QString("a box at %1,%2 shows %3 colours").arg(r.x()).arg(r.y()).arg(bars.size())));
         }
 
-        // The "Schedule" link over the owner's video opens the owner's weekly shows, loaded. The
-        // demo world's own popups can cover the link or come on top, so they are put away and the
-        // link clicked again until the schedule is on top.
+        // The "Schedule" link over the owner's video opens the owner's weekly shows, loaded.
         QQuickItem* schedule = findItems(window->contentItem(), "timeTable").value(0);
         QVERIFY(schedule && schedule->isVisible());
-        PopUpTimeTable* shows = nullptr;
-        QElapsedTimer sinceClick;
-        const auto clickSchedule = [&] {
-            zt->popuper->hideAll();
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              schedule->mapToScene(QPointF(schedule->width() / 2, schedule->height() / 2)).toPoint());
-            sinceClick.start();
-        };
-        clickSchedule();
         QString onTop;
+        QVERIFY2(zt::test::clickUntilPopup(
+                     window, zt, schedule,
+                     [&](ZTPopup* p) {
+            auto* shows = qobject_cast<PopUpTimeTable*>(p);
+            return shows && shows->user() && shows->user()->id() == room;
+                     },
+                     &onTop),
+                 qPrintable("on top: " + onTop));
+        auto* shows = qobject_cast<PopUpTimeTable*>(zt->popuper->currentPopup());
         QVERIFY2(zt::test::waitUntil(
                      [&] {
-            ZTPopup* current = zt->popuper->currentPopup();
-            shows = qobject_cast<PopUpTimeTable*>(current);
-            onTop = current ? QString::fromLatin1(current->metaObject()->className()) : QStringLiteral("none");
-            if (shows)
-                onTop += " in state " + shows->viewState();
-            if (!shows && sinceClick.elapsed() > 3000)
-                clickSchedule();
-            return shows && shows->user() && shows->user()->id() == room
-                   && (shows->viewState() == PopUpLoadingList::NORMAL || shows->viewState() == PopUpLoadingList::EMPTY);
+            return shows->viewState() == PopUpLoadingList::NORMAL || shows->viewState() == PopUpLoadingList::EMPTY;
                      },
-                     60000),
-                 qPrintable("on top: " + onTop));
+                     30000),
+                 qPrintable("the schedule shows " + shows->viewState()));
         zt->popuper->hideAll();
         FrameClock::instance()->stop();
         zt::test::WarningCollector::uninstall();
