@@ -93,7 +93,7 @@ private slots:
 
         Pet* rex = layer.items().at(0)->pet()->id() == "p1" ? layer.items().at(0) : layer.items().at(1);
         Pet* murka = rex == layer.items().at(0) ? layer.items().at(1) : layer.items().at(0);
-        QCOMPARE(murka->pet()->workTime(), 900);
+        QVERIFY(murka->pet()->workTime() > 0 && murka->pet()->workTime() <= 900); // counting down
         QCOMPARE(murka->avatar()->source(), QString("cat_sleeps")); // at work
         QCOMPARE(rex->avatar()->source(), QString("happy_3"));
 
