@@ -36,6 +36,7 @@ using namespace zt::test;
 namespace {
 
 const QString kPet = QStringLiteral("tp1");
+const QString kZhanna = QStringLiteral("bd8aeebe56c22ecc717aa514c0519080");
 
 PetsOverVideo* petsLayer(ZT* zt)
 {
@@ -212,6 +213,20 @@ private slots:
                  QString("ok"));
         QVERIFY(waitUntil([&] { return !petView(zt); }, 30000));
         QVERIFY(!PoolUsers::getUserById(demo::boris.id)->pets().contains(kPet));
+
+        // The demo world's broadcaster Zhanna keeps a pet and a cat in her room, the cat at work.
+        RoomNavigator::play(kZhanna);
+        QVERIFY(waitUntil(
+            [&] {
+            PetsOverVideo* l = petsLayer(zt);
+            return l && l->user() && l->user()->property("id").toString() == kZhanna && l->items().count() == 2;
+            },
+            60000));
+        QStringList clips;
+        for (Pet* p : petsLayer(zt)->items().list())
+            clips << p->pet()->title() + " " + p->avatar()->source();
+        clips.sort();
+        QCOMPARE(clips, (QStringList{QString::fromUtf8("Мурка cat_sleeps"), QString::fromUtf8("Пушок drunk_2")}));
     }
 };
 
