@@ -33,4 +33,8 @@ QString effectsPicturePath(const QString& name) { return QStringLiteral(":/zt/ef
 
 QString effectsManifestPath() { return QStringLiteral(":/zt/effects/manifest.json"); }
 
+QString petsPicturePath(const QString& name) { return QStringLiteral(":/zt/pets/%1.png").arg(name); }
+
+QString petsManifestPath() { return QStringLiteral(":/zt/pets/manifest.json"); }
+
 } // namespace Assets

@@ -27,5 +27,8 @@ QString chatManifestPath();
 // manifest of the same form.
 QString effectsPicturePath(const QString& name);
 QString effectsManifestPath();
+// The pets' clips and the pillow, ":/zt/pets/<name>.png", with their manifest of the same form.
+QString petsPicturePath(const QString& name);
+QString petsManifestPath();
 
 } // namespace Assets

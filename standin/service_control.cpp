@@ -2,6 +2,7 @@
 // token given on the command line.
 
 #include "standin/chat/achievements.h"
+#include "standin/chat/pets.h"
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -169,6 +170,16 @@ const QMap<QString, Verb>& verbs()
              return ok();
          }},
         {"ports", [](const QJsonObject&, Standin& s) { return ok({{"ports", s.ports()}}); }},
+        // A user's pet: {user, id} with "set" (members; a new id makes a new pet), "feed" or
+        // "beat" (standin/chat/pets.h); the owner's room is told.
+        {"pet",
+         [](const QJsonObject& o, Standin& s) {
+             QJsonObject pet;
+             QString error;
+             if (!petControl(s, o, &pet, &error))
+                 return fail(error);
+             return ok({{"pet", pet}});
+         }},
         // Tips paid on the site reach the receiver: "newTipsReceive" with the donor's record.
         {"tip",
          [](const QJsonObject& o, Standin& s) {

@@ -194,6 +194,14 @@ void World::reset()
         // Presents the user owns (those with "x" and "y" placed on his video).
         for (const auto& p : o.value("presents").toArray())
             u.presents << p.toObject().toVariantMap();
+        // Pets: "workStartedAgoS" starts the pet's job that many seconds before now.
+        for (const auto& pv : o.value("pets").toArray()) {
+            QVariantMap p = pv.toObject().toVariantMap();
+            p.insert("ownerId", u.id);
+            if (p.contains("workStartedAgoS"))
+                p.insert("startWorkTime", double(t - qint64(p.take("workStartedAgoS").toDouble() * 1000)));
+            u.pets << p;
+        }
         for (const auto& g : o.value("ownedGames").toArray())
             u.ownedGames << g.toString();
         // A game the world starts the room with (demo rooms), as the client reads it.
@@ -467,7 +475,17 @@ QVariantMap World::chatUserObject(const User& u, bool online) const
     const QVariantMap placed = placedPresents(u);
     if (!placed.isEmpty())
         o.insert("appendPresents", placed);
+    o.insert("pets", placedPets(u));
     return o;
+}
+
+QVariantList World::placedPets(const User& u)
+{
+    QVariantList placed;
+    for (const QVariant& v : u.pets)
+        if (v.toMap().value("isAppend").toBool())
+            placed.append(v);
+    return placed;
 }
 
 QVariantMap World::placedPresents(const User& u)

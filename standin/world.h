@@ -57,6 +57,7 @@ struct User
     int ignoreLevel = 0; // a PRO user's block level (0 to 5): letters from fame levels not above it are refused
     QStringList ownedGames; // game types bought
     QVariantList presents; // presents received, as the client reads them, oldest first
+    QVariantList pets; // the user's pets with every member, as the client reads them
     QVariantMap actions; // achievement counters the cloud API lists ("buy_money", "receive_presents", ...)
     QVariantMap game; // the game the user runs in his room, as the client reads it; empty: none
     QString legionId; // the owner's id of the user's legion; empty: none
@@ -227,6 +228,8 @@ public:
     // Records of the user directory and of the chat server, as the client reads them.
     QVariantMap directoryRecord(const User& u, const QString& contentBase) const;
     QVariantMap chatUserObject(const User& u, bool online) const;
+    // The user's pets placed in his room ("pets" of user objects).
+    static QVariantList placedPets(const User& u);
     // The user's presents placed over his video, by id ("appendPresents" of user objects).
     static QVariantMap placedPresents(const User& u);
     QVariantMap moderators() const;

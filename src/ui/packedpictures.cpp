@@ -21,7 +21,7 @@ struct Manifest
     QHash<QString, QString> paths; // the strip of each name
 };
 
-// The chat's pictures and the effects' pictures, each folder with its manifest; a name in
+// The chat's pictures, the effects' and the pets', each folder with its manifest; a name in
 // both is the chat's.
 const Manifest& manifest()
 {
@@ -29,7 +29,8 @@ const Manifest& manifest()
         Manifest t;
         const std::pair<QString, QString (*)(const QString&)> folders[] = {
             {Assets::chatManifestPath(), &Assets::chatPicturePath},
-            {Assets::effectsManifestPath(), &Assets::effectsPicturePath}};
+            {Assets::effectsManifestPath(), &Assets::effectsPicturePath},
+            {Assets::petsManifestPath(), &Assets::petsPicturePath}};
         for (const auto& [path, pictureOf] : folders) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))

@@ -149,6 +149,7 @@ std::function<double(const QVariantMap&)> ZTUser::presentRepBonus;
 std::function<QObject*(const QString&)> ZTUser::legionFromGAE;
 std::function<QObject*(const QVariantMap&)> ZTUser::legionFromFMS;
 std::function<QObject*(const QVariantMap&)> ZTUser::gameFromFMS;
+std::function<QObject*(const QVariantMap&, QObject*)> ZTUser::petFromFMS;
 std::function<void(const QString&, const QVariantMap&)> ZTUser::socialLinksReceived;
 
 ZTUser::ZTUser(const QString& id, QObject* parent)
@@ -412,11 +413,16 @@ void ZTUser::importFromFMS(const QVariantMap& o, bool full)
             } else if (prop == "pets") {
                 if (has) {
                     QVariantMap pets;
-                    for (const QVariant& p : v.toList()) {
+                    const QVariantList list = v.typeId() == QMetaType::QVariantMap ? v.toMap().values() : v.toList();
+                    for (const QVariant& p : list) {
                         const QVariantMap pm = p.toMap();
-                        pets.insert(pm.value(QStringLiteral("id")).toString(), pm);
+                        const QString petId = pm.value(QStringLiteral("id")).toString();
+                        if (!petFromFMS || petId.isEmpty())
+                            continue;
+                        if (QObject* record = petFromFMS(pm, this))
+                            pets.insert(petId, QVariant::fromValue(record));
                     }
-                    setPets(pets);
+                    replacePets(pets);
                 }
             } else if (prop == "banTime") {
                 bool ok = false;
@@ -541,22 +547,56 @@ void ZTUser::loadAchievements(std::function<void()> onLoaded)
         vars);
 }
 
-void ZTUser::updatePet(const QVariantMap& pet)
+void ZTUser::replacePets(const QVariantMap& pets)
 {
-    QVariantMap pets = m_pets;
-    const QString id = pet.value(QStringLiteral("id")).toString();
-    QVariantMap merged = pets.value(id).toMap();
-    for (auto it = pet.constBegin(); it != pet.constEnd(); ++it)
-        merged.insert(it.key(), it.value());
-    pets.insert(id, merged);
+    const QVariantMap old = m_pets;
+    // Emptied first, so that views bound to the map let go of the old records.
+    m_pets.clear();
+    emit petsChanged();
     m_pets = pets;
     emit petsChanged();
+    for (const QVariant& v : old) {
+        QObject* record = v.value<QObject*>();
+        bool kept = false;
+        for (const QVariant& n : pets)
+            kept = kept || n.value<QObject*>() == record;
+        if (record && !kept)
+            record->deleteLater();
+    }
+}
+
+void ZTUser::updatePet(const QVariantMap& pet)
+{
+    const QString id = pet.value(QStringLiteral("id")).toString();
+    if (id.isEmpty())
+        return;
+    if (QObject* record = m_pets.value(id).value<QObject*>()) {
+        QMetaObject::invokeMethod(record, "importFromFMS", Q_ARG(QVariantMap, pet));
+        return;
+    }
+    if (!petFromFMS)
+        return;
+    QObject* record = petFromFMS(pet, this);
+    if (!record)
+        return;
+    QVariantMap pets = m_pets;
+    pets.insert(id, QVariant::fromValue(record));
+    replacePets(pets);
 }
 
 void ZTUser::removePet(const QString& petId)
 {
-    if (m_pets.remove(petId))
-        emit petsChanged();
+    if (!m_pets.contains(petId))
+        return;
+    QVariantMap pets = m_pets;
+    pets.remove(petId);
+    replacePets(pets);
+}
+
+void ZTUser::setStatePet(const QString& petId, int state)
+{
+    if (QObject* record = m_pets.value(petId).value<QObject*>())
+        QMetaObject::invokeMethod(record, "setState", Q_ARG(int, state));
 }
 
 void ZTUser::appendPresent(const QVariantMap& present)

@@ -50,7 +50,7 @@ class ZTUser : public QObject
     ZT_PROPERTY(QString, legionId, setLegionId)
     ZT_PROPERTY(QObject*, legion, setLegion, nullptr) // the legion's record (LegionModel)
     ZT_PROPERTY(QString, studioTitle, setStudioTitle)
-    ZT_PROPERTY(QVariantMap, pets, setPets) // pet id -> pet object
+    ZT_PROPERTY(QVariantMap, pets, setPets) // pet id -> the pet's record (PetModel), owned
     ZT_PROPERTY(QVariantMap, appendPresents, setAppendPresents) // present id -> present object
     ZT_PROPERTY(QObject*, game, setGame, nullptr) // the game the user runs in his room (ZTGameModel), owned
     ZT_PROPERTY(int, lock, setLock, 0)
@@ -106,6 +106,9 @@ public:
     static std::function<QObject*(const QVariantMap& legion)> legionFromFMS;
     // The game record of a chat-server game object; the games subsystem installs it.
     static std::function<QObject*(const QVariantMap& game)> gameFromFMS;
+    // A pet record made from a chat-server pet object; the pets subsystem installs it. The
+    // record answers importFromFMS(QVariantMap) and setState(int).
+    static std::function<QObject*(const QVariantMap& pet, QObject* parent)> petFromFMS;
     // A directory record's social-network links, for the profiles' cache.
     static std::function<void(const QString& userId, const QVariantMap& links)> socialLinksReceived;
 
@@ -131,8 +134,11 @@ public:
 
     void loadProfile();
     void loadAchievements(std::function<void()> onLoaded = {});
+    // A known pet reads the object again; a new one joins a new map (views bound to `pets`
+    // rebuild on every addition or removal, and follow a record's own changes).
     void updatePet(const QVariantMap& pet);
     void removePet(const QString& petId);
+    void setStatePet(const QString& petId, int state);
     void appendPresent(const QVariantMap& present);
     void unAppendPresent(const QString& presentId);
     // A game object replaces the user's game with a new record (owned by this user); nothing
@@ -149,6 +155,7 @@ signals:
 
 protected:
     virtual bool isOwnRecord() const { return false; }
+    void replacePets(const QVariantMap& pets);
     void banTick();
 
     QString m_nick;

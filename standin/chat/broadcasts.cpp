@@ -93,6 +93,9 @@ private:
             const QVariantMap placed = World::placedPresents(*owner);
             for (auto it = placed.constBegin(); it != placed.constEnd(); ++it)
                 push(c, "appendPresent", {room, it.value()});
+            // And the pets placed in the room.
+            for (const QVariant& pet : World::placedPets(*owner))
+                push(c, "appendPet", {pet});
         }
         // The room's chat comes with the room: the viewer hears it and can speak there. The
         // room watched before is left, unless it is the viewer's own.

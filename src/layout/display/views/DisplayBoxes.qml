@@ -102,6 +102,21 @@ Item {
             anchors.fill: parent
             stickerLayer: interaction.displayLayer ? interaction.displayLayer.stickers : null
         }
+        // The pets' layer names its own view (the pets feature's).
+        Loader {
+            id: pets
+            objectName: "pets"
+            anchors.fill: parent
+            readonly property var petsLayer: interaction.displayLayer ? interaction.displayLayer.pets : null
+            onPetsLayerChanged: load()
+            Component.onCompleted: load()
+            function load() {
+                if (petsLayer && petsLayer.view)
+                    setSource(petsLayer.view, { petsLayer: petsLayer })
+                else
+                    source = ""
+            }
+        }
         HoverHandler {
             onPointChanged: if (interaction.displayLayer) interaction.displayLayer.pointerMoved(point.position.x, point.position.y, interaction.width, interaction.height)
             onHoveredChanged: if (!hovered && interaction.displayLayer) interaction.displayLayer.pointerMoved(-1, -1, interaction.width, interaction.height)

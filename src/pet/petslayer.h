@@ -1,0 +1,183 @@
+#pragma once
+
+// The pets over the room's video: one Pet per record of the shown user's placed pets, each
+// playing the clip its record chooses (PetAvatar), with its name and whom it loves or hates
+// above it while the pointer rests on it. Anyone drags a pet; only the broadcasting owner's
+// drop is stored ("petSetPosition"); a press and release without a move opens the pet menu.
+//
+//   auto* layer = new PetsOverVideo(parent);    // the interaction layer's petsFactory
+//   layer->setUser(user); layer->setPets(user->pets());   // every write rebuilds the views
+//   layer->attach(item);                        // the view: the pointer, wherever it is
+//   layer->press(pet, 20, 70);                  // a press on the pet's picture (view pixels)
+//
+// Hover follows the layer's own hit test on each pointer move: the picture's alpha on its
+// current frame (OverlaySticker::opaqueAt), the deepest-drawn pet winning. A press lifts the
+// pet above the others; the drag follows PointerService to the release anywhere.
+
+#include "pet/petmodel.h"
+#include "user/ztuser.h"
+#include "layout/display/ztdisplayinteraction.h"
+#include "utils/hooktable.h"
+#include "utils/objectlistmodel.h"
+#include "utils/property.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+
+// What the pets ask of the rest of the client.
+struct PetHooks
+{
+    // The pet menu for a record (ZTMenuShower::showPet).
+    std::function<void(QObject* pet)> showPet;
+    ZT_HOOK_TABLE(PetHooks, showPet)
+    static PetHooks& get();
+    static void reset();
+};
+
+// One clip instance: the frames of a packed clip by class name, played from the first frame
+// on a clock shared by every avatar; `image` is the current frame (sharing the decoded strip).
+// Setting the class it already plays changes nothing. Two of the cat's clips jump back at a
+// frame when a drawn number lies above their chance (see kJumps in petslayer.cpp).
+class PetAvatar : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a pet view")
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(int frame READ frame NOTIFY frameChanged)
+    Q_PROPERTY(QImage image READ image NOTIFY frameChanged)
+    Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
+public:
+    static constexpr qint64 TICK_MS = 40;
+
+    explicit PetAvatar(QObject* parent = nullptr);
+    ~PetAvatar() override;
+
+    QString source() const { return m_source; }
+    void setSource(const QString& clipClass);
+    int frame() const { return m_frame; } // from 1; 0 without a clip
+    int frames() const { return m_frames; }
+    QImage image() const { return m_image; }
+    QSize size() const { return m_size; }
+    bool playing() const { return m_playing; }
+    void setPlaying(bool on);
+    // How many clip instances were made (one per change of class).
+    int instances() const { return m_instances; }
+
+    // One frame on (the clock calls it; tests too).
+    void step();
+    // The numbers the jumps draw, uniform in [0, 1); tests put a fixed one.
+    static std::function<double()> random;
+    static void tickAll();
+
+signals:
+    void sourceChanged();
+    void frameChanged();
+    void playingChanged();
+
+private:
+    void showFrame(int frame);
+    void updateClock();
+
+    QString m_source;
+    std::shared_ptr<const QImage> m_strip;
+    QImage m_image;
+    QSize m_size;
+    int m_frames = 0;
+    int m_frameMs = 0;
+    int m_frame = 0;
+    qint64 m_nextAt = 0;
+    bool m_playing = true;
+    int m_instances = 0;
+};
+
+// One pet over the video.
+class Pet : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the pets layer")
+    Q_PROPERTY(PetModel* pet READ pet CONSTANT)
+    Q_PROPERTY(ZTUser* user READ user CONSTANT)
+    Q_PROPERTY(PetAvatar* avatar READ avatar CONSTANT)
+    ZT_PROPERTY(QString, label, setLabel)
+    ZT_PROPERTY(QString, relationLabel, setRelationLabel)
+    ZT_PROPERTY(bool, hovered, setHovered, false)
+    ZT_PROPERTY(double, left, setLeft, 0)
+    ZT_PROPERTY(double, top, setTop, 0)
+    ZT_PROPERTY(double, depth, setDepth, 0)
+    ZT_PROPERTY(bool, moved, setMoved, false)
+public:
+    // The labels' band above the picture, in pixels.
+    static constexpr double LABELS_HEIGHT = 40;
+
+    Pet(PetModel* pet, ZTUser* user, QObject* parent = nullptr);
+    PetModel* pet() const { return m_pet; }
+    ZTUser* user() const { return m_user; }
+    PetAvatar* avatar() const { return m_avatar; }
+    // The picture's place in the layer.
+    QPointF pictureAt() const { return {left(), top() + LABELS_HEIGHT}; }
+    bool opaqueAt(QPointF layerPos) const;
+
+    // Whom a pet loves or hates ("pet_loves" / "pet_hates" with the nick), or "".
+    static QString getRelationText(const PetModel* pet);
+
+    double grabX = 0;
+    double grabY = 0;
+
+private:
+    void choose();
+    void follow();
+
+    QPointer<PetModel> m_pet;
+    QPointer<ZTUser> m_user;
+    PetAvatar* m_avatar;
+};
+
+class PetsOverVideo : public PetsLayer
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the room display's wiring")
+    Q_PROPERTY(ObjectListModelBase* items READ itemsModel CONSTANT)
+    Q_PROPERTY(QUrl view READ view CONSTANT)
+public:
+    static constexpr double LIFT = 1000;
+
+    explicit PetsOverVideo(QObject* parent = nullptr);
+    ~PetsOverVideo() override;
+
+    ObjectListModelBase* itemsModel() { return &m_items; }
+    const ObjectListModel<Pet>& items() const { return m_items; }
+    QUrl view() const;
+
+    Q_INVOKABLE void attach(QQuickItem* item);
+    Q_INVOKABLE void detach();
+    // A press on a pet, at (x, y) in the pet view's pixels.
+    Q_INVOKABLE void press(QObject* pet, double x, double y);
+    // Pointer input in the layer's coordinates (the attached item's, or the tests').
+    void pointerMoved(QPointF pos);
+    void pointerReleased();
+    void pointerLeft();
+    Pet* dragged() const { return m_dragged; }
+    Pet* hoveredPet() const { return m_hovered; }
+
+private:
+    void rebuild();
+    void hover(Pet* pet);
+    void lift(Pet* pet);
+
+    ObjectListModel<Pet> m_items{ObjectListModelBase::OwnsItems};
+    QPointer<Pet> m_dragged;
+    QPointer<Pet> m_hovered;
+    QPointer<QQuickItem> m_item;
+    QList<QMetaObject::Connection> m_pointer;
+    double m_lifts = 0;
+};

@@ -1,0 +1,218 @@
+// Pets: every member of a pet lives in its owner's record (User::pets, as the client reads
+// them); user objects carry the placed ones ("pets"). "petSetPosition" moves and
+// "unAppendPet" takes out a pet of the caller's own (the owner is the connection's user,
+// never an argument); both tell the owner's room. In the demo the placed pets' meters drift:
+// mood falls and drink turns into hangover, each change told as "onUpdatePet".
+
+#include "standin/chat/pets.h"
+
+#include "standin/chatservice.h"
+#include "standin/standin.h"
+#include "standin/world.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+
+namespace standin {
+
+namespace {
+
+constexpr int kNotYours = 1;
+constexpr int kDone = 2;
+constexpr int kDriftMs = 20000;
+constexpr double kMoodFall = 0.03;
+constexpr double kSoberStep = 0.15;
+constexpr double kHangoverFall = 0.05;
+constexpr double kMaxPlace = 100000; // pixels
+
+int indexOf(const User& u, const QString& id)
+{
+    for (int i = 0; i < u.pets.size(); ++i)
+        if (u.pets.at(i).toMap().value("id").toString() == id)
+            return i;
+    return -1;
+}
+
+double meter(const QVariant& v)
+{
+    const double d = v.toDouble();
+    return std::isfinite(d) ? qBound(0.0, d, 1.0) : 0.0;
+}
+
+class PetCalls;
+PetCalls* g_pets = nullptr;
+
+class PetCalls : public ChatService
+{
+public:
+    explicit PetCalls(ChatServer& server)
+        : ChatService(server, "pets")
+    {
+        handle("petSetPosition", &PetCalls::petSetPosition);
+        handle("unAppendPet", &PetCalls::unAppendPet);
+        g_pets = this;
+        reset();
+    }
+    ~PetCalls() override
+    {
+        if (g_pets == this)
+            g_pets = nullptr;
+    }
+
+    void reset() override
+    {
+        m_timers = std::make_unique<QObject>();
+        if (standin().options().demo) {
+            auto* drift = new QTimer(m_timers.get());
+            QObject::connect(drift, &QTimer::timeout, [this] { driftMeters(); });
+            drift->start(kDriftMs);
+        }
+    }
+
+    void tell(const QString& ownerId, const QString& name, const QVariantList& args) const
+    {
+        pushToRoomAndOwner(ownerId, name, args);
+    }
+
+private:
+    // (pet id, x, y): pixels of the pets layer, stored whole.
+    void petSetPosition(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        const int at = me ? indexOf(*me, args.value(0).toString()) : -1;
+        const double x = args.value(1).toDouble();
+        const double y = args.value(2).toDouble();
+        if (at < 0)
+            return reply.result(kNotYours);
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return reply.result(kNotYours);
+        QVariantMap p = me->pets.at(at).toMap();
+        p.insert("x", double(qint64(qBound(-kMaxPlace, std::trunc(x), kMaxPlace))));
+        p.insert("y", double(qint64(qBound(-kMaxPlace, std::trunc(y), kMaxPlace))));
+        me->pets[at] = p;
+        tell(me->id, "onUpdatePet", {p});
+        reply.result(kDone);
+    }
+
+    void unAppendPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        const int at = me ? indexOf(*me, args.value(0).toString()) : -1;
+        if (at < 0)
+            return reply.result(kNotYours);
+        QVariantMap p = me->pets.at(at).toMap();
+        p.insert("isAppend", false);
+        p.remove("startWorkTime"); // taken out, it stops working
+        me->pets[at] = p;
+        tell(me->id, "unAppendPet", {me->id, p.value("id")});
+        reply.result(kDone);
+    }
+
+    void driftMeters()
+    {
+        for (const User& u : world().users()) {
+            if (u.pets.isEmpty())
+                continue;
+            User* owner = world().user(u.id);
+            for (int i = 0; i < owner->pets.size(); ++i) {
+                QVariantMap p = owner->pets.at(i).toMap();
+                if (!p.value("isAppend").toBool())
+                    continue;
+                const double mood = meter(p.value("mood"));
+                const double alcohol = meter(p.value("alcohol"));
+                const double hangover = meter(p.value("hangover"));
+                const double sober = std::min(alcohol, kSoberStep);
+                p.insert("alcohol", alcohol - sober);
+                p.insert("hangover", std::clamp(hangover + sober - (sober > 0 ? 0 : kHangoverFall), 0.0, 1.0));
+                // The demo's moods wander down and, once low, start over high.
+                p.insert("mood", mood - kMoodFall < 0.05 ? 0.97 : mood - kMoodFall);
+                owner->pets[i] = p;
+                tell(owner->id, "onUpdatePet", {p});
+            }
+        }
+    }
+
+    std::unique_ptr<QObject> m_timers;
+};
+
+} // namespace
+
+bool petControl(Standin& s, const QJsonObject& o, QJsonObject* answer, QString* error)
+{
+    User* u = s.world().user(o.value("user").toString());
+    const QString id = o.value("id").toString();
+    if (!u || id.isEmpty()) {
+        *error = "user must be a user and id a pet id";
+        return false;
+    }
+    if (!g_pets) {
+        *error = "the chat server is not running";
+        return false;
+    }
+    int at = indexOf(*u, id);
+    if (o.contains("set")) {
+        const bool added = at < 0;
+        if (added) {
+            u->pets.append(QVariantMap{{"id", id},
+                                       {"ownerId", u->id},
+                                       {"type", "pet_1"},
+                                       {"title", ""},
+                                       {"exps", 0},
+                                       {"mood", 0.6},
+                                       {"alcohol", 0},
+                                       {"hangover", 0},
+                                       {"beaten", 0},
+                                       {"ill", 0},
+                                       {"x", 20},
+                                       {"y", 20},
+                                       {"z", 0},
+                                       {"isAppend", false},
+                                       {"fromId", u->id},
+                                       {"sympathy", QVariantMap{}}});
+            at = int(u->pets.size()) - 1;
+        }
+        QVariantMap p = u->pets.at(at).toMap();
+        const QVariantMap set = o.value("set").toObject().toVariantMap();
+        for (auto it = set.constBegin(); it != set.constEnd(); ++it)
+            if (it.key() != "id" && it.key() != "ownerId")
+                p.insert(it.key(), it.value());
+        u->pets[at] = p;
+        g_pets->tell(u->id, added ? "appendPet" : "onUpdatePet", {p});
+    }
+    if (at < 0) {
+        *error = "no such pet";
+        return false;
+    }
+    const QVariantMap pet = u->pets.at(at).toMap();
+    if (o.contains("feed")) {
+        const QJsonObject f = o.value("feed").toObject();
+        const User* feeder = s.world().user(f.value("feeder").toString());
+        if (!feeder) {
+            *error = "feed.feeder must be a user";
+            return false;
+        }
+        g_pets->tell(u->id, "onFeedPet",
+                     {f.value("presentType").toString("present_cake"), pet, s.world().chatUserObject(*feeder, true),
+                      s.world().chatUserObject(*u, true), f.value("drunk").toBool(), f.value("exps").toInt(1),
+                      f.value("cancelWork").toBool()});
+    }
+    if (o.contains("beat")) {
+        const QJsonObject b = o.value("beat").toObject();
+        const User* attacker = s.world().user(b.value("attacker").toString());
+        if (!attacker) {
+            *error = "beat.attacker must be a user";
+            return false;
+        }
+        g_pets->tell(u->id, "petBeaten",
+                     {pet, s.world().chatUserObject(*attacker, true), b.value("defended").toBool(),
+                      b.value("damage").toInt(), b.value("escaped").toBool()});
+    }
+    *answer = QJsonObject::fromVariantMap(pet);
+    return true;
+}
+
+ZT_CHAT_SERVICE(PetCalls)
+
+} // namespace standin
