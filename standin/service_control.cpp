@@ -2,6 +2,7 @@
 // token given on the command line.
 
 #include "standin/chat/achievements.h"
+#include "standin/chat/rounds.h"
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -126,6 +127,12 @@ const QMap<QString, Verb>& verbs()
              QString error;
              const QJsonObject counters = achievementsControl(o, s, &error);
              return error.isEmpty() ? ok({{"counters", counters}}) : fail(error);
+         }},
+        // Ends a room's round now by the usual rule and starts the next: {room}.
+        {"endRound",
+         [](const QJsonObject& o, Standin&) {
+             QString error;
+             return endRoundNow(o.value("room").toString(), &error) ? ok({}) : fail(error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {
