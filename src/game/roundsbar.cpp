@@ -219,8 +219,8 @@ void ZTGameRoundsUI::onShareClick()
     if (!owner)
         return;
     auto& h = RoundsBarHooks::get();
-    open(QStringLiteral("PopUpSharing"),
-         {{QStringLiteral("link"), h.refLink ? h.refLink(owner->id()) : QString()}, {QStringLiteral("user"), obj(owner)}});
+    open(QStringLiteral("PopUpSharing"), {{QStringLiteral("link"), h.refLink ? h.refLink(owner->id()) : QString()},
+                                          {QStringLiteral("user"), obj(owner)}});
 }
 
 void ZTGameRoundsUI::onStartGameClick()

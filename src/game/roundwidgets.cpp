@@ -76,8 +76,8 @@ void ZTRoundIndicatorMobile::paint(QPainter* p)
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(QColor(0x1F2124), 6));
     p->drawEllipse(kCentre, kRadius, kRadius);
-    const QList<QPointF> points =
-        WordUtils::draw_arc(kCentre.x(), kCentre.y(), kRadius, m_angle - kPi / 2, 3 * kPi / 2, SEGMENTS_PER_RADIAN);
+    const QList<QPointF> points = WordUtils::draw_arc(kCentre.x(), kCentre.y(), kRadius, m_angle - kPi / 2,
+                                                      3 * kPi / 2, SEGMENTS_PER_RADIAN);
     if (points.size() < 2)
         return;
     QPainterPath path(points.first());

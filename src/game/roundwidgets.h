@@ -94,8 +94,7 @@ public:
     // its share of TO_FREE_VOTE_TIME; 0 without a cost, in the own room or once due.
     static double costBarWidth(double buttonWidth, const RoundInfo* round, qint64 now, bool ownRoom);
     // The button's text fits beside the icon (and the price while the vote costs coins).
-    Q_INVOKABLE static bool isShowLabel(double labelWidth, double buttonWidth, double priceWidth, double iconWidth,
-                                        bool paid);
+    Q_INVOKABLE static bool isShowLabel(double labelWidth, double buttonWidth, double priceWidth, double iconWidth, bool paid);
 
     double width() const { return m_width; }
     void setWidth(double w);

@@ -82,7 +82,7 @@ private:
         qint64 start = 0;
         int votes = 0;
     };
-    QHash<QString, Round> m_rounds;  // by owner id
+    QHash<QString, Round> m_rounds; // by owner id
     QHash<QString, qint64> m_freeAt; // by voter id: when his vote is free
     QTimer m_ticker;
     QTimer m_demo;

@@ -20,7 +20,9 @@ void installRounds(ZT* app)
     ZTLayout::registerView(QStringLiteral("roundCounter"), QUrl(QStringLiteral("qrc:/ZT/Game/RoundCounterView.qml")));
 
     RoundsBarHooks& h = RoundsBarHooks::get();
-    h.openPopup = [](const QString& className, const QVariantMap& fields) { return PopUpNavigator::open(className, fields); };
+    h.openPopup = [](const QString& className, const QVariantMap& fields) {
+        return PopUpNavigator::open(className, fields);
+    };
     h.hasPopup = [](const QString& className) { return PopUpNavigator::hasTarget(className); };
     h.selectUser = [app](const QList<ZTUser*>& users, std::function<void(ZTUser*)> onSelect) {
         auto* picker = new PopUpSelectUser(app->popuper);

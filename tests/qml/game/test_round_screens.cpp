@@ -27,9 +27,9 @@
 using namespace zt::test;
 
 namespace {
-const QStringList kControls{"emblem",    "roundIndicator", "voteBut",      "infoText", "complainBut", "presentBut",
-                            "fanBut",    "shareBut",       "effectsBut",   "startGameBut", "showBtn", "joinBut",
-                            "moreBut"};
+const QStringList kControls{"emblem",     "roundIndicator", "voteBut",  "infoText",   "complainBut",
+                            "presentBut", "fanBut",         "shareBut", "effectsBut", "startGameBut",
+                            "showBtn",    "joinBut",        "moreBut"};
 } // namespace
 
 class TestRoundScreens : public QObject
@@ -95,22 +95,22 @@ private slots:
         QTest::addColumn<QStringList>("controls");
         const QStringList always{"roundIndicator", "voteBut", "infoText"};
         QTest::newRow("nano") << 260 << always + QStringList{"moreBut"};
-        QTest::newRow("micro") << 400 << always + QStringList{"complainBut", "presentBut", "startGameBut", "joinBut", "moreBut"};
-        QTest::newRow("small") << 450
-                               << always + QStringList{"complainBut", "presentBut", "fanBut", "shareBut", "effectsBut",
-                                                       "startGameBut", "joinBut"};
-        QTest::newRow("normal") << 600
-                                << QStringList{"emblem"} + always
-                                       + QStringList{"complainBut", "presentBut", "fanBut", "shareBut", "effectsBut",
-                                                     "startGameBut", "joinBut"};
-        QTest::newRow("big") << 800
-                             << QStringList{"emblem"} + always
-                                    + QStringList{"complainBut", "presentBut", "fanBut", "shareBut", "effectsBut",
-                                                  "startGameBut", "showBtn", "joinBut"};
-        QTest::newRow("huge") << 1000
-                              << QStringList{"emblem"} + always
-                                     + QStringList{"complainBut", "presentBut", "fanBut", "shareBut", "effectsBut",
-                                                   "startGameBut", "showBtn", "joinBut"};
+        QTest::newRow("micro") << 400
+                               << always + QStringList{"complainBut", "presentBut", "startGameBut", "joinBut", "moreBut"};
+        QTest::newRow("small") << 450 << always + QStringList{"complainBut", "presentBut",   "fanBut", "shareBut",
+                                                              "effectsBut",  "startGameBut", "joinBut"};
+        QTest::newRow("normal") << 600 << QStringList{"emblem"} + always + QStringList{"complainBut", "presentBut",
+                                                                                       "fanBut",      "shareBut",
+                                                                                       "effectsBut",  "startGameBut",
+                                                                                       "joinBut"};
+        QTest::newRow("big") << 800 << QStringList{"emblem"} + always + QStringList{"complainBut", "presentBut",
+                                                                                    "fanBut",      "shareBut",
+                                                                                    "effectsBut",  "startGameBut",
+                                                                                    "showBtn",     "joinBut"};
+        QTest::newRow("huge") << 1000 << QStringList{"emblem"} + always + QStringList{"complainBut", "presentBut",
+                                                                                      "fanBut",      "shareBut",
+                                                                                      "effectsBut",  "startGameBut",
+                                                                                      "showBtn",     "joinBut"};
     }
     void widthStates()
     {

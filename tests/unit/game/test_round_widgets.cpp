@@ -115,9 +115,9 @@ private slots:
 
     void widthStates()
     {
-        const QList<QPair<int, QString>> table{{269, "nano"},   {270, "micro"}, {419, "micro"}, {420, "small"},
-                                               {469, "small"},  {470, "normal"}, {629, "normal"}, {630, "big"},
-                                               {849, "big"},    {850, "huge"}};
+        const QList<QPair<int, QString>> table{{269, "nano"},  {270, "micro"},  {419, "micro"},  {420, "small"},
+                                               {469, "small"}, {470, "normal"}, {629, "normal"}, {630, "big"},
+                                               {849, "big"},   {850, "huge"}};
         for (const auto& [w, state] : table)
             QCOMPARE(ZTGameRoundsUI::stateFor(w), state);
         ZTGameRoundsUI bar;

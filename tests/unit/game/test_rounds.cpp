@@ -57,7 +57,7 @@ private slots:
     {
         QTest::addColumn<QVariantMap>("object");
         QTest::addColumn<qint64>("start"); // after now
-        QTest::addColumn<qint64>("free");  // after now; -1 never
+        QTest::addColumn<qint64>("free"); // after now; -1 never
         QTest::addColumn<qint64>("cost");
         QTest::addColumn<int>("needed");
         QTest::newRow("none") << QVariantMap{} << 0LL << 0LL << 0LL << 1;
@@ -67,8 +67,8 @@ private slots:
         QTest::newRow("free floor") << QVariantMap{{"TimeToFreeVote", 500}, {"VoteCost", 20}} << 0LL << 5000LL << 20LL << 1;
         QTest::newRow("free plus a second") << QVariantMap{{"TimeToFreeVote", 4500}} << 0LL << 5500LL << 0LL << 1;
         QTest::newRow("paid, never free") << QVariantMap{{"VoteCost", 40}} << 0LL << -1LL << 40LL << 1;
-        QTest::newRow("zeros are absent") << QVariantMap{{"VoteCost", 0}, {"TimeToFreeVote", 0}, {"RoundNum", 0}}
-                                          << 0LL << 0LL << 0LL << 1;
+        QTest::newRow("zeros are absent")
+            << QVariantMap{{"VoteCost", 0}, {"TimeToFreeVote", 0}, {"RoundNum", 0}} << 0LL << 0LL << 0LL << 1;
     }
     void fromRoundObject()
     {
