@@ -7,9 +7,8 @@ import ZT.Ui.Buts
 import ZT.Utils
 
 // The room action bar under the video (the video area's slot "roundsBar"): the round ring,
-// the vote button, the round's text and the room's actions, by the bar's width. A state's
-// controls are made on its first visit and kept; the legion emblem lives only in "normal",
-// "big" and "huge".
+// the vote button, the round's text and the room's actions, by the bar's width. The legion
+// emblem lives only in "normal", "big" and "huge".
 Rectangle {
     id: root
     objectName: "roundsBar"
@@ -28,35 +27,39 @@ Rectangle {
     }
 
     function shownIn(list) { return list.indexOf(root.barState) >= 0 }
-    function madeFor(list) {
-        for (var i = 0; i < list.length; ++i)
-            if (bar.visited.indexOf(list[i]) >= 0)
-                return true
-        return false
-    }
 
     Row {
         id: row
         height: root.height
         spacing: 0
 
+        // Made anew whenever a state with it returns.
         Loader {
             id: emblem
             objectName: "emblem"
+            width: active ? 40 : 0
             height: root.height
             active: root.shownIn(["normal", "big", "huge"])
             visible: active
-            sourceComponent: Item {
-                implicitWidth: root.height
-                LegionEmblemaSimple {
-                    objectName: "emblemButton"
-                    anchors.centerIn: parent
-                    width: 30
-                    height: 30
-                    legionId: root.owner ? root.owner.legionId : ""
-                    onClicked: bar.onEmblemClick()
-                }
+            // The bar is 40 high: a 30-pixel emblem in its middle.
+            sourceComponent: LegionEmblemaSimple {
+                objectName: "emblemButton"
+                x: 5
+                y: 5
+                width: 30
+                height: 30
             }
+        }
+        Binding {
+            target: emblem.item
+            property: "legionId"
+            value: root.owner ? root.owner.legionId : ""
+            when: emblem.status === Loader.Ready
+        }
+        Connections {
+            target: emblem.item
+            ignoreUnknownSignals: true
+            function onClicked() { bar.onEmblemClick() }
         }
         Item {
             objectName: "roundIndicator"
@@ -107,111 +110,84 @@ Rectangle {
             font.pixelSize: 12
         }
 
-        Loader {
+        ButFlatBlack {
             objectName: "complainBut"
             height: root.height
-            active: root.madeFor(["micro", "small", "normal", "big", "huge"])
             visible: root.shownIn(["micro", "small", "normal", "big", "huge"]) && bar.canComplain
-            sourceComponent: ButFlatBlack {
-                icon: "\ue80a"
-                label: (Str.revision, Str.getBase("rounds_complain"))
-                hideLabel: true
-                onClicked: bar.onComplainClick()
-            }
+            icon: "\ue80a"
+            label: (Str.revision, Str.getBase("rounds_complain"))
+            hideLabel: true
+            onClicked: bar.onComplainClick()
         }
-        Loader {
+        ButFlatBlack {
             objectName: "presentBut"
             height: root.height
-            active: root.madeFor(["micro", "small", "normal", "big", "huge"])
             visible: root.shownIn(["micro", "small", "normal", "big", "huge"])
-            sourceComponent: ButFlatBlack {
-                icon: "\ue81b"
-                label: (Str.revision, Str.getBase("rounds_present"))
-                hideLabel: root.barState !== "huge"
-                onClicked: bar.onPresentClick()
-            }
+            icon: "\ue81b"
+            label: (Str.revision, Str.getBase("rounds_present"))
+            hideLabel: root.barState !== "huge"
+            onClicked: bar.onPresentClick()
         }
-        Loader {
+        ButFlatBlack {
             objectName: "fanBut"
             height: root.height
-            active: root.madeFor(["small", "normal", "big", "huge"])
             visible: root.shownIn(["small", "normal", "big", "huge"])
-            sourceComponent: ButFlatBlack {
-                icon: "\ue808"
-                label: (Str.revision, Str.getBase("rounds_fan"))
-                hideLabel: root.barState === "small"
-                onClicked: bar.onFanClick()
-            }
+            icon: "\ue808"
+            label: (Str.revision, Str.getBase("rounds_fan"))
+            hideLabel: root.barState === "small"
+            onClicked: bar.onFanClick()
         }
-        Loader {
+        ButFlatBlack {
             objectName: "shareBut"
             height: root.height
-            active: root.madeFor(["small", "normal", "big", "huge"])
             visible: root.shownIn(["small", "normal", "big", "huge"])
-            sourceComponent: ButFlatBlack {
-                icon: "\ue80b"
-                label: (Str.revision, Str.getBase("rounds_share"))
-                hideLabel: true
-                onClicked: bar.onShareClick()
-            }
+            icon: "\ue80b"
+            label: (Str.revision, Str.getBase("rounds_share"))
+            hideLabel: true
+            onClicked: bar.onShareClick()
         }
-        Loader {
+        ButFlatBlack {
             objectName: "effectsBut"
             height: root.height
-            active: root.madeFor(["small", "normal", "big", "huge"])
             visible: root.shownIn(["small", "normal", "big", "huge"])
-            sourceComponent: ButFlatBlack {
-                icon: "\ue80c"
-                label: (Str.revision, Str.getBase("rounds_effects"))
-                hideLabel: true
-                onClicked: bar.onEffectsClick()
-            }
+            icon: "\ue80c"
+            label: (Str.revision, Str.getBase("rounds_effects"))
+            hideLabel: true
+            onClicked: bar.onEffectsClick()
         }
-        Loader {
+        ZTStartGameButMobile {
             objectName: "startGameBut"
             height: root.height
-            active: root.madeFor(["micro", "small", "normal", "big", "huge"])
             visible: root.shownIn(["micro", "small", "normal", "big", "huge"])
-            sourceComponent: ZTStartGameButMobile {
-                label: root.shownIn(["big", "huge"])
-                       ? (root.area && root.area.gameRunning ? (Str.revision, Str.getBase("stop_game"))
-                                                             : (Str.revision, Str.getBase("rounds_game"))) : ""
-                onClicked: bar.onStartGameClick()
-            }
+            label: root.shownIn(["big", "huge"])
+                   ? (root.area && root.area.gameRunning ? (Str.revision, Str.getBase("stop_game"))
+                                                         : (Str.revision, Str.getBase("rounds_game"))) : ""
+            onClicked: bar.onStartGameClick()
         }
-        Loader {
+        ButFlatBlack {
             objectName: "showBtn"
             height: root.height
-            active: root.madeFor(["big", "huge"])
             visible: root.shownIn(["big", "huge"])
-            sourceComponent: ButFlatBlack {
-                icon: "\ue804"
-                label: (Str.revision, Str.getBase("time_table"))
-                hideLabel: root.barState !== "huge"
-                onClicked: bar.onShowClick()
-            }
+            icon: "\ue804"
+            label: (Str.revision, Str.getBase("time_table"))
+            hideLabel: root.barState !== "huge"
+            onClicked: bar.onShowClick()
         }
-        Loader {
+        ZTJoinButMobile {
             objectName: "joinBut"
             height: root.height
-            active: root.madeFor(["micro", "small", "normal", "big", "huge"])
             visible: root.shownIn(["micro", "small", "normal", "big", "huge"])
-            sourceComponent: ZTJoinButMobile {
-                label: root.shownIn(["big", "huge"]) ? (Str.revision, Str.getBase("rounds_join")) : ""
-                onClicked: bar.onJoinClick()
-            }
+            label: root.shownIn(["big", "huge"]) ? (Str.revision, Str.getBase("rounds_join")) : ""
+            onClicked: bar.onJoinClick()
         }
-        Loader {
+        ButFlatBlack {
             objectName: "moreBut"
             height: root.height
-            active: root.madeFor(["nano", "micro"])
             visible: root.shownIn(["nano", "micro"])
-            sourceComponent: ButFlatBlack {
-                icon: "\ue810"
-                label: (Str.revision, Str.getBase("rounds_more"))
-                hideLabel: true
-                onClicked: bar.onMoreClick()
-            }
+            icon: "\ue810"
+            label: (Str.revision, Str.getBase("rounds_more"))
+            hideLabel: true
+            onClicked: bar.onMoreClick()
         }
     }
 }

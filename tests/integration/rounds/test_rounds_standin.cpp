@@ -55,8 +55,11 @@ QString roomLines(const QString& roomId)
     QStringList out;
     if (ChatRoom* room = ZTChat::rooms().value(roomId))
         for (MessageRender* l : room->lines())
-            out << QString("%1:%2").arg(l->message() ? l->message()->type : -1)
-                       .arg(l->message() ? QString::fromUtf8(QJsonDocument::fromVariant(l->message()->options).toJson(QJsonDocument::Compact)) : QString());
+            out << QString("%1:%2")
+                       .arg(l->message() ? l->message()->type : -1)
+                       .arg(l->message() ? QString::fromUtf8(
+                                QJsonDocument::fromVariant(l->message()->options).toJson(QJsonDocument::Compact))
+                                         : QString());
     return out.join(" | ");
 }
 
@@ -99,8 +102,7 @@ private:
             bar.onRateClick();
             const bool counted = waitUntil(
                 [&] { return votes() == want && Rounds::current()->TimeToFreeVote() != RoundInfo::NEVER; }, 30000);
-            say(counted ? QString("voted %1").arg(Rounds::current()->VoteCost())
-                        : QString("failed votes %1").arg(votes()));
+            say(counted ? QString("voted %1").arg(Rounds::current()->VoteCost()) : QString("failed votes %1").arg(votes()));
         } else if (verb == "free") {
             // The cost bar runs while the free moment comes, then the ticker frees the vote.
             ZTRoundVoteState button;
