@@ -3,6 +3,7 @@
 
 #include "standin/chat/achievements.h"
 #include "standin/chat/pets.h"
+#include "standin/chat/rounds.h"
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -127,6 +128,12 @@ const QMap<QString, Verb>& verbs()
              QString error;
              const QJsonObject counters = achievementsControl(o, s, &error);
              return error.isEmpty() ? ok({{"counters", counters}}) : fail(error);
+         }},
+        // Ends a room's round now by the usual rule and starts the next: {room}.
+        {"endRound",
+         [](const QJsonObject& o, Standin&) {
+             QString error;
+             return endRoundNow(o.value("room").toString(), &error) ? ok({}) : fail(error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {

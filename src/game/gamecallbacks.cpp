@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
+#include "game/roundinfo.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/ztchat.h"
 #include "layout/chat/ztchatmessage.h"
@@ -57,6 +58,14 @@ void cityLine(const QString& key, const QVariantList& args)
 }
 
 } // namespace
+
+void GameCallbacks::roundStart(const QVariant& round) { Rounds::roundStart(round.toMap()); }
+
+void GameCallbacks::roundMoney(const QVariant& round)
+{
+    Rounds::roundMoney(round.toMap());
+    emit roundMoneyReceived(round.toMap());
+}
 
 void GameCallbacks::onStartGame(const QVariant& game, const QVariant& userId)
 {

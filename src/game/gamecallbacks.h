@@ -16,8 +16,9 @@ class GameCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void roundStart(const QVariant&) {}
-    Q_INVOKABLE void roundMoney(const QVariant& round) { emit roundMoneyReceived(round.toMap()); }
+    // The rounds of the room on screen (Rounds): a new round, a vote counted.
+    Q_INVOKABLE void roundStart(const QVariant& round);
+    Q_INVOKABLE void roundMoney(const QVariant& round);
     // Note the order: the object first here, the user id first in updateGame.
     Q_INVOKABLE void onStartGame(const QVariant& game, const QVariant& userId);
     // Only for the shown room's owner; any other user's game is left alone.

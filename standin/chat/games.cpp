@@ -16,7 +16,6 @@ namespace standin {
 const QStringList& cityNames();
 
 namespace {
-constexpr qint64 kRoundMs = 180000;
 constexpr int kStakePrice = 40;
 constexpr quint32 kDefaultSeed = 1;
 constexpr int kMaxQuest = 300;
@@ -71,7 +70,6 @@ public:
     explicit GameCalls(ChatServer& server)
         : ChatService(server, "games")
     {
-        handle("getRoundInfo", &GameCalls::getRoundInfo);
         handle("getGames", &GameCalls::getGames);
         handle("buyGame", &GameCalls::buyGame);
         handle("startGame", &GameCalls::startGame);
@@ -210,18 +208,6 @@ private:
     {
         const QJsonValue v = world().config().value(QLatin1String(key));
         return v.isDouble() && v.toDouble() >= 0 ? qint64(v.toDouble()) : fallback;
-    }
-
-    void getRoundInfo(ChatClient&, const QVariantList& args, const rtmp::Reply& reply)
-    {
-        const User* owner = world().user(args.value(0).toString());
-        const qint64 now = world().now();
-        reply.result(QVariantMap{{"RoundNum", owner ? owner->round : 1},
-                                 {"TimeLeft", kRoundMs - now % kRoundMs},
-                                 {"VotesCollected", 0},
-                                 {"RoundReward", 100},
-                                 {"VoteCost", 10},
-                                 {"TimeToFreeVote", 60000}});
     }
 
     QVariantMap prices() const

@@ -13,6 +13,7 @@ namespace standin {
     X(BroadcastCalls)       \
     X(FriendCalls)          \
     X(GameCalls)            \
+    X(RoundCalls)           \
     X(EffectCalls)          \
     X(TVOrderCalls)         \
     X(ChatLineCalls)        \

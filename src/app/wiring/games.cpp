@@ -29,10 +29,7 @@ void installGames(ZT* app)
     ZTLayout::registerView(QStringLiteral("gameControls"), QUrl(QStringLiteral("qrc:/ZT/Game/GameControls.qml")));
     DisplayHooks::get().openGames = [] { withApp([](ZT* a) { a->popuper->show(new ZTPopUpGames(a->popuper)); }); };
     DisplayHooks::get().newRound = [](int roundNum) {
-        withApp([roundNum](ZT* a) {
-            delete a->currentRound;
-            a->currentRound = new RoundInfo({{QStringLiteral("RoundNum"), roundNum}}, a);
-        });
+        withApp([roundNum](ZT* a) { Rounds::replace(new RoundInfo({{QStringLiteral("RoundNum"), roundNum}}, a)); });
     };
 }
 

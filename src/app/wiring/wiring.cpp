@@ -32,6 +32,7 @@ void install(ZT* app)
     installLegionPages(app);
     installAchievements(app);
     installGames(app);
+    installRounds(app);
     installNetplay(app);
     installModeration(app);
     installBans(app);

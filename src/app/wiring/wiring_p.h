@@ -100,6 +100,7 @@ void installLegions(ZT* app);
 void installLegionPages(ZT* app);
 void installAchievements(ZT* app);
 void installGames(ZT* app);
+void installRounds(ZT* app);
 void installNetplay(ZT* app);
 void installModeration(ZT* app);
 void installBans(ZT* app);

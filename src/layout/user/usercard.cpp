@@ -445,12 +445,22 @@ void PopUpUserActions::run(const Control& c)
 
 void PopUpUserActions::toggleFan()
 {
+    const QPointer<PopUpUserActions> self(this);
+    toggleFanOf(m_user, [self](bool on) {
+        if (self)
+            self->setIsIdol(on);
+    });
+}
+
+void PopUpUserActions::toggleFanOf(ZTUser* user, std::function<void(bool)> isIdol)
+{
     ZTUserMe* m = me();
     AppContext* a = AppContext::get();
-    if (!m_user || !m || !a || !a->config)
+    if (!user || !m || !a || !a->config)
         return;
-    const QPointer<ZTUser> u(m_user);
-    const QPointer<PopUpUserActions> self(this);
+    if (!isIdol)
+        isIdol = [](bool) {};
+    const QPointer<ZTUser> u(user);
     const QString id = u->id();
     const QVariantMap vars{{QStringLiteral("sid"), a->config->sessionId()},
                            {QStringLiteral("idol"), id},
@@ -459,12 +469,12 @@ void PopUpUserActions::toggleFan()
     if (idols.contains(id)) {
         const QVariant since = idols.take(id);
         m->setIdols(idols);
-        setIsIdol(false);
+        isIdol(false);
         u->setFans(u->fans() - 1);
         // The server never took the unfollow: the follow stands again.
         JSONAPI::GET(
             QStringLiteral("delete_fan"), [](const QVariant&) {}, vars, true,
-            [u, self, id, since] {
+            [u, isIdol, id, since] {
             if (ZTUserMe* m = me()) {
                 QVariantMap i = m->idols();
                 i.insert(id, since);
@@ -472,8 +482,7 @@ void PopUpUserActions::toggleFan()
             }
             if (u)
                 u->setFans(u->fans() + 1);
-            if (self)
-                self->setIsIdol(true);
+            isIdol(true);
             SharedPopups::system(QStringLiteral("error"));
             });
         return;
@@ -481,10 +490,10 @@ void PopUpUserActions::toggleFan()
     idols.insert(id, TimeUtils::serverTime());
     m->setIdols(idols);
     u->setFans(u->fans() + 1);
-    setIsIdol(true);
+    isIdol(true);
     JSONAPI::GET(
         QStringLiteral("add_fan"), [](const QVariant&) {}, vars, true,
-        [u, self, id] {
+        [u, isIdol, id] {
         if (ZTUserMe* m = me()) {
             QVariantMap i = m->idols();
             i.remove(id);
@@ -492,8 +501,7 @@ void PopUpUserActions::toggleFan()
         }
         if (u)
             u->setFans(u->fans() - 1);
-        if (self)
-            self->setIsIdol(false);
+        isIdol(false);
         SharedPopups::system(QStringLiteral("error"));
         });
     call(QStringLiteral("addFan"), id);

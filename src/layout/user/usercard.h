@@ -119,6 +119,9 @@ public:
 
     // The fan button: follows or unfollows by the own idols.
     void toggleFan();
+    // The same for any user (the room action bar's fan button); `isIdol` hears each change of
+    // the follow, the undo of a failed request included.
+    static void toggleFanOf(ZTUser* user, std::function<void(bool)> isIdol = {});
 
 signals:
     void userChanged();

@@ -130,13 +130,40 @@ Rectangle {
         }
     }
 
+    // The round's vote counter under the header (a view of the rounds, when installed).
+    Loader {
+        id: roundCounter
+        objectName: "roundCounterSlot"
+        y: header.height
+        width: parent.width
+        height: item && header.visible ? 4 : 0
+        active: header.visible
+        source: root.layout && root.layout.hasView("roundCounter") ? root.layout.slotUrl("roundCounter") : ""
+    }
+    // The room action bar under the video (a view of the rounds, when installed).
+    Loader {
+        id: roundsBar
+        objectName: "roundsBarSlot"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: item && root.showsVideo ? 40 : 0
+        visible: root.showsVideo
+        source: root.layout && root.layout.hasView("roundsBar") ? root.layout.slotUrl("roundsBar") : ""
+    }
+    Binding {
+        target: roundsBar.item
+        property: "area"
+        value: root.area
+        when: roundsBar.status === Loader.Ready
+    }
+
     // The video part: the boxes, moved to the window's top level while full screen.
     Item {
         id: boxesContainer
         objectName: "boxesContainer"
-        y: header.height
+        y: header.height + roundCounter.height
         width: parent.width
-        height: parent.height - header.height
+        height: parent.height - y - roundsBar.height
         DisplayBoxes {
             id: display
             objectName: "display"
@@ -178,7 +205,7 @@ Rectangle {
         objectName: "gameControls"
         visible: root.areaState !== "lockFriends" && root.areaState !== "lockInvites"
         anchors.left: parent.left
-        anchors.bottom: parent.bottom
+        anchors.bottom: roundsBar.top
         anchors.margins: 12
         z: 10
         source: root.layout && root.layout.hasView("gameControls") ? root.layout.slotUrl("gameControls") : ""
