@@ -14,6 +14,7 @@
 #include "layout/display/ztdisplaystream.h"
 #include "platform/clock/frameclock.h"
 #include "platform/media/streamplayer.h"
+#include "game/roundinfo.h"
 #include "programme/showpopups.h"
 #include "support/clientfixture.h"
 #include "support/mainwindow.h"
@@ -23,6 +24,7 @@
 #include "support/warningcollector.h"
 #include "ui/uisetup.h"
 #include "user/ztuser.h"
+#include "utils/str.h"
 
 #include <algorithm>
 #include <QQmlApplicationEngine>
@@ -110,6 +112,30 @@ private slots:
             QVERIFY2(bars.size() >= 4,
                      qPrintable(QString("a box at %1,%2 shows %3 colours").arg(r.x()).arg(r.y()).arg(bars.size())));
         }
+
+        // Under the boxes the room's action bar: the round's votes as the round record has them,
+        // the vote button and the room's actions; the votes counter under the header.
+        QString roundText;
+        QVERIFY2(zt::test::waitUntil(
+                     [&] {
+            QQuickItem* bar = findItems(window->contentItem(), "roundsBar").value(0);
+            QQuickItem* info = bar ? findItems(bar, "infoText").value(0) : nullptr;
+            RoundInfo* round = Rounds::current();
+            roundText = info ? info->property("text").toString() : QStringLiteral("<no bar>");
+            return bar && bar->isVisible() && bar->width() > 300 && round
+                   && roundText == Str::getBase("rounds_votes_p", {round->VotesCollected(), round->VotesNeeded()});
+                     },
+                     30000),
+                 qPrintable(roundText));
+        QQuickItem* bar = findItems(window->contentItem(), "roundsBar").value(0);
+        for (const char* name : {"voteBut", "roundIndicator", "presentBut", "shareBut"}) {
+            QQuickItem* control = findItems(bar, name).value(0);
+            QVERIFY2(control && control->isVisible(), name);
+        }
+        QQuickItem* counter = findItems(window->contentItem(), "roundCounter").value(0);
+        QVERIFY(counter && counter->isVisible() && counter->width() > 0);
+        if (!dir.isEmpty())
+            zt::test::onScreen(window).save(dir + "/display_room_rounds_bar.png");
 
         // The "Schedule" link over the owner's video opens the owner's weekly shows, loaded.
         QQuickItem* schedule = findItems(window->contentItem(), "timeTable").value(0);
