@@ -21,6 +21,7 @@
 #include "moderation/tools/moderactions.h"
 #include "moderation/tools/usereditor.h"
 #include "support/peerclient.h"
+#include "ui/userwidgets.h"
 #include "user/poolusers.h"
 #include "user/userloadergae.h"
 #include "user/ztuserme.h"
@@ -162,6 +163,9 @@ private slots:
         for (ZTUser* u : police->users()->list())
             listed = listed || u->id() == id(demo::vera);
         QVERIFY(listed);
+        UserNickLogic badge; // her nick everywhere, the police list's rows among them
+        badge.setUser(her);
+        QCOMPARE(badge.icon(), QString("chat_moder_sherif"));
         police->hide();
 
         // PRO days: the reply's expiry lands in her record.
