@@ -56,6 +56,27 @@ const QMap<QString, Verb>& verbs()
                                       fromJsonArray(o.value("args").toArray()), &error);
              return calls(seqs, error);
          }},
+        // The picture of a recorded complaint ({index}: its "image_index"), in base64.
+        {"complaintImage",
+         [](const QJsonObject& o, Standin&) {
+             const QByteArray image = complaintImage(o.value("index").toInt(-1));
+             if (image.isEmpty())
+                 return fail("no such picture");
+             return ok({{"image", QString::fromLatin1(image.toBase64())}});
+         }},
+        // A moderator lost his role for lack of recommendations ({user}): out of the map, and
+        // every client hears "onRemoveModer" with reason 1.
+        {"moderatorLapse",
+         [](const QJsonObject& o, Standin& s) {
+             User* u = s.world().user(o.value("user").toString());
+             if (!u)
+                 return fail("no such user");
+             u->moderator = 0;
+             QString error;
+             const QList<qint64> seqs =
+                 s.rtmp()->callClient("chat", "*", QString(), "onRemoveModer", {s.world().chatUserObject(*u, true), 1}, &error);
+             return calls(seqs, error);
+         }},
         // The seats of the console game in a room ({room, first, second}); a room without a
         // game gets one without ROM.
         {"nesGameSeats",

@@ -59,10 +59,10 @@ void registerMessageLogService(HttpServer& http, Standin& s)
         // Newest first.
         for (int i = cursor; i < lines.size() && i < cursor + kPageSize; ++i) {
             const LogLine& l = lines.at(lines.size() - 1 - i);
-            // Money-log lines carry their time as their first field.
-            page.append(type == "logs" ? l.text
-                                       : QDateTime::fromMSecsSinceEpoch(l.time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss")
-                                             + " " + l.text);
+            // Money-log, private-message and removal lines carry their times in their fields.
+            page.append(type == "logs" || type == "privs" || type == "remove_message"
+                            ? l.text
+                            : QDateTime::fromMSecsSinceEpoch(l.time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss") + " " + l.text);
         }
         const int next = cursor + kPageSize;
         return HttpReply::json(

@@ -103,6 +103,7 @@ bool Standin::start(QString* error)
     if (!m_world.load(m_options.worldFile, error))
         return false;
     seedMoneyLogs();
+    seedModeratorLogs();
     if (!setUpTls(error))
         return false;
     if (m_options.moduleFile.isEmpty() != m_options.moduleKey.isEmpty()) {
@@ -128,6 +129,7 @@ bool Standin::start(QString* error)
     for (HttpServer* h : {m_http, m_https}) {
         registerApiService(*h, *this);
         registerMessageLogService(*h, *this);
+        registerComplaintsService(*h, *this);
         registerPlatformService(*h, *this);
         registerShellSiteService(*h, *this);
         registerStoreService(*h, *this);
@@ -268,6 +270,16 @@ bool Standin::writeFiles(QString* error)
                 ini.setValue(QString("social/%1_token").arg(net), base + "oauth-net/" + net + "/token");
             }
             ini.setValue("urls/help_desk", base + "site/");
+            // The complaints service and its token; the world's super-administrators.
+            ini.setValue("urls/complaints", base + "complaints/");
+            ini.setValue("complaints/token", complaintsToken());
+            {
+                QStringList admins;
+                for (const QJsonValue v : m_world.config().value("superadmins").toArray())
+                    admins << v.toString();
+                if (!admins.isEmpty())
+                    ini.setValue("lists/superadmin_ids", admins);
+            }
             // The VK-style files come from the content host on loopback.
             ini.setValue("vk/media_hosts", "127.0.0.1");
             // The video hosting: the lookup over loopback, the player page over TLS only.
@@ -329,7 +341,9 @@ void Standin::reset()
     m_calls.clear();
     m_logs.clear();
     seedMoneyLogs();
+    seedModeratorLogs();
     m_saved.clear();
+    clearComplaintImages();
     m_shellSite.tamper = m_shellSite.truncate = false;
     m_shellSite.failAnswers = 0;
     m_playStore.reset();
@@ -352,6 +366,11 @@ QList<LogLine> Standin::logLines(const QString& kind, const QString& owner) cons
             out.append(l);
     }
     return out;
+}
+
+void Standin::clearLogLines(const QString& kind, const QString& owner)
+{
+    m_logs.removeIf([&](const LogLine& l) { return l.kind == kind && l.owner == owner; });
 }
 
 QString Standin::logSecret(const QString& app, const QString& id, const QString& type, const QString& uid) const

@@ -103,6 +103,7 @@ public:
     // tokens, see moneylog.cpp) and the changes. Every movement the servers make writes one.
     void addMoneyLine(const User& u, const QString& event, qint64 coinChange, qint64 fameChange = 0);
     QList<LogLine> logLines(const QString& kind, const QString& owner) const;
+    void clearLogLines(const QString& kind, const QString& owner);
     QList<SavedMessage>& savedMessages() { return m_saved; }
     // The signature of a log page request, checked by the log reading service.
     QString logSecret(const QString& app, const QString& id, const QString& type, const QString& uid) const;
@@ -113,6 +114,7 @@ signals:
 private:
     bool setUpTls(QString* error);
     void seedMoneyLogs();
+    void seedModeratorLogs(); // standin/chat/moderators.cpp
     bool readPorts(QJsonObject* ports, QString* error) const;
     bool writeFiles(QString* error);
 
@@ -140,6 +142,12 @@ private:
 // Registration of the HTTP services, one file each.
 void registerApiService(HttpServer& http, Standin& s);
 void registerMessageLogService(HttpServer& http, Standin& s);
+// The complaints service and the access token it expects (a test value, handed to the client in its settings).
+void registerComplaintsService(HttpServer& http, Standin& s);
+QString complaintsToken();
+// The picture of a recorded complaint by its "image_index" (empty when gone); reset forgets them.
+QByteArray complaintImage(int index);
+void clearComplaintImages();
 void registerPlatformService(HttpServer& http, Standin& s);
 void registerShellSiteService(HttpServer& http, Standin& s);
 void registerStoreService(HttpServer& http, Standin& s);

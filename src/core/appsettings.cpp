@@ -56,6 +56,8 @@ bool AppSettings::load(const QString& file, QString* error)
     str("urls/msglog_read", s.messageLogRead);
     str("urls/geo", s.geoService);
     str("urls/geo_base", s.geoBase);
+    str("urls/complaints", s.complaintsBase);
+    str("complaints/token", s.complaintsToken);
     str("urls/payment_gateway", s.paymentGateway);
     str("urls/product_site", s.productSite);
     str("urls/rules", s.rulesPage);

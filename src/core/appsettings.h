@@ -42,6 +42,8 @@ public:
     QString geoMapSite = QStringLiteral("http://127.0.0.1:8080/geo/");
     QString mapsSite = QStringLiteral("http://127.0.0.1:8081/");
     QString romPage; // an outside page where console ROM files can be found; none built in
+    QString complaintsBase = QStringLiteral("http://127.0.0.1:8080/complaints/"); // ends in "/"
+    QString complaintsToken; // the complaints service's access token; none built in
     // [share]: the share pages of the social networks, each ending in "/".
     QString shareFacebook = QStringLiteral("https://www.facebook.com/");
     QString shareVk = QStringLiteral("https://vk.com/");

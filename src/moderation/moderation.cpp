@@ -3,10 +3,15 @@
 #include "app/layout/popup/ztpopuper.h"
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
+#include "core/serverstate.h"
 #include "layout/chat/ztchat.h"
+#include "moderation/moderationcallbacks.h"
+#include "user/userloadergae.h"
 #include "translator/qntallymere.h"
 #include "user/achievementmodel.h"
 #include "user/ztuserme.h"
+
+#include <QPointer>
 
 void Moderation::ban(int basePrice, ZTUser* user, int kind, bool anonymous)
 {
@@ -68,4 +73,69 @@ void Moderation::ban(int basePrice, ZTUser* user, int kind, bool anonymous)
         p->hide();
     if (room.isEmpty())
         SharedPopups::system(QStringLiteral("ban_needs_open_room"));
+}
+
+PopUpModeratorRemoveByRec::PopUpModeratorRemoveByRec(QObject* parent)
+    : ZTPopup(parent)
+{}
+
+void PopUpModeratorRemoveByRec::setUserObject(QObject* u)
+{
+    auto* record = qobject_cast<ZTUser*>(u);
+    if (user == record)
+        return;
+    user = record;
+    emit userChanged();
+}
+
+PopupPoliceList::PopupPoliceList(QObject* parent)
+    : ZTPopup(parent)
+{}
+
+PopupPoliceList::~PopupPoliceList()
+{
+    if (m_pack)
+        UserLoaderGAE::stopLoadUsers(m_pack);
+}
+
+void PopupPoliceList::contentReady()
+{
+    if (m_asked)
+        return;
+    m_asked = true;
+    QVariantMap ids;
+    const QMap<QString, int>& map = ServerState::instance()->moderators();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        ids.insert(it.key(), it.value());
+    if (ids.isEmpty()) {
+        onLoaded({});
+        return;
+    }
+    QPointer<PopupPoliceList> self(this);
+    m_pack = UserLoaderGAE::loadUsers(ids, [self](const QMap<QString, ZTUser*>& users) {
+        if (self)
+            self->onLoaded(users);
+    });
+}
+
+void PopupPoliceList::onLoaded(const QMap<QString, ZTUser*>& users)
+{
+    m_pack.reset();
+    QList<ZTUser*> rows;
+    for (auto it = users.constBegin(); it != users.constEnd(); ++it)
+        if (it.value())
+            rows.append(it.value());
+    m_users.assign(rows);
+    m_state = rows.isEmpty() ? QStringLiteral("empty") : QStringLiteral("normal");
+    emit stateChanged();
+}
+
+void PopupPoliceList::selectRow(int index)
+{
+    ZTUser* u = m_users.at(index);
+    if (!u || index == m_selected)
+        return;
+    m_selected = index;
+    emit selectedIndexChanged();
+    ModerationHooks::get().showUserActions(u);
 }

@@ -26,6 +26,8 @@ ModerationHooks defaults()
     ModerationHooks h;
     h.reloadGrid = [] {};
     h.showInviteUsers = [] {};
+    h.openPopup = [](const QString&, const QVariantMap&) -> ZTPopup* { return nullptr; };
+    h.showUserActions = [](ZTUser*) {};
     return h;
 }
 
@@ -54,6 +56,26 @@ void ModerationHooks::reset() { get() = defaults(); }
 
 ZT_STATIC_RESET(ModerationHooks::reset)
 ZT_REGISTER_HOOK_TABLE(ModerationHooks, ModerationHooks::get(), defaults())
+
+void ModerationCallbacks::onAddModer(const QVariant& user, const QVariant& kind)
+{
+    ZTUser* u = user.typeId() == QMetaType::QVariantMap ? ZTUser::createFromFMS(user) : nullptr;
+    const int k = kind.toInt();
+    if (!u || u->id().isEmpty() || k == 0)
+        return;
+    ServerState::instance()->setModerator(u->id(), k);
+}
+
+void ModerationCallbacks::onRemoveModer(const QVariant& user, const QVariant& reason)
+{
+    ZTUser* u = user.typeId() == QMetaType::QVariantMap ? ZTUser::createFromFMS(user) : nullptr;
+    if (!u || u->id().isEmpty())
+        return;
+    ServerState::instance()->setModerator(u->id(), 0);
+    if (reason.toInt() == 1)
+        ModerationHooks::get().openPopup(QStringLiteral("PopUpModeratorRemoveByRec"),
+                                         {{QStringLiteral("user"), QVariant::fromValue<QObject*>(u)}});
+}
 
 void ModerationCallbacks::onBanUser(const QVariant& bannerId, const QVariant& bannedId, const QVariant& seconds,
                                     const QVariant& roomId)

@@ -3,8 +3,12 @@
 #include "utils/hooktable.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <QVariant>
 #include <functional>
+
+class ZTPopup;
+class ZTUser;
 
 // What the moderation callbacks ask of the room display, installed by the composition root.
 struct ModerationHooks
@@ -13,8 +17,12 @@ struct ModerationHooks
     std::function<void()> reloadGrid;
     // The list of the users on the own invitation list.
     std::function<void()> showInviteUsers;
+    // A popup by class name with its fields, shown; none when the class is unknown.
+    std::function<ZTPopup*(const QString& className, const QVariantMap& fields)> openPopup;
+    // A user's card (the own profile for me, nothing for a guest).
+    std::function<void(ZTUser* user)> showUserActions;
 
-    ZT_HOOK_TABLE(ModerationHooks, reloadGrid, showInviteUsers)
+    ZT_HOOK_TABLE(ModerationHooks, reloadGrid, showInviteUsers, openPopup, showUserActions)
 
     static ModerationHooks& get();
     static void reset();
@@ -29,8 +37,11 @@ class ModerationCallbacks : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void onAddModer(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onRemoveModer(const QVariant&, const QVariant&) {}
+    // A user became a moderator of the kind: his record is imported and the map entry set
+    // (an entry already there is overwritten).
+    Q_INVOKABLE void onAddModer(const QVariant& user, const QVariant& kind);
+    // A user is no longer a moderator; reason 1 (too few recommendations) shows the notice.
+    Q_INVOKABLE void onRemoveModer(const QVariant& user, const QVariant& reason);
     // A user was banned: the ban line in that room (the current one when none is named), the
     // banned user's ban time and banner, and for the own user the ban room.
     Q_INVOKABLE void onBanUser(const QVariant& bannerId, const QVariant& bannedId, const QVariant& seconds,

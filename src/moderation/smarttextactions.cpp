@@ -8,6 +8,23 @@
 #include "social/socialhooks.h"
 #include "ui/smarttext.h"
 
+#include <QHostAddress>
+
+bool ModerLinks::mayOpen(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    const bool loopback = QHostAddress(url.host()).isLoopback()
+                          || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && loopback))
+        return false;
+    for (const QString& host : AppSettings::get().openUrlHosts)
+        if (url.host().compare(host, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 PopUpSmartTextActions::PopUpSmartTextActions(SmartText* block, QObject* parent)
     : ZTPopup(parent)
     , m_block(block)
@@ -24,6 +41,8 @@ void PopUpSmartTextActions::translate()
 {
     const QUrl url = translateUrl();
     hide();
+    if (!ModerLinks::mayOpen(url))
+        return;
     if (const auto& open = SocialHooks::get().openUrl)
         open(url);
 }

@@ -11,6 +11,12 @@
 
 #include "ui/smarttext.h"
 
+// Whether an address built from a setting may open in the browser: https (or plain http to
+// loopback), on a host of lists/open_url_hosts.
+namespace ModerLinks {
+bool mayOpen(const QUrl& url);
+}
+
 class PopUpSmartTextActions : public ZTPopup
 {
     Q_OBJECT

@@ -13,6 +13,7 @@ namespace standin {
     X(IgnoreLevel)      \
     X(Legions)          \
     X(Letters)          \
+    X(Moderators)       \
     X(OwnProfile)       \
     X(Profiles)         \
     X(Search)           \

@@ -146,10 +146,10 @@ private:
 
         const QVariantMap obj = m.toObject();
         if (priv) {
-            const User* to = w.user(toId);
-            const QString line = QString("%1 -> %2: %3").arg(me->nick, to ? to->nick : toId, text);
-            standin().addLogLine("privs", me->id, line);
-            standin().addLogLine("privs", toId, line);
+            // The log's own layout: ">" marks what the log's user sent.
+            const QString tail = "\t" + QString::number(m.time) + "\t" + text;
+            standin().addLogLine("privs", me->id, ">" + toId + tail);
+            standin().addLogLine("privs", toId, me->id + tail);
             pushToUser(toId, "addMessage", {roomId, obj});
             pushToUser(me->id, "addMessage", {roomId, obj});
         } else {

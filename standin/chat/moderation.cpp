@@ -64,9 +64,10 @@ private:
             reply.result(2);
             return;
         }
-        const User* me = w.user(c.userId);
-        standin().addLogLine("remove_message", "remove_message",
-                             QString("%1 removed in %2: %3").arg(me ? me->nick : c.userId, roomId, m->text));
+        // Time, "u." the moderator, three characters and the text, "u." the author.
+        const QString line = QString::number(w.now()) + "\tu." + c.userId + " - " + m->text + "\tu." + m->fromId;
+        standin().addLogLine("remove_message", "remove_message", line);
+        standin().addLogLine("remove_message", m->fromId, line);
         w.removeMessage(roomId, time);
         pushToRoom(roomId, "removeMessage", {roomId, QString::number(time), c.userId});
         reply.result(0);

@@ -10,6 +10,7 @@ namespace standin {
     X(SessionCalls)         \
     X(MessageCalls)         \
     X(ModerationCalls)      \
+    X(ModeratorCalls)       \
     X(BroadcastCalls)       \
     X(FriendCalls)          \
     X(GameCalls)            \

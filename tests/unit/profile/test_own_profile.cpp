@@ -140,6 +140,11 @@ private slots:
     // A push reaches only the page on screen; the page made on entry loads afresh.
     void pushesReachOnlyThePageOnScreen()
     {
+        // Only the two fake pages: an entry whose page nobody registered is checked below.
+        MeUserInfoPages::reset();
+        const auto fake = [this](PopUpMeUserInfo* p) -> QObject* { return lastFake = new FakePage(p); };
+        MeUserInfoPages::add("pets", {QUrl("qrc:/fake.qml"), fake});
+        MeUserInfoPages::add("presents", {QUrl("qrc:/fake.qml"), fake});
         PopUpMeUserInfo* p = openProfile();
         QVERIFY(p);
         p->removePet("p1");
@@ -193,7 +198,7 @@ private slots:
                 out << i->name() + "=" + QString::number(i->count());
             return out.join(' ');
         };
-        const QString full = "info=0 presents=4 pets=1 subscriptions=2 fans=5 legion=0 friends=3 edit_links=0";
+        const QString full = "info=0 presents=4 pets=1 subscriptions=2 fans=5 legion=0 privs=0 friends=3 edit_links=0";
         QCOMPARE(counts().remove("activity=0 "), full);
         bar->setForm("short");
         QCOMPARE(bar->barWidth(), BarMeUserInfo::SHORT_WIDTH);

@@ -288,9 +288,10 @@ private slots:
         QCOMPARE(MessageActions::translateUrl("https://t.example/", "ru", "a/b#c d").toString(QUrl::FullyEncoded),
                  QString("https://t.example/#auto/ru/a%2Fb%23c%20d"));
         QVERIFY(!actions.canEdit());
-        QVERIFY(!actions.canComplain()); // no complaint popup in this client yet
+        QVERIFY(actions.canComplain()); // the complaint form is registered
+        PopUpMessageActions::complaintsOpen = [] { return false; };
+        QVERIFY(!actions.canComplain());
         PopUpMessageActions::complaintsOpen = [] { return true; };
-        QVERIFY(actions.canComplain());
         actions.setMessageObject(line("GEN_ru", c.me, "mine", ZTChatMessage::NORMAL, nullptr, false, 1735000000300.0));
         QVERIFY(actions.canEdit());
         QVERIFY(!actions.canComplain());
