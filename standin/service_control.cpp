@@ -2,6 +2,7 @@
 // token given on the command line.
 
 #include "standin/chat/achievements.h"
+#include "standin/chat/elections.h"
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -126,6 +127,15 @@ const QMap<QString, Verb>& verbs()
              QString error;
              const QJsonObject counters = achievementsControl(o, s, &error);
              return error.isEmpty() ? ok({{"counters", counters}}) : fail(error);
+         }},
+        // The elections and the weekly tops: {action: "end", king} crowns now, {action:
+        // "remove", user} takes a candidate out, {action: "closeWeek"} closes the week, {action:
+        // "stake", user, candidate} stakes as that user; answers both elections and the tops.
+        {"elections",
+         [](const QJsonObject& o, Standin& s) {
+             QString error;
+             const QJsonObject state = electionsControl(o, s, &error);
+             return error.isEmpty() ? ok({{"elections", state}}) : fail(error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {

@@ -33,7 +33,8 @@ namespace standin {
     X(LegionTimeCalls)      \
     X(LockCalls)            \
     X(ModerationDemoCalls)  \
-    X(OwnedPresentCalls)
+    X(OwnedPresentCalls)    \
+    X(ElectionCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)
