@@ -14,6 +14,9 @@
 #include "support/clientfixture.h"
 #include "support/qmlfixture.h"
 #include "support/quickitems.h"
+#include "support/scriptednam.h"
+#include "ui/bitmaploadermanager.h"
+#include "core/jsonapi.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
 #include "utils/str.h"
@@ -34,6 +37,7 @@ ZTUser* person(int n, const QString& nick, bool sex)
     ZTUser* u = PoolUsers::getUserById(uid(n));
     u->setNick(nick);
     u->setSex(sex);
+    u->setAvatar("http://photos.zt.test/" + u->id() + ".png");
     u->setIsFullInfo(true);
     return u;
 }
@@ -52,6 +56,7 @@ class TestQueenScreens : public QObject
     Q_OBJECT
     ClientFixture client;
     std::unique_ptr<QmlFixture> fx;
+    ScriptedNam nam;
 
     QQuickItem* item(const QString& name) const { return shownItem(fx->window(), name); }
     QString textOf(const QString& name) const
@@ -73,6 +78,22 @@ class TestQueenScreens : public QObject
             [&] {
             int n = 0;
             return picturesReady(fx->window()->contentItem(), name, &n, true) && n >= atLeast;
+            },
+            20000);
+    }
+    // Serves every picture asked for until `expected` avatars of that name are drawn.
+    bool avatarsShown(const QString& name, int expected)
+    {
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(QColor("#3a7bd5"));
+        const QByteArray png = pngOf(img);
+        return QmlFixture::waitFor(
+            [&] {
+            nam.answerOpen(".png", png);
+            int shown = 0;
+            for (QQuickItem* i : findItems(fx->window()->contentItem(), name))
+                shown += i->isVisible() && i->property("look").toString() == "normal";
+            return shown >= expected;
             },
             20000);
     }
@@ -98,6 +119,8 @@ private slots:
         me->setIsFullInfo(true);
         client.zt->config->setSessionId("sess-1");
         client.zt->setCurrentState(ZT::NORMAL);
+        JSONAPI::setNetwork(&nam);
+        BitmapLoaderManager::setNetworkAccessManager(&nam);
         FrameClock::instance()->start(30);
         person(2, "Zhanna", true);
         person(3, "Mila", true);
@@ -112,6 +135,9 @@ private slots:
     {
         client.zt->popuper->hideAll();
         fx.reset();
+        JSONAPI::setNetwork(nullptr);
+        BitmapLoaderManager::setNetworkAccessManager(nullptr);
+        nam.requests.clear();
         client.resetClient();
     }
 
@@ -133,6 +159,8 @@ private slots:
         QVERIFY(item("helpLink"));
         QVERIFY(pictures("rulerPicture", 1));
         QVERIFY(pictures("starImage", 15));
+        QVERIFY(avatarsShown("candidateAvatar", 3));
+        QVERIFY(avatarsShown("rulerAvatar", 1));
         shot("tops_queen");
     }
 
@@ -148,6 +176,7 @@ private slots:
         QCOMPARE(textOf("coronationDescr"), Str::getBase("please_wait"));
         QCOMPARE(textsOf("candidateVotes"), (QStringList{"2000", "1000"}));
         QVERIFY(pictures("rulerPicture", 1));
+        QVERIFY(avatarsShown("candidateAvatar", 2));
         shot("tops_king_counting");
     }
 
@@ -162,6 +191,7 @@ private slots:
         QVERIFY(textsOf("rateValue").contains(Str::getBase("achiev_buy_money", {12000})));
         QVERIFY(textsOf("topTitle").contains(Str::getBase("wt_buy_money")));
         QVERIFY(!item("helpLink"));
+        QVERIFY(avatarsShown("rateAvatar", 5));
         shot("tops_weekly");
     }
 
