@@ -4,6 +4,7 @@
 #include "standin/chat/achievements.h"
 #include "standin/chat/pets.h"
 #include "standin/chat/rounds.h"
+#include "standin/chat/elections.h"
 #include "standin/httpserver.h"
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -155,6 +156,15 @@ const QMap<QString, Verb>& verbs()
          [](const QJsonObject& o, Standin&) {
              QString error;
              return endRoundNow(o.value("room").toString(), &error) ? ok({}) : fail(error);
+         }},
+        // The elections and the weekly tops: {action: "end", king} crowns now, {action:
+        // "remove", user} takes a candidate out, {action: "closeWeek"} closes the week, {action:
+        // "stake", user, candidate} stakes as that user; answers both elections and the tops.
+        {"elections",
+         [](const QJsonObject& o, Standin& s) {
+             QString error;
+             const QJsonObject state = electionsControl(o, s, &error);
+             return error.isEmpty() ? ok({{"elections", state}}) : fail(error);
          }},
         {"setReply",
          [](const QJsonObject& o, Standin& s) {

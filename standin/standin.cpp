@@ -251,6 +251,9 @@ bool Standin::writeFiles(QString* error)
             for (const auto& [key, path] : kUrls)
                 ini.setValue(key, base + path);
             ini.setValue("misc/ca_file", m_options.tlsCa);
+            // The weekly tops close at the service zone's Monday midnight, on both sides.
+            if (const QString zone = m_world.config().value("serviceTimeZone").toString(); !zone.isEmpty())
+                ini.setValue("misc/service_time_zone", zone);
             // The mobile shell checks the module against the public half of the key it is signed with.
             if (m_shellSite.enabled())
                 ini.setValue("shell/module_public_key", m_shellSite.publicKeyBase64());

@@ -224,6 +224,8 @@ public:
     const QJsonObject& config() const { return m_config; } // fameTable, presentPrices, effects, settings, queen, king
     // One member of the settings the chat server's "init" sends (the double events).
     void setSetting(const QString& key, const QJsonValue& value);
+    // The reigning king or queen, whom the next connections' "init" names.
+    void setRuler(bool king, const QString& userId) { m_config.insert(king ? "king" : "queen", userId); }
 
     // Records of the user directory and of the chat server, as the client reads them.
     QVariantMap directoryRecord(const User& u, const QString& contentBase) const;

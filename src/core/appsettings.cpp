@@ -123,6 +123,7 @@ bool AppSettings::load(const QString& file, QString* error)
     str("misc/extension_id", s.extensionId);
     str("misc/ca_file", s.caFile);
     str("misc/renderer", s.renderer);
+    str("misc/service_time_zone", s.serviceTimeZone);
     if (ini.contains(QStringLiteral("misc/allow_plain_transport")))
         s.allowPlainTransport = ini.value(QStringLiteral("misc/allow_plain_transport")).toBool();
     if (ini.contains(QStringLiteral("misc/synthetic_capture")))

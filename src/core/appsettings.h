@@ -100,6 +100,8 @@ public:
     bool syntheticCapture = false; // the media layer's test camera and tone stand in for devices
     // How Qt Quick draws: "auto" (OpenGL unless it is a CPU rasterizer), "opengl" or "software".
     QString renderer = QStringLiteral("auto");
+    // The service's own time zone (IANA name): the weekly tops close at its Monday midnight.
+    QString serviceTimeZone = QStringLiteral("Europe/Moscow");
 
     static AppSettings& get();
     // Reads the file over the defaults; keys it lacks keep their defaults. False with a

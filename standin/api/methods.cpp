@@ -19,7 +19,8 @@ namespace standin {
     X(Search)           \
     X(Social)           \
     X(TVServices)       \
-    X(TVShows)
+    X(TVShows)          \
+    X(Tops)
 
 #define ZT_DECLARE_AREA(Area) void add##Area##Methods(ApiMethods& api);
 ZT_API_AREAS(ZT_DECLARE_AREA)

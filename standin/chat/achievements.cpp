@@ -1,4 +1,5 @@
 #include "standin/chat/achievements.h"
+#include "standin/chat/elections.h"
 
 #include "standin/rtmpservices.h"
 #include "standin/standin.h"
@@ -84,8 +85,16 @@ QJsonObject countersOf(const User& u)
 
 void addAchievement(Standin& s, User& u, const QString& kind, qint64 amount)
 {
-    if (!kinds().contains(kind) || amount <= 0)
+    if (amount <= 0)
         return;
+    // A weekly-top win is counted; it has no levels to reward.
+    if (kind.startsWith("top_") && kinds().contains(kind.mid(4))) {
+        u.actions[kind] = double(qMin(counterOf(u, kind) + amount, kMaxCounter));
+        return;
+    }
+    if (!kinds().contains(kind))
+        return;
+    addWeekly(s, u.id, kind, amount);
     const qint64 before = counterOf(u, kind);
     const qint64 after = qMin(before + amount, kMaxCounter);
     u.actions[kind] = double(after);

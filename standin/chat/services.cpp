@@ -36,7 +36,8 @@ namespace standin {
     X(LockCalls)            \
     X(ModerationDemoCalls)  \
     X(OwnedPresentCalls)    \
-    X(PetCalls)
+    X(PetCalls)             \
+    X(ElectionCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);
 ZT_CHAT_SERVICES(ZT_DECLARE_SERVICE)

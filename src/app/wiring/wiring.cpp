@@ -30,6 +30,7 @@ void install(ZT* app)
     installPets(app);
     installLegions(app);
     installLegionPages(app);
+    installQueen(app);
     installAchievements(app);
     installGames(app);
     installRounds(app);

@@ -98,6 +98,7 @@ void installEffects(ZT* app);
 void installPets(ZT* app);
 void installLegions(ZT* app);
 void installLegionPages(ZT* app);
+void installQueen(ZT* app);
 void installAchievements(ZT* app);
 void installGames(ZT* app);
 void installRounds(ZT* app);

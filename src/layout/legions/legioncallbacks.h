@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QVariant>
 
-// The chat server's calls about legions, elections, weekly tops and achievements. One method per server call,
+// The chat server's calls about legions and achievements. One method per server call,
 // spelled as the server knows it, arguments in the server's order; a call with nothing
 // to do here has an empty body, so the server's call still lands.
 class LegionCallbacks : public QObject
@@ -24,11 +24,6 @@ public:
     Q_INVOKABLE void updateLegionMoney(const QVariant& coins);
     Q_INVOKABLE void updateLegionStats(const QVariant& userId, const QVariant& coins, const QVariant& fame);
     Q_INVOKABLE void clearStats();
-    Q_INVOKABLE void onAddQueenStake(const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onRemoveQueenCandidate(const QVariant&, const QVariant&) {}
-    Q_INVOKABLE void onQueenWin(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&)
-    {}
-    Q_INVOKABLE void weeklyTopResults(const QVariant&) {}
 
 signals:
     // My legion id was set by the server (the shown legion pages reload).

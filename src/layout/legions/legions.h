@@ -137,36 +137,3 @@ protected:
 private:
     bool m_answered = false;
 };
-
-class PopUpTopUsers : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    void addKingStake(int, const QString&, const QVariant&) {}
-    void addQueenStake(int, const QString&, const QVariant&) {}
-    void removeKingCandidate(const QString&) {}
-    void removeQueenCandidate(const QString&) {}
-};
-
-class ZTPopUpKingWin : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> queen;
-    QVariant sponsors;
-    int prize = 0;
-    int fame = 0;
-};
-
-class ZTPopUpQueenWin : public ZTPopup
-{
-    Q_OBJECT
-public:
-    using ZTPopup::ZTPopup;
-    QPointer<ZTUser> queen;
-    QVariant sponsors;
-    int prize = 0;
-    int fame = 0;
-};

@@ -115,6 +115,8 @@ public:
     Q_INVOKABLE void DublicateCity(const QVariantList& a) { record("DublicateCity", a); }
     Q_INVOKABLE void CityGameWinner(const QVariantList& a) { record("CityGameWinner", a); }
     Q_INVOKABLE void noMoneyForCity(const QVariantList& a) { record("noMoneyForCity", a); }
+    Q_INVOKABLE void onAddQueenStake(const QVariantList& a) { record("onAddQueenStake", a); }
+    Q_INVOKABLE void onRemoveQueenCandidate(const QVariantList& a) { record("onRemoveQueenCandidate", a); }
 
 private:
     void record(const QString& name, const QVariantList& a) { calls.append({name, a}); }

@@ -137,6 +137,20 @@ private slots:
         if (!dir.isEmpty())
             zt::test::onScreen(window).save(dir + "/display_room_rounds_bar.png");
 
+        // The bar's complaint opens the complaint form about the owner, with the box's picture.
+        QQuickItem* complain = findItems(bar, "complainBut").value(0);
+        QVERIFY(complain && complain->isVisible());
+        QString complaintOnTop;
+        QVERIFY2(zt::test::clickUntilPopup(
+                     window, zt, complain,
+                     [](ZTPopup* p) { return QByteArray(p->metaObject()->className()) == "PopUpComplaint"; }, &complaintOnTop),
+                 qPrintable("on top: " + complaintOnTop));
+        ZTPopup* complaint = zt->popuper->currentPopup();
+        auto* badUser = qobject_cast<ZTUser*>(complaint->property("badUser").value<QObject*>());
+        QVERIFY(badUser && badUser->id() == room);
+        QVERIFY(!complaint->property("complainBitmap").value<QImage>().isNull());
+        zt->popuper->hideAll();
+
         // The "Schedule" link over the owner's video opens the owner's weekly shows, loaded.
         QQuickItem* schedule = findItems(window->contentItem(), "timeTable").value(0);
         QVERIFY(schedule && schedule->isVisible());

@@ -121,6 +121,9 @@ const DynamicSite kDynamic[] = {
      "a video effect's line, by the effect's name", nullptr},
     {"src/effects/PopUpVideoEffects.qml", "\"effect_name_\" + modelData",
      "a video effect's tile caption, by the effect's name", nullptr},
+    {"src/layout/queen/tops.cpp", "QStringLiteral(\"achiev_\") + kind", "a weekly top's value text, by its kind", nullptr},
+    {"src/layout/queen/RatingUsersView.qml", "\"wt_\" + modelData", "a weekly top's title, by its kind", nullptr},
+    {"src/layout/queen/RatingUsersView.qml", "\"wt_descr_\" + modelData", "a weekly top's description, by its kind", nullptr},
 };
 
 struct Use
