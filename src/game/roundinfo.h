@@ -90,5 +90,7 @@ signals:
     void currentChanged();
 
 private:
-    using QObject::QObject;
+    // Private, so the QML engine takes the one instance from `create` rather than making its own
+    // (an inherited constructor would stay public).
+    Rounds() = default;
 };

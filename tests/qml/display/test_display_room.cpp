@@ -116,17 +116,17 @@ private slots:
         // Under the boxes the room's action bar: the round's votes as the round record has them,
         // the vote button and the room's actions; the votes counter under the header.
         QString roundText;
-        QVERIFY2(zt::test::waitUntil(
-                     [&] {
+        const bool barShown = zt::test::waitUntil(
+            [&] {
             QQuickItem* bar = findItems(window->contentItem(), "roundsBar").value(0);
             QQuickItem* info = bar ? findItems(bar, "infoText").value(0) : nullptr;
             RoundInfo* round = Rounds::current();
             roundText = info ? info->property("text").toString() : QStringLiteral("<no bar>");
             return bar && bar->isVisible() && bar->width() > 300 && round
                    && roundText == Str::getBase("rounds_votes_p", {round->VotesCollected(), round->VotesNeeded()});
-                     },
-                     30000),
-                 qPrintable(roundText));
+            },
+            30000);
+        QVERIFY2(barShown, qPrintable("the bar shows: " + roundText));
         QQuickItem* bar = findItems(window->contentItem(), "roundsBar").value(0);
         for (const char* name : {"voteBut", "roundIndicator", "presentBut", "shareBut"}) {
             QQuickItem* control = findItems(bar, name).value(0);

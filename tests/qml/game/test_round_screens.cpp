@@ -118,8 +118,6 @@ private slots:
         QFETCH(QStringList, controls);
         Rounds::replace(new RoundInfo({{"RoundNum", 2}, {"VotesCollected", 1}, {"VoteCost", 40}}, client.zt.get()));
         bar(width);
-        // The complaint form is another feature's; without it the button stays out.
-        controls.removeAll("complainBut");
         QTRY_COMPARE_WITH_TIMEOUT(shownControls(), controls, 5000);
         QCOMPARE(itemText(item("infoText")), Str::getBase("rounds_votes_p", {1, 3}));
         QCOMPARE(itemText(item("lblPrice")), QString("40"));

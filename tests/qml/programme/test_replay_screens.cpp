@@ -112,17 +112,19 @@ private slots:
         auto* player = qobject_cast<PopUpVideoPlayer*>(zt->popuper->currentPopup());
         QVERIFY(player);
         QVERIFY(waitUntil([&] { return player->face() != nullptr; }, 30000));
-        // Paused as it passes 30 %, by its own change signal: a busy machine may not look in
-        // again before the five seconds of the recording have played out.
+        // Paused once it has played a little, by its own change signal: a busy machine may not
+        // look in again before the five seconds of the recording have played out, and its
+        // position reports come far apart.
         bool pausedPlaying = false;
         QObject scope;
         connect(player, &ReplayPopup::playChanged, &scope, [&] {
-            if (!pausedPlaying && player->percent() > 0.3 && player->playGlyph() == ReplayPopup::GLYPH_PLAYING) {
+            if (!pausedPlaying && player->percent() > 0.05 && player->playGlyph() == ReplayPopup::GLYPH_PLAYING) {
                 pausedPlaying = true;
                 player->playClick();
             }
         });
-        QVERIFY(waitUntil([&] { return pausedPlaying; }, 30000));
+        QVERIFY2(waitUntil([&] { return pausedPlaying; }, 60000),
+                 qPrintable(QString("at %1, glyph %2").arg(player->percent()).arg(int(player->playGlyph()))));
         QVERIFY(!player->playerMissing());
         QVERIFY(waitUntil([&] { return player->playGlyph() == ReplayPopup::GLYPH_PAUSED; }, 30000));
         const QImage playing = window->grabWindow();
