@@ -48,6 +48,8 @@ Item {
                 objectName: "picture"
                 y: petView.labelsHeight
                 image: petView.object.avatar.image
+                strip: petView.object.avatar.strip
+                stripRect: petView.object.avatar.frameRect
                 pictureScale: 1
                 over: petView.object.hovered
                 highlightColor: "transparent"

@@ -166,6 +166,13 @@ void PetAvatar::step()
     showFrame(next);
 }
 
+QRect PetAvatar::frameRect() const
+{
+    if (m_image.isNull())
+        return {};
+    return QRect(QPoint((m_frame - 1) * m_size.width(), 0), m_size);
+}
+
 void PetAvatar::showFrame(int frame)
 {
     m_frame = frame;

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -42,7 +43,8 @@ struct PetHooks
 };
 
 // One clip instance: the frames of a packed clip by class name, played from the first frame
-// on a clock shared by every avatar; `image` is the current frame (sharing the decoded strip).
+// on a clock shared by every avatar; `image` is the current frame (sharing the decoded strip),
+// `strip` the decoded strip and `frameRect` the current frame's place in it.
 // Setting the class it already plays changes nothing. Two of the cat's clips jump back at a
 // frame when a drawn number lies above their chance (see kJumps in petslayer.cpp).
 class PetAvatar : public QObject
@@ -53,6 +55,8 @@ class PetAvatar : public QObject
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(int frame READ frame NOTIFY frameChanged)
     Q_PROPERTY(QImage image READ image NOTIFY frameChanged)
+    Q_PROPERTY(QImage strip READ strip NOTIFY sourceChanged)
+    Q_PROPERTY(QRect frameRect READ frameRect NOTIFY frameChanged)
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
 public:
     static constexpr qint64 TICK_MS = 40;
@@ -65,6 +69,8 @@ public:
     int frame() const { return m_frame; } // from 1; 0 without a clip
     int frames() const { return m_frames; }
     QImage image() const { return m_image; }
+    QImage strip() const { return m_strip ? *m_strip : QImage(); }
+    QRect frameRect() const;
     QSize size() const { return m_size; }
     bool playing() const { return m_playing; }
     void setPlaying(bool on);

@@ -10,20 +10,29 @@
 //       x: model.left; y: model.top
 //       onPressed: (pos) => layer.press(model.object, pos.x, pos.y)   // pos in item pixels
 //   }
+//   OverlaySticker { image: clip.image; strip: clip.strip; stripRect: clip.frameRect }
 //   OverlaySticker::opaqueAt(image, mx, my)   // the same test, for a layer's own highlight rule
+//
+// The picture is drawn by the scene graph from a texture made once per picture: a clip whose
+// frames are parts of one strip gives the strip and the frame's place in it, so a frame change
+// only moves the texture's source rectangle. `image` stays the frame shown (the pointer test).
 //
 // The drag after the press is the layer's: it follows PointerService, not this item.
 
 #include <QImage>
+#include <QQuickItem>
+#include <QRect>
 #include <QVariant>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-class OverlaySticker : public QQuickPaintedItem
+class OverlaySticker : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant image READ imageValue WRITE setImageValue NOTIFY imageChanged) // a QImage
+    // Optional: the picture `image` is a part of (a QImage), and that part's place in it.
+    Q_PROPERTY(QVariant strip READ stripValue WRITE setStripValue NOTIFY stripChanged)
+    Q_PROPERTY(QRect stripRect READ stripRect WRITE setStripRect NOTIFY stripChanged)
     Q_PROPERTY(bool over READ over WRITE setOver NOTIFY overChanged)
     Q_PROPERTY(qreal pictureScale READ pictureScale WRITE setPictureScale NOTIFY imageChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY overChanged)
@@ -36,6 +45,12 @@ public:
     void setImage(const QImage& image);
     QVariant imageValue() const { return m_image; }
     void setImageValue(const QVariant& image) { setImage(image.value<QImage>()); }
+    QImage strip() const { return m_strip; }
+    void setStrip(const QImage& strip);
+    QVariant stripValue() const { return m_strip; }
+    void setStripValue(const QVariant& strip) { setStrip(strip.value<QImage>()); }
+    QRect stripRect() const { return m_stripRect; }
+    void setStripRect(const QRect& rect);
     bool over() const { return m_over; }
     void setOver(bool over);
     qreal pictureScale() const { return m_scale; }
@@ -47,22 +62,31 @@ public:
     static bool opaqueAt(const QImage& image, double mx, double my);
 
     bool contains(const QPointF& point) const override;
-    void paint(QPainter* painter) override;
 
 signals:
     void imageChanged();
+    void stripChanged();
     void overChanged();
     void pressed(QPointF position);
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void resize();
+    // The strip is drawn from when the frame lies in it and the scene graph takes it whole.
+    bool useStrip() const;
+    QImage haloOf(const QImage& picture);
 
     QImage m_image;
-    QImage m_halo; // the picture's silhouette in the highlight colour, made when first drawn
+    QImage m_strip;
+    QRect m_stripRect;
+    // The silhouette of the drawn picture (the strip or the frame) in the highlight colour,
+    // made when first drawn highlighted.
+    QImage m_halo;
+    qint64 m_haloOf = 0;
     bool m_over = false;
     qreal m_scale = DEFAULT_SCALE;
     QColor m_highlight = QColor(255, 255, 255, 200);
