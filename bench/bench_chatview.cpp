@@ -7,6 +7,8 @@
 
 #include "zt_qml_imports.h"
 
+#include "benchroom.h"
+
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
 #include "layout/chat/chatroom.h"
@@ -21,13 +23,11 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -36,14 +36,7 @@ namespace {
 constexpr int kLinesPerSecond = 200;
 constexpr int kSeconds = 30;
 
-double residentMb()
-{
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double residentMb() { return double(bench::residentBytes()) / (1024.0 * 1024.0); }
 
 QString userId(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
 
@@ -138,13 +131,7 @@ BENCHMARK(BM_ChatViewBusyRoom)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QString renderer = QStringLiteral("auto");
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith("--renderer="))
-            renderer = QString::fromLatin1(argv[i] + 11);
-    }
+    const QString renderer = bench::startGui(argc, argv);
     QGuiApplication app(argc, argv);
     const RendererChoice::Renderer chosen = RendererChoice::apply(renderer);
     fprintf(stderr, "renderer: %s -> %s\n", qPrintable(renderer),

@@ -5,17 +5,14 @@
 
 #include "zt_qml_imports.h"
 
+#include "benchroom.h"
+
 #include "platform/clock/frameclock.h"
 #include "ui/rendererchoice.h"
-#include "ui/uisetup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <benchmark/benchmark.h>
 
@@ -23,33 +20,6 @@
 #include <memory>
 
 namespace {
-
-// A box's picture: a new 320x240 frame every frame of the stage.
-class BenchVideo : public QQuickPaintedItem
-{
-    Q_OBJECT
-public:
-    explicit BenchVideo(QQuickItem* parent = nullptr)
-        : QQuickPaintedItem(parent)
-    {
-        connect(FrameClock::instance(), &FrameClock::enterFrame, this, [this] {
-            ++m_frame;
-            update();
-        });
-    }
-    void paint(QPainter* p) override
-    {
-        const int w = int(width()), h = int(height());
-        QLinearGradient g(0, 0, w, h);
-        g.setColorAt(0, QColor::fromHsv((m_frame * 3) % 360, 120, 200));
-        g.setColorAt(1, QColor::fromHsv((m_frame * 3 + 120) % 360, 160, 90));
-        p->fillRect(0, 0, w, h, g);
-        p->fillRect((m_frame * 4) % w, h / 3, 40, 40, Qt::white);
-    }
-
-private:
-    int m_frame = 0;
-};
 
 const char* kRoom = R"(
 import QtQuick
@@ -87,20 +57,11 @@ double processCpuMs()
 double framesPerSecond(bool effects, benchmark::State& state)
 {
     QQuickView view;
-    installUiKit(view.engine());
-    view.engine()->addImportPath("qrc:/");
-    QQmlComponent c(view.engine());
-    c.setData(kRoom, QUrl("qrc:/bench/Room.qml"));
-    std::unique_ptr<QObject> root(c.create());
-    auto* item = qobject_cast<QQuickItem*>(root.get());
-    if (!item) {
-        state.SkipWithError(qPrintable(c.errorString()));
+    bench::prepareRoomView(view);
+    const std::unique_ptr<QObject> root = bench::showRoom(view, kRoom, QUrl("qrc:/bench/Room.qml"),
+                                                          {{"effects", effects}}, state);
+    if (!root)
         return 0;
-    }
-    item->setProperty("effects", effects);
-    item->setParentItem(view.contentItem());
-    view.resize(644, 484);
-    view.show();
     for (int i = 0; i < 30; ++i) { // the clips loaded and falling
         FrameClock::instance()->tick();
         view.grabWindow();
@@ -149,16 +110,10 @@ BENCHMARK(BM_RoomWithEffects)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QString renderer = QStringLiteral("auto");
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith("--renderer="))
-            renderer = QString::fromLatin1(argv[i] + 11);
-    }
+    const QString renderer = bench::startGui(argc, argv);
     QGuiApplication app(argc, argv);
     RendererChoice::apply(renderer);
-    qmlRegisterType<BenchVideo>("Bench", 1, 0, "BenchVideo");
+    bench::registerBenchVideo();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -167,5 +122,3 @@ int main(int argc, char** argv)
                g_plainCpu / g_effectsCpu);
     return 0;
 }
-
-#include "bench_effects.moc"

@@ -7,58 +7,26 @@
 
 #include "zt_qml_imports.h"
 
+#include "benchroom.h"
+
 #include "pet/petmodel.h"
 #include "pet/petslayer.h"
-#include "platform/clock/frameclock.h"
 #include "ui/packedpictures.h"
 #include "ui/rendererchoice.h"
-#include "ui/uisetup.h"
 #include "user/ztuser.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QSet>
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
-
-// A box's picture: a new 320x240 frame every frame of the stage.
-class BenchVideo : public QQuickPaintedItem
-{
-    Q_OBJECT
-public:
-    explicit BenchVideo(QQuickItem* parent = nullptr)
-        : QQuickPaintedItem(parent)
-    {
-        connect(FrameClock::instance(), &FrameClock::enterFrame, this, [this] {
-            ++m_frame;
-            update();
-        });
-    }
-    void paint(QPainter* p) override
-    {
-        const int w = int(width()), h = int(height());
-        QLinearGradient g(0, 0, w, h);
-        g.setColorAt(0, QColor::fromHsv((m_frame * 3) % 360, 120, 200));
-        g.setColorAt(1, QColor::fromHsv((m_frame * 3 + 120) % 360, 160, 90));
-        p->fillRect(0, 0, w, h, g);
-        p->fillRect((m_frame * 4) % w, h / 3, 40, 40, Qt::white);
-    }
-
-private:
-    int m_frame = 0;
-};
 
 const char* kRoom = R"(
 import QtQuick
@@ -81,15 +49,6 @@ Item {
 // Moods that choose eight different clips of the pet (flag set, nothing else).
 const double kMoods[8] = {0.96, 0.86, 0.75, 0.55, 0.47, 0.37, 0.25, 0.05};
 
-qint64 residentBytes()
-{
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 struct Result
 {
     double msPerFrame = 0;
@@ -101,7 +60,7 @@ struct Result
 Result runRoom(int pets, bool oneClass, benchmark::State& state)
 {
     Result r;
-    const qint64 before = residentBytes();
+    const qint64 before = bench::residentBytes();
     ZTUser owner(QStringLiteral("b0000000000000000000000000000001"));
     QVariantMap map;
     for (int i = 0; i < pets; ++i) {
@@ -120,20 +79,11 @@ Result runRoom(int pets, bool oneClass, benchmark::State& state)
     layer.setPets(map);
 
     QQuickView view;
-    installUiKit(view.engine());
-    view.engine()->addImportPath("qrc:/");
+    bench::prepareRoomView(view);
     view.engine()->rootContext()->setContextProperty("shownPets", &layer);
-    QQmlComponent c(view.engine());
-    c.setData(kRoom, QUrl("qrc:/bench/PetRoom.qml"));
-    std::unique_ptr<QObject> root(c.create(view.engine()->rootContext()));
-    auto* item = qobject_cast<QQuickItem*>(root.get());
-    if (!item) {
-        state.SkipWithError(qPrintable(c.errorString()));
+    const std::unique_ptr<QObject> root = bench::showRoom(view, kRoom, QUrl("qrc:/bench/PetRoom.qml"), {}, state);
+    if (!root)
         return r;
-    }
-    item->setParentItem(view.contentItem());
-    view.resize(644, 484);
-    view.show();
     auto frame = [&] {
         for (Pet* p : layer.items().list())
             p->avatar()->step();
@@ -150,7 +100,7 @@ Result runRoom(int pets, bool oneClass, benchmark::State& state)
         r.stripBytes += qint64(info.size.width()) * info.size.height() * info.frames * 4;
     }
     r.classes = int(classes.size());
-    r.residentGrowth = residentBytes() - before;
+    r.residentGrowth = bench::residentBytes() - before;
     qint64 frames = 0;
     QElapsedTimer t;
     t.start();
@@ -198,16 +148,10 @@ BENCHMARK(BM_RoomWithEightPetsOfOneClass)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QString renderer = QStringLiteral("auto");
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith("--renderer="))
-            renderer = QString::fromLatin1(argv[i] + 11);
-    }
+    const QString renderer = bench::startGui(argc, argv);
     QGuiApplication app(argc, argv);
     RendererChoice::apply(renderer);
-    qmlRegisterType<BenchVideo>("Bench", 1, 0, "BenchVideo");
+    bench::registerBenchVideo();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -218,5 +162,3 @@ int main(int argc, char** argv)
                double(g_eight.stripBytes) / 1e6, double(g_one.stripBytes) / 1e6);
     return 0;
 }
-
-#include "bench_pets.moc"

@@ -1,22 +1,15 @@
 #include "log/pagelogmoney.h"
 
-#include "core/appcontext.h"
 #include "core/staticreset.h"
+#include "log/logpage.h"
 #include "log/moneylog.h"
 #include "social/socialhooks.h"
 #include "user/userloadergae.h"
 #include "user/ztuser.h"
 #include "utils/str.h"
 
-#include <QDateTime>
-
 namespace {
 PageLogMoney::Services defaultServices() { return {}; }
-
-QString timeText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
 } // namespace
 
 PageLogMoney::Services& PageLogMoney::services()
@@ -59,27 +52,13 @@ void PageLogMoney::loadHistory() { m_rows->loadNext(); }
 
 void PageLogMoney::fetch(const QString& cursor)
 {
-    const auto& getLog = AppHooks::get().getLog;
-    if (!m_user || !getLog) {
-        m_rows->pageFailed();
-        return;
-    }
-    const int asked = ++m_asked;
-    QPointer<PageLogMoney> self(this);
-    getLog(
-        m_user->id(), LOG_TYPE,
-        [self, asked](const QStringList& lines, const QString& next, const QString& error) {
-        if (!self || asked != self->m_asked)
-            return;
-        if (!error.isEmpty()) {
-            self->m_error = Str::getBase(QStringLiteral("money_log_not_loaded"));
-            emit self->errorTextChanged();
-            self->m_rows->pageFailed();
-            return;
-        }
-        self->onGetLog(lines, next);
+    LogPage::fetch(
+        this, m_rows, m_user, LOG_TYPE, cursor, m_asked,
+        [this] {
+        m_error = Str::getBase(QStringLiteral("money_log_not_loaded"));
+        emit errorTextChanged();
         },
-        cursor);
+        [this](const QStringList& lines, const QString& next) { onGetLog(lines, next); });
 }
 
 void PageLogMoney::onGetLog(const QStringList& lines, const QString& cursor)
@@ -126,7 +105,7 @@ QList<SmartText*> PageLogMoney::buildRows(const QStringList& lines, const QMap<Q
         if (!line)
             continue;
         auto* row = new SmartText(SmartText::NORMAL, this);
-        row->addText(timeText(line->time) + QStringLiteral("  "));
+        row->addText(LogPage::timeText(line->time) + QStringLiteral("  "));
         row->addFontelloIcon(ICON_REC, 0x666666, 15);
         row->addText(QLatin1Char(' ') + line->recBefore + QStringLiteral(" / ") + line->recAfter + QStringLiteral("  "));
         addFigure(row, ICON_COIN, 15, line->coins, line->coinChange, true);
@@ -163,18 +142,7 @@ QList<SmartText*> PageLogMoney::buildRows(const QStringList& lines, const QMap<Q
 
 QString PageLogMoney::decodeActions(const QString& run) const { return MoneyLog::decodeActions(run, m_replacer); }
 
-QString PageLogMoney::copyText() const
-{
-    QString text;
-    for (QObject* o : m_rows->list())
-        if (auto* row = qobject_cast<SmartText*>(o)) {
-            // A row that was never on screen has no fixed content yet: its text comes with a layout.
-            if (!row->isFixed())
-                row->render(COPY_LAYOUT_WIDTH);
-            text += row->getText() + QStringLiteral("\r\n");
-        }
-    return text;
-}
+QString PageLogMoney::copyText() const { return LogPage::copyText(m_rows, COPY_LAYOUT_WIDTH); }
 
 void PageLogMoney::copyAll() const
 {

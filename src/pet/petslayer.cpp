@@ -304,33 +304,13 @@ void PetsOverVideo::rebuild()
 
 void PetsOverVideo::attach(QQuickItem* item)
 {
-    detach();
-    m_item = item;
-    if (!item)
-        return;
-    PointerService* pointer = PointerService::instance();
-    auto ours = [this](QQuickWindow* w) { return m_item && (!w || m_item->window() == w); };
-    m_pointer << connect(pointer, &PointerService::moved, this, [this, ours](QQuickWindow* w, QPointF scenePos) {
-        if (ours(w))
-            pointerMoved(m_item->mapFromScene(scenePos));
-    });
-    m_pointer << connect(pointer, &PointerService::released, this, [this, ours](QQuickWindow* w, QPointF) {
-        if (ours(w))
-            pointerReleased();
-    });
-    m_pointer << connect(pointer, &PointerService::leftWindow, this, [this, ours](QQuickWindow* w) {
-        if (ours(w))
-            pointerLeft();
-    });
+    m_pointer.attach(item, this,
+                     {.moved = [this](QPointF pos) { pointerMoved(pos); },
+                      .released = [this] { pointerReleased(); },
+                      .left = [this] { pointerLeft(); }});
 }
 
-void PetsOverVideo::detach()
-{
-    for (const QMetaObject::Connection& c : std::as_const(m_pointer))
-        disconnect(c);
-    m_pointer.clear();
-    m_item = nullptr;
-}
+void PetsOverVideo::detach() { m_pointer.detach(); }
 
 void PetsOverVideo::lift(Pet* pet)
 {
@@ -373,8 +353,8 @@ void PetsOverVideo::pointerMoved(QPointF pos)
         pet->setLeft(pos.x() - pet->grabX);
         pet->setTop(pos.y() - pet->grabY);
         // The drag shows at once, not at the next frame.
-        if (m_item && m_item->window())
-            m_item->window()->update();
+        if (QQuickItem* item = m_pointer.item(); item && item->window())
+            item->window()->update();
         return;
     }
     Pet* found = nullptr;

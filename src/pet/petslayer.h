@@ -17,6 +17,7 @@
 #include "pet/petmodel.h"
 #include "user/ztuser.h"
 #include "layout/display/ztdisplayinteraction.h"
+#include "ui/pointerservice.h"
 #include "utils/hooktable.h"
 #include "utils/objectlistmodel.h"
 #include "utils/property.h"
@@ -183,7 +184,6 @@ private:
     ObjectListModel<Pet> m_items{ObjectListModelBase::OwnsItems};
     QPointer<Pet> m_dragged;
     QPointer<Pet> m_hovered;
-    QPointer<QQuickItem> m_item;
-    QList<QMetaObject::Connection> m_pointer;
+    ItemPointer m_pointer;
     double m_lifts = 0;
 };

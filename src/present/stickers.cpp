@@ -129,36 +129,21 @@ ZTUser* Stickers::displayedUser()
 
 void Stickers::attach(QQuickItem* item)
 {
-    detach();
-    m_item = item;
+    m_pointer.attach(
+        item, this,
+        {.moved = [this](QPointF pos) { pointerMoved(pos); }, .released = [this] { pointerReleased(); }, .left = nullptr});
     if (!item)
         return;
     auto follow = [this] {
-        if (m_item)
-            setArea(QSizeF(m_item->width(), m_item->height()));
+        if (QQuickItem* shown = m_pointer.item())
+            setArea(QSizeF(shown->width(), shown->height()));
     };
     follow();
-    m_pointer << connect(item, &QQuickItem::widthChanged, this, follow)
-              << connect(item, &QQuickItem::heightChanged, this, follow);
-    PointerService* pointer = PointerService::instance();
-    auto ours = [this](QQuickWindow* w) { return m_item && (!w || m_item->window() == w); };
-    m_pointer << connect(pointer, &PointerService::moved, this, [this, ours](QQuickWindow* w, QPointF scenePos) {
-        if (ours(w))
-            pointerMoved(m_item->mapFromScene(scenePos));
-    });
-    m_pointer << connect(pointer, &PointerService::released, this, [this, ours](QQuickWindow* w, QPointF) {
-        if (ours(w))
-            pointerReleased();
-    });
+    m_pointer.keep(connect(item, &QQuickItem::widthChanged, this, follow));
+    m_pointer.keep(connect(item, &QQuickItem::heightChanged, this, follow));
 }
 
-void Stickers::detach()
-{
-    for (const QMetaObject::Connection& c : std::as_const(m_pointer))
-        disconnect(c);
-    m_pointer.clear();
-    m_item = nullptr;
-}
+void Stickers::detach() { m_pointer.detach(); }
 
 void Stickers::highlight(QPointF pos)
 {

@@ -20,6 +20,7 @@
 // after a drop: the server's echo rebuilds it.
 
 #include "present/mypresentmodel.h"
+#include "ui/pointerservice.h"
 #include "utils/objectlistmodel.h"
 #include "user/ztuser.h"
 #include "utils/property.h"
@@ -121,8 +122,7 @@ private:
     QVariantMap m_map;
     ObjectListModel<Sticker> m_items{ObjectListModelBase::NotOwned};
     QPointer<Sticker> m_dragged;
-    QPointer<QQuickItem> m_item;
     QPointer<ZTUser> m_user;
     QMetaObject::Connection m_userWatch;
-    QList<QMetaObject::Connection> m_pointer;
+    ItemPointer m_pointer;
 };

@@ -13,8 +13,12 @@
 // an event away. Tests call the notify functions in place of real input (the window may be
 // null then: "any window").
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <functional>
 
 class QQuickWindow;
 
@@ -38,4 +42,34 @@ protected:
 
 private:
     PointerService();
+};
+
+// The pointer over one item, for an overlay whose drags pass its item's bounds (the pets, the
+// stickers): the moves in the item's coordinates, releases and leaving the window, of the
+// item's window only (of any window when a test notifies without one). Attaching another item
+// or detaching stops the last one's; a handler left empty is not connected. The handlers run
+// while `context` lives.
+//
+//   m_pointer.attach(item, this, {.moved = [this](QPointF pos) { ... }, .released = ...});
+class ItemPointer
+{
+public:
+    struct Handlers
+    {
+        std::function<void(QPointF itemPos)> moved;
+        std::function<void()> released;
+        std::function<void()> left;
+    };
+
+    void attach(QQuickItem* item, QObject* context, Handlers handlers);
+    void detach();
+    QQuickItem* item() const { return m_item; }
+    // One more connection to drop on detach (following the item's size, say).
+    void keep(const QMetaObject::Connection& c) { m_connections << c; }
+
+private:
+    bool ours(QQuickWindow* w) const { return m_item && (!w || m_item->window() == w); }
+
+    QPointer<QQuickItem> m_item;
+    QList<QMetaObject::Connection> m_connections;
 };

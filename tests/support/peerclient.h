@@ -105,10 +105,15 @@ protected:
     PeerLink peer;
 
     void startStandin() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void stopAll()
+    // After each test of a class that keeps one stand-in for all: both clients go.
+    void stopClients()
     {
         peer.stop();
         client.resetClient();
+    }
+    void stopAll()
+    {
+        stopClients();
         AppSettings::reset();
         standin.stop();
     }

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/sharedpopups.h"
+#include "log/logpage.h"
 #include "moderation/logtype.h"
 #include "moderation/tools/privslog.h"
 #include "social/socialhooks.h"
@@ -10,16 +11,8 @@
 #include "user/ztuserme.h"
 #include "utils/str.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <limits>
-
-namespace {
-QString timeText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-} // namespace
 
 PagePrivs::PagePrivs(QObject* parent)
     : QObject(parent)
@@ -41,27 +34,13 @@ void PagePrivs::loadPrivs() { m_rows->loadNext(); }
 
 void PagePrivs::fetch(const QString& cursor)
 {
-    const auto& getLog = AppHooks::get().getLog;
-    if (!m_user || !getLog) {
-        m_rows->pageFailed();
-        return;
-    }
-    const int asked = ++m_asked;
-    QPointer<PagePrivs> self(this);
-    getLog(
-        m_user->id(), LogType::PRIVS,
-        [self, asked](const QStringList& lines, const QString& next, const QString& error) {
-        if (!self || asked != self->m_asked)
-            return;
-        if (!error.isEmpty()) {
-            self->m_error = Str::getBase(QStringLiteral("privs_not_loaded"));
-            emit self->errorTextChanged();
-            self->m_rows->pageFailed();
-            return;
-        }
-        self->onGetPrivs(lines, next);
+    LogPage::fetch(
+        this, m_rows, m_user, LogType::PRIVS, cursor, m_asked,
+        [this] {
+        m_error = Str::getBase(QStringLiteral("privs_not_loaded"));
+        emit errorTextChanged();
         },
-        cursor);
+        [this](const QStringList& lines, const QString& next) { onGetPrivs(lines, next); });
 }
 
 void PagePrivs::onGetPrivs(const QStringList& lines, const QString& cursor)
@@ -100,7 +79,7 @@ QList<SmartText*> PagePrivs::buildRows(const QStringList& lines, const QMap<QStr
         ZTUser* to = line->outgoing ? other : m_user.data();
         auto* row = new SmartText(SmartText::NORMAL, this);
         if (line->time)
-            row->addText(timeText(*line->time) + QLatin1Char(' '), SmartText::privateFormat());
+            row->addText(LogPage::timeText(*line->time) + QLatin1Char(' '), SmartText::privateFormat());
         row->addNick(from);
         row->addText(QStringLiteral(" \u2192 "), SmartText::privateFormat());
         row->addNick(to);
@@ -139,17 +118,7 @@ void PagePrivs::clearAll()
         QString(), Str::getBase(QStringLiteral("to_delete_privates")), true, QString::number(CLEAR_PRICE));
 }
 
-QString PagePrivs::copyText() const
-{
-    QString text;
-    for (QObject* o : m_rows->list())
-        if (auto* row = qobject_cast<SmartText*>(o)) {
-            if (!row->isFixed())
-                row->render(COPY_LAYOUT_WIDTH);
-            text += row->getText() + QStringLiteral("\r\n");
-        }
-    return text;
-}
+QString PagePrivs::copyText() const { return LogPage::copyText(m_rows, COPY_LAYOUT_WIDTH); }
 
 void PagePrivs::copyAll() const
 {

@@ -177,12 +177,9 @@ private:
 
 } // namespace
 
-class TestEffectsStandin : public QObject
+class TestEffectsStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
 
     // Asks until the answer satisfies `ok`; the last answer.
     QString ask(const QString& command, const std::function<bool(const QString&)>& ok)
@@ -200,13 +197,9 @@ class TestEffectsStandin : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void initTestCase() { startStandin(); }
     void init() { QVERIFY(standin.reset()); }
-    void cleanup()
-    {
-        peer.stop();
-        client.resetClient();
-    }
+    void cleanup() { stopClients(); }
     void cleanupTestCase() { standin.stop(); }
 
     void enchantSeenOnBothSides()

@@ -121,12 +121,9 @@ private:
 
 } // namespace
 
-class TestFriendsStandin : public QObject
+class TestFriendsStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
 
     bool peerSays(const QString& command, const QString& want, int timeoutMs = 30000)
     {
@@ -157,13 +154,9 @@ class TestFriendsStandin : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void initTestCase() { startStandin(); }
     void init() { QVERIFY(standin.reset()); }
-    void cleanup()
-    {
-        peer.stop();
-        client.resetClient();
-    }
+    void cleanup() { stopClients(); }
     void cleanupTestCase() { standin.stop(); }
 
     void friendshipByRequest()

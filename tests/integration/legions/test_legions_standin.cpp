@@ -158,22 +158,14 @@ private:
 
 } // namespace
 
-class TestLegionsStandin : public QObject
+class TestLegionsStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
-
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void initTestCase() { startStandin(); }
     void init() { QVERIFY(standin.reset()); }
-    void cleanup()
-    {
-        peer.stop();
-        client.resetClient();
-    }
+    void cleanup() { stopClients(); }
     void cleanupTestCase() { standin.stop(); }
 
     // He founds a legion and Polina joins it; both notices are closed. Null on a failure.

@@ -70,22 +70,14 @@ QString textOf(SmartText* row)
 
 } // namespace
 
-class TestOwnProfileStandin : public QObject
+class TestOwnProfileStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
-
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void initTestCase() { startStandin(); }
     void init() { QVERIFY(standin.reset()); }
-    void cleanup()
-    {
-        peer.stop();
-        client.resetClient();
-    }
+    void cleanup() { stopClients(); }
     void cleanupTestCase() { standin.stop(); }
 
     void proInvisibilityHistoryAndWages()

@@ -106,21 +106,14 @@ private:
 
 } // namespace
 
-class TestQueenStandin : public QObject
+class TestQueenStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void initTestCase() { startStandin(); }
     void init() { QVERIFY(standin.reset()); }
-    void cleanup()
-    {
-        peer.stop();
-        client.resetClient();
-    }
+    void cleanup() { stopClients(); }
     void cleanupTestCase() { standin.stop(); }
 
     void stakeTakePartCrownAndWeeklyClose()

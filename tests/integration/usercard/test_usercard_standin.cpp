@@ -73,23 +73,16 @@ private:
 
 } // namespace
 
-class TestUserCardStandin : public QObject
+class TestUserCardStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
 
     bool peerSays(const QString& command, const QString& want) { return peer.answers(command, want, 20000); }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void initTestCase() { startStandin(); }
     void init() { QVERIFY(standin.reset()); }
-    void cleanup()
-    {
-        peer.stop();
-        client.resetClient();
-    }
+    void cleanup() { stopClients(); }
     void cleanupTestCase() { standin.stop(); }
 
     void cardActionsReachTheOtherClient()

@@ -62,22 +62,10 @@ class TestLegionScreens : public QObject
 
     QList<QQuickItem*> visibleItems(const QString& name) const
     {
-        QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(fx->window()->contentItem(), name))
-            if (i->isVisible())
-                out << i;
-        return out;
+        return zt::test::visibleItems(fx->window()->contentItem(), name);
     }
-    QQuickItem* item(const QString& name) const
-    {
-        const QList<QQuickItem*> i = visibleItems(name);
-        return i.isEmpty() ? nullptr : i.first();
-    }
-    QString textOf(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString();
-    }
+    QQuickItem* item(const QString& name) const { return visibleItems(name).value(0); }
+    QString textOf(const QString& name) const { return visibleText(fx->window()->contentItem(), name); }
     // The picture box shows a picture at a size worth seeing.
     bool pictureIn(const QString& name, const char* flag)
     {

@@ -59,41 +59,9 @@ class TestModeratorsScreens : public QObject
         QQuickItem* label = i ? QmlFixture::find(i, "label") : nullptr;
         return label ? label->property("text").toString() : QString("<none>");
     }
-    bool showsPicture(QQuickItem* i) const
-    {
-        if (!i)
-            return false;
-        const QImage all = fx->window()->grabWindow();
-        const qreal dpr = fx->window()->effectiveDevicePixelRatio();
-        const QRectF r = i->mapRectToScene(QRectF(0, 0, qMax<qreal>(i->width(), 1), qMax<qreal>(i->height(), 1)));
-        const QImage part = all.copy(QRectF(r.topLeft() * dpr, r.size() * dpr).toRect());
-        if (part.isNull())
-            return false;
-        const QColor ground = part.pixelColor(0, 0);
-        int unlike = 0;
-        for (int y = 0; y < part.height(); y += 2)
-            for (int x = 0; x < part.width(); x += 2) {
-                const QColor c = part.pixelColor(x, y);
-                unlike += qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue())
-                          > 60;
-            }
-        return unlike * 4 > part.width() * part.height() / 200;
-    }
+    bool showsPicture(QQuickItem* i) const { return zt::test::showsPicture(fx->window(), i); }
     // Every visible item of the window with that name.
-    QList<QQuickItem*> findAll(const QString& name) const
-    {
-        QList<QQuickItem*> out;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-            if (!i || !i->isVisible())
-                return;
-            if (i->objectName() == name)
-                out << i;
-            for (QQuickItem* c : i->childItems())
-                walk(c);
-        };
-        walk(fx->window()->contentItem());
-        return out;
-    }
+    QList<QQuickItem*> findAll(const QString& name) const { return visibleItems(fx->window()->contentItem(), name); }
     void shot(const QString& name) { QVERIFY(fx->screenshot(name, 150)); }
     void layer()
     {

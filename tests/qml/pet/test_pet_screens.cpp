@@ -32,14 +32,6 @@ class TestPetScreens : public QObject
 
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     QQuickItem* rootItem() const { return fx->view() ? fx->view()->contentItem() : fx->window()->contentItem(); }
-    QList<QQuickItem*> visibleItems(QQuickItem* under, const QString& name) const
-    {
-        QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(under, name))
-            if (i->isVisible())
-                out << i;
-        return out;
-    }
 
 private slots:
     void init()

@@ -94,23 +94,12 @@ protected:
 
     QList<QQuickItem*> visibleItems(const QString& name) const
     {
-        QList<QQuickItem*> out;
-        for (QQuickItem* i : zt::test::findItems(fx->window()->contentItem(), name))
-            if (i->isVisible())
-                out << i;
-        return out;
+        return zt::test::visibleItems(fx->window()->contentItem(), name);
     }
-    QString textOf(const QString& name) const
-    {
-        const QList<QQuickItem*> i = visibleItems(name);
-        return i.isEmpty() ? QString() : i.first()->property("text").toString();
-    }
+    QString textOf(const QString& name) const { return zt::test::visibleText(fx->window()->contentItem(), name); }
     QStringList textsOf(const QString& name) const
     {
-        QStringList out;
-        for (QQuickItem* i : visibleItems(name))
-            out << i->property("text").toString();
-        return out;
+        return zt::test::visibleTexts(fx->window()->contentItem(), name);
     }
     // Every visible picture of that name has loaded a picture with something drawn in it.
     bool picturesIn(const QString& name, int atLeast)

@@ -64,14 +64,7 @@ class TestQueenScreens : public QObject
         QQuickItem* i = item(name);
         return i ? i->property("text").toString() : QString();
     }
-    QStringList textsOf(const QString& name) const
-    {
-        QStringList out;
-        for (QQuickItem* i : findItems(fx->window()->contentItem(), name))
-            if (i->isVisible())
-                out << i->property("text").toString();
-        return out;
-    }
+    QStringList textsOf(const QString& name) const { return visibleTexts(fx->window()->contentItem(), name); }
     bool pictures(const QString& name, int atLeast)
     {
         return QmlFixture::waitFor(

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the drawing benchmarks share: the start of a GUI benchmark (offscreen without a display,
+// the renderer chosen from --renderer= as the client chooses it), the process's resident memory,
+// and the room of four 320x240 boxes whose pictures change on every frame of the stage (as
+// playing video does). A target that uses BenchVideo lists this header among its sources, so
+// that AUTOMOC sees it, and registers the type with registerBenchVideo().
+
+#include "platform/clock/frameclock.h"
+#include "ui/uisetup.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickPaintedItem>
+#include <QQuickView>
+#include <QString>
+#include <QVariantMap>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <unistd.h>
+
+namespace bench {
+
+// Call first in main(): runs offscreen when there is no display and returns the renderer named
+// by --renderer= ("auto" without it), for RendererChoice::apply once the application exists.
+inline QString startGui(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString renderer = QStringLiteral("auto");
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--renderer="))
+            renderer = QString::fromLatin1(argv[i] + 11);
+    }
+    return renderer;
+}
+
+// The process's resident set in bytes (0 where /proc is missing).
+inline qint64 residentBytes()
+{
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// A box's picture: a new 320x240 frame every frame of the stage.
+class BenchVideo : public QQuickPaintedItem
+{
+    Q_OBJECT
+public:
+    explicit BenchVideo(QQuickItem* parent = nullptr)
+        : QQuickPaintedItem(parent)
+    {
+        connect(FrameClock::instance(), &FrameClock::enterFrame, this, [this] {
+            ++m_frame;
+            update();
+        });
+    }
+    void paint(QPainter* p) override
+    {
+        const int w = int(width()), h = int(height());
+        QLinearGradient g(0, 0, w, h);
+        g.setColorAt(0, QColor::fromHsv((m_frame * 3) % 360, 120, 200));
+        g.setColorAt(1, QColor::fromHsv((m_frame * 3 + 120) % 360, 160, 90));
+        p->fillRect(0, 0, w, h, g);
+        p->fillRect((m_frame * 4) % w, h / 3, 40, 40, Qt::white);
+    }
+
+private:
+    int m_frame = 0;
+};
+
+// QML: import Bench; BenchVideo { }
+inline void registerBenchVideo() { qmlRegisterType<BenchVideo>("Bench", 1, 0, "BenchVideo"); }
+
+// The room's window: two columns of two boxes, 4 px apart.
+constexpr int kRoomWidth = 644;
+constexpr int kRoomHeight = 484;
+
+// Prepares the view's engine as the client does (the UI kit, the qrc modules); call before
+// setting context properties the room reads.
+inline void prepareRoomView(QQuickView& view)
+{
+    installUiKit(view.engine());
+    view.engine()->addImportPath("qrc:/");
+}
+
+// Makes the room from its QML text with the given initial properties, puts it into the view
+// and shows the view at the room's size. On a QML error the benchmark is skipped with it and
+// null is returned.
+inline std::unique_ptr<QObject> showRoom(QQuickView& view, const char* qml, const QUrl& url,
+                                         const QVariantMap& properties, benchmark::State& state)
+{
+    QQmlComponent c(view.engine());
+    c.setData(qml, url);
+    std::unique_ptr<QObject> root(c.createWithInitialProperties(properties, view.engine()->rootContext()));
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    if (!item) {
+        state.SkipWithError(qPrintable(c.errorString()));
+        return nullptr;
+    }
+    item->setParentItem(view.contentItem());
+    view.resize(kRoomWidth, kRoomHeight);
+    view.show();
+    return root;
+}
+
+} // namespace bench
