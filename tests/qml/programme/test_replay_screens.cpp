@@ -124,7 +124,7 @@ private slots:
             }
         });
         QVERIFY2(waitUntil([&] { return pausedPlaying; }, 60000),
-                 qPrintable(QString("at %1, glyph %2").arg(player->percent()).arg(int(player->playGlyph()))));
+                 qPrintable(QString("at %1, glyph %2").arg(player->percent()).arg(player->playGlyph())));
         QVERIFY(!player->playerMissing());
         QVERIFY(waitUntil([&] { return player->playGlyph() == ReplayPopup::GLYPH_PAUSED; }, 30000));
         const QImage playing = window->grabWindow();
