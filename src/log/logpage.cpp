@@ -24,8 +24,8 @@ void fetch(QObject* owner, PagedListModel* rows, ZTUser* user, const QString& ty
     int* counter = &asked; // a member of `owner`: read only while `self` lives
     getLog(
         user->id(), type,
-        [self, list, counter, ask, failed = std::move(failed), lines = std::move(lines)](
-            const QStringList& got, const QString& next, const QString& error) {
+        [self, list, counter, ask, failed = std::move(failed),
+         lines = std::move(lines)](const QStringList& got, const QString& next, const QString& error) {
         if (!self || ask != *counter)
             return;
         if (!error.isEmpty()) {
