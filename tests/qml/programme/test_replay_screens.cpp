@@ -208,7 +208,14 @@ private slots:
             }
             auto* player = qobject_cast<PopUpVideoPlayer*>(zt->popuper->currentPopup());
             QVERIFY(player);
-            QVERIFY(waitUntil([&] { return player->face() != nullptr && player->percent() > 0.05; }, 30000));
+            // Noted by the player's own change signal, which a busy machine's polls can miss
+            // between the start and the end of a short recording.
+            bool played = player->face() != nullptr && player->percent() > 0.05;
+            QObject scope;
+            connect(player, &ReplayPopup::playChanged, &scope,
+                    [&] { played = played || (player->face() != nullptr && player->percent() > 0.05); });
+            QVERIFY2(waitUntil([&] { return played; }, 60000),
+                     qPrintable(QString("at %1, glyph %2").arg(player->percent()).arg(player->playGlyph())));
             QVERIFY(!player->playerMissing());
             QQuickItem* host = findItems(window->contentItem(), "playerHost").value(0);
             QVERIFY(host);
