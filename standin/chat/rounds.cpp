@@ -6,6 +6,7 @@
 // reward (world setting `roundReward`, 100 by default), his round number goes up, and the
 // room gets the round-win line (type 25); every ended round also gets the votes line (26).
 
+#include "standin/chat/achievements.h"
 #include "standin/chat/rounds.h"
 #include "standin/chatservice.h"
 #include "standin/standin.h"
@@ -176,6 +177,9 @@ private:
         m_freeAt.insert(voter.id, now + freeWait());
         Round& r = round(owner.id);
         ++r.votes;
+        // A vote is a like given and a like received, for the achievements and the weekly tops.
+        addAchievement(standin(), voter, QStringLiteral("sended_likes"), 1);
+        addAchievement(standin(), owner, QStringLiteral("received_likes"), 1);
         pushToRoomAndOwner(owner.id, "roundMoney", {QVariantMap{{"RoundOwner", owner.id}, {"VotesCollected", r.votes}}});
         return true;
     }

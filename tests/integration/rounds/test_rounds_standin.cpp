@@ -183,6 +183,12 @@ private slots:
         QVERIFY(peer.ask("vote 4", "voted 60"));
         QVERIFY(waitUntil([] { return votes() == 4; }, 30000));
         QVERIFY(peer.ask("money 2820", "money 2820"));
+        // Each vote is a like given and received, as the achievements count them.
+        const auto likes = [this](const QString& user, const QString& kind) {
+            return standin.control("achievements", {{"user", user}}).value("counters").toObject().value(kind).toInteger();
+        };
+        QCOMPARE(likes(demo::boris.id, "sended_likes"), 4);
+        QCOMPARE(likes(demo::alice.id, "received_likes"), 3204);
 
         // The stand-in ends the round: Alice wins 100, both get the next round.
         const int aliceCoins = app->me->money();
