@@ -351,7 +351,24 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
         clip &= base.map(painter->clipRegion());
     if (clip.isEmpty())
         return true;
-    for (const Draw& d : draws) {
+    // The loop waits mostly on the source rows coming from memory: ask for the next piece's
+    // rows while this one is drawn, so the fetches overlap instead of following one another.
+    const auto prefetch = [](const Draw& d) {
+        const uchar* bits = d.picture.constBits();
+        const qsizetype line = d.picture.bytesPerLine();
+        for (int y = d.source.top(); y <= d.source.bottom(); ++y) {
+            const uchar* row = bits + y * line;
+            for (int x = d.source.left() * 4; x < (d.source.right() + 1) * 4; x += 64)
+                __builtin_prefetch(row + x);
+            __builtin_prefetch(row + d.source.right() * 4);
+        }
+    };
+    if (!draws.empty())
+        prefetch(draws.front());
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const Draw& d = draws[i];
+        if (i + 1 < draws.size())
+            prefetch(draws[i + 1]);
         // The opacity in 256ths, then of 255, as the raster engine takes it.
         const uint alpha = (255 * uint(qBound(0, qRound(painter->opacity() * d.opacity * 256), 256))) >> 8;
         if (alpha == 0)
