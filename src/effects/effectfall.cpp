@@ -300,6 +300,8 @@ void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTran
     const qsizetype srcLine = src.bytesPerLine();
     const int sx0 = source.left(), sx1 = source.right(), sy0 = source.top(), sy1 = source.bottom();
     const double du = inv.m11(), dv = inv.m12();
+    if (std::fabs(du) >= 32768 || std::fabs(dv) >= 32768)
+        return; // shrunk to less than a pixel: its step would not fit the fixed point
     const int fdu = int(du * 65536), fdv = int(dv * 65536);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const double cy = y + 0.5;
@@ -342,8 +344,9 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
     if (base.type() > QTransform::TxScale)
         return false; // the clip would not stay a set of rectangles
     for (const Draw& d : draws) {
-        if (d.picture.format() != QImage::Format_ARGB32_Premultiplied || d.source.right() >= 32768
-            || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty())
+        // The loop reads the source unchecked and steps it in 16.16 fixed point.
+        if (d.picture.format() != QImage::Format_ARGB32_Premultiplied || !d.picture.rect().contains(d.source)
+            || d.source.right() >= 32768 || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty())
             return false;
     }
     QRegion clip(0, 0, image->width(), image->height());

@@ -467,7 +467,8 @@ private slots:
             QCOMPARE(differing(outside, background, 0), 0);
         }
     }
-    // A painter the loop cannot follow (turned, or painting a pixmap) is left to draw itself.
+    // A painter the loop cannot follow (turned, or painting a pixmap), or a source it cannot
+    // read, is left to draw itself.
     void drawnByThePainterOtherwise()
     {
         EffectFallItem::Draw d;
@@ -489,6 +490,12 @@ private slots:
             QVERIFY(!EffectFallItem::drawDirectly(&q, {d}));
             EffectFallItem::drawAll(&q, {d});
         }
+        // A source reaching past its picture is not read by the loop (the painter clips it).
+        QImage plain(60, 60, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&plain);
+        EffectFallItem::Draw past = d;
+        past.source = QRect(40, 0, 24, 16);
+        QVERIFY(!EffectFallItem::drawDirectly(&p, {past}));
         QVERIFY(qAlpha(turned.pixel(11, 41)) > 0); // (30, 30) turned by 30 degrees
         QVERIFY(qAlpha(pixmap.toImage().pixel(30, 30)) > 0);
     }
