@@ -130,6 +130,13 @@ private:
         reply.result(kDone);
     }
 
+    // The client counts every code it does not list as a purchase, so a request it could not
+    // have made fails as a call instead of answering a code.
+    static void refuse(const rtmp::Reply& reply, const QString& why)
+    {
+        reply.error({{"level", "error"}, {"code", "NetConnection.Call.Failed"}, {"description", why}});
+    }
+
     // (receiver id, kind, room id or null)
     void buyPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
@@ -140,7 +147,7 @@ private:
         User* to = world().user(args.value(0).toString());
         const qint64 price = kind == "pet_1" ? kPetPrice : kind == "cat_1" ? kCatPrice : 0;
         if (!to || price == 0)
-            return reply.result(kNoPet);
+            return refuse(reply, "no such kind or receiver");
         if (me->money < price)
             return reply.result(kNoMoney);
         chargeCoins(*me, price, "pet " + kind);
@@ -246,8 +253,10 @@ private:
         User* owner = fedPetOwner(args, &at);
         const QString kind = args.value(2).toString();
         const qint64 price = priceOf(kind);
-        if (!owner || price <= 0)
+        if (!owner)
             return reply.result(kNoPet);
+        if (price <= 0)
+            return refuse(reply, "no such kind on sale");
         if (owner->id != me->id && !isOnline(owner->id))
             return reply.result(kOwnerAway);
         if (me->money < price)
