@@ -1,10 +1,15 @@
 // Pets: every member of a pet lives in its owner's record (User::pets, as the client reads
-// them); user objects carry the placed ones ("pets"). "petSetPosition" moves and
-// "unAppendPet" takes out a pet of the caller's own (the owner is the connection's user,
-// never an argument); both tell the owner's room. In the demo the placed pets' meters drift:
+// them); user objects carry the placed ones ("pets"). "petSetPosition" moves, "appendPet"
+// places, "unAppendPet" takes out and "sellPet" sells a pet of the caller's own (the owner is
+// the connection's user, never an argument); each tells the owner's room. "buyPet" gives a
+// new pet to any user. Both feeds name the owner beside the pet: the owner is taken from the
+// pet, and a name that differs is answered as no such pet; the coins or the present are the
+// caller's. In the demo the placed pets' meters drift:
 // mood falls and drink turns into hangover, each change told as "onUpdatePet".
 
 #include "standin/chat/pets.h"
+
+#include "standin/chat/presents.h"
 
 #include "standin/chatservice.h"
 #include "standin/standin.h"
@@ -21,6 +26,15 @@ namespace {
 
 constexpr int kNotYours = 1;
 constexpr int kDone = 2;
+constexpr int kSuccess = 0;
+constexpr int kNoMoney = 1;
+constexpr int kNoPet = 2;
+constexpr int kOwnerAway = 3;
+constexpr int kGuest = 8;
+constexpr qint64 kPetPrice = 100000;
+constexpr qint64 kCatPrice = 600000;
+constexpr double kFoodMood = 0.1;
+constexpr double kDrink = 0.4;
 constexpr int kDriftMs = 20000;
 constexpr double kMoodFall = 0.03;
 constexpr double kSoberStep = 0.15;
@@ -44,14 +58,20 @@ double meter(const QVariant& v)
 class PetCalls;
 PetCalls* g_pets = nullptr;
 
-class PetCalls : public ChatService
+class PetCalls : public PresentGiver
 {
 public:
     explicit PetCalls(ChatServer& server)
-        : ChatService(server, "pets")
+        : PresentGiver(server, "pets")
     {
         handle("petSetPosition", &PetCalls::petSetPosition);
         handle("unAppendPet", &PetCalls::unAppendPet);
+        handle("buyPet", &PetCalls::buyPet);
+        handle("getPets", &PetCalls::getPets);
+        handle("appendPet", &PetCalls::appendPet);
+        handle("sellPet", &PetCalls::sellPet);
+        handle("feedPresentToPetFromShop", &PetCalls::feedFromShop);
+        handle("feedPresentToPet", &PetCalls::feedOwnPresent);
         g_pets = this;
         reset();
     }
@@ -108,6 +128,184 @@ private:
         me->pets[at] = p;
         tell(me->id, "unAppendPet", {me->id, p.value("id")});
         reply.result(kDone);
+    }
+
+    // The client counts every code it does not list as a purchase, so a request it could not
+    // have made fails as a call instead of answering a code.
+    static void refuse(const rtmp::Reply& reply, const QString& why)
+    {
+        reply.error({{"level", "error"}, {"code", "NetConnection.Call.Failed"}, {"description", why}});
+    }
+
+    // (receiver id, kind, room id or null)
+    void buyPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        if (!me)
+            return reply.result(kGuest);
+        const QString kind = args.value(1).toString();
+        User* to = world().user(args.value(0).toString());
+        const qint64 price = kind == "pet_1" ? kPetPrice : kind == "cat_1" ? kCatPrice : 0;
+        if (!to || price == 0)
+            return refuse(reply, "no such kind or receiver");
+        if (me->money < price)
+            return reply.result(kNoMoney);
+        chargeCoins(*me, price, "pet " + kind);
+        const qint64 time = world().nextMessageTime();
+        const QVariantMap pet{{"id", QString("pet%1").arg(time)},
+                              {"ownerId", to->id},
+                              {"type", kind},
+                              {"title", ""},
+                              {"exps", 0},
+                              {"mood", 0.8},
+                              {"alcohol", 0},
+                              {"hangover", 0},
+                              {"beaten", 0},
+                              {"ill", 0},
+                              {"x", 20},
+                              {"y", 20},
+                              {"z", 0},
+                              {"isAppend", false},
+                              {"fromId", me->id},
+                              {"fromUser", world().chatUserObject(*me, true)},
+                              {"sympathy", QVariantMap{}}};
+        to->pets.append(pet);
+        pushToUser(to->id, "addPet", {pet});
+        const QString roomId = args.value(2).toString();
+        if (world().room(roomId)) {
+            ChatMessage line;
+            line.roomId = roomId;
+            line.time = world().nextMessageTime();
+            line.fromId = me->id;
+            line.toId = to->id;
+            line.msgType = 20;
+            line.options = QVariantMap{{"type", kind}, {"fame", 0}};
+            world().addMessage(line);
+            pushToRoom(roomId, "addMessage", {roomId, line.toObject()});
+        }
+        reply.result(kSuccess);
+    }
+
+    void getPets(ChatClient& c, const QVariantList&, const rtmp::Reply& reply)
+    {
+        const User* me = world().user(c.userId);
+        QVariantList pets;
+        for (const QVariant& v : me ? me->pets : QVariantList()) {
+            QVariantMap p = v.toMap();
+            if (const User* giver = world().user(p.value("fromId").toString()))
+                p.insert("fromUser", world().chatUserObject(*giver, isOnline(giver->id)));
+            pets << p;
+        }
+        reply.result(pets);
+    }
+
+    void appendPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        const int at = me ? indexOf(*me, args.value(0).toString()) : -1;
+        if (at < 0)
+            return reply.result(kNotYours);
+        QVariantMap p = me->pets.at(at).toMap();
+        p.insert("isAppend", true);
+        me->pets[at] = p;
+        tell(me->id, "appendPet", {p});
+        reply.result(kDone);
+    }
+
+    void sellPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        if (!me)
+            return reply.result(kGuest);
+        const int at = indexOf(*me, args.value(0).toString());
+        if (at < 0)
+            return reply.result(kNotYours);
+        const QVariantMap p = me->pets.takeAt(at).toMap();
+        const qint64 back = p.value("type").toString() == "cat_1" ? 300000 : 50000;
+        me->money += back;
+        standin().addMoneyLine(*me, "pet sold", back);
+        pushToUser(me->id, "updateMoney", {me->money});
+        tell(me->id, "removePet", {me->id, p.value("id")});
+        reply.result(kSuccess);
+    }
+
+    // The pet named by (owner id, pet id): the owner comes from the pet, never the argument.
+    User* fedPetOwner(const QVariantList& args, int* at) const
+    {
+        const QString petId = args.value(1).toString();
+        for (const User& u : world().users()) {
+            const int i = indexOf(u, petId);
+            if (i >= 0) {
+                *at = i;
+                return u.id == args.value(0).toString() ? world().user(u.id) : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // (owner id, pet id, present kind)
+    void feedFromShop(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        if (!me)
+            return reply.result(kGuest);
+        int at = -1;
+        User* owner = fedPetOwner(args, &at);
+        const QString kind = args.value(2).toString();
+        const qint64 price = priceOf(kind);
+        if (!owner)
+            return reply.result(kNoPet);
+        if (price <= 0)
+            return refuse(reply, "no such kind on sale");
+        if (owner->id != me->id && !isOnline(owner->id))
+            return reply.result(kOwnerAway);
+        if (me->money < price)
+            return reply.result(kNoMoney);
+        chargeCoins(*me, price, "pet food " + kind);
+        feed(*me, *owner, at, kind);
+        reply.result(kSuccess);
+    }
+
+    // (owner id, pet id, own present id)
+    void feedOwnPresent(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        User* me = world().user(c.userId);
+        if (!me)
+            return reply.result(kGuest);
+        int at = -1;
+        User* owner = fedPetOwner(args, &at);
+        if (!owner)
+            return reply.result(kNoPet);
+        int present = -1;
+        for (int i = 0; i < me->presents.size(); ++i)
+            if (me->presents.at(i).toMap().value("id").toString() == args.value(2).toString())
+                present = i;
+        if (present < 0)
+            return reply.result(kNotYours);
+        if (owner->id != me->id && !isOnline(owner->id))
+            return reply.result(kOwnerAway);
+        const QVariantMap eaten = me->presents.takeAt(present).toMap();
+        pushToUser(me->id, "sellPresent", {eaten.value("id")});
+        feed(*me, *owner, at, eaten.value("type").toString());
+        reply.result(kSuccess);
+    }
+
+    // Food cheers the pet up, drink makes it drunk; a working pet leaves its job to eat.
+    void feed(const User& feeder, User& owner, int at, const QString& kind)
+    {
+        QVariantMap p = owner.pets.at(at).toMap();
+        const bool drunk = kind == "present_beer" || kind == "present_whisky";
+        const bool cancelWork = p.contains("startWorkTime");
+        p.remove("startWorkTime");
+        if (drunk)
+            p.insert("alcohol", std::min(1.0, meter(p.value("alcohol")) + kDrink));
+        else
+            p.insert("mood", std::min(1.0, meter(p.value("mood")) + kFoodMood));
+        p.insert("exps", p.value("exps").toInt() + 1);
+        owner.pets[at] = p;
+        tell(owner.id, "onFeedPet",
+             {kind, p, world().chatUserObject(feeder, true), world().chatUserObject(owner, true), drunk, 1, cancelWork});
+        tell(owner.id, "onUpdatePet", {p});
     }
 
     void driftMeters()

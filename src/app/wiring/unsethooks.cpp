@@ -7,7 +7,6 @@ const QMap<QString, QString>& knownUnsetHooks()
     // Features not built yet go by the title of the issue that builds them.
     static const QString clientDefault = QStringLiteral("its default is all the client does: ");
     static const QMap<QString, QString> known = {
-        {QStringLiteral("OwnedPresentHooks.soldToPetFeed"), QStringLiteral("Living with pets")},
         {QStringLiteral("MessageRender::Services.trackEvent"), clientDefault + "the statistics' event counter"},
         {QStringLiteral("KindHooks.copyText"), clientDefault + "the system clipboard"},
         {QStringLiteral("SocialHooks.copyText"), clientDefault + "the system clipboard"},

@@ -28,6 +28,7 @@ void install(ZT* app)
     installOwnedPresents(app);
     installEffects(app);
     installPets(app);
+    installPetShop(app);
     installLegions(app);
     installLegionPages(app);
     installQueen(app);

@@ -96,6 +96,7 @@ void installPresents(ZT* app);
 void installOwnedPresents(ZT* app);
 void installEffects(ZT* app);
 void installPets(ZT* app);
+void installPetShop(ZT* app);
 void installLegions(ZT* app);
 void installLegionPages(ZT* app);
 void installQueen(ZT* app);

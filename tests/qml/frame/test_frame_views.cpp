@@ -23,6 +23,7 @@ Q_IMPORT_QML_PLUGIN(ZT_GamePlugin) // the room's game controls in the video area
 Q_IMPORT_QML_PLUGIN(ZT_LegionsPlugin) // the "studio" layout's legion page
 Q_IMPORT_QML_PLUGIN(ZT_Legions_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(ZT_PetPlugin) // the pets over the video
+Q_IMPORT_QML_PLUGIN(ZT_Pet_ShopPlugin) // buying, the own pets page, feeding
 Q_IMPORT_QML_PLUGIN(ZT_Layout_QueenPlugin) // the tops popup
 
 #include "../../unit/frame/frametestenv.h"
