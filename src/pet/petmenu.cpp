@@ -110,34 +110,41 @@ void MenuPet::toWork() { sendWork(QStringLiteral("toWorkPet")); }
 void MenuPet::finishWork() { sendWork(QStringLiteral("finishWork")); }
 void MenuPet::cancelWork() { sendWork(QStringLiteral("cancelWork")); }
 
+namespace {
+
+struct Refusal
+{
+    int code;
+    const char* key;
+};
+
+const Refusal kToWork[] = {
+    {1, "you_dont_have_pet"},        {2, "already_working_p"},       {3, "cant_work_in_such_bad_mood_p"},
+    {4, "can_only_be_in_room_p"},    {5, "cant_go_to_work_drunk_p"}, {6, "cant_go_to_work_with_hangover_p"},
+    {7, "cant_go_to_work_beaten_p"}, {9, "cant_go_to_work_sick_p"}};
+const Refusal kFinishWork[] = {{1, "you_dont_have_pet"}, {2, "pet_not_finished_work"}};
+const Refusal kCancelWork[] = {{1, "you_dont_have_pet"}, {2, "pet_finished_work"}};
+
+template<size_t N>
+QString keyOf(const Refusal (&table)[N], int code)
+{
+    for (const Refusal& r : table)
+        if (r.code == code)
+            return QString::fromLatin1(r.key);
+    return {};
+}
+
+} // namespace
+
 QString MenuPet::workRefusal(const QString& call, int code)
 {
     if (code == 8)
         return QStringLiteral("guest");
-    if (code == 1)
-        return QStringLiteral("you_dont_have_pet");
     if (call == QLatin1String("finishWork"))
-        return code == 2 ? QStringLiteral("pet_not_finished_work") : QString();
+        return keyOf(kFinishWork, code);
     if (call == QLatin1String("cancelWork"))
-        return code == 2 ? QStringLiteral("pet_finished_work") : QString();
-    switch (code) {
-    case 2:
-        return QStringLiteral("already_working_p");
-    case 3:
-        return QStringLiteral("cant_work_in_such_bad_mood_p");
-    case 4:
-        return QStringLiteral("can_only_be_in_room_p");
-    case 5:
-        return QStringLiteral("cant_go_to_work_drunk_p");
-    case 6:
-        return QStringLiteral("cant_go_to_work_with_hangover_p");
-    case 7:
-        return QStringLiteral("cant_go_to_work_beaten_p");
-    case 9:
-        return QStringLiteral("cant_go_to_work_sick_p");
-    default:
-        return {};
-    }
+        return keyOf(kCancelWork, code);
+    return keyOf(kToWork, code);
 }
 
 void MenuPet::sendWork(const QString& call)
@@ -204,13 +211,17 @@ double ExpLine::activeLine() const
     return fill(app->petExpTable->getRate(m_pet->exps()));
 }
 
-QString ExpLine::toolTipKey(const QString& userId)
+bool ExpLine::isOwn(const QString& userId)
 {
     const QString me = ownId();
-    return !me.isEmpty() && userId == me ? QStringLiteral("exps_tooltip1") : QStringLiteral("exps_tooltip2");
+    return !me.isEmpty() && userId == me;
 }
 
-QString ExpLine::getToolTip(const QString& userId, int exps) { return Str::getBase(toolTipKey(userId), {exps}); }
+QString ExpLine::getToolTip(const QString& userId, int exps)
+{
+    return isOwn(userId) ? Str::getBase(QStringLiteral("exps_tooltip1"), {exps})
+                         : Str::getBase(QStringLiteral("exps_tooltip2"), {exps});
+}
 
 void MoodLine::follow(PetModel* pet)
 {

@@ -134,7 +134,7 @@ public:
     QString toolTip() const { return m_pet ? getToolTip(m_pet->ownerId(), m_pet->exps()) : QString(); }
     // The own user's id gives "exps_tooltip1", any other "exps_tooltip2".
     Q_INVOKABLE static QString getToolTip(const QString& userId, int exps);
-    static QString toolTipKey(const QString& userId);
+    static bool isOwn(const QString& userId);
 
 protected:
     void follow(PetModel* pet) override;

@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QtTest>
 
 using namespace zt::test;
@@ -120,12 +121,13 @@ private:
             if (!menu || !menu->isOwner())
                 return say("renamed failed no own menu");
             menu->rename();
-            auto* popup = qobject_cast<PopUpChangePetNick*>(zt()->popuper->currentPopup());
+            QPointer<PopUpChangePetNick> popup = qobject_cast<PopUpChangePetNick*>(zt()->popuper->currentPopup());
             if (!popup)
                 return say("renamed failed no popup");
             const QString name = line.section(' ', 1);
             popup->rename("  " + name + "  ");
-            const bool done = waitUntil([&] { return ownPet() && ownPet()->title() == name && !popup->isShown(); }, 30000);
+            const bool done = waitUntil(
+                [&] { return ownPet() && ownPet()->title() == name && (!popup || !popup->isShown()); }, 30000);
             say(done ? "renamed " + ownPet()->title() : "renamed failed " + (ownPet() ? ownPet()->title() : QString()));
         } else if (verb == "work") {
             PetModel* pet = ownPet();
@@ -206,18 +208,17 @@ private slots:
         ZTMenuShower::instance()->hidePet();
 
         // Boris renames it; Alice sees the name.
-        QCOMPARE(ask(
-                     "rename Barsik", [](const QString& s) { return !s.isEmpty(); }, 60000),
-                 QString("Barsik"));
+        // One command each: the peer acts on it, and a second one would act again.
+        peer.tell("rename Barsik");
+        QCOMPARE(peer.hear("renamed ", 90000), QString("renamed Barsik"));
         QVERIFY(waitUntil([&] { return petView(zt) && petView(zt)->pet()->title() == "Barsik"; }, 30000));
-        QCOMPARE(standin.calls("chat", "changePetNick").size(), 1);
         const QJsonArray renames = standin.calls("chat", "changePetNick");
         QCOMPARE(renames.size(), 1);
         QCOMPARE(renames.at(0).toObject().value("args").toArray().at(1).toString(), QString("Barsik"));
 
         // He sends it to work: both count down.
-        const QString started = ask(
-            "work", [](const QString& s) { return !s.isEmpty(); }, 60000);
+        peer.tell("work");
+        const QString started = peer.hear("work ", 90000).section(' ', 1);
         QVERIFY2(started.toInt() > 1100, qPrintable(started));
         QVERIFY(waitUntil([&] { return petView(zt) && petView(zt)->pet()->workTime() > 0; }, 30000));
         const int seen = petView(zt)->pet()->workTime();
