@@ -71,6 +71,17 @@ private:
         return *at < 0 ? 1 : 0;
     }
 
+    // Connected, or on the air (the demo's broadcasters have no connection of their own).
+    bool ownerAround(const QString& ownerId) const
+    {
+        if (isOnline(ownerId))
+            return true;
+        for (const Broadcast& b : world().broadcasts())
+            if (b.ownerId == ownerId)
+                return true;
+        return false;
+    }
+
     void store(User& owner, int at, const QVariantMap& pet) const
     {
         owner.pets[at] = pet;
@@ -146,7 +157,7 @@ private:
         store(*owner, at, p);
     }
 
-    // (owner id, pet id): 8 guest, 2 no such pet or not that owner's, 3 owner offline, 1 short
+    // (owner id, pet id): 8 guest, 2 no such pet or not that owner's, 3 owner away, 1 short
     // of coins; 0 beaten: an experienced pet fights back, a working one runs from its job.
     void petBeaten(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
@@ -165,7 +176,7 @@ private:
         }
         if (!owner || args.value(0).toString() != owner->id)
             return reply.result(2);
-        if (!isOnline(owner->id))
+        if (!ownerAround(owner->id))
             return reply.result(3);
         if (attacker->money < kBeatPrice)
             return reply.result(1);

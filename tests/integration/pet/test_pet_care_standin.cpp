@@ -267,7 +267,13 @@ private slots:
             QCOMPARE(shown->pet(), p->pet());
             QVERIFY(shown->beatShown() && shown->feedShown() && !shown->isOwner());
         }
-        ZTMenuShower::instance()->hidePet();
+        // On the air, she counts as present: her pet can be beaten.
+        qobject_cast<MenuPet*>(ZTMenuShower::instance()->currentPetMenu())->beat();
+        QPointer<PopUpPetBeaten> again = qobject_cast<PopUpPetBeaten*>(zt->popuper->currentPopup());
+        QVERIFY(again);
+        again->beat();
+        QVERIFY(waitUntil([&] { return zt->me->money() == 3000; }, 30000));
+        QVERIFY(waitUntil([&] { return !again || !again->isShown(); }, 30000));
     }
 };
 
