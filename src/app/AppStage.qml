@@ -48,6 +48,14 @@ Item {
             source: ZT.viewSource("qrc:/ZT/Layout/WebStagePanel.qml", "qrc:/ZT/App/DefaultWebStage.qml")
         }
 
+        // The pet menu's overlay, over the main layout and under the popups.
+        Loader {
+            objectName: "menuLayer"
+            anchors.fill: parent
+            visible: content.appState === "normal"
+            source: ZT.viewSource("qrc:/ZT/Layout/MenuShowerLayer.qml", "")
+        }
+
         Loader {
             objectName: "popupLayer"
             anchors.fill: parent

@@ -37,6 +37,7 @@ namespace standin {
     X(ModerationDemoCalls)  \
     X(OwnedPresentCalls)    \
     X(PetCalls)             \
+    X(PetCareCalls)         \
     X(ElectionCalls)
 
 #define ZT_DECLARE_SERVICE(Service) std::unique_ptr<ChatService> make##Service(ChatServer& server);

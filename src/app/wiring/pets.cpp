@@ -12,7 +12,9 @@
 #include "layout/user/meuserinfo.h"
 #include "pet/petcallbacks.h"
 #include "pet/petexptable.h"
+#include "pet/petmenu.h"
 #include "pet/petmodel.h"
+#include "pet/petpopups.h"
 #include "pet/petslayer.h"
 #include "translator/zttranslatorclient.h"
 #include "user/ztuser.h"
@@ -53,6 +55,17 @@ void installPets(ZT* app)
         return PetModel::createFromFMS(pet, parent);
     };
     PetHooks::get().showPet = [](QObject* pet) { ZTMenuShower::instance()->showPet(pet); };
+
+    // The pet menu in the top overlay, and the popups it opens by class.
+    ZTMenuShower::makeMenu = [](QObject* pet, QObject* parent) -> QObject* {
+        return new MenuPet(qobject_cast<PetModel*>(pet), parent);
+    };
+    PetMenuHooks::get().hideMenu = [] { ZTMenuShower::instance()->hidePet(); };
+    PetMenuHooks::get().openPopup = [](const QString& className, const QVariantMap& fields) {
+        return PopUpNavigator::open(className, fields) != nullptr;
+    };
+    registerPopup<PopUpPetBeaten>("PopUpPetBeaten");
+    registerPopup<PopUpChangePetNick>("PopUpChangePetNick");
 
     // The interaction layer (made before this wiring) takes the real pets layer.
     ZTDisplayInteraction::petsFactory = [](QObject* parent) -> QObject* { return new PetsOverVideo(parent); };

@@ -3,6 +3,7 @@
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztmenushower.h"
 #include "core/roomnavigator.h"
+#include "pet/petmodel.h"
 #include "user/ztuserme.h"
 
 #include <QtTest>
@@ -255,7 +256,7 @@ private slots:
     {
         ZTMenuShower* m = ZTMenuShower::instance();
         QCOMPARE(env.zt->menuShower.data(), m);
-        QObject pet1, pet2;
+        PetModel pet1, pet2; // the wiring's menu is made for pet records
         m->showPet(&pet1);
         QPointer<QObject> first = m->currentPetMenu();
         QVERIFY(first);

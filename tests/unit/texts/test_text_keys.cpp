@@ -45,6 +45,7 @@ const DynamicSite kDynamic[] = {
      R"re(Outcome::Text, "([a-z_]+)")re"},
     {"src/payment/recutils.cpp", "QString::fromLatin1(r->key)", "the praise answers' table names its texts",
      R"re(\{\d+, "([a-z_]+)"\})re"},
+    {"src/pet/petmenu.cpp", "key", "the work calls' refusal tables name their texts", R"re(\{\d+, "([a-z_]+)"\})re"},
     {"src/utils/strqml.cpp", "key", "the Str singleton passes the key of QML on; QML calls are checked", nullptr},
     {"src/core/sharedpopups.cpp", "key", "SharedPopups::system passes its key on; its callers are checked", nullptr},
     {"src/app/layout/ztlayoutconnect.cpp", "m_titleKey",
