@@ -2,12 +2,14 @@
 // peer) has a pet placed in his room and goes live; Alice (this process) enters his room. Boris
 // renames it through his menu: Alice sees the new name. He sends it to work: both count down.
 // Alice opens its menu from the pet over his box and beats it: both rooms get the lines, and
-// the pet runs from its job.
+// the pet runs from its job. Sent to work again, Boris takes it out of the room: the question
+// comes first, and once answered the pet leaves both screens.
 //
-//   parent -> peer   "publish"   "rename <name>"   "work"   "worktime"   "lines"   "quit"
+//   parent -> peer   "publish"   "rename <name>"   "work"   "worktime"   "lines"   "takeout"   "quit"
 //   peer -> parent   "published ok|failed ..."   "renamed <title>|failed ..."   "work <seconds>|failed ..."
-//                    "worktime <seconds>"   "lines <text of the last system line>"
+//                    "worktime <seconds>"   "lines <text of the last system line>"   "takenout ok|failed ...""
 
+#include "app/layout/popup/popupsystem.h"
 #include "app/layout/popup/ztpopuper.h"
 #include "app/layout/ztlayout.h"
 #include "app/layout/ztmenushower.h"
@@ -142,6 +144,19 @@ private:
         } else if (verb == "lines") {
             const QStringList lines = petLines();
             say("lines " + lines.join(" | "));
+        } else if (verb == "takeout") {
+            PetModel* pet = ownPet();
+            MenuPet* menu = pet ? openMenu(pet) : nullptr;
+            if (!menu || !menu->takeOutShown() || pet->workTime() <= 0)
+                return say("takenout failed no take-out item on a working pet");
+            menu->takeOut();
+            auto* question = qobject_cast<PopUpSystem*>(zt()->popuper->currentPopup());
+            if (!question || !pet->isAppend())
+                return say("takenout failed no question");
+            question->okClick();
+            // Taken out, it leaves the own map (the push) or stays unplaced (the reply), whichever is first.
+            const bool out = waitUntil([&] { return !ownPet() || !ownPet()->isAppend(); }, 30000);
+            say(out ? "takenout ok" : "takenout failed still placed");
         } else if (verb == "quit") {
             QCoreApplication::exit(0);
         }
@@ -250,6 +265,17 @@ private slots:
         QVERIFY2(boris.contains(yours), qPrintable(boris));
         QVERIFY(waitUntil([&] { return petView(zt) && petView(zt)->pet()->workTime() == -1; }, 30000));
         QVERIFY(waitUntil([&] { return zt->me->money() == 4000; }, 30000));
+
+        // Sent to work again, Boris takes it out: asked first, it leaves both screens with one call.
+        const QJsonObject rested = standin.control(
+            "pet", {{"user", QString(demo::boris.id)}, {"id", kPet}, {"set", QJsonObject{{"beaten", 0}, {"mood", 0.8}}}});
+        QVERIFY2(rested.value("ok").toBool(), qPrintable(QJsonDocument(rested).toJson()));
+        peer.tell("work");
+        QVERIFY2(peer.hear("work ", 90000).section(' ', 1).toInt() > 1100, "sent to work again");
+        peer.tell("takeout");
+        QCOMPARE(peer.hear("takenout ", 90000), QString("takenout ok"));
+        QVERIFY(waitUntil([&] { return petView(zt) == nullptr; }, 30000));
+        QCOMPARE(standin.calls("chat", "unAppendPet").size(), 1);
 
         // The demo world's broadcaster Zhanna keeps a pet and a cat: a click opens their menus.
         RoomNavigator::play(kZhanna);
