@@ -3,6 +3,7 @@
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGRenderNode>
@@ -125,6 +126,30 @@ QString EffectFallItem::stripName(FallModel::Kind kind, const FallPiece& piece)
     return QStringLiteral("ef_petal_b%1").arg(piece.blur);
 }
 
+namespace {
+
+// The bounding box of each frame's pixels that are not clear (a premultiplied clear pixel is 0).
+std::vector<QRect> shownParts(const QImage& strip, QSize frame, int frames)
+{
+    std::vector<QRect> out;
+    for (int i = 0; i < frames; ++i) {
+        int left = frame.width(), right = -1, top = frame.height(), bottom = -1;
+        for (int y = 0; y < frame.height() && y < strip.height(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(strip.constScanLine(y)) + i * frame.width();
+            for (int x = 0; x < frame.width() && i * frame.width() + x < strip.width(); ++x) {
+                if (row[x]) {
+                    left = qMin(left, x), right = qMax(right, x);
+                    top = qMin(top, y), bottom = qMax(bottom, y);
+                }
+            }
+        }
+        out.push_back(right < 0 ? QRect() : QRect(i * frame.width() + left, top, right - left + 1, bottom - top + 1));
+    }
+    return out;
+}
+
+} // namespace
+
 EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
 {
     const int frame = m_model->kind() == FallModel::Diamonds ? piece.frame : 0;
@@ -139,7 +164,7 @@ EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
         const QSize side(qMax(1, int(std::ceil(packed.width() * largest))),
                          qMax(1, int(std::ceil(packed.height() * largest))));
         if (side.width() >= packed.width() || side.height() >= packed.height()) {
-            s.drawn = *s.image;
+            s.drawn = s.image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
             s.frame = packed;
         } else {
             // Each frame on its own, so no frame's edge takes colour from its neighbour.
@@ -154,26 +179,9 @@ EffectFallItem::Strip& EffectFallItem::stripOf(const FallPiece& piece)
             s.drawn = std::move(drawn);
             s.frame = side;
         }
+        s.shown = shownParts(s.drawn, s.frame, s.info.frames);
     }
     return s;
-}
-
-const QImage& EffectFallItem::fadedOf(const FallPiece& piece, Strip& strip)
-{
-    const int step = int(std::lround(qBound(0.0, piece.opacity, 1.0) * OPACITY_STEPS));
-    if (step >= OPACITY_STEPS)
-        return strip.drawn;
-    if (strip.faded.empty())
-        strip.faded.resize(OPACITY_STEPS);
-    QImage& faded = strip.faded[size_t(step)];
-    if (faded.isNull()) {
-        faded = QImage(strip.drawn.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.fill(Qt::transparent);
-        QPainter p(&faded);
-        p.setOpacity(double(step) / OPACITY_STEPS);
-        p.drawImage(0, 0, strip.drawn);
-    }
-    return faded;
 }
 
 void EffectFallItem::componentComplete()
@@ -211,7 +219,7 @@ void EffectFallItem::collect(std::vector<Draw>& out)
     const double w = width(), h = height();
     if (w != m_drawnWidth) {
         for (Strip& s : m_strips)
-            s.drawn = QImage(), s.faded.clear();
+            s.drawn = QImage();
         m_drawnWidth = w;
     }
     for (const FallPiece& p : m_model->pieces()) {
@@ -230,24 +238,169 @@ void EffectFallItem::collect(std::vector<Draw>& out)
         Draw d;
         d.at.translate(cx, cy);
         d.at.rotate(p.rotation);
-        d.picture = fadedOf(p, s);
-        d.source = QRect(s.frame.width() * frame, 0, s.frame.width(), s.frame.height());
-        d.target = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+        const QRect shown = s.shown[size_t(frame)];
+        if (shown.isEmpty())
+            continue;
+        const double kx = size.width() / s.frame.width(), ky = size.height() / s.frame.height();
+        d.picture = s.drawn;
+        d.opacity = qBound(0.0, p.opacity, 1.0);
+        d.source = shown;
+        d.target = QRectF(-size.width() / 2 + (shown.left() - s.frame.width() * frame) * kx,
+                          -size.height() / 2 + shown.top() * ky, shown.width() * kx, shown.height() * ky);
         out.push_back(std::move(d));
     }
 }
 
+namespace {
+
+// x * a / 255 for the four channels of a premultiplied pixel, rounded as Qt's raster engine does.
+inline uint byteMul(uint x, uint a)
+{
+    uint t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// The x (pixel index) from which, and to which (exclusive), lo <= a * (x + 0.5) + c < hi.
+inline void spanWhere(double a, double c, double lo, double hi, int& from, int& to)
+{
+    constexpr double none = 1e9;
+    double l, h;
+    if (std::fabs(a) < 1e-12) {
+        l = (c >= lo && c < hi) ? -none : none;
+        h = -l;
+    } else if (a > 0) {
+        l = (lo - c) / a, h = (hi - c) / a;
+    } else {
+        l = (hi - c) / a, h = (lo - c) / a;
+    }
+    from = qMax(from, int(std::ceil(qBound(-none, l - 0.5, none))));
+    to = qMin(to, int(std::ceil(qBound(-none, h - 0.5, none))));
+}
+
+// A piece's source rectangle of `src` drawn at `toDevice` (source pixels to device pixels)
+// into `dst` within `clip`: nearest sampling at pixel centres, source-over at `alpha` of 255,
+// as the raster engine draws a transformed image without smoothing. Qt's own path sets up a
+// path, a rasterizer and a span fetcher for every draw, which for pieces of 10-40 pixels costs
+// several times the pixels themselves.
+void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTransform& toDevice, const QRect& clip, uint alpha)
+{
+    bool invertible = false;
+    const QTransform inv = toDevice.inverted(&invertible);
+    if (!invertible)
+        return;
+    const QRect area = toDevice.mapRect(QRectF(source)).toAlignedRect() & clip;
+    if (area.isEmpty())
+        return;
+    uchar* dstBits = const_cast<uchar*>(dst.constBits()); // the painter's own buffer: no detach
+    const qsizetype dstLine = dst.bytesPerLine();
+    const uchar* srcBits = src.constBits();
+    const qsizetype srcLine = src.bytesPerLine();
+    const int sx0 = source.left(), sx1 = source.right(), sy0 = source.top(), sy1 = source.bottom();
+    const double du = inv.m11(), dv = inv.m12();
+    if (std::fabs(du) >= 32768 || std::fabs(dv) >= 32768)
+        return; // shrunk to less than a pixel: its step would not fit the fixed point
+    const int fdu = int(du * 65536), fdv = int(dv * 65536);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const double cy = y + 0.5;
+        const double u0 = inv.m21() * cy + inv.dx(), v0 = inv.m22() * cy + inv.dy();
+        int from = area.left(), to = area.right() + 1;
+        spanWhere(du, u0, sx0, sx1 + 1, from, to);
+        spanWhere(dv, v0, sy0, sy1 + 1, from, to);
+        if (from >= to)
+            continue;
+        int fu = int((u0 + du * (from + 0.5)) * 65536), fv = int((v0 + dv * (from + 0.5)) * 65536);
+        uint* out = reinterpret_cast<uint*>(dstBits + y * dstLine);
+        for (int x = from; x < to; ++x, fu += fdu, fv += fdv) {
+            // Bounded against rounding at the span's ends.
+            const int px = qBound(sx0, fu >> 16, sx1), py = qBound(sy0, fv >> 16, sy1);
+            uint s = reinterpret_cast<const uint*>(srcBits + py * srcLine)[px];
+            if (!s)
+                continue;
+            if (alpha != 255)
+                s = byteMul(s, alpha);
+            const uint sa = s >> 24;
+            out[x] = sa == 255 ? s : s + byteMul(out[x], 255 - sa);
+        }
+    }
+}
+
+} // namespace
+
+bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& draws)
+{
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image || !painter->paintEngine()
+        || painter->paintEngine()->type() != QPaintEngine::Raster
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // Logical to device pixels, the device's pixel ratio included.
+    const QTransform base = painter->deviceTransform();
+    if (base.type() > QTransform::TxScale)
+        return false; // the clip would not stay a set of rectangles
+    for (const Draw& d : draws) {
+        // The loop reads the source unchecked and steps it in 16.16 fixed point.
+        if (d.picture.format() != QImage::Format_ARGB32_Premultiplied || !d.picture.rect().contains(d.source)
+            || d.source.right() >= 32768 || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty())
+            return false;
+    }
+    QRegion clip(0, 0, image->width(), image->height());
+    if (painter->hasClipping())
+        clip &= base.map(painter->clipRegion());
+    if (clip.isEmpty())
+        return true;
+    // The loop waits mostly on the source rows coming from memory: ask for the next piece's
+    // rows while this one is drawn, so the fetches overlap instead of following one another.
+    const auto prefetch = [](const Draw& d) {
+        const uchar* bits = d.picture.constBits();
+        const qsizetype line = d.picture.bytesPerLine();
+        for (int y = d.source.top(); y <= d.source.bottom(); ++y) {
+            const uchar* row = bits + y * line;
+            for (int x = d.source.left() * 4; x < (d.source.right() + 1) * 4; x += 64)
+                __builtin_prefetch(row + x);
+            __builtin_prefetch(row + d.source.right() * 4);
+        }
+    };
+    if (!draws.empty())
+        prefetch(draws.front());
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const Draw& d = draws[i];
+        if (i + 1 < draws.size())
+            prefetch(draws[i + 1]);
+        // The opacity in 256ths, then of 255, as the raster engine takes it.
+        const uint alpha = (255 * uint(qBound(0, qRound(painter->opacity() * d.opacity * 256), 256))) >> 8;
+        if (alpha == 0)
+            continue;
+        const double kx = d.target.width() / d.source.width(), ky = d.target.height() / d.source.height();
+        const QTransform toTarget(kx, 0, 0, ky, d.target.left() - d.source.left() * kx, d.target.top() - d.source.top() * ky);
+        const QTransform toDevice = toTarget * d.at * base;
+        for (const QRect& r : clip)
+            blendPiece(*image, d.picture, d.source, toDevice, r, alpha);
+    }
+    return true;
+}
+
 void EffectFallItem::drawAll(QPainter* painter, const std::vector<Draw>& draws)
 {
+    if (drawDirectly(painter, draws))
+        return;
     // Small, soft pieces: nearest sampling looks the same and costs a fraction.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QTransform base = painter->transform();
+    const double opacity = painter->opacity();
     for (const Draw& d : draws) {
         painter->setTransform(d.at * base);
+        painter->setOpacity(opacity * d.opacity);
         painter->drawImage(d.target, d.picture, d.source);
     }
     painter->setTransform(base);
+    painter->setOpacity(opacity);
 }
 
 void EffectFallItem::paint(QPainter* painter)

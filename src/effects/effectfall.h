@@ -129,12 +129,15 @@ public:
         QImage picture;
         QRect source;
         QRectF target;
+        double opacity = 1; // of the piece, under the painter's own
     };
     static void drawAll(QPainter* painter, const std::vector<Draw>& draws);
+    // Draws the pieces straight into the painter's picture where the painter paints a picture
+    // of 32-bit premultiplied pixels (the software scene graph's window, a painted item's
+    // picture) at no rotation of its own; false, drawing nothing, where not.
+    static bool drawDirectly(QPainter* painter, const std::vector<Draw>& draws);
     // The name of the strip a piece is drawn from.
     static QString stripName(FallModel::Kind kind, const FallPiece& piece);
-    // Opacities are drawn in steps of 1/OPACITY_STEPS (an error of at most 1/64, unseen).
-    static constexpr int OPACITY_STEPS = 32;
 
 signals:
     void kindChanged();
@@ -156,13 +159,12 @@ private:
         // no smaller): the draws then read a small picture, not scattered rows of a large one.
         QImage drawn;
         QSize frame; // of a frame in `drawn`
-        std::vector<QImage> faded; // `drawn` at each opacity step, made when first drawn
+        // Each frame's part that is not clear, in `drawn`: a draw reads and covers only that.
+        std::vector<QRect> shown;
     };
     // The strips by picture frame and blur level, held while the fall lives so no frame
     // decodes a picture or names one.
     Strip& stripOf(const FallPiece& piece);
-    // The strip with the piece's opacity already in it, so the draw blends no second alpha.
-    const QImage& fadedOf(const FallPiece& piece, Strip& strip);
     QString m_kind;
     std::unique_ptr<FallModel> m_model;
     std::vector<Strip> m_strips;

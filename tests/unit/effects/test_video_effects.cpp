@@ -67,6 +67,35 @@ double meanDifference(const QImage& a, const QImage& b)
     return sum / (4.0 * small.width() * small.height());
 }
 
+// A strip of two 24 x 16 frames whose every pixel differs (colour by place, alpha by a ramp
+// with clear and opaque parts), so a pixel fetched from the wrong place shows.
+QImage testStrip()
+{
+    QImage strip(48, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < strip.height(); ++y) {
+        for (int x = 0; x < strip.width(); ++x) {
+            const int a = x % 24 < 3 ? 0 : qMin(255, (x % 24) * 14 + y * 5);
+            strip.setPixelColor(x, y, QColor(x * 5, y * 15, 255 - x * 3, a));
+        }
+    }
+    return strip;
+}
+
+// Pixels of two pictures further apart than `tolerance` in any channel.
+int differing(const QImage& a, const QImage& b, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                || std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
+                ++n;
+        }
+    }
+    return n;
+}
+
 double meanAlpha(const QImage& a)
 {
     double sum = 0;
@@ -357,6 +386,119 @@ private slots:
 
     // The item draws faster than piece by piece from the packed strips (smaller strips, the
     // opacity folded in, pieces outside left out) but must show the same fall.
+    // The fall draws its pieces into a picture with its own loop where it can; the painter's
+    // drawing of the same pieces is what it must match, clip and opacities included.
+    void drawnDirectlyAsThePainterDraws_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<QRegion>("clip"); // empty: none
+        const QRegion two = QRegion(10, 12, 50, 40) + QRegion(70, 30, 40, 60);
+        QTest::newRow("window") << QImage::Format_RGB32 << 1.0 << 1.0 << QRegion();
+        QTest::newRow("painted item") << QImage::Format_ARGB32_Premultiplied << 1.0 << 1.0 << QRegion();
+        QTest::newRow("faded") << QImage::Format_RGB32 << 1.0 << 0.45 << QRegion();
+        QTest::newRow("clipped to two boxes") << QImage::Format_RGB32 << 1.0 << 1.0 << two;
+        QTest::newRow("two device pixels a point") << QImage::Format_ARGB32_Premultiplied << 2.0 << 0.8 << two;
+    }
+    void drawnDirectlyAsThePainterDraws()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(double, ratio);
+        QFETCH(double, opacity);
+        QFETCH(QRegion, clip);
+        const QImage strip = testStrip();
+        std::vector<EffectFallItem::Draw> draws;
+        // Angles all round, sizes from a third of the frame to twice it, half-pixel places.
+        for (int i = 0; i < 24; ++i) {
+            EffectFallItem::Draw d;
+            d.at.translate(8.3 + (i % 6) * 21.7, 9.5 + (i / 6) * 27.25);
+            d.at.rotate(i * 37.5 - 30);
+            const double k = 0.35 + (i % 5) * 0.4;
+            d.picture = strip;
+            d.source = QRect(i % 2 ? 24 : 0, 0, 24, 16);
+            d.target = QRectF(-12 * k, -8 * k, 24 * k, 16 * k);
+            d.opacity = 1 - (i % 4) * 0.2;
+            draws.push_back(d);
+        }
+        const QSize size = QSize(140, 120) * ratio;
+        QImage background(size, format);
+        background.setDevicePixelRatio(ratio);
+        {
+            QPainter p(&background);
+            p.fillRect(QRectF(0, 0, 140, 120), QColor(40, 90, 160));
+            p.fillRect(QRectF(30, 20, 60, 50), QColor(220, 200, 30));
+        }
+        const auto drawn = [&](bool byPainter) {
+            QImage out = background.copy();
+            QPainter p(&out);
+            p.translate(3, 2); // as the item within the window
+            if (!clip.isEmpty())
+                p.setClipRegion(clip.translated(-3, -2));
+            p.setOpacity(opacity);
+            if (!byPainter) {
+                if (!EffectFallItem::drawDirectly(&p, draws))
+                    out = QImage();
+                return out;
+            }
+            const QTransform base = p.transform();
+            for (const EffectFallItem::Draw& d : draws) {
+                p.setTransform(d.at * base);
+                p.setOpacity(opacity * d.opacity);
+                p.drawImage(d.target, d.picture, d.source);
+            }
+            return out;
+        };
+        const QImage mine = drawn(false), painters = drawn(true);
+        QVERIFY(!mine.isNull());
+        const int covered = differing(painters, background, 0);
+        QVERIFY(covered > size.width() * size.height() / 20);
+        // Only pixels on a piece's edge may fall the other way; colours round alike.
+        const int apart = differing(mine, painters, 1);
+        QVERIFY2(apart < covered / 25, qPrintable(QStringLiteral("%1 of %2").arg(apart).arg(covered)));
+        if (!clip.isEmpty()) {
+            QImage outside = mine;
+            QPainter p(&outside);
+            p.setClipRegion(clip);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, background);
+            p.end();
+            // Drawn over its clip, the background back in it gives the background everywhere.
+            QCOMPARE(differing(outside, background, 0), 0);
+        }
+    }
+    // A painter the loop cannot follow (turned, or painting a pixmap), or a source it cannot
+    // read, is left to draw itself.
+    void drawnByThePainterOtherwise()
+    {
+        EffectFallItem::Draw d;
+        d.at.translate(30, 30);
+        d.picture = testStrip();
+        d.source = QRect(0, 0, 24, 16);
+        d.target = QRectF(-12, -8, 24, 16);
+        QImage turned(60, 60, QImage::Format_ARGB32_Premultiplied);
+        turned.fill(Qt::transparent);
+        QPixmap pixmap(60, 60);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&turned);
+            p.rotate(30);
+            QVERIFY(!EffectFallItem::drawDirectly(&p, {d}));
+            QCOMPARE(turned.pixel(30, 30), qRgba(0, 0, 0, 0));
+            EffectFallItem::drawAll(&p, {d});
+            QPainter q(&pixmap);
+            QVERIFY(!EffectFallItem::drawDirectly(&q, {d}));
+            EffectFallItem::drawAll(&q, {d});
+        }
+        // A source reaching past its picture is not read by the loop (the painter clips it).
+        QImage plain(60, 60, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&plain);
+        EffectFallItem::Draw past = d;
+        past.source = QRect(40, 0, 24, 16);
+        QVERIFY(!EffectFallItem::drawDirectly(&p, {past}));
+        QVERIFY(qAlpha(turned.pixel(11, 41)) > 0); // (30, 30) turned by 30 degrees
+        QVERIFY(qAlpha(pixmap.toImage().pixel(30, 30)) > 0);
+    }
     void fallLooksAsDrawnPlainly_data()
     {
         QTest::addColumn<QString>("kind");
