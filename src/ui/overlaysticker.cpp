@@ -194,8 +194,8 @@ QSGNode* OverlaySticker::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     node->pictureNode->setRect(target);
     node->pictureNode->setSourceRect(from);
 
-    // The halo lies within the item, as the picture's own bounds clip it; beyond a trimmed
-    // part it reads the frame's transparent margin.
+    // The halo lies within the item, as the picture's own bounds clip it (around a trimmed part
+    // it may spread into the margin).
     const bool halo = m_over && m_highlight.alpha() > 0;
     if (halo && ensureTexture(window(), haloOf(source), node->halo, node->haloKey)) {
         for (QSGImageNode*& h : node->haloNodes) {
