@@ -24,7 +24,13 @@
 #include <QSet>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -113,7 +119,36 @@ Result runRoom(int pets, bool oneClass, benchmark::State& state)
     return r;
 }
 
+// The last result of each case (its sizes), and each case's frame time as reported: the median
+// of the repetitions when there are several, so the printed ratios are those of the medians.
 Result g_plain, g_eight, g_one;
+std::map<std::string, double> g_reportedMs;
+
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    MedianReporter()
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None)
+    {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto ms = run.counters.find("ms_per_frame");
+            if (ms == run.counters.end())
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !m_medians.count(name))
+                g_reportedMs[name] = ms->second.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::set<std::string> m_medians;
+};
 
 void report(benchmark::State& state, const Result& r)
 {
@@ -121,25 +156,17 @@ void report(benchmark::State& state, const Result& r)
     state.counters["clip_classes"] = r.classes;
     state.counters["strip_MB"] = double(r.stripBytes) / 1e6;
     state.counters["resident_growth_MB"] = double(r.residentGrowth) / 1e6;
-    if (g_plain.msPerFrame > 0 && &r != &g_plain)
-        state.counters["frame_time_to_plain"] = r.msPerFrame / g_plain.msPerFrame;
 }
 
-void BM_RoomWithoutPets(benchmark::State& state)
+void run(benchmark::State& state, Result& into, int pets, bool oneClass)
 {
-    g_plain = runRoom(0, false, state);
-    report(state, g_plain);
+    into = runRoom(pets, oneClass, state);
+    report(state, into);
 }
-void BM_RoomWithEightPetsOfEightClasses(benchmark::State& state)
-{
-    g_eight = runRoom(8, false, state);
-    report(state, g_eight);
-}
-void BM_RoomWithEightPetsOfOneClass(benchmark::State& state)
-{
-    g_one = runRoom(8, true, state);
-    report(state, g_one);
-}
+
+void BM_RoomWithoutPets(benchmark::State& state) { run(state, g_plain, 0, false); }
+void BM_RoomWithEightPetsOfEightClasses(benchmark::State& state) { run(state, g_eight, 8, false); }
+void BM_RoomWithEightPetsOfOneClass(benchmark::State& state) { run(state, g_one, 8, true); }
 BENCHMARK(BM_RoomWithoutPets)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfEightClasses)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfOneClass)->Unit(benchmark::kMillisecond)->MinTime(5);
@@ -153,12 +180,15 @@ int main(int argc, char** argv)
     RendererChoice::apply(renderer);
     bench::registerBenchVideo();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_plain.msPerFrame > 0)
-        printf("frame time to the room without pets: eight classes %.2f, one class %.2f; strips %.1f MB (8 classes) "
-               "and %.1f MB (1 class)\n",
-               g_eight.msPerFrame / g_plain.msPerFrame, g_one.msPerFrame / g_plain.msPerFrame,
-               double(g_eight.stripBytes) / 1e6, double(g_one.stripBytes) / 1e6);
+    const double plain = g_reportedMs["BM_RoomWithoutPets"];
+    const double eight = g_reportedMs["BM_RoomWithEightPetsOfEightClasses"];
+    const double one = g_reportedMs["BM_RoomWithEightPetsOfOneClass"];
+    if (plain > 0 && eight > 0 && one > 0)
+        printf("frame time to the room without pets (of the reported times, medians with repetitions): eight classes "
+               "%.2f, one class %.2f; strips %.1f MB (8 classes) and %.1f MB (1 class)\n",
+               eight / plain, one / plain, double(g_eight.stripBytes) / 1e6, double(g_one.stripBytes) / 1e6);
     return 0;
 }

@@ -37,9 +37,14 @@ Item {
             width: Math.max(picture.width, 1)
             height: labelsHeight + picture.height
 
-            PictureItem {
+            OverlaySticker {
                 objectName: "pillow"
-                source: "pillow"
+                image: petView.object.pillow.image
+                strip: petView.object.pillow.strip
+                stripRect: petView.object.pillow.opaqueRect
+                stripOffset: petView.object.pillow.opaqueOffset
+                pictureScale: 1
+                highlightColor: "transparent"
                 x: (petView.width - width) / 2
                 y: petView.labelsHeight + picture.height - height * 0.8
             }
@@ -49,7 +54,8 @@ Item {
                 y: petView.labelsHeight
                 image: petView.object.avatar.image
                 strip: petView.object.avatar.strip
-                stripRect: petView.object.avatar.frameRect
+                stripRect: petView.object.avatar.opaqueRect
+                stripOffset: petView.object.avatar.opaqueOffset
                 pictureScale: 1
                 over: petView.object.hovered
                 highlightColor: "transparent"

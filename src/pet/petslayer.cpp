@@ -15,6 +15,7 @@
 #include "utils/str.h"
 #include "utils/strqml.h"
 
+#include <QHash>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QSet>
@@ -30,6 +31,17 @@ PetHooks& PetHooks::get()
 void PetHooks::reset() { get() = PetHooks{}; }
 ZT_STATIC_RESET(PetHooks::reset)
 ZT_REGISTER_HOOK_TABLE(PetHooks, PetHooks::get(), PetHooks{})
+
+// A clip's frames stacked top to bottom, each frame one block of memory: a frame change reads
+// its rows in order rather than a short piece of every row of the packed strip, which is what
+// a pet's blit spends most of its time waiting for. With each frame's bounds of its pixels that
+// are not fully transparent (a frame with none keeps its whole rectangle). Made once per clip
+// while some avatar holds it; the packed strip is let go.
+struct PetClipFrames
+{
+    QImage column;
+    QList<QRect> bounds; // frame pixels
+};
 
 namespace {
 
@@ -54,19 +66,53 @@ QSet<PetAvatar*>& playingAvatars()
 }
 TimerId g_avatarClock = 0;
 
-// A frame of a strip without a copy: the image keeps the strip alive.
-QImage frameOf(const std::shared_ptr<const QImage>& strip, QSize size, int frame)
+std::shared_ptr<const PetClipFrames> framesOf(const QString& name, const PackedPictures::Info& info)
 {
-    if (!strip || frame < 1 || size.isEmpty())
+    static QHash<QString, std::weak_ptr<const PetClipFrames>> made;
+    if (auto held = made.value(name).lock())
+        return held;
+    const std::shared_ptr<const QImage> strip = info.isValid() ? PackedPictures::strip(name) : nullptr;
+    const QSize size = info.size;
+    if (!strip || size.isEmpty())
+        return nullptr;
+    const QImage packed = strip->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int frames = qMin(info.frames, packed.width() / size.width());
+    if (frames < 1 || packed.height() < size.height())
+        return nullptr;
+    auto clip = std::make_shared<PetClipFrames>();
+    clip->column = QImage(size.width(), size.height() * frames, QImage::Format_ARGB32_Premultiplied);
+    for (int f = 0; f < frames; ++f) {
+        int left = size.width(), right = -1, top = size.height(), bottom = -1;
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(packed.constScanLine(y)) + f * size.width();
+            auto* to = reinterpret_cast<QRgb*>(clip->column.scanLine(f * size.height() + y));
+            std::copy(from, from + size.width(), to);
+            for (int x = 0; x < size.width(); ++x) {
+                if (qAlpha(from[x]) == 0)
+                    continue;
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+        clip->bounds.append(right < 0 ? QRect(QPoint(0, 0), size) : QRect(QPoint(left, top), QPoint(right, bottom)));
+    }
+    made.insert(name, clip);
+    return clip;
+}
+
+// A frame (from 1) without a copy: the image keeps the clip's frames alive.
+QImage frameOf(const std::shared_ptr<const PetClipFrames>& clip, QSize size, int frame)
+{
+    if (!clip || frame < 1 || frame > clip->bounds.size())
         return {};
-    const int x = (frame - 1) * size.width();
-    if (x + size.width() > strip->width() || size.height() > strip->height())
-        return {};
-    auto* hold = new std::shared_ptr<const QImage>(strip);
-    const uchar* bits = strip->constBits() + qsizetype(x) * 4;
+    const QImage& column = clip->column;
+    auto* hold = new std::shared_ptr<const PetClipFrames>(clip);
+    const uchar* bits = column.constBits() + qsizetype(frame - 1) * size.height() * column.bytesPerLine();
     return QImage(
-        bits, size.width(), size.height(), strip->bytesPerLine(), strip->format(),
-        [](void* held) { delete static_cast<std::shared_ptr<const QImage>*>(held); }, hold);
+        bits, size.width(), size.height(), column.bytesPerLine(), column.format(),
+        [](void* held) { delete static_cast<std::shared_ptr<const PetClipFrames>*>(held); }, hold);
 }
 
 QString myId()
@@ -98,14 +144,14 @@ void PetAvatar::setSource(const QString& clipClass)
         return;
     m_source = clipClass;
     const PackedPictures::Info info = PackedPictures::info(clipClass);
-    m_strip = info.isValid() ? PackedPictures::strip(clipClass) : nullptr;
-    m_size = m_strip ? info.size : QSize();
-    m_frames = m_strip ? info.frames : 0;
+    m_clip = framesOf(clipClass, info);
+    m_size = m_clip ? info.size : QSize();
+    m_frames = m_clip ? info.frames : 0;
     m_frameMs = info.frameMs > 0 ? info.frameMs : 80;
     if (!clipClass.isEmpty())
         ++m_instances;
     m_nextAt = Clock::elapsed() + m_frameMs;
-    showFrame(m_strip ? 1 : 0);
+    showFrame(m_clip ? 1 : 0);
     updateClock();
     emit sourceChanged();
 }
@@ -166,17 +212,33 @@ void PetAvatar::step()
     showFrame(next);
 }
 
+QImage PetAvatar::strip() const { return m_clip ? m_clip->column : QImage(); }
+
 QRect PetAvatar::frameRect() const
 {
     if (m_image.isNull())
         return {};
-    return QRect(QPoint((m_frame - 1) * m_size.width(), 0), m_size);
+    return QRect(QPoint(0, (m_frame - 1) * m_size.height()), m_size);
+}
+
+QRect PetAvatar::opaqueRect() const
+{
+    if (m_image.isNull())
+        return {};
+    return m_clip->bounds.at(m_frame - 1).translated(0, (m_frame - 1) * m_size.height());
+}
+
+QPoint PetAvatar::opaqueOffset() const
+{
+    if (m_image.isNull())
+        return {};
+    return m_clip->bounds.at(m_frame - 1).topLeft();
 }
 
 void PetAvatar::showFrame(int frame)
 {
     m_frame = frame;
-    m_image = frameOf(m_strip, m_size, frame);
+    m_image = frameOf(m_clip, m_size, frame);
     emit frameChanged();
 }
 
@@ -206,6 +268,12 @@ Pet::Pet(PetModel* pet, ZTUser* user, QObject* parent)
     setDepth(pet->z());
     choose();
     follow();
+}
+
+PetAvatar* Pet::pillow() const
+{
+    auto* layer = qobject_cast<PetsOverVideo*>(parent());
+    return layer ? layer->pillow() : nullptr;
 }
 
 void Pet::choose()
@@ -274,7 +342,9 @@ QString Pet::getRelationText(const PetModel* pet)
 
 PetsOverVideo::PetsOverVideo(QObject* parent)
     : PetsLayer(parent)
+    , m_pillow(new PetAvatar(this))
 {
+    m_pillow->setSource(QStringLiteral("pillow"));
     connect(this, &PetsLayer::userChanged, this, &PetsOverVideo::rebuild);
     connect(this, &PetsLayer::petsChanged, this, &PetsOverVideo::rebuild);
 }

@@ -43,9 +43,13 @@ struct PetHooks
     static void reset();
 };
 
+struct PetClipFrames;
+
 // One clip instance: the frames of a packed clip by class name, played from the first frame
-// on a clock shared by every avatar; `image` is the current frame (sharing the decoded strip),
-// `strip` the decoded strip and `frameRect` the current frame's place in it.
+// on a clock shared by every avatar; `strip` holds the clip's frames top to bottom (shared by
+// every avatar of the clip), `image` is the current frame (a part of it, no copy) and
+// `frameRect` its place in the strip; `opaqueRect` is the part of that frame that is not fully
+// transparent and `opaqueOffset` its place in the frame: the part worth drawing.
 // Setting the class it already plays changes nothing. Two of the cat's clips jump back at a
 // frame when a drawn number lies above their chance (see kJumps in petslayer.cpp).
 class PetAvatar : public QObject
@@ -58,6 +62,8 @@ class PetAvatar : public QObject
     Q_PROPERTY(QImage image READ image NOTIFY frameChanged)
     Q_PROPERTY(QImage strip READ strip NOTIFY sourceChanged)
     Q_PROPERTY(QRect frameRect READ frameRect NOTIFY frameChanged)
+    Q_PROPERTY(QRect opaqueRect READ opaqueRect NOTIFY frameChanged)
+    Q_PROPERTY(QPoint opaqueOffset READ opaqueOffset NOTIFY frameChanged)
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
 public:
     static constexpr qint64 TICK_MS = 40;
@@ -70,8 +76,10 @@ public:
     int frame() const { return m_frame; } // from 1; 0 without a clip
     int frames() const { return m_frames; }
     QImage image() const { return m_image; }
-    QImage strip() const { return m_strip ? *m_strip : QImage(); }
+    QImage strip() const;
     QRect frameRect() const;
+    QRect opaqueRect() const;
+    QPoint opaqueOffset() const;
     QSize size() const { return m_size; }
     bool playing() const { return m_playing; }
     void setPlaying(bool on);
@@ -94,7 +102,7 @@ private:
     void updateClock();
 
     QString m_source;
-    std::shared_ptr<const QImage> m_strip;
+    std::shared_ptr<const PetClipFrames> m_clip;
     QImage m_image;
     QSize m_size;
     int m_frames = 0;
@@ -114,6 +122,8 @@ class Pet : public QObject
     Q_PROPERTY(PetModel* pet READ pet CONSTANT)
     Q_PROPERTY(ZTUser* user READ user CONSTANT)
     Q_PROPERTY(PetAvatar* avatar READ avatar CONSTANT)
+    // The layer's cushion (PetsOverVideo::pillow), null without a layer.
+    Q_PROPERTY(PetAvatar* pillow READ pillow CONSTANT)
     ZT_PROPERTY(QString, label, setLabel)
     ZT_PROPERTY(QString, relationLabel, setRelationLabel)
     ZT_PROPERTY(bool, hovered, setHovered, false)
@@ -129,6 +139,7 @@ public:
     PetModel* pet() const { return m_pet; }
     ZTUser* user() const { return m_user; }
     PetAvatar* avatar() const { return m_avatar; }
+    PetAvatar* pillow() const;
     // The picture's place in the layer.
     QPointF pictureAt() const { return {left(), top() + LABELS_HEIGHT}; }
     bool opaqueAt(QPointF layerPos) const;
@@ -155,6 +166,8 @@ class PetsOverVideo : public PetsLayer
     QML_UNCREATABLE("made by the room display's wiring")
     Q_PROPERTY(ObjectListModelBase* items READ itemsModel CONSTANT)
     Q_PROPERTY(QUrl view READ view CONSTANT)
+    // The cushion under every pet: one still picture, drawn by its non-transparent part.
+    Q_PROPERTY(PetAvatar* pillow READ pillow CONSTANT)
 public:
     static constexpr double LIFT = 1000;
 
@@ -164,6 +177,7 @@ public:
     ObjectListModelBase* itemsModel() { return &m_items; }
     const ObjectListModel<Pet>& items() const { return m_items; }
     QUrl view() const;
+    PetAvatar* pillow() const { return m_pillow; }
 
     Q_INVOKABLE void attach(QQuickItem* item);
     Q_INVOKABLE void detach();
@@ -182,6 +196,7 @@ private:
     void lift(Pet* pet);
 
     ObjectListModel<Pet> m_items{ObjectListModelBase::OwnsItems};
+    PetAvatar* m_pillow;
     QPointer<Pet> m_dragged;
     QPointer<Pet> m_hovered;
     ItemPointer m_pointer;

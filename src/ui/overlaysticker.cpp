@@ -53,8 +53,10 @@ OverlaySticker::OverlaySticker(QQuickItem* parent)
 
 void OverlaySticker::setImage(const QImage& image)
 {
-    if (m_image == image)
+    // By identity: comparing the pixels of a clip's every new frame would read it twice.
+    if (m_imageKey == image.cacheKey())
         return;
+    m_imageKey = image.cacheKey();
     m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     resize();
     update();
@@ -75,6 +77,15 @@ void OverlaySticker::setStripRect(const QRect& rect)
     if (m_stripRect == rect)
         return;
     m_stripRect = rect;
+    update();
+    emit stripChanged();
+}
+
+void OverlaySticker::setStripOffset(const QPoint& offset)
+{
+    if (m_stripOffset == offset)
+        return;
+    m_stripOffset = offset;
     update();
     emit stripChanged();
 }
@@ -132,7 +143,7 @@ bool OverlaySticker::contains(const QPointF& point) const
 bool OverlaySticker::useStrip() const
 {
     if (m_strip.isNull() || m_stripRect.isEmpty() || !m_strip.rect().contains(m_stripRect)
-        || m_stripRect.size() != m_image.size())
+        || !m_image.rect().contains(QRect(m_stripOffset, m_stripRect.size())))
         return false;
     // A GPU may refuse a long strip; the software scene graph takes any size.
     const QQuickWindow* w = window();
@@ -160,7 +171,8 @@ QSGNode* OverlaySticker::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     auto* node = static_cast<StickerNode*>(old);
     const bool strip = useStrip();
     const QImage& source = strip ? m_strip : m_image;
-    const QRectF target(0, 0, width(), height());
+    const QRectF bounds(0, 0, width(), height());
+    const QRectF target = strip ? QRectF(QPointF(m_stripOffset) * m_scale, QSizeF(m_stripRect.size()) * m_scale) : bounds;
     if (source.isNull() || target.isEmpty()) {
         delete node;
         return nullptr;
@@ -182,7 +194,8 @@ QSGNode* OverlaySticker::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     node->pictureNode->setRect(target);
     node->pictureNode->setSourceRect(from);
 
-    // The halo lies within the item, as the picture's own bounds clip it.
+    // The halo lies within the item, as the picture's own bounds clip it (around a trimmed part
+    // it may spread into the margin).
     const bool halo = m_over && m_highlight.alpha() > 0;
     if (halo && ensureTexture(window(), haloOf(source), node->halo, node->haloKey)) {
         for (QSGImageNode*& h : node->haloNodes) {
@@ -197,12 +210,12 @@ QSGNode* OverlaySticker::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         const qreal sx = from.width() / target.width(), sy = from.height() / target.height();
         for (int i = 0; i < 4; ++i) {
             const QPointF d = kHaloOffsets[i];
-            const QRectF r = target.translated(d).intersected(target);
+            const QRectF r = target.translated(d).intersected(bounds);
             QSGImageNode* h = node->haloNodes[i];
             h->setFiltering(filtering);
             h->setRect(r);
-            h->setSourceRect(QRectF(from.x() + (r.x() - d.x()) * sx, from.y() + (r.y() - d.y()) * sy, r.width() * sx,
-                                    r.height() * sy));
+            h->setSourceRect(QRectF(from.x() + (r.x() - d.x() - target.x()) * sx,
+                                    from.y() + (r.y() - d.y() - target.y()) * sy, r.width() * sx, r.height() * sy));
         }
     } else if (node->halo) {
         for (QSGImageNode*& h : node->haloNodes) {

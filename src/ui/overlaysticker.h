@@ -11,11 +11,14 @@
 //       onPressed: (pos) => layer.press(model.object, pos.x, pos.y)   // pos in item pixels
 //   }
 //   OverlaySticker { image: clip.image; strip: clip.strip; stripRect: clip.frameRect }
+//   OverlaySticker { ...; stripRect: clip.opaqueRect; stripOffset: clip.opaqueOffset }  // trimmed
 //   OverlaySticker::opaqueAt(image, mx, my)   // the same test, for a layer's own highlight rule
 //
 // The picture is drawn by the scene graph from a texture made once per picture: a clip whose
 // frames are parts of one strip gives the strip and the frame's place in it, so a frame change
 // only moves the texture's source rectangle. `image` stays the frame shown (the pointer test).
+// The part drawn may be a frame's non-transparent bounds only (`stripOffset` its place in the
+// frame), so the blit blends no more pixels than the picture has.
 //
 // The drag after the press is the layer's: it follows PointerService, not this item.
 
@@ -33,6 +36,7 @@ class OverlaySticker : public QQuickItem
     // Optional: the picture `image` is a part of (a QImage), and that part's place in it.
     Q_PROPERTY(QVariant strip READ stripValue WRITE setStripValue NOTIFY stripChanged)
     Q_PROPERTY(QRect stripRect READ stripRect WRITE setStripRect NOTIFY stripChanged)
+    Q_PROPERTY(QPoint stripOffset READ stripOffset WRITE setStripOffset NOTIFY stripChanged)
     Q_PROPERTY(bool over READ over WRITE setOver NOTIFY overChanged)
     Q_PROPERTY(qreal pictureScale READ pictureScale WRITE setPictureScale NOTIFY imageChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY overChanged)
@@ -51,6 +55,8 @@ public:
     void setStripValue(const QVariant& strip) { setStrip(strip.value<QImage>()); }
     QRect stripRect() const { return m_stripRect; }
     void setStripRect(const QRect& rect);
+    QPoint stripOffset() const { return m_stripOffset; }
+    void setStripOffset(const QPoint& offset);
     bool over() const { return m_over; }
     void setOver(bool over);
     qreal pictureScale() const { return m_scale; }
@@ -81,8 +87,10 @@ private:
     QImage haloOf(const QImage& picture);
 
     QImage m_image;
+    qint64 m_imageKey = 0; // the image given (m_image may be its conversion)
     QImage m_strip;
     QRect m_stripRect;
+    QPoint m_stripOffset;
     // The silhouette of the drawn picture (the strip or the frame) in the highlight colour,
     // made when first drawn highlighted.
     QImage m_halo;

@@ -33,6 +33,30 @@ class TestPetScreens : public QObject
     static QString uid(int n) { return QString("u%1").arg(n, 31, 10, QChar('0')); }
     QQuickItem* rootItem() const { return fx->view() ? fx->view()->contentItem() : fx->window()->contentItem(); }
 
+    // The fully opaque pixels of `picture` placed at `at` that the grab shows otherwise (a
+    // channel more than 2 apart), leaving out those `above` (at `aboveAt`) covers; and how many
+    // were compared.
+    static QPair<int, int> mismatches(const QImage& grab, const QImage& picture, QPoint at, const QImage& above = {},
+                                      QPoint aboveAt = {})
+    {
+        int wrong = 0, compared = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb want = picture.pixel(x, y);
+                const QPoint g = at + QPoint(x, y);
+                const QPoint a = g - aboveAt;
+                if (qAlpha(want) != 255 || !grab.rect().contains(g)
+                    || (above.rect().contains(a) && qAlpha(above.pixel(a)) != 0))
+                    continue;
+                const QRgb got = grab.pixel(g);
+                ++compared;
+                if (qAbs(qRed(got) - qRed(want)) > 2 || qAbs(qGreen(got) - qGreen(want)) > 2
+                    || qAbs(qBlue(got) - qBlue(want)) > 2)
+                    ++wrong;
+            }
+        return {wrong, compared};
+    }
+
 private slots:
     void init()
     {
@@ -111,6 +135,23 @@ private slots:
             const QColor box = p == rex ? QColor("#2b3a4a") : QColor("#4a3a2b");
             QVERIFY2(grab.pixelColor(middle.toPoint()) != box, qPrintable(p->label()));
             QCOMPARE(grab.pixelColor(corner.toPoint()), box);
+        }
+        // The frame shown and its pillow are drawn pixel for pixel at their places (the drawn
+        // part is each picture's opaque bounds, placed inside its box).
+        const QList<QQuickItem*> pillows = visibleItems(rootItem(), "pillow");
+        QCOMPARE(pillows.size(), 2);
+        for (Pet* p : {rex, murka}) {
+            const QPoint at = p->pictureAt().toPoint();
+            const QImage frame = p->avatar()->image();
+            const auto [wrong, compared] = mismatches(grab, frame, at);
+            QVERIFY2(compared > 1000 && wrong == 0,
+                     qPrintable(QString("%1: %2 of %3").arg(p->label()).arg(wrong).arg(compared)));
+            QQuickItem* pillow = pillows.at(0)->mapToScene({}).toPoint().x() / 320 == at.x() / 320 ? pillows.at(0)
+                                                                                                   : pillows.at(1);
+            const auto [pillowWrong, pillowCompared] = mismatches(grab, layer.pillow()->image(),
+                                                                  pillow->mapToScene({}).toPoint(), frame, at);
+            QVERIFY2(pillowCompared > 500 && pillowWrong == 0,
+                     qPrintable(QString("pillow: %1 of %2").arg(pillowWrong).arg(pillowCompared)));
         }
         QVERIFY(fx->screenshot("pets_over_video"));
     }

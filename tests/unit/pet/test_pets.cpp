@@ -387,6 +387,46 @@ private slots:
         QCOMPARE(a.frame(), 4);
     }
 
+    // Each frame the avatar shows is the packed clip's own frame, and its opaque part holds every
+    // pixel that is not fully transparent, tightly.
+    void avatarFramesMatchTheClip_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("pet") << "happy_1";
+        QTest::newRow("long cat clip") << "cat_hi";
+        QTest::newRow("still pillow") << "pillow";
+    }
+    void avatarFramesMatchTheClip()
+    {
+        QFETCH(QString, clip);
+        const PackedPictures::Info info = PackedPictures::info(clip);
+        const std::shared_ptr<const QImage> packed = PackedPictures::strip(clip);
+        QVERIFY(packed);
+        PetAvatar::random = [] { return 0.0; }; // no jumps: every frame in turn
+        PetAvatar a;
+        a.setPlaying(false);
+        a.setSource(clip);
+        for (int f = 1; f <= info.frames; ++f) {
+            QCOMPARE(a.frame(), f);
+            const QImage expected = packed->copy(QRect(QPoint((f - 1) * info.size.width(), 0), info.size))
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(a.image(), expected);
+            QCOMPARE(a.strip().copy(a.frameRect()), expected);
+            const QRect opaque = a.opaqueRect();
+            QVERIFY(a.frameRect().contains(opaque));
+            QCOMPARE(a.opaqueOffset(), opaque.topLeft() - a.frameRect().topLeft());
+            const QRect inFrame(a.opaqueOffset(), opaque.size());
+            QRect found;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    if (qAlpha(expected.pixel(x, y)) != 0)
+                        found |= QRect(x, y, 1, 1);
+            QCOMPARE(inFrame, found);
+            a.step();
+        }
+        QCOMPARE(a.frame(), 1);
+    }
+
     void catJumps_data()
     {
         QTest::addColumn<QString>("clip");
