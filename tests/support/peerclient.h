@@ -105,6 +105,20 @@ protected:
     PeerLink peer;
 
     void startStandin() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    // Tells the peer `command` until its answer (after the command's first word) satisfies `ok`;
+    // the last answer.
+    QString ask(const QString& command, const std::function<bool(const QString&)>& ok, int timeoutMs = 30000)
+    {
+        QString last;
+        waitUntil(
+            [&] {
+            peer.tell(command);
+            last = peer.hear(command.section(' ', 0, 0)).section(' ', 1);
+            return ok(last);
+            },
+            timeoutMs);
+        return last;
+    }
     // After each test of a class that keeps one stand-in for all: both clients go.
     void stopClients()
     {

@@ -30,6 +30,7 @@
 #include "pet/petpopups.h"
 #include "pet/petslayer.h"
 #include "platform/media/mixer.h"
+#include "integration/pet/petpeer.h"
 #include "support/peerclient.h"
 #include "support/standinprocess.h"
 #include "user/poolusers.h"
@@ -50,21 +51,7 @@ namespace {
 const QString kPet = QStringLiteral("tc1");
 const QString kZhanna = QStringLiteral("bd8aeebe56c22ecc717aa514c0519080");
 
-PetsOverVideo* petsLayer(ZT* zt)
-{
-    return qobject_cast<PetsOverVideo*>(zt->ztlayout->stream->boxes()->interaction()->pets());
-}
-
-Pet* petView(ZT* zt)
-{
-    PetsOverVideo* layer = petsLayer(zt);
-    if (!layer)
-        return nullptr;
-    for (Pet* p : layer->items().list())
-        if (p->pet() && p->pet()->id() == kPet && p->pet()->isAppend())
-            return p;
-    return nullptr;
-}
+Pet* petView(ZT* zt) { return placedPetView(zt, kPet); }
 
 MenuPet* openMenu(PetModel* pet)
 {
@@ -103,20 +90,7 @@ private:
     {
         const QString verb = line.section(' ', 0, 0);
         if (verb == "publish") {
-            zt()->ztlayout->stream->boxes()->setSize(640, 360);
-            if (!waitUntil([&] { return zt()->vconnector->isConnected(); }, 30000))
-                return say("published failed no video link");
-            auto* b = new Broadcast(zt()->me, Broadcast::LIVE, double(TimeUtils::serverTime()), zt());
-            b->setStreamName(zt()->me->id());
-            b->setTitle("Boris live");
-            DisplayCalls::publishBroadcast(b);
-            const bool live = waitUntil(
-                [&] {
-                Broadcast* current = ZTDisplayStream::currentBroadcast;
-                return current && current->user() && current->user()->id() == zt()->me->id() && petView(zt());
-                },
-                60000);
-            say(live ? "published ok" : "published failed no pet over the box");
+            say(goLive(zt(), [this] { return petView(zt()) != nullptr; }));
         } else if (verb == "rename") {
             PetModel* pet = ownPet();
             MenuPet* menu = pet ? openMenu(pet) : nullptr;
@@ -167,34 +141,14 @@ private:
 
 } // namespace
 
-class TestPetCareStandin : public QObject
+class TestPetCareStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
 
-    QString ask(const QString& command, const std::function<bool(const QString&)>& ok, int timeoutMs = 30000)
-    {
-        QString last;
-        waitUntil(
-            [&] {
-            peer.tell(command);
-            last = peer.hear(command.section(' ', 0, 0)).section(' ', 1);
-            return ok(last);
-            },
-            timeoutMs);
-        return last;
-    }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void renameWorkAndBeatThroughTheMenu()
     {

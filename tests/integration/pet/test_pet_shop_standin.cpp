@@ -29,6 +29,7 @@
 #include "pet/shop/petshop.h"
 #include "platform/media/mixer.h"
 #include "present/presentpopups.h"
+#include "integration/pet/petpeer.h"
 #include "support/peerclient.h"
 #include "support/standinprocess.h"
 #include "user/poolusers.h"
@@ -43,16 +44,7 @@ using namespace zt::test;
 
 namespace {
 
-Pet* petView(ZT* zt, const QString& id)
-{
-    auto* layer = qobject_cast<PetsOverVideo*>(zt->ztlayout->stream->boxes()->interaction()->pets());
-    if (!layer || id.isEmpty())
-        return nullptr;
-    for (Pet* p : layer->items().list())
-        if (p->pet() && p->pet()->id() == id && p->pet()->isAppend())
-            return p;
-    return nullptr;
-}
+Pet* petView(ZT* zt, const QString& id) { return placedPetView(zt, id); }
 
 bool hasFeedLine()
 {
@@ -99,21 +91,7 @@ private:
         const QString verb = line.section(' ', 0, 0);
         const QString id = line.section(' ', 1, 1);
         if (verb == "publish") {
-            zt()->ztlayout->stream->boxes()->setSize(640, 360);
-            if (!waitUntil([&] { return zt()->vconnector->isConnected(); }, 30000))
-                return say("published failed no video link");
-            auto* b = new Broadcast(zt()->me, Broadcast::LIVE, double(TimeUtils::serverTime()), zt());
-            b->setStreamName(zt()->me->id());
-            b->setTitle("Boris live");
-            DisplayCalls::publishBroadcast(b);
-            const bool live = waitUntil(
-                [&] {
-                Broadcast* current = ZTDisplayStream::currentBroadcast;
-                return current && current->user() && current->user()->id() == zt()->me->id()
-                       && zt()->ztlayout->stream->boxes()->getBoxByUid(zt()->me->id());
-                },
-                60000);
-            say(live ? "published ok" : "published failed not live");
+            say(goLive(zt()));
         } else if (verb == "pets") {
             zt()->popuper->hideAll();
             PopUpMeUserInfo::setCurrentPage("pets");
@@ -150,34 +128,14 @@ private:
 
 } // namespace
 
-class TestPetShopStandin : public QObject
+class TestPetShopStandin : public TwoClientTest
 {
     Q_OBJECT
-    StandinProcess standin;
-    ClientFixture client;
-    PeerLink peer;
 
-    QString ask(const QString& command, const std::function<bool(const QString&)>& ok, int timeoutMs = 30000)
-    {
-        QString last;
-        waitUntil(
-            [&] {
-            peer.tell(command);
-            last = peer.hear(command.section(' ', 0, 0)).section(' ', 1);
-            return ok(last);
-            },
-            timeoutMs);
-        return last;
-    }
 
 private slots:
-    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
-    void cleanupTestCase()
-    {
-        peer.stop();
-        client.resetClient();
-        standin.stop();
-    }
+    void initTestCase() { startStandin(); }
+    void cleanupTestCase() { stopAll(); }
 
     void buyPlaceFeedTakeOut()
     {
