@@ -97,37 +97,45 @@ public:
     }
 
 private:
-    // (pet id, x, y): pixels of the pets layer, stored whole.
-    void petSetPosition(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    // The caller's own pet named by the first argument, changed by `change` (false: refused)
+    // and stored.
+    template<typename Change>
+    void changeOwnPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply, Change change)
     {
         User* me = world().user(c.userId);
         const int at = me ? indexOf(*me, args.value(0).toString()) : -1;
-        const double x = args.value(1).toDouble();
-        const double y = args.value(2).toDouble();
         if (at < 0)
             return reply.result(kNotYours);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return reply.result(kNotYours);
         QVariantMap p = me->pets.at(at).toMap();
-        p.insert("x", double(qint64(qBound(-kMaxPlace, std::trunc(x), kMaxPlace))));
-        p.insert("y", double(qint64(qBound(-kMaxPlace, std::trunc(y), kMaxPlace))));
+        if (!change(*me, p))
+            return reply.result(kNotYours);
         me->pets[at] = p;
-        tell(me->id, "onUpdatePet", {p});
         reply.result(kDone);
+    }
+
+    // (pet id, x, y): pixels of the pets layer, stored whole.
+    void petSetPosition(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
+    {
+        const double x = args.value(1).toDouble();
+        const double y = args.value(2).toDouble();
+        changeOwnPet(c, args, reply, [&](User& me, QVariantMap& p) {
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return false;
+            p.insert("x", double(qint64(qBound(-kMaxPlace, std::trunc(x), kMaxPlace))));
+            p.insert("y", double(qint64(qBound(-kMaxPlace, std::trunc(y), kMaxPlace))));
+            tell(me.id, "onUpdatePet", {p});
+            return true;
+        });
     }
 
     void unAppendPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
-        User* me = world().user(c.userId);
-        const int at = me ? indexOf(*me, args.value(0).toString()) : -1;
-        if (at < 0)
-            return reply.result(kNotYours);
-        QVariantMap p = me->pets.at(at).toMap();
-        p.insert("isAppend", false);
-        p.remove("startWorkTime"); // taken out, it stops working
-        me->pets[at] = p;
-        tell(me->id, "unAppendPet", {me->id, p.value("id")});
-        reply.result(kDone);
+        changeOwnPet(c, args, reply, [&](User& me, QVariantMap& p) {
+            p.insert("isAppend", false);
+            p.remove("startWorkTime"); // taken out, it stops working
+            tell(me.id, "unAppendPet", {me.id, p.value("id")});
+            return true;
+        });
     }
 
     // The client counts every code it does not list as a purchase, so a request it could not
@@ -201,15 +209,11 @@ private:
 
     void appendPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
     {
-        User* me = world().user(c.userId);
-        const int at = me ? indexOf(*me, args.value(0).toString()) : -1;
-        if (at < 0)
-            return reply.result(kNotYours);
-        QVariantMap p = me->pets.at(at).toMap();
-        p.insert("isAppend", true);
-        me->pets[at] = p;
-        tell(me->id, "appendPet", {p});
-        reply.result(kDone);
+        changeOwnPet(c, args, reply, [&](User& me, QVariantMap& p) {
+            p.insert("isAppend", true);
+            tell(me.id, "appendPet", {p});
+            return true;
+        });
     }
 
     void sellPet(ChatClient& c, const QVariantList& args, const rtmp::Reply& reply)
