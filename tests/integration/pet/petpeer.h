@@ -5,7 +5,9 @@
 
 #include "app/layout/ztlayout.h"
 #include "app/zt.h"
+#include "core/roomnavigator.h"
 #include "layout/display/broadcast.h"
+#include "layout/display/broadcasts.h"
 #include "layout/display/displaycalls.h"
 #include "layout/display/ztdisplayboxes.h"
 #include "layout/display/ztdisplayinteraction.h"
@@ -57,6 +59,29 @@ inline QString goLive(ZT* zt, const std::function<bool()>& alsoReady = {})
         },
         60000);
     return live ? QStringLiteral("published ok") : QStringLiteral("published failed not ready");
+}
+
+// The parent's side: the peer goes live and this client enters its room, where `ready` then
+// holds. False (with a warning) where a step did not come.
+inline bool watchPeerLive(ZT* zt, PeerLink& peer, const DemoUser& owner, const std::function<bool()>& ready)
+{
+    zt->ztlayout->stream->boxes()->setSize(640, 360);
+    peer.tell(QStringLiteral("publish"));
+    const QString published = peer.hear(QStringLiteral("published "), 90000);
+    if (published != QLatin1String("published ok")) {
+        qWarning() << "the peer did not go live:" << published;
+        return false;
+    }
+    if (!waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(owner.id) != nullptr; }, 30000)) {
+        qWarning() << "the peer's broadcast is not listed";
+        return false;
+    }
+    RoomNavigator::play(owner.id);
+    if (!waitUntil([&] { return zt->ztlayout->stream->boxes()->getBoxByUid(owner.id) && ready(); }, 60000)) {
+        qWarning() << "the peer's room is not ready";
+        return false;
+    }
+    return true;
 }
 
 } // namespace zt::test

@@ -145,7 +145,6 @@ class TestPetCareStandin : public TwoClientTest
 {
     Q_OBJECT
 
-
 private slots:
     void initTestCase() { startStandin(); }
     void cleanupTestCase() { stopAll(); }
@@ -162,13 +161,7 @@ private slots:
         QVERIFY(peer.start(standin.settingsFile()));
         ZT* zt = startDemoClient(client, standin.settingsFile(), demo::alice);
         QVERIFY(loggedInToGeneral(zt, demo::alice));
-        zt->ztlayout->stream->boxes()->setSize(640, 360);
-
-        peer.tell("publish");
-        QCOMPARE(peer.hear("published ", 90000), QString("published ok"));
-        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::boris.id) != nullptr; }, 30000));
-        RoomNavigator::play(demo::boris.id);
-        QVERIFY(waitUntil([&] { return petView(zt) != nullptr; }, 60000));
+        QVERIFY(watchPeerLive(zt, peer, demo::boris, [&] { return petView(zt) != nullptr; }));
 
         // Another's pet: beat and feed only.
         MenuPet* menu = openMenu(petView(zt)->pet());

@@ -132,7 +132,6 @@ class TestPetShopStandin : public TwoClientTest
 {
     Q_OBJECT
 
-
 private slots:
     void initTestCase() { startStandin(); }
     void cleanupTestCase() { stopAll(); }
@@ -146,12 +145,7 @@ private slots:
         const QJsonObject rich = standin.control("money", {{"user", QString(demo::alice.id)}, {"money", 1000000}});
         QVERIFY2(rich.value("ok").toBool(), qPrintable(QJsonDocument(rich).toJson()));
         QVERIFY(waitUntil([&] { return zt->me->money() == 1000000; }, 30000));
-        zt->ztlayout->stream->boxes()->setSize(640, 360);
-        peer.tell("publish");
-        QCOMPARE(peer.hear("published ", 90000), QString("published ok"));
-        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::boris.id) != nullptr; }, 30000));
-        RoomNavigator::play(demo::boris.id);
-        QVERIFY(waitUntil([&] { return zt->ztlayout->stream->boxes()->getBoxByUid(demo::boris.id); }, 60000));
+        QVERIFY(watchPeerLive(zt, peer, demo::boris, [] { return true; }));
 
         // Alice buys a cat for Boris from the shop's pets tab.
         ZTUser* boris = PoolUsers::getUserById(demo::boris.id);

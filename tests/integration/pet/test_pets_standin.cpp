@@ -100,7 +100,6 @@ class TestPetsStandin : public TwoClientTest
 {
     Q_OBJECT
 
-
 private slots:
     void initTestCase() { startStandin(); }
     void cleanupTestCase() { stopAll(); }
@@ -118,15 +117,8 @@ private slots:
         QVERIFY(peer.start(standin.settingsFile()));
         ZT* zt = startDemoClient(client, standin.settingsFile(), demo::alice);
         QVERIFY(loggedInToGeneral(zt, demo::alice));
-        zt->ztlayout->stream->boxes()->setSize(640, 360);
-
-        peer.tell("publish");
-        QCOMPARE(peer.hear("published ", 90000), QString("published ok"));
-        QVERIFY(waitUntil([&] { return Broadcasts::getPublicBroadcastByUid(demo::boris.id) != nullptr; }, 30000));
-
-        // Alice enters his room: his pet stands over his box where it was placed.
-        RoomNavigator::play(demo::boris.id);
-        QVERIFY(waitUntil([&] { return zt->ztlayout->stream->boxes()->getBoxByUid(demo::boris.id) && petView(zt); }, 60000));
+        // Boris goes live; Alice enters his room: his pet stands over his box where it was placed.
+        QVERIFY(watchPeerLive(zt, peer, demo::boris, [&] { return petView(zt) != nullptr; }));
         Pet* seen = petView(zt);
         QCOMPARE(petsLayer(zt)->user()->property("id").toString(), QString(demo::boris.id));
         QCOMPARE(seen->label(), QString("Rex"));
