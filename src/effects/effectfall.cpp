@@ -8,7 +8,12 @@
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
+#include <climits>
 #include <cmath>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // --- random ----------------------------------------------------------------------------------
 
@@ -263,21 +268,124 @@ inline uint byteMul(uint x, uint a)
     return x | t;
 }
 
-// The x (pixel index) from which, and to which (exclusive), lo <= a * (x + 0.5) + c < hi.
-inline void spanWhere(double a, double c, double lo, double hi, int& from, int& to)
+// The smallest whole number not below v, for |v| well inside an int (std::ceil is a library
+// call on this target).
+inline int ceilInt(double v)
+{
+    const int i = int(v);
+    return i + (double(i) < v);
+}
+
+// The part of the source a row reads, and how: pixel (px, py) is bits + py * stride + px.
+struct Source
+{
+    const uint* bits;
+    qsizetype stride; // in pixels
+    int x0, x1, y0, y1;
+};
+
+// One row's span of a piece: n pixels from out, the source stepped in 16.16 fixed point.
+using RowBlend = void (*)(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha);
+
+void blendRowPlain(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha)
+{
+    for (int x = 0; x < n; ++x, fu += fdu, fv += fdv) {
+        // Bounded against rounding at the span's ends.
+        const int px = qBound(s.x0, fu >> 16, s.x1), py = qBound(s.y0, fv >> 16, s.y1);
+        uint c = s.bits[py * s.stride + px];
+        if (!c)
+            continue;
+        if (alpha != 255)
+            c = byteMul(c, alpha);
+        const uint ca = c >> 24;
+        out[x] = ca == 255 ? c : c + byteMul(out[x], 255 - ca);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZT_FALL_AVX2 1
+
+// byteMul on 16-bit lanes holding one channel each, a in the matching lanes.
+__attribute__((target("avx2"))) inline __m256i byteMul16(__m256i c, __m256i a)
+{
+    const __m256i t = _mm256_mullo_epi16(c, a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// The same row eight pixels a step; exactly what blendRowPlain gives (a clear source pixel
+// leaves its pixel as it is either way: byteMul(d, 255) is d).
+__attribute__((target("avx2"))) void blendRowAvx2(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), _mm256_mullo_epi32(lane, _mm256_set1_epi32(fdu)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fv), _mm256_mullo_epi32(lane, _mm256_set1_epi32(fdv)));
+    const __m256i du8 = _mm256_set1_epi32(int(uint(fdu) * 8u)), dv8 = _mm256_set1_epi32(int(uint(fdv) * 8u));
+    const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
+    const __m256i y0 = _mm256_set1_epi32(s.y0), y1 = _mm256_set1_epi32(s.y1);
+    const __m256i stride = _mm256_set1_epi32(int(s.stride));
+    const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
+    const __m256i a16 = _mm256_set1_epi16(short(alpha));
+    const int* bits = reinterpret_cast<const int*>(s.bits);
+    for (int i = 0; i < n; i += 8) {
+        const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
+        const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+        // Every lane's place is inside the source, so even lanes past the span read safely.
+        __m256i c = _mm256_i32gather_epi32(bits, _mm256_add_epi32(_mm256_mullo_epi32(py, stride), px), 4);
+        if (_mm256_testz_si256(c, c))
+            continue;
+        if (alpha != 255)
+            c = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(c, zero), a16),
+                                    byteMul16(_mm256_unpackhi_epi8(c, zero), a16));
+        const bool whole = n - i >= 8;
+        const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+        auto* at = reinterpret_cast<__m256i*>(out + i);
+        const __m256i d = whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), mask);
+        // 255 - the source's alpha, in each of its pixel's four channel lanes.
+        const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
+        const __m256i alo = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(clo, 0xff), 0xff));
+        const __m256i ahi = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(chi, 0xff), 0xff));
+        const __m256i under = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(d, zero), alo),
+                                                  byteMul16(_mm256_unpackhi_epi8(d, zero), ahi));
+        // Added as whole pixels, as the plain loop adds them.
+        const __m256i r = _mm256_add_epi32(c, under);
+        if (whole)
+            _mm256_storeu_si256(at, r);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), mask, r);
+    }
+}
+#endif
+
+bool g_plainLoop = false;
+
+RowBlend rowBlend()
+{
+#ifdef ZT_FALL_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !g_plainLoop)
+        return blendRowAvx2;
+#endif
+    return blendRowPlain;
+}
+
+// Where along a row lo <= a * (x + 0.5) + c < hi, as the x (pixel index) from which and to
+// which (exclusive); ra is 1 / a, where a is not 0.
+inline void spanWhere(double a, double ra, double c, double lo, double hi, int& from, int& to)
 {
     constexpr double none = 1e9;
     double l, h;
-    if (std::fabs(a) < 1e-12) {
+    if (ra == 0) {
         l = (c >= lo && c < hi) ? -none : none;
         h = -l;
     } else if (a > 0) {
-        l = (lo - c) / a, h = (hi - c) / a;
+        l = (lo - c) * ra, h = (hi - c) * ra;
     } else {
-        l = (hi - c) / a, h = (lo - c) / a;
+        l = (hi - c) * ra, h = (lo - c) * ra;
     }
-    from = qMax(from, int(std::ceil(qBound(-none, l - 0.5, none))));
-    to = qMin(to, int(std::ceil(qBound(-none, h - 0.5, none))));
+    from = qMax(from, ceilInt(qBound(-none, l - 0.5, none)));
+    to = qMin(to, ceilInt(qBound(-none, h - 0.5, none)));
 }
 
 // A piece's source rectangle of `src` drawn at `toDevice` (source pixels to device pixels)
@@ -285,7 +393,8 @@ inline void spanWhere(double a, double c, double lo, double hi, int& from, int& 
 // as the raster engine draws a transformed image without smoothing. Qt's own path sets up a
 // path, a rasterizer and a span fetcher for every draw, which for pieces of 10-40 pixels costs
 // several times the pixels themselves.
-void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTransform& toDevice, const QRect& clip, uint alpha)
+void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTransform& toDevice, const QRect& clip,
+                uint alpha, RowBlend row)
 {
     bool invertible = false;
     const QTransform inv = toDevice.inverted(&invertible);
@@ -296,38 +405,33 @@ void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTran
         return;
     uchar* dstBits = const_cast<uchar*>(dst.constBits()); // the painter's own buffer: no detach
     const qsizetype dstLine = dst.bytesPerLine();
-    const uchar* srcBits = src.constBits();
-    const qsizetype srcLine = src.bytesPerLine();
-    const int sx0 = source.left(), sx1 = source.right(), sy0 = source.top(), sy1 = source.bottom();
+    const Source s{reinterpret_cast<const uint*>(src.constBits()),
+                   src.bytesPerLine() / 4,
+                   source.left(),
+                   source.right(),
+                   source.top(),
+                   source.bottom()};
     const double du = inv.m11(), dv = inv.m12();
     if (std::fabs(du) >= 32768 || std::fabs(dv) >= 32768)
         return; // shrunk to less than a pixel: its step would not fit the fixed point
     const int fdu = int(du * 65536), fdv = int(dv * 65536);
+    const double rdu = std::fabs(du) < 1e-12 ? 0 : 1 / du, rdv = std::fabs(dv) < 1e-12 ? 0 : 1 / dv;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const double cy = y + 0.5;
         const double u0 = inv.m21() * cy + inv.dx(), v0 = inv.m22() * cy + inv.dy();
         int from = area.left(), to = area.right() + 1;
-        spanWhere(du, u0, sx0, sx1 + 1, from, to);
-        spanWhere(dv, v0, sy0, sy1 + 1, from, to);
+        spanWhere(du, rdu, u0, s.x0, s.x1 + 1, from, to);
+        spanWhere(dv, rdv, v0, s.y0, s.y1 + 1, from, to);
         if (from >= to)
             continue;
-        int fu = int((u0 + du * (from + 0.5)) * 65536), fv = int((v0 + dv * (from + 0.5)) * 65536);
-        uint* out = reinterpret_cast<uint*>(dstBits + y * dstLine);
-        for (int x = from; x < to; ++x, fu += fdu, fv += fdv) {
-            // Bounded against rounding at the span's ends.
-            const int px = qBound(sx0, fu >> 16, sx1), py = qBound(sy0, fv >> 16, sy1);
-            uint s = reinterpret_cast<const uint*>(srcBits + py * srcLine)[px];
-            if (!s)
-                continue;
-            if (alpha != 255)
-                s = byteMul(s, alpha);
-            const uint sa = s >> 24;
-            out[x] = sa == 255 ? s : s + byteMul(out[x], 255 - sa);
-        }
+        const int fu = int((u0 + du * (from + 0.5)) * 65536), fv = int((v0 + dv * (from + 0.5)) * 65536);
+        row(reinterpret_cast<uint*>(dstBits + y * dstLine) + from, to - from, fu, fv, fdu, fdv, s, alpha);
     }
 }
 
 } // namespace
+
+void EffectFallItem::usePlainLoop(bool plain) { g_plainLoop = plain; }
 
 bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& draws)
 {
@@ -346,7 +450,8 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
     for (const Draw& d : draws) {
         // The loop reads the source unchecked and steps it in 16.16 fixed point.
         if (d.picture.format() != QImage::Format_ARGB32_Premultiplied || !d.picture.rect().contains(d.source)
-            || d.source.right() >= 32768 || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty())
+            || d.source.right() >= 32768 || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty()
+            || d.picture.bytesPerLine() / 4 * qsizetype(d.source.bottom() + 1) > INT_MAX) // 32-bit source indices
             return false;
     }
     QRegion clip(0, 0, image->width(), image->height());
@@ -368,6 +473,7 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
     };
     if (!draws.empty())
         prefetch(draws.front());
+    const RowBlend row = rowBlend();
     for (size_t i = 0; i < draws.size(); ++i) {
         const Draw& d = draws[i];
         if (i + 1 < draws.size())
@@ -380,7 +486,7 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
         const QTransform toTarget(kx, 0, 0, ky, d.target.left() - d.source.left() * kx, d.target.top() - d.source.top() * ky);
         const QTransform toDevice = toTarget * d.at * base;
         for (const QRect& r : clip)
-            blendPiece(*image, d.picture, d.source, toDevice, r, alpha);
+            blendPiece(*image, d.picture, d.source, toDevice, r, alpha, row);
     }
     return true;
 }

@@ -136,6 +136,8 @@ public:
     // of 32-bit premultiplied pixels (the software scene graph's window, a painted item's
     // picture) at no rotation of its own; false, drawing nothing, where not.
     static bool drawDirectly(QPainter* painter, const std::vector<Draw>& draws);
+    // Tests: draw directly with the plain loop even where the processor has a vector one.
+    static void usePlainLoop(bool plain);
     // The name of the strip a piece is drawn from.
     static QString stripName(FallModel::Kind kind, const FallPiece& piece);
 

@@ -451,6 +451,11 @@ private slots:
         };
         const QImage mine = drawn(false), painters = drawn(true);
         QVERIFY(!mine.isNull());
+        // Where the processor has a vector loop, the plain one must give the very same pixels.
+        EffectFallItem::usePlainLoop(true);
+        const QImage plain = drawn(false);
+        EffectFallItem::usePlainLoop(false);
+        QCOMPARE(mine, plain);
         const int covered = differing(painters, background, 0);
         QVERIFY(covered > size.width() * size.height() / 20);
         // Only pixels on a piece's edge may fall the other way; colours round alike.
