@@ -433,18 +433,28 @@ void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTran
 
 void EffectFallItem::usePlainLoop(bool plain) { g_plainLoop = plain; }
 
-bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& draws)
+namespace {
+
+// The picture a painter paints, where the fall's loop can draw into it; null where not.
+QImage* directTarget(QPainter* painter)
 {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image || !painter->paintEngine()
         || painter->paintEngine()->type() != QPaintEngine::Raster
         || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
+        return nullptr;
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    // Logical to device pixels, the device's pixel ratio included.
-    const QTransform base = painter->deviceTransform();
+        return nullptr;
+    return image;
+}
+
+// The pieces at `base` (logical to device pixels) into `image` within `clip` (device pixels)
+// at `opacity`; false, drawing nothing, where the loop cannot follow.
+bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double opacity,
+              const std::vector<EffectFallItem::Draw>& draws)
+{
+    using Draw = EffectFallItem::Draw;
     if (base.type() > QTransform::TxScale)
         return false; // the clip would not stay a set of rectangles
     for (const Draw& d : draws) {
@@ -454,9 +464,6 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
             || d.picture.bytesPerLine() / 4 * qsizetype(d.source.bottom() + 1) > INT_MAX) // 32-bit source indices
             return false;
     }
-    QRegion clip(0, 0, image->width(), image->height());
-    if (painter->hasClipping())
-        clip &= base.map(painter->clipRegion());
     if (clip.isEmpty())
         return true;
     // The loop waits mostly on the source rows coming from memory: ask for the next piece's
@@ -479,16 +486,31 @@ bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& dr
         if (i + 1 < draws.size())
             prefetch(draws[i + 1]);
         // The opacity in 256ths, then of 255, as the raster engine takes it.
-        const uint alpha = (255 * uint(qBound(0, qRound(painter->opacity() * d.opacity * 256), 256))) >> 8;
+        const uint alpha = (255 * uint(qBound(0, qRound(opacity * d.opacity * 256), 256))) >> 8;
         if (alpha == 0)
             continue;
         const double kx = d.target.width() / d.source.width(), ky = d.target.height() / d.source.height();
         const QTransform toTarget(kx, 0, 0, ky, d.target.left() - d.source.left() * kx, d.target.top() - d.source.top() * ky);
         const QTransform toDevice = toTarget * d.at * base;
         for (const QRect& r : clip)
-            blendPiece(*image, d.picture, d.source, toDevice, r, alpha, row);
+            blendPiece(image, d.picture, d.source, toDevice, r, alpha, row);
     }
     return true;
+}
+
+} // namespace
+
+bool EffectFallItem::drawDirectly(QPainter* painter, const std::vector<Draw>& draws)
+{
+    QImage* image = directTarget(painter);
+    if (!image)
+        return false;
+    // Logical to device pixels, the device's pixel ratio included.
+    const QTransform base = painter->deviceTransform();
+    QRegion clip(image->rect());
+    if (painter->hasClipping() && base.type() <= QTransform::TxScale)
+        clip &= base.map(painter->clipRegion());
+    return drawInto(*image, base, clip, painter->opacity(), draws);
 }
 
 void EffectFallItem::drawAll(QPainter* painter, const std::vector<Draw>& draws)
@@ -535,6 +557,20 @@ public:
             m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
+        // Straight into the window where the loop can: the painter's own clip and state are
+        // then left as they are, which costs more than the pieces of a small fall.
+        if (QImage* image = directTarget(painter); image && painter->transform().isIdentity()) {
+            const QTransform hidpi = painter->deviceTransform();
+            const QTransform base = matrix()->toTransform() * hidpi;
+            QRegion clip(image->rect());
+            if (const QRegion* windowClip = state->clipRegion(); windowClip && !windowClip->isEmpty())
+                clip &= hidpi.map(*windowClip);
+            else if (painter->hasClipping())
+                clip &= hidpi.map(painter->clipRegion());
+            clip &= base.mapRect(bounds).toRect();
+            if (drawInto(*image, base, clip, inheritedOpacity(), draws))
+                return;
+        }
         painter->save();
         // The clip is in the window's coordinates: it goes before the item's transform.
         if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
