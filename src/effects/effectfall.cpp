@@ -235,24 +235,25 @@ void EffectFallItem::collect(std::vector<Draw>& out)
         const QSizeF size = QSizeF(info.size) * p.scale * k;
         const double cx = p.x * k, cy = p.y * k;
         // Above the box, waiting to fall in, or beside it: at any angle it would draw nothing.
-        const double reach = 0.5 * std::hypot(size.width(), size.height());
+        const double reach = 0.5 * std::sqrt(size.width() * size.width() + size.height() * size.height());
         if (cx + reach < 0 || cx - reach > w || cy + reach < 0 || cy - reach > h)
             continue;
         int frame = diamonds ? int((p.sparkleFrame + frames / 3) % quint64(qMax(1, info.frames))) : p.frame;
         frame = qBound(0, frame, info.frames - 1);
-        Draw d;
-        d.at.translate(cx, cy);
-        d.at.rotate(p.rotation);
         const QRect shown = s.shown[size_t(frame)];
         if (shown.isEmpty())
             continue;
+        Draw& d = out.emplace_back();
+        // Turned about the piece's centre, as translate() then rotate() would, with one sine
+        // and cosine and no matrix products.
+        const double a = qDegreesToRadians(p.rotation), sn = std::sin(a), cs = std::cos(a);
+        d.at = QTransform(cs, sn, -sn, cs, cx, cy);
         const double kx = size.width() / s.frame.width(), ky = size.height() / s.frame.height();
         d.picture = s.drawn;
         d.opacity = qBound(0.0, p.opacity, 1.0);
         d.source = shown;
         d.target = QRectF(-size.width() / 2 + (shown.left() - s.frame.width() * frame) * kx,
                           -size.height() / 2 + shown.top() * ky, shown.width() * kx, shown.height() * ky);
-        out.push_back(std::move(d));
     }
 }
 
