@@ -269,8 +269,8 @@ inline uint byteMul(uint x, uint a)
     return x | t;
 }
 
-// The smallest whole number not below v, for |v| well inside an int (std::ceil is a library
-// call on this target).
+// The smallest whole number not below v, for |v| well inside an int: cheaper than std::ceil,
+// for which the baseline x86-64 target has no single instruction.
 inline int ceilInt(double v)
 {
     const int i = int(v);
@@ -558,8 +558,8 @@ public:
             m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
-        // Straight into the window where the loop can: the painter's own clip and state are
-        // then left as they are, which costs more than the pieces of a small fall.
+        // Straight into the window where the loop can, leaving the painter's clip and state
+        // alone: setting and restoring them for each node is not free.
         if (QImage* image = directTarget(painter); image && painter->transform().isIdentity()) {
             const QTransform hidpi = painter->deviceTransform();
             const QTransform base = matrix()->toTransform() * hidpi;
