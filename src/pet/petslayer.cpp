@@ -504,6 +504,9 @@ public:
         const QRegion* clip = state->clipRegion();
         painter->save();
         painter->setOpacity(inheritedOpacity());
+        // One to one at whole pixels: the plain blend, never the filtered or brush paths.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (t.type() <= QTransform::TxTranslate && clip && !clip->isEmpty()) {
             // Each picture is cut to the rectangles of the area to paint: a clip of several
             // rectangles (the boxes apart) would send every blit down the raster engine's slow,
@@ -548,11 +551,31 @@ void addDraw(std::vector<PetsLayerPainter::Draw>& draws, const PetAvatar* clip, 
 
 PetsLayerPainter::PetsLayerPainter(QQuickItem* parent)
     : QQuickItem(parent)
+{}
+
+void PetsLayerPainter::itemChange(ItemChange change, const ItemChangeData& value)
 {
-    setFlag(ItemHasContents, active());
+    if (change == ItemSceneChange) {
+        disconnect(m_sceneGraph);
+        // The renderer may be known only once the window's scene graph is up.
+        if (QQuickWindow* w = value.window)
+            m_sceneGraph = connect(w, &QQuickWindow::sceneGraphInitialized, this, [this, w] { findRenderer(w); });
+        findRenderer(value.window);
+    }
+    QQuickItem::itemChange(change, value);
 }
 
-bool PetsLayerPainter::active() { return QQuickWindow::graphicsApi() == QSGRendererInterface::Software; }
+void PetsLayerPainter::findRenderer(QQuickWindow* w)
+{
+    const QSGRendererInterface* renderer = w ? w->rendererInterface() : nullptr;
+    const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+    if (software == m_active)
+        return;
+    m_active = software;
+    setFlag(ItemHasContents, software);
+    watch();
+    emit activeChanged();
+}
 
 void PetsLayerPainter::setLayer(PetsOverVideo* layer)
 {
@@ -561,7 +584,7 @@ void PetsLayerPainter::setLayer(PetsOverVideo* layer)
     if (m_layer)
         disconnect(m_layer->itemsModel(), nullptr, this, nullptr);
     m_layer = layer;
-    if (layer && active()) {
+    if (layer) {
         ObjectListModelBase* items = layer->itemsModel();
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             connect(items, signal, this, &PetsLayerPainter::watch);

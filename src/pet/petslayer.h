@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -222,8 +223,9 @@ class PetsLayerPainter : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(PetsOverVideo* petsLayer READ layer WRITE setLayer NOTIFY layerChanged)
-    Q_PROPERTY(bool active READ active CONSTANT)
+    // A PetsOverVideo (taken as any object: the view passes it on from a var).
+    Q_PROPERTY(QObject* petsLayer READ layerObject WRITE setLayerObject NOTIFY layerChanged)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 public:
     // A picture's part drawn at a place in the item's pixels.
     struct Draw
@@ -237,20 +239,27 @@ public:
 
     PetsOverVideo* layer() const { return m_layer; }
     void setLayer(PetsOverVideo* layer);
-    // The software scene graph draws (one graphics API for the whole process).
-    static bool active();
+    QObject* layerObject() const { return m_layer; }
+    void setLayerObject(QObject* layer) { setLayer(qobject_cast<PetsOverVideo*>(layer)); }
+    // The item's window draws with the software scene graph.
+    bool active() const { return m_active; }
     // What a frame draws now, bottom first.
     std::vector<Draw> draws() const;
 
 signals:
     void layerChanged();
+    void activeChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void watch();
+    void findRenderer(QQuickWindow* window);
 
     QPointer<PetsOverVideo> m_layer;
     QList<QMetaObject::Connection> m_watched;
+    QMetaObject::Connection m_sceneGraph;
+    bool m_active = false;
 };
