@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.Ui
 import ZT.Pet
@@ -10,6 +11,8 @@ import ZT.Pet
 Item {
     id: root
     property var petsLayer: null
+    // The painter draws the pets (the software scene graph); the views only take the pointer.
+    readonly property bool painted: painter.active
 
     property var attached: null
     onPetsLayerChanged: attachTo(petsLayer)
@@ -48,7 +51,7 @@ Item {
 
             OverlaySticker {
                 objectName: "pillow"
-                drawn: !painter.active
+                drawn: !root.painted
                 image: petView.object.pillow.image
                 strip: petView.object.pillow.strip
                 stripRect: petView.object.pillow.opaqueRect
@@ -62,14 +65,14 @@ Item {
                 id: picture
                 objectName: "picture"
                 y: petView.labelsHeight
-                drawn: !painter.active
+                drawn: !root.painted
                 // Left to the painter, the frame is needed only for the alpha test of a press,
                 // taken while hovered: no binding follows every frame of every pet.
-                image: painter.active && !petView.object.hovered ? petView.object.avatar.still
+                image: root.painted && !petView.object.hovered ? petView.object.avatar.still
                                                                   : petView.object.avatar.image
-                strip: painter.active ? null : petView.object.avatar.strip
-                stripRect: painter.active ? Qt.rect(0, 0, 0, 0) : petView.object.avatar.opaqueRect
-                stripOffset: painter.active ? Qt.point(0, 0) : petView.object.avatar.opaqueOffset
+                strip: root.painted ? null : petView.object.avatar.strip
+                stripRect: root.painted ? Qt.rect(0, 0, 0, 0) : petView.object.avatar.opaqueRect
+                stripOffset: root.painted ? Qt.point(0, 0) : petView.object.avatar.opaqueOffset
                 pictureScale: 1
                 over: petView.object.hovered
                 highlightColor: "transparent"
