@@ -1,9 +1,12 @@
 // Pets over a room: frame time and memory of four 320x240 boxes whose pictures change on every
 // frame (as playing video does), without pets, with eight pets of eight clip classes and with
-// eight pets of one class, in one run. Every frame every pet's clip steps one frame (the worst
-// case: a clip's frame lasts longer than a stage frame), the stage's frame clock ticks and the
-// window is rendered synchronously. Memory: the decoded clip strips the pets hold (shared by
-// class) and the process's resident growth once the pets are made and drawn.
+// eight pets of one class, in one run. Each bench frame is one stage frame of the client's
+// (1000 / FrameClock::RELEASED_FPS ms of a virtual clock) and the pets' clock steps each pet
+// whose clip frame has run out, as in the client (a pet clip's frame lasts 80 ms: a step every
+// two or three frames); one more case steps every pet on every frame (the worst case). The
+// stage's frame clock ticks and the window is rendered synchronously, so no timer caps the rate.
+// Memory: the decoded clip strips the pets hold (shared by class) and the process's resident
+// growth once the pets are made and drawn.
 
 #include "zt_qml_imports.h"
 
@@ -11,6 +14,8 @@
 
 #include "pet/petmodel.h"
 #include "pet/petslayer.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/frameclock.h"
 #include "ui/packedpictures.h"
 #include "ui/rendererchoice.h"
 #include "user/ztuser.h"
@@ -63,7 +68,7 @@ struct Result
     int classes = 0;
 };
 
-Result runRoom(int pets, bool oneClass, benchmark::State& state)
+Result runRoom(int pets, bool oneClass, bool everyFrame, benchmark::State& state)
 {
     Result r;
     const qint64 before = bench::residentBytes();
@@ -90,9 +95,19 @@ Result runRoom(int pets, bool oneClass, benchmark::State& state)
     const std::unique_ptr<QObject> root = bench::showRoom(view, kRoom, QUrl("qrc:/bench/PetRoom.qml"), {}, state);
     if (!root)
         return r;
+    // The pets' clock reads a virtual time that moves one stage frame per bench frame.
+    Clock::setVirtual(true);
+    const qint64 startMs = Clock::elapsed();
+    qint64 stageFrames = 0;
     auto frame = [&] {
-        for (Pet* p : layer.items().list())
-            p->avatar()->step();
+        ++stageFrames;
+        if (everyFrame) {
+            for (Pet* p : layer.items().list())
+                p->avatar()->step();
+        } else {
+            Clock::setVirtualElapsed(startMs + stageFrames * 1000 / FrameClock::RELEASED_FPS);
+            PetAvatar::tickAll();
+        }
         FrameClock::instance()->tick();
         return view.grabWindow();
     };
@@ -116,12 +131,13 @@ Result runRoom(int pets, bool oneClass, benchmark::State& state)
         ++frames;
     }
     r.msPerFrame = double(t.nsecsElapsed()) / 1e6 / double(qMax<qint64>(1, frames));
+    Clock::setVirtual(false);
     return r;
 }
 
 // The last result of each case (its sizes), and each case's frame time as reported: the median
 // of the repetitions when there are several, so the printed ratios are those of the medians.
-Result g_plain, g_eight, g_one;
+Result g_plain, g_eight, g_one, g_everyFrame;
 std::map<std::string, double> g_reportedMs;
 
 class MedianReporter : public benchmark::ConsoleReporter
@@ -158,18 +174,23 @@ void report(benchmark::State& state, const Result& r)
     state.counters["resident_growth_MB"] = double(r.residentGrowth) / 1e6;
 }
 
-void run(benchmark::State& state, Result& into, int pets, bool oneClass)
+void run(benchmark::State& state, Result& into, int pets, bool oneClass, bool everyFrame = false)
 {
-    into = runRoom(pets, oneClass, state);
+    into = runRoom(pets, oneClass, everyFrame, state);
     report(state, into);
 }
 
 void BM_RoomWithoutPets(benchmark::State& state) { run(state, g_plain, 0, false); }
 void BM_RoomWithEightPetsOfEightClasses(benchmark::State& state) { run(state, g_eight, 8, false); }
 void BM_RoomWithEightPetsOfOneClass(benchmark::State& state) { run(state, g_one, 8, true); }
+void BM_RoomWithEightPetsOfEightClassesSteppedEveryFrame(benchmark::State& state)
+{
+    run(state, g_everyFrame, 8, false, true);
+}
 BENCHMARK(BM_RoomWithoutPets)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfEightClasses)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfOneClass)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_RoomWithEightPetsOfEightClassesSteppedEveryFrame)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 } // namespace
 
@@ -186,9 +207,13 @@ int main(int argc, char** argv)
     const double plain = g_reportedMs["BM_RoomWithoutPets"];
     const double eight = g_reportedMs["BM_RoomWithEightPetsOfEightClasses"];
     const double one = g_reportedMs["BM_RoomWithEightPetsOfOneClass"];
+    const double everyFrame = g_reportedMs["BM_RoomWithEightPetsOfEightClassesSteppedEveryFrame"];
     if (plain > 0 && eight > 0 && one > 0)
-        printf("frame time to the room without pets (of the reported times, medians with repetitions): eight classes "
-               "%.2f, one class %.2f; strips %.1f MB (8 classes) and %.1f MB (1 class)\n",
+        printf("frame time to the room without pets (of the reported times, medians with repetitions), pets stepped "
+               "at the client's rate: eight classes %.2f, one class %.2f; strips %.1f MB (8 classes) and %.1f MB "
+               "(1 class)\n",
                eight / plain, one / plain, double(g_eight.stripBytes) / 1e6, double(g_one.stripBytes) / 1e6);
+    if (plain > 0 && everyFrame > 0)
+        printf("frame time to the room without pets, eight classes stepped every frame: %.2f\n", everyFrame / plain);
     return 0;
 }

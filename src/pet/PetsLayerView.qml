@@ -1,12 +1,18 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import ZT.Ui
+import ZT.Pet
 
 // The pets over the video (PetsOverVideo): each pet's name and relation above its clip, on its
 // pillow, where its record or a drag puts it. The layer follows the pointer itself once
-// attached; a pet takes a press only where its current frame is drawn.
+// attached; a pet takes a press only where its current frame is drawn. Under the software
+// scene graph one painter below the views draws every pet; the views keep the pointer and the
+// labels.
 Item {
     id: root
     property var petsLayer: null
+    // The painter draws the pets (the software scene graph); the views only take the pointer.
+    readonly property bool painted: painter.active
 
     property var attached: null
     onPetsLayerChanged: attachTo(petsLayer)
@@ -20,6 +26,12 @@ Item {
         attached = next
         if (next)
             next.attach(root)
+    }
+
+    PetsLayerPainter {
+        id: painter
+        anchors.fill: parent
+        petsLayer: root.petsLayer
     }
 
     Repeater {
@@ -39,6 +51,7 @@ Item {
 
             OverlaySticker {
                 objectName: "pillow"
+                drawn: !root.painted
                 image: petView.object.pillow.image
                 strip: petView.object.pillow.strip
                 stripRect: petView.object.pillow.opaqueRect
@@ -52,10 +65,14 @@ Item {
                 id: picture
                 objectName: "picture"
                 y: petView.labelsHeight
-                image: petView.object.avatar.image
-                strip: petView.object.avatar.strip
-                stripRect: petView.object.avatar.opaqueRect
-                stripOffset: petView.object.avatar.opaqueOffset
+                drawn: !root.painted
+                // Left to the painter, the frame is needed only for the alpha test of a press,
+                // taken while hovered: no binding follows every frame of every pet.
+                image: root.painted && !petView.object.hovered ? petView.object.avatar.still
+                                                                  : petView.object.avatar.image
+                strip: root.painted ? null : petView.object.avatar.strip
+                stripRect: root.painted ? Qt.rect(0, 0, 0, 0) : petView.object.avatar.opaqueRect
+                stripOffset: root.painted ? Qt.point(0, 0) : petView.object.avatar.opaqueOffset
                 pictureScale: 1
                 over: petView.object.hovered
                 highlightColor: "transparent"

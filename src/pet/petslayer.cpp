@@ -16,10 +16,14 @@
 #include "utils/strqml.h"
 
 #include <QHash>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 PetHooks& PetHooks::get()
@@ -151,6 +155,7 @@ void PetAvatar::setSource(const QString& clipClass)
     if (!clipClass.isEmpty())
         ++m_instances;
     m_nextAt = Clock::elapsed() + m_frameMs;
+    m_still = frameOf(m_clip, m_size, 1);
     showFrame(m_clip ? 1 : 0);
     updateClock();
     emit sourceChanged();
@@ -276,6 +281,17 @@ PetAvatar* Pet::pillow() const
     return layer ? layer->pillow() : nullptr;
 }
 
+QPointF Pet::pillowAt() const
+{
+    const QSize picture = m_avatar->still().size();
+    const PetAvatar* cushion = pillow();
+    const QSize under = cushion ? cushion->still().size() : QSize(0, 0);
+    const double viewWidth = qMax(picture.width(), 1);
+    return {left() + (viewWidth - under.width()) / 2, top() + LABELS_HEIGHT + picture.height() - under.height() * 0.8};
+}
+
+bool Pet::shown() const { return m_pet && m_pet->isAppend(); }
+
 void Pet::choose()
 {
     if (!m_pet)
@@ -295,7 +311,7 @@ void Pet::follow()
 
 bool Pet::opaqueAt(QPointF pos) const
 {
-    if (!m_pet || !m_pet->isAppend())
+    if (!shown())
         return false;
     const QPointF at = pictureAt();
     return OverlaySticker::opaqueAt(m_avatar->image(), pos.x() - at.x(), pos.y() - at.y());
@@ -463,3 +479,175 @@ void PetsOverVideo::pointerReleased()
 }
 
 void PetsOverVideo::pointerLeft() { hover(nullptr); }
+
+// --- the layer drawn at once ------------------------------------------------------------------
+
+namespace {
+
+// Draws straight into the window the software renderer paints.
+class PetsNode : public QSGRenderNode
+{
+public:
+    explicit PetsNode(QQuickWindow* window)
+        : m_window(window)
+    {}
+    std::vector<PetsLayerPainter::Draw> draws; // taken while the item is still
+    QRectF bounds;
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        const QTransform t = matrix()->toTransform();
+        const QRegion* clip = state->clipRegion();
+        painter->save();
+        painter->setOpacity(inheritedOpacity());
+        // One to one at whole pixels: the plain blend, never the filtered or brush paths.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (t.type() <= QTransform::TxTranslate && clip && !clip->isEmpty()) {
+            // Each picture is cut to the rectangles of the area to paint: a clip of several
+            // rectangles (the boxes apart) would send every blit down the raster engine's slow,
+            // clipped path.
+            painter->setClipping(false);
+            painter->setTransform(QTransform());
+            const QPoint shift(qRound(t.dx()), qRound(t.dy()));
+            for (const PetsLayerPainter::Draw& d : draws) {
+                const QRect target(d.at + shift, d.source.size());
+                for (const QRect& r : clip->intersected(target))
+                    painter->drawImage(r.topLeft(), d.picture,
+                                       QRect(d.source.topLeft() + (r.topLeft() - target.topLeft()), r.size()));
+            }
+        } else {
+            // The clip is in the window's coordinates: it goes before the item's transform.
+            if (clip && !clip->isEmpty())
+                painter->setClipRegion(*clip, Qt::ReplaceClip);
+            painter->setTransform(t);
+            for (const PetsLayerPainter::Draw& d : draws)
+                painter->drawImage(d.at, d.picture, d.source);
+        }
+        painter->restore();
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+
+private:
+    QQuickWindow* m_window;
+};
+
+// A frame's non-transparent part at its place, `at` being the frame's top left.
+void addDraw(std::vector<PetsLayerPainter::Draw>& draws, const PetAvatar* clip, QPointF at)
+{
+    if (!clip || clip->image().isNull())
+        return;
+    const QPoint offset = clip->opaqueOffset();
+    draws.push_back({clip->image(), QRect(offset, clip->opaqueRect().size()), at.toPoint() + offset});
+}
+
+} // namespace
+
+PetsLayerPainter::PetsLayerPainter(QQuickItem* parent)
+    : QQuickItem(parent)
+{}
+
+void PetsLayerPainter::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    if (change == ItemSceneChange) {
+        disconnect(m_sceneGraph);
+        // The renderer may be known only once the window's scene graph is up.
+        if (QQuickWindow* w = value.window)
+            m_sceneGraph = connect(w, &QQuickWindow::sceneGraphInitialized, this, [this, w] { findRenderer(w); });
+        findRenderer(value.window);
+    }
+    QQuickItem::itemChange(change, value);
+}
+
+void PetsLayerPainter::findRenderer(QQuickWindow* w)
+{
+    const QSGRendererInterface* renderer = w ? w->rendererInterface() : nullptr;
+    const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+    if (software == m_active)
+        return;
+    m_active = software;
+    setFlag(ItemHasContents, software);
+    watch();
+    emit activeChanged();
+}
+
+void PetsLayerPainter::setLayer(PetsOverVideo* layer)
+{
+    if (m_layer == layer)
+        return;
+    if (m_layer)
+        disconnect(m_layer->itemsModel(), nullptr, this, nullptr);
+    m_layer = layer;
+    if (layer) {
+        ObjectListModelBase* items = layer->itemsModel();
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(items, signal, this, &PetsLayerPainter::watch);
+        connect(items, &QAbstractItemModel::rowsMoved, this, &PetsLayerPainter::watch);
+        connect(items, &QAbstractItemModel::modelReset, this, &PetsLayerPainter::watch);
+        connect(items, &QAbstractItemModel::layoutChanged, this, &PetsLayerPainter::watch);
+    }
+    watch();
+    emit layerChanged();
+}
+
+void PetsLayerPainter::watch()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_watched))
+        disconnect(c);
+    m_watched.clear();
+    if (m_layer && active()) {
+        // Whatever moves, restacks, shows or steps a pet draws the layer anew at the next frame.
+        auto redraw = [this] { update(); };
+        for (Pet* pet : m_layer->items().list()) {
+            for (auto signal : {&Pet::leftChanged, &Pet::topChanged, &Pet::depthChanged})
+                m_watched.append(connect(pet, signal, this, redraw));
+            for (auto signal : {&PetAvatar::frameChanged, &PetAvatar::sourceChanged})
+                m_watched.append(connect(pet->avatar(), signal, this, redraw));
+            if (pet->pet())
+                m_watched.append(connect(pet->pet(), &PetModel::isAppendChanged, this, redraw));
+        }
+        update();
+    }
+}
+
+std::vector<PetsLayerPainter::Draw> PetsLayerPainter::draws() const
+{
+    std::vector<Draw> draws;
+    if (!m_layer)
+        return draws;
+    // As the pet views stack: by depth, then in the list's order.
+    QList<Pet*> pets = m_layer->items().list();
+    std::stable_sort(pets.begin(), pets.end(), [](const Pet* a, const Pet* b) { return a->depth() < b->depth(); });
+    for (const Pet* pet : std::as_const(pets)) {
+        if (!pet->shown())
+            continue;
+        addDraw(draws, pet->pillow(), pet->pillowAt());
+        addDraw(draws, pet->avatar(), pet->pictureAt());
+    }
+    return draws;
+}
+
+QSGNode* PetsLayerPainter::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<PetsNode*>(old);
+    std::vector<Draw> now = active() ? draws() : std::vector<Draw>{};
+    if (now.empty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new PetsNode(window());
+    QRect bounds;
+    for (const Draw& d : now)
+        bounds |= QRect(d.at, d.source.size());
+    node->bounds = bounds;
+    node->draws = std::move(now);
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
+}

@@ -28,9 +28,11 @@
 #include <QPointer>
 #include <QRect>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 
 // What the pets ask of the rest of the client.
@@ -60,6 +62,8 @@ class PetAvatar : public QObject
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(int frame READ frame NOTIFY frameChanged)
     Q_PROPERTY(QImage image READ image NOTIFY frameChanged)
+    // The clip's first frame: a picture of the clip's size that changes only with the clip.
+    Q_PROPERTY(QImage still READ still NOTIFY sourceChanged)
     Q_PROPERTY(QImage strip READ strip NOTIFY sourceChanged)
     Q_PROPERTY(QRect frameRect READ frameRect NOTIFY frameChanged)
     Q_PROPERTY(QRect opaqueRect READ opaqueRect NOTIFY frameChanged)
@@ -76,6 +80,7 @@ public:
     int frame() const { return m_frame; } // from 1; 0 without a clip
     int frames() const { return m_frames; }
     QImage image() const { return m_image; }
+    QImage still() const { return m_still; }
     QImage strip() const;
     QRect frameRect() const;
     QRect opaqueRect() const;
@@ -104,6 +109,7 @@ private:
     QString m_source;
     std::shared_ptr<const PetClipFrames> m_clip;
     QImage m_image;
+    QImage m_still;
     QSize m_size;
     int m_frames = 0;
     int m_frameMs = 0;
@@ -142,6 +148,11 @@ public:
     PetAvatar* pillow() const;
     // The picture's place in the layer.
     QPointF pictureAt() const { return {left(), top() + LABELS_HEIGHT}; }
+    // The pillow's place in the layer, as PetsLayerView puts it: centred under the picture,
+    // its top fifth behind the picture's bottom.
+    QPointF pillowAt() const;
+    // Drawn over the video: placed in the room.
+    bool shown() const;
     bool opaqueAt(QPointF layerPos) const;
 
     // Whom a pet loves or hates ("pet_loves" / "pet_hates" with the nick), or "".
@@ -201,4 +212,54 @@ private:
     QPointer<Pet> m_hovered;
     ItemPointer m_pointer;
     double m_lifts = 0;
+};
+
+// The pets of a layer drawn by one item under the software scene graph: every shown pet's
+// pillow and current frame (their non-transparent parts) in the pets' stacking order, through
+// one node. Two nodes a pet would each cost the renderer its clip and state and a place in the
+// render list's regions on every frame, more than their blits. Under a GPU renderer it draws
+// nothing (`active` false) and the pet views' stickers draw.
+class PetsLayerPainter : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // A PetsOverVideo (taken as any object: the view passes it on from a var).
+    Q_PROPERTY(QObject* petsLayer READ layerObject WRITE setLayerObject NOTIFY layerChanged)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+public:
+    // A picture's part drawn at a place in the item's pixels.
+    struct Draw
+    {
+        QImage picture;
+        QRect source;
+        QPoint at;
+    };
+
+    explicit PetsLayerPainter(QQuickItem* parent = nullptr);
+
+    PetsOverVideo* layer() const { return m_layer; }
+    void setLayer(PetsOverVideo* layer);
+    QObject* layerObject() const { return m_layer; }
+    void setLayerObject(QObject* layer) { setLayer(qobject_cast<PetsOverVideo*>(layer)); }
+    // The item's window draws with the software scene graph.
+    bool active() const { return m_active; }
+    // What a frame draws now, bottom first.
+    std::vector<Draw> draws() const;
+
+signals:
+    void layerChanged();
+    void activeChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void watch();
+    void findRenderer(QQuickWindow* window);
+
+    QPointer<PetsOverVideo> m_layer;
+    QList<QMetaObject::Connection> m_watched;
+    QMetaObject::Connection m_sceneGraph;
+    bool m_active = false;
 };

@@ -121,6 +121,15 @@ void OverlaySticker::setHighlightColor(const QColor& c)
     emit overChanged();
 }
 
+void OverlaySticker::setDrawn(bool drawn)
+{
+    if (m_drawn == drawn)
+        return;
+    m_drawn = drawn;
+    update();
+    emit drawnChanged();
+}
+
 void OverlaySticker::resize()
 {
     setImplicitWidth(m_image.width() * m_scale);
@@ -173,7 +182,7 @@ QSGNode* OverlaySticker::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const QImage& source = strip ? m_strip : m_image;
     const QRectF bounds(0, 0, width(), height());
     const QRectF target = strip ? QRectF(QPointF(m_stripOffset) * m_scale, QSizeF(m_stripRect.size()) * m_scale) : bounds;
-    if (source.isNull() || target.isEmpty()) {
+    if (!m_drawn || source.isNull() || target.isEmpty()) {
         delete node;
         return nullptr;
     }

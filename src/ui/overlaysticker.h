@@ -20,6 +20,9 @@
 // The part drawn may be a frame's non-transparent bounds only (`stripOffset` its place in the
 // frame), so the blit blends no more pixels than the picture has.
 //
+// With `drawn` false the sticker draws nothing and only takes the pointer (a layer that draws
+// its stickers' pictures itself).
+//
 // The drag after the press is the layer's: it follows PointerService, not this item.
 
 #include <QImage>
@@ -40,6 +43,7 @@ class OverlaySticker : public QQuickItem
     Q_PROPERTY(bool over READ over WRITE setOver NOTIFY overChanged)
     Q_PROPERTY(qreal pictureScale READ pictureScale WRITE setPictureScale NOTIFY imageChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY overChanged)
+    Q_PROPERTY(bool drawn READ drawn WRITE setDrawn NOTIFY drawnChanged)
 public:
     static constexpr qreal DEFAULT_SCALE = 0.75;
 
@@ -63,6 +67,8 @@ public:
     void setPictureScale(qreal scale);
     QColor highlightColor() const { return m_highlight; }
     void setHighlightColor(const QColor& c);
+    bool drawn() const { return m_drawn; }
+    void setDrawn(bool drawn);
 
     // Strictly inside the picture and not fully transparent there (unscaled pixels).
     static bool opaqueAt(const QImage& image, double mx, double my);
@@ -73,6 +79,7 @@ signals:
     void imageChanged();
     void stripChanged();
     void overChanged();
+    void drawnChanged();
     void pressed(QPointF position);
 
 protected:
@@ -96,6 +103,7 @@ private:
     QImage m_halo;
     qint64 m_haloOf = 0;
     bool m_over = false;
+    bool m_drawn = true;
     qreal m_scale = DEFAULT_SCALE;
     QColor m_highlight = QColor(255, 255, 255, 200);
 };

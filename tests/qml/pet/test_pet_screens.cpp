@@ -19,6 +19,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtTest>
 #include <memory>
 
@@ -136,6 +137,14 @@ private slots:
             QVERIFY2(grab.pixelColor(middle.toPoint()) != box, qPrintable(p->label()));
             QCOMPARE(grab.pixelColor(corner.toPoint()), box);
         }
+        // Under the software scene graph one painter draws the pets and their stickers draw
+        // nothing; under a GPU the stickers draw.
+        const bool software = fx->view()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        auto* painter = rootItem()->findChild<PetsLayerPainter*>();
+        QVERIFY(painter);
+        QCOMPARE(painter->active(), software);
+        for (QQuickItem* sticker : visibleItems(rootItem(), "picture") + visibleItems(rootItem(), "pillow"))
+            QCOMPARE(sticker->property("drawn").toBool(), !software);
         // The frame shown and its pillow are drawn pixel for pixel at their places (the drawn
         // part is each picture's opaque bounds, placed inside its box).
         const QList<QQuickItem*> pillows = visibleItems(rootItem(), "pillow");

@@ -579,6 +579,59 @@ private slots:
         QCOMPARE(second->depth(), 5.0);
     }
 
+    // The layer drawn at once: every shown pet's pillow, then its current frame, by their
+    // stacking (depth, then list order), each the frame's non-transparent part at its place.
+    void painterDrawsShownPetsInTheirOrder()
+    {
+        ZTDisplayStream::currentBroadcast = broadcastOf(ann);
+        calls()->appendPet(petObject("p1", ann->id(), {{"z", 5}}));
+        calls()->appendPet(petObject("p2", ann->id(), {{"z", 3}, {"x", 400}}));
+        calls()->addPet(petObject("p3", ann->id(), {{"z", 4}, {"isAppend", false}}));
+        QCOMPARE(layer()->items().count(), 3);
+        auto byId = [&](const QString& id) -> Pet* {
+            for (Pet* p : layer()->items().list())
+                if (p->pet()->id() == id)
+                    return p;
+            return nullptr;
+        };
+        Pet* top = byId("p1");
+        Pet* bottom = byId("p2");
+        PetsLayerPainter painter;
+        painter.setLayer(layer());
+        auto expect = [](const QString& what, const std::vector<PetsLayerPainter::Draw>& draws,
+                         const QList<QPair<const PetAvatar*, QPointF>>& want) {
+            QVERIFY2(draws.size() == size_t(want.size()), qPrintable(what));
+            for (int i = 0; i < want.size(); ++i) {
+                const PetAvatar* clip = want.at(i).first;
+                const PetsLayerPainter::Draw& d = draws.at(size_t(i));
+                const QPoint offset = clip->opaqueOffset();
+                QVERIFY2(d.picture.cacheKey() == clip->image().cacheKey(), qPrintable(what));
+                QCOMPARE(d.source, QRect(offset, clip->opaqueRect().size()));
+                QCOMPARE(d.at, want.at(i).second.toPoint() + offset);
+            }
+        };
+        expect("by depth", painter.draws(),
+               {{bottom->pillow(), bottom->pillowAt()},
+                {bottom->avatar(), bottom->pictureAt()},
+                {top->pillow(), top->pillowAt()},
+                {top->avatar(), top->pictureAt()}});
+        // Hovered, the lower pet comes up; a step shows its next frame.
+        layer()->pointerMoved(bottom->pictureAt() + QPointF(50, 60));
+        QVERIFY(bottom->hovered());
+        bottom->avatar()->step();
+        expect("hovered and stepped", painter.draws(),
+               {{top->pillow(), top->pillowAt()},
+                {top->avatar(), top->pictureAt()},
+                {bottom->pillow(), bottom->pillowAt()},
+                {bottom->avatar(), bottom->pictureAt()}});
+        QCOMPARE(bottom->avatar()->frame(), 2);
+        // The pillow sits under the picture, centred, its top fifth behind the frame's bottom.
+        const QSize frame = bottom->avatar()->image().size(), pillow = bottom->pillow()->image().size();
+        QCOMPARE(bottom->pillowAt(),
+                 bottom->pictureAt()
+                     + QPointF((frame.width() - pillow.width()) / 2.0, frame.height() - pillow.height() * 0.8));
+    }
+
     void relation_data()
     {
         QTest::addColumn<double>("mood");
