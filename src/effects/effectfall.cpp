@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
+#include "ui/windowpainternode.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -543,19 +544,14 @@ namespace {
 
 // Under the software scene graph the pieces are drawn straight into the window: a painted
 // item would clear, fill and then blend a picture of the whole box on every frame.
-class FallNode : public QSGRenderNode
+class FallNode : public WindowPainterNode<EffectFallItem::Draw>
 {
 public:
-    explicit FallNode(QQuickWindow* window)
-        : m_window(window)
-    {}
-    std::vector<EffectFallItem::Draw> draws; // taken while the item is still
-    QRectF bounds;
+    using WindowPainterNode::WindowPainterNode;
 
     void render(const RenderState* state) override
     {
-        auto* painter = static_cast<QPainter*>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        QPainter* painter = windowPainter();
         if (!painter)
             return;
         // Straight into the window where the loop can, leaving the painter's clip and state
@@ -582,12 +578,6 @@ public:
         EffectFallItem::drawAll(painter, draws);
         painter->restore();
     }
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return bounds; }
-
-private:
-    QQuickWindow* m_window;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/clock/clock.h"
 #include "ui/overlaysticker.h"
 #include "ui/packedpictures.h"
+#include "ui/windowpainternode.h"
 #include "ui/pointerservice.h"
 #include "user/poolusers.h"
 #include "user/ztuserme.h"
@@ -485,19 +486,14 @@ void PetsOverVideo::pointerLeft() { hover(nullptr); }
 namespace {
 
 // Draws straight into the window the software renderer paints.
-class PetsNode : public QSGRenderNode
+class PetsNode : public WindowPainterNode<PetsLayerPainter::Draw>
 {
 public:
-    explicit PetsNode(QQuickWindow* window)
-        : m_window(window)
-    {}
-    std::vector<PetsLayerPainter::Draw> draws; // taken while the item is still
-    QRectF bounds;
+    using WindowPainterNode::WindowPainterNode;
 
     void render(const RenderState* state) override
     {
-        auto* painter = static_cast<QPainter*>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        QPainter* painter = windowPainter();
         if (!painter)
             return;
         const QTransform t = matrix()->toTransform();
@@ -530,12 +526,6 @@ public:
         }
         painter->restore();
     }
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return bounds; }
-
-private:
-    QQuickWindow* m_window;
 };
 
 // A frame's non-transparent part at its place, `at` being the frame's top left.
