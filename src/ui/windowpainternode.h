@@ -8,7 +8,7 @@
 
 // A render node that draws straight into the window the software scene graph paints. What it
 // draws is taken while its item is still, so the render thread reads nothing that moves.
-template <typename Draw>
+template<typename Draw>
 class WindowPainterNode : public QSGRenderNode
 {
 public:
