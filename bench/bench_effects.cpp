@@ -84,25 +84,11 @@ double framesPerSecond(bool effects, benchmark::State& state)
     return frames * 1000.0 / qMax<qint64>(1, t.elapsed());
 }
 
-double g_plain = 0;
-double g_effects = 0;
-double g_plainCpu = 0;
-double g_effectsCpu = 0;
-
 void BM_RoomWithoutEffects(benchmark::State& state)
 {
-    g_plain = framesPerSecond(false, state);
-    state.counters["frames_per_s"] = g_plain;
-    g_plainCpu = state.counters["cpu_ms_per_frame"];
+    state.counters["frames_per_s"] = framesPerSecond(false, state);
 }
-void BM_RoomWithEffects(benchmark::State& state)
-{
-    g_effects = framesPerSecond(true, state);
-    state.counters["frames_per_s"] = g_effects;
-    g_effectsCpu = state.counters["cpu_ms_per_frame"];
-    if (g_plain > 0)
-        state.counters["ratio_to_plain"] = g_effects / g_plain;
-}
+void BM_RoomWithEffects(benchmark::State& state) { state.counters["frames_per_s"] = framesPerSecond(true, state); }
 BENCHMARK(BM_RoomWithoutEffects)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEffects)->Unit(benchmark::kMillisecond)->MinTime(5);
 
@@ -115,10 +101,16 @@ int main(int argc, char** argv)
     RendererChoice::apply(renderer);
     bench::registerBenchVideo();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_plain > 0 && g_effectsCpu > 0)
-        printf("effects / plain: %.2f by the clock, %.2f by processor time per frame\n", g_effects / g_plain,
-               g_plainCpu / g_effectsCpu);
+    const double plain = reporter.value("BM_RoomWithoutEffects", "frames_per_s");
+    const double effects = reporter.value("BM_RoomWithEffects", "frames_per_s");
+    const double plainCpu = reporter.value("BM_RoomWithoutEffects", "cpu_ms_per_frame");
+    const double effectsCpu = reporter.value("BM_RoomWithEffects", "cpu_ms_per_frame");
+    if (plain > 0 && effectsCpu > 0)
+        printf("effects / plain (of the reported figures, medians with repetitions): %.2f by the clock, %.2f by "
+               "processor time per frame\n",
+               effects / plain, plainCpu / effectsCpu);
     return 0;
 }

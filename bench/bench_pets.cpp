@@ -30,12 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -135,36 +130,8 @@ Result runRoom(int pets, bool oneClass, bool everyFrame, benchmark::State& state
     return r;
 }
 
-// The last result of each case (its sizes), and each case's frame time as reported: the median
-// of the repetitions when there are several, so the printed ratios are those of the medians.
+// The last result of each case: its sizes.
 Result g_plain, g_eight, g_one, g_everyFrame;
-std::map<std::string, double> g_reportedMs;
-
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    MedianReporter()
-        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None)
-    {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto ms = run.counters.find("ms_per_frame");
-            if (ms == run.counters.end())
-                continue;
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !m_medians.count(name))
-                g_reportedMs[name] = ms->second.value;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medians.insert(name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> m_medians;
-};
 
 void report(benchmark::State& state, const Result& r)
 {
@@ -201,13 +168,13 @@ int main(int argc, char** argv)
     RendererChoice::apply(renderer);
     bench::registerBenchVideo();
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double plain = g_reportedMs["BM_RoomWithoutPets"];
-    const double eight = g_reportedMs["BM_RoomWithEightPetsOfEightClasses"];
-    const double one = g_reportedMs["BM_RoomWithEightPetsOfOneClass"];
-    const double everyFrame = g_reportedMs["BM_RoomWithEightPetsOfEightClassesSteppedEveryFrame"];
+    const double plain = reporter.value("BM_RoomWithoutPets", "ms_per_frame");
+    const double eight = reporter.value("BM_RoomWithEightPetsOfEightClasses", "ms_per_frame");
+    const double one = reporter.value("BM_RoomWithEightPetsOfOneClass", "ms_per_frame");
+    const double everyFrame = reporter.value("BM_RoomWithEightPetsOfEightClassesSteppedEveryFrame", "ms_per_frame");
     if (plain > 0 && eight > 0 && one > 0)
         printf("frame time to the room without pets (of the reported times, medians with repetitions), pets stepped "
                "at the client's rate: eight classes %.2f, one class %.2f; strips %.1f MB (8 classes) and %.1f MB "

@@ -22,8 +22,13 @@
 #include <QVariantMap>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -112,5 +117,46 @@ inline std::unique_ptr<QObject> showRoom(QQuickView& view, const char* qml, cons
     view.show();
     return root;
 }
+
+// Reports as the console does and keeps each case's counters as reported: the medians of the
+// repetitions where there are several, so the ratios a program prints at its end are those of
+// the medians (with --benchmark_enable_random_interleaving the cases' repetitions take turns,
+// so a drift of the machine's load falls on every case alike).
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    MedianReporter()
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None)
+    {}
+
+    // The counter of the case named by its function, 0 where it did not run.
+    double value(const std::string& name, const std::string& counter) const
+    {
+        const auto c = m_values.find(name);
+        if (c == m_values.end())
+            return 0;
+        const auto v = c->second.find(counter);
+        return v == c->second.end() ? 0 : v->second;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type != Run::RT_Aggregate && !m_medians.count(name))) {
+                for (const auto& [counter, c] : run.counters)
+                    m_values[name][counter] = c.value;
+            }
+            if (median)
+                m_medians.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> m_values;
+    std::set<std::string> m_medians;
+};
 
 } // namespace bench
