@@ -5,10 +5,12 @@
 #include "core/staticreset.h"
 #include "layout/display/broadcast.h"
 #include "layout/display/ztdisplaystream.h"
+#include "pet/petblit.h"
 #include "pet/petmodel.h"
 #include "platform/clock/clock.h"
 #include "ui/overlaysticker.h"
 #include "ui/packedpictures.h"
+#include "ui/directdraw.h"
 #include "ui/windowpainternode.h"
 #include "ui/pointerservice.h"
 #include "user/poolusers.h"
@@ -46,6 +48,7 @@ struct PetClipFrames
 {
     QImage column;
     QList<QRect> bounds; // frame pixels
+    std::vector<PetRowSpan> spans; // a span per row of the column
 };
 
 namespace {
@@ -103,6 +106,7 @@ std::shared_ptr<const PetClipFrames> framesOf(const QString& name, const PackedP
         }
         clip->bounds.append(right < 0 ? QRect(QPoint(0, 0), size) : QRect(QPoint(left, top), QPoint(right, bottom)));
     }
+    clip->spans = petRowSpans(clip->column);
     made.insert(name, clip);
     return clip;
 }
@@ -239,6 +243,13 @@ QPoint PetAvatar::opaqueOffset() const
     if (m_image.isNull())
         return {};
     return m_clip->bounds.at(m_frame - 1).topLeft();
+}
+
+const PetRowSpan* PetAvatar::rowSpans() const
+{
+    if (m_image.isNull() || m_clip->spans.empty())
+        return nullptr;
+    return m_clip->spans.data() + qsizetype(m_frame - 1) * m_size.height();
 }
 
 void PetAvatar::showFrame(int frame)
@@ -498,6 +509,8 @@ public:
             return;
         const QTransform t = matrix()->toTransform();
         const QRegion* clip = state->clipRegion();
+        if (drawDirectly(painter, t, clip))
+            return;
         painter->save();
         painter->setOpacity(inheritedOpacity());
         // One to one at whole pixels: the plain blend, never the filtered or brush paths.
@@ -526,6 +539,39 @@ public:
         }
         painter->restore();
     }
+
+private:
+    // Whole-pixel blits straight into the window's picture, cut to the area to paint; false
+    // where the painter's state asks for more than that (a scale, an opacity, its own clip).
+    bool drawDirectly(QPainter* painter, const QTransform& t, const QRegion* clip)
+    {
+        QImage* image = directTarget(painter);
+        if (!image || !painter->transform().isIdentity() || inheritedOpacity() < 1)
+            return false;
+        const QTransform device = painter->deviceTransform();
+        if (device.type() > QTransform::TxTranslate || t.type() > QTransform::TxTranslate)
+            return false;
+        const bool windowClip = clip && !clip->isEmpty();
+        if (!windowClip && painter->hasClipping())
+            return false;
+        const QPoint toDevice(qRound(device.dx()), qRound(device.dy()));
+        const QPoint shift = QPoint(qRound(t.dx()), qRound(t.dy())) + toDevice;
+        const QRect whole = image->rect();
+        for (const PetsLayerPainter::Draw& d : draws) {
+            const QPoint at = d.at + shift;
+            if (!windowClip) {
+                petBlit(*image, d.picture, d.source, at, whole, d.spans);
+                continue;
+            }
+            const QRect target(at, d.source.size());
+            for (const QRect& r : *clip) {
+                const QRect part = r.translated(toDevice) & target;
+                if (!part.isEmpty())
+                    petBlit(*image, d.picture, d.source, at, part, d.spans);
+            }
+        }
+        return true;
+    }
 };
 
 // A frame's non-transparent part at its place, `at` being the frame's top left.
@@ -534,7 +580,7 @@ void addDraw(std::vector<PetsLayerPainter::Draw>& draws, const PetAvatar* clip, 
     if (!clip || clip->image().isNull())
         return;
     const QPoint offset = clip->opaqueOffset();
-    draws.push_back({clip->image(), QRect(offset, clip->opaqueRect().size()), at.toPoint() + offset});
+    draws.push_back({clip->image(), QRect(offset, clip->opaqueRect().size()), at.toPoint() + offset, clip->rowSpans()});
 }
 
 } // namespace

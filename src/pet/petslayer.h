@@ -46,6 +46,7 @@ struct PetHooks
 };
 
 struct PetClipFrames;
+struct PetRowSpan;
 
 // One clip instance: the frames of a packed clip by class name, played from the first frame
 // on a clock shared by every avatar; `strip` holds the clip's frames top to bottom (shared by
@@ -85,6 +86,9 @@ public:
     QRect frameRect() const;
     QRect opaqueRect() const;
     QPoint opaqueOffset() const;
+    // The current frame's span of pixels that are not fully transparent, a row each; null
+    // without a frame.
+    const PetRowSpan* rowSpans() const;
     QSize size() const { return m_size; }
     bool playing() const { return m_playing; }
     void setPlaying(bool on);
@@ -233,6 +237,7 @@ public:
         QImage picture;
         QRect source;
         QPoint at;
+        const PetRowSpan* spans = nullptr; // of the picture's rows (kept alive by the picture)
     };
 
     explicit PetsLayerPainter(QQuickItem* parent = nullptr);

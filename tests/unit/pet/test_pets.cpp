@@ -16,6 +16,7 @@
 #include "layout/display/ztdisplayinteraction.h"
 #include "layout/display/ztdisplaystream.h"
 #include "pet/petcallbacks.h"
+#include "pet/petblit.h"
 #include "pet/petexptable.h"
 #include "pet/petmodel.h"
 #include "pet/petslayer.h"
@@ -25,6 +26,7 @@
 #include "ui/packedpictures.h"
 #include "utils/timeutils.h"
 
+#include <QPainter>
 #include <QtTest>
 #include <cmath>
 #include <random>
@@ -630,6 +632,85 @@ private slots:
         QCOMPARE(bottom->pillowAt(),
                  bottom->pictureAt()
                      + QPointF((frame.width() - pillow.width()) / 2.0, frame.height() - pillow.height() * 0.8));
+    }
+
+    // The layer's own blits give what the raster engine's drawImage gives, pixel for pixel:
+    // random premultiplied pictures (clear margins and holes, opaque runs, soft pixels) and a
+    // real clip frame, drawn partly outside the target and cut to clip rectangles, with each
+    // row read only within its span.
+    void blitMatchesTheRasterEngine_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("window with alpha, fast loop") << QImage::Format_ARGB32_Premultiplied << false;
+        QTest::newRow("window with alpha, plain loop") << QImage::Format_ARGB32_Premultiplied << true;
+        QTest::newRow("opaque window, fast loop") << QImage::Format_RGB32 << false;
+        QTest::newRow("opaque window, plain loop") << QImage::Format_RGB32 << true;
+    }
+    void blitMatchesTheRasterEngine()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, plain);
+        petBlitUsePlainLoop(plain);
+        auto restore = qScopeGuard([] { petBlitUsePlainLoop(false); });
+        std::mt19937 random(42);
+        auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        auto pixel = [&](int alpha) {
+            auto channel = [&] { return uniform(0, alpha); }; // premultiplied: never above alpha
+            return qRgba(channel(), channel(), channel(), alpha);
+        };
+        QImage target(97, 61, format);
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x)
+                target.setPixel(x, y, format == QImage::Format_RGB32 ? pixel(255) : pixel(uniform(0, 255)));
+        QList<QImage> pictures;
+        for (int i = 0; i < 12; ++i) {
+            QImage p(uniform(1, 70), uniform(1, 30), QImage::Format_ARGB32_Premultiplied);
+            p.fill(0);
+            for (int y = 0; y < p.height(); ++y) {
+                const int from = uniform(0, p.width()), to = uniform(from, p.width());
+                for (int x = from; x < to; ++x) {
+                    const int kind = uniform(0, 3); // clear, opaque, soft (twice)
+                    p.setPixel(x, y, kind == 0 ? 0 : pixel(kind == 1 ? 255 : uniform(1, 254)));
+                }
+            }
+            pictures << p;
+        }
+        PetAvatar clip;
+        clip.setPlaying(false);
+        clip.setSource("happy_1");
+        QVERIFY(!clip.image().isNull());
+        pictures << clip.image();
+        for (int round = 0; round < 60; ++round) {
+            const QImage& picture = pictures.at(round % pictures.size());
+            const bool real = round % pictures.size() == pictures.size() - 1;
+            const std::vector<PetRowSpan> spans = petRowSpans(picture);
+            const QPoint corner(uniform(0, picture.width() - 1), uniform(0, picture.height() - 1));
+            const QRect from = real ? QRect(clip.opaqueOffset(), clip.opaqueRect().size())
+                                    : QRect(corner, QPoint(uniform(corner.x(), picture.width() - 1),
+                                                           uniform(corner.y(), picture.height() - 1)));
+            const QPoint at(uniform(-40, 90), uniform(-20, 55));
+            const QRect cut(uniform(-10, 60), uniform(-10, 40), uniform(0, 110), uniform(0, 70));
+            QImage want = target.copy(), got = target.copy();
+            {
+                QPainter painter(&want);
+                painter.setClipRect(cut);
+                painter.drawImage(at, picture, from);
+            }
+            QVERIFY(petBlit(got, picture, from, at, cut, real ? clip.rowSpans() : spans.data()));
+            if (got != want) {
+                for (int y = 0; y < got.height(); ++y)
+                    for (int x = 0; x < got.width(); ++x)
+                        if (got.pixel(x, y) != want.pixel(x, y))
+                            QFAIL(qPrintable(QString("round %1: pixel %2,%3 is %4, the raster engine's %5")
+                                                 .arg(round)
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(got.pixel(x, y), 8, 16)
+                                                 .arg(want.pixel(x, y), 8, 16)));
+            }
+            target = got; // the next draw blends over this one's result
+        }
     }
 
     void relation_data()
