@@ -20,9 +20,31 @@ inline uint byteMul(uint x, uint a)
     return x | t;
 }
 
-using RowOver = void (*)(quint32* out, const quint32* in, int n);
+// The rows of one blit: row y of the area reads picture pixels [left, right) cut to its span,
+// `shiftX` taking picture x to target x.
+struct Rows
+{
+    const uchar* in;
+    uchar* out;
+    qsizetype inLine, outLine;
+    int left, right, shiftX, count;
+    const PetRowSpan* span;
+};
 
-void rowOverPlain(quint32* out, const quint32* in, int n)
+// Row `y`'s picture pixels [x0, x1): the area's columns cut to the row's span.
+inline void rowPart(const Rows& r, int y, int& x0, int& x1)
+{
+    x0 = r.left;
+    x1 = r.right;
+    if (r.span) {
+        x0 = qMax(x0, int(r.span[y].from));
+        x1 = qMin(x1, int(r.span[y].to));
+    }
+}
+
+using BlitRows = void (*)(const Rows& rows);
+
+inline void rowOverPlain(quint32* out, const quint32* in, int n)
 {
     for (int x = 0; x < n; ++x) {
         const quint32 c = in[x];
@@ -36,60 +58,83 @@ void rowOverPlain(quint32* out, const quint32* in, int n)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZT_PET_AVX2 1
 
-__attribute__((target("avx2"))) inline __m256i byteMul16(__m256i c, __m256i a)
+// The destination's channels are taken as two sets of 16-bit lanes (even and odd bytes), as
+// the raster engine does, so eight pixels cost two multiplies.
+__attribute__((target("avx2"))) inline __m256i overAvx2(__m256i c, __m256i d)
 {
-    const __m256i t = _mm256_mullo_epi16(c, a);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+    const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+    // Each pixel's alpha into both of its 16-bit lanes.
+    const __m256i alphaOf = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                                             7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i a = _mm256_xor_si256(_mm256_shuffle_epi8(c, alphaOf), evenBytes); // 255 - alpha
+    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(d, evenBytes), a);
+    __m256i hi = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), a);
+    // x * a / 255 rounded as the raster engine rounds: (t + (t >> 8) + 0x80) >> 8.
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), half), 8);
+    hi = _mm256_andnot_si256(evenBytes, _mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half));
+    // Added as whole pixels, as the raster engine adds them.
+    return _mm256_add_epi32(c, _mm256_or_si256(lo, hi));
 }
 
 // Eight pixels a step: a clear group is skipped, an opaque one copied, the rest blended; the
 // row's last pixels go through masks, so nothing past the row is read or written.
-__attribute__((target("avx2"))) void rowOverAvx2(quint32* out, const quint32* in, int n)
+__attribute__((target("avx2"), always_inline)) inline void rowOverAvx2(quint32* out, const quint32* in, int n)
 {
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
-    const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
-    // Each 16-bit channel lane takes its pixel's alpha (byte 7 and 15 of each 128-bit half's
-    // unpacked pixel pairs).
-    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
-                                             7, 14, 15, 14, 15, 14, 15, 14, 15);
-    for (int i = 0; i < n; i += 8) {
-        const bool whole = n - i >= 8;
-        const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
-        const __m256i c = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i))
-                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(in + i), mask);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         if (_mm256_testz_si256(c, c))
             continue;
         auto* at = reinterpret_cast<__m256i*>(out + i);
-        __m256i r;
-        if (_mm256_testc_si256(c, alphaMask) && whole) {
-            r = c;
-        } else {
-            const __m256i d = whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), mask);
-            const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
-            const __m256i alo = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(clo, alphaOf));
-            const __m256i ahi = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(chi, alphaOf));
-            const __m256i under = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(d, zero), alo),
-                                                      byteMul16(_mm256_unpackhi_epi8(d, zero), ahi));
-            // Added as whole pixels, as the raster engine adds them.
-            r = _mm256_add_epi32(c, under);
-        }
-        if (whole)
-            _mm256_storeu_si256(at, r);
-        else
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), mask, r);
+        _mm256_storeu_si256(at, _mm256_testc_si256(c, alphaMask) ? c : overAvx2(c, _mm256_loadu_si256(at)));
+    }
+    if (i == n)
+        return;
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + i), mask);
+    if (_mm256_testz_si256(c, c))
+        return;
+    auto* at = reinterpret_cast<int*>(out + i);
+    _mm256_maskstore_epi32(at, mask, overAvx2(c, _mm256_maskload_epi32(at, mask)));
+}
+
+// Each processor's loop over the rows has its row loop inlined: a row costs no call.
+__attribute__((target("avx2"))) void blitRowsAvx2(const Rows& r)
+{
+    const uchar* in = r.in;
+    uchar* out = r.out;
+    for (int y = 0; y < r.count; ++y, in += r.inLine, out += r.outLine) {
+        int x0, x1;
+        rowPart(r, y, x0, x1);
+        if (x0 < x1)
+            rowOverAvx2(reinterpret_cast<quint32*>(out) + (x0 - r.shiftX), reinterpret_cast<const quint32*>(in) + x0,
+                        x1 - x0);
     }
 }
 #endif
 
-RowOver rowOver()
+void blitRowsPlain(const Rows& r)
+{
+    const uchar* in = r.in;
+    uchar* out = r.out;
+    for (int y = 0; y < r.count; ++y, in += r.inLine, out += r.outLine) {
+        int x0, x1;
+        rowPart(r, y, x0, x1);
+        if (x0 < x1)
+            rowOverPlain(reinterpret_cast<quint32*>(out) + (x0 - r.shiftX), reinterpret_cast<const quint32*>(in) + x0,
+                         x1 - x0);
+    }
+}
+
+BlitRows blitRows()
 {
 #ifdef ZT_PET_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && !g_plainLoop)
-        return rowOverAvx2;
+        return blitRowsAvx2;
 #endif
-    return rowOverPlain;
+    return blitRowsPlain;
 }
 
 } // namespace
@@ -113,8 +158,7 @@ std::vector<PetRowSpan> petRowSpans(const QImage& picture)
     return spans;
 }
 
-bool petBlit(QImage& target, const QImage& picture, const QRect& source, QPoint at, const QRect& clip,
-             const PetRowSpan* spans)
+bool petBlit(QImage& target, const QImage& picture, const QRect& source, QPoint at, const QRect& clip, const PetRowSpan* spans)
 {
     if (picture.format() != QImage::Format_ARGB32_Premultiplied
         || (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied))
@@ -125,22 +169,10 @@ bool petBlit(QImage& target, const QImage& picture, const QRect& source, QPoint 
     const QRect area = from.translated(-shift) & clip & target.rect();
     if (area.isEmpty())
         return true;
-    const RowOver row = rowOver();
-    const uchar* inBits = picture.constBits();
-    const qsizetype inLine = picture.bytesPerLine();
-    uchar* outBits = const_cast<uchar*>(target.constBits()); // the painter's own buffer: no detach
-    const qsizetype outLine = target.bytesPerLine();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const int py = y + shift.y();
-        int x0 = area.left() + shift.x(), x1 = area.right() + 1 + shift.x(); // picture pixels
-        if (spans) {
-            x0 = qMax(x0, int(spans[py].from));
-            x1 = qMin(x1, int(spans[py].to));
-        }
-        if (x0 >= x1)
-            continue;
-        row(reinterpret_cast<quint32*>(outBits + y * outLine) + (x0 - shift.x()),
-            reinterpret_cast<const quint32*>(inBits + py * inLine) + x0, x1 - x0);
-    }
+    const qsizetype inLine = picture.bytesPerLine(), outLine = target.bytesPerLine();
+    blitRows()({picture.constBits() + qsizetype(area.top() + shift.y()) * inLine,
+                const_cast<uchar*>(target.constBits()) + qsizetype(area.top()) * outLine, // the painter's own: no detach
+                inLine, outLine, area.left() + shift.x(), area.right() + 1 + shift.x(), shift.x(), area.height(),
+                spans ? spans + area.top() + shift.y() : nullptr});
     return true;
 }
