@@ -554,6 +554,9 @@ private:
         const bool windowClip = clip && !clip->isEmpty();
         if (!windowClip && painter->hasClipping())
             return false;
+        for (const PetsLayerPainter::Draw& d : draws)
+            if (d.picture.format() != QImage::Format_ARGB32_Premultiplied)
+                return false;
         const QPoint toDevice(qRound(device.dx()), qRound(device.dy()));
         const QPoint shift = QPoint(qRound(t.dx()), qRound(t.dy())) + toDevice;
         const QRect whole = image->rect();
