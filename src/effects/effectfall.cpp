@@ -286,10 +286,162 @@ struct Source
     int x0, x1, y0, y1;
 };
 
-// One row's span of a piece: n pixels from out, the source stepped in 16.16 fixed point.
-using RowBlend = void (*)(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha);
+// A piece's rows within one clip rectangle. What holds for the whole piece is worked out once;
+// a row's span and its source place are linear in the row, so they are stepped from row to row
+// (pieces are 11-27 pixels: working them out anew cost nearly as much as the pixels).
+struct PieceRows
+{
+    Source s;
+    uchar* dst;
+    qsizetype dstLine;
+    int top, bottom, left, right; // the rows, and the pixels a row may cover: [left, right)
+    int fdu, fdv; // the source's step along a row, 16.16
+    uint alpha;
+    double du, dv; // the same in double
+    double u0, v0, uStep, vStep; // the source place at x = 0 of the row, and its step a row
+    // Where the span starts (by the source's columns, then by its rows) and ends, less half a
+    // pixel, and the steps of these a row.
+    double bound[4], boundStep[4];
+    // An axis of the source that does not change along a row: a row is inside it or not.
+    bool uFlat, vFlat;
+    double ulo, uhi, vlo, vhi;
+};
 
-void blendRowPlain(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha)
+inline int boundedCeil(double v)
+{
+    constexpr double none = 1e9;
+    return ceilInt(qBound(-none, v, none));
+}
+
+// The row's span [from, to) and the source place at `from` in 16.16; false where the row draws
+// nothing. Steps to the next row either way. The vector loop does the very same operations in
+// its registers, so the loops agree to the pixel.
+inline bool nextSpan(PieceRows& p, int& from, int& to, int& fu, int& fv)
+{
+    from = qMax(p.left, qMax(boundedCeil(p.bound[0]), boundedCeil(p.bound[1])));
+    to = qMin(p.right, qMin(boundedCeil(p.bound[2]), boundedCeil(p.bound[3])));
+    bool drawn = from < to;
+    if (p.uFlat)
+        drawn = drawn && p.u0 >= p.ulo && p.u0 < p.uhi;
+    if (p.vFlat)
+        drawn = drawn && p.v0 >= p.vlo && p.v0 < p.vhi;
+    if (drawn) {
+        fu = int((p.u0 + p.du * (from + 0.5)) * 65536);
+        fv = int((p.v0 + p.dv * (from + 0.5)) * 65536);
+    }
+    p.u0 += p.uStep;
+    p.v0 += p.vStep;
+    for (int i = 0; i < 4; ++i)
+        p.bound[i] += p.boundStep[i];
+    return drawn;
+}
+
+// One axis of a row's span, lo <= a * (x + 0.5) + c < hi, with c stepping by cStep a row; ra is
+// 1 / a, or 0 where a is too small to divide by.
+void spanAxis(double a, double ra, double c, double cStep, double lo, double hi, double* from, double* to,
+              double* fromStep, double* toStep, bool& flat)
+{
+    constexpr double none = 1e9;
+    flat = ra == 0;
+    if (flat) {
+        *from = -none, *to = none, *fromStep = *toStep = 0;
+        return;
+    }
+    const double l = a > 0 ? lo : hi, h = a > 0 ? hi : lo;
+    *from = (l - c) * ra - 0.5, *to = (h - c) * ra - 0.5;
+    *fromStep = *toStep = -cStep * ra;
+}
+
+// An affine map as QTransform's: (x, y) to (x * m11 + y * m21 + dx, x * m12 + y * m22 + dy).
+// Worked out by hand for each piece: QTransform's products, inverse and mapRect go through its
+// type checks and cost as much as drawing a small piece's rows.
+struct Affine
+{
+    double m11, m12, m21, m22, dx, dy;
+    static Affine of(const QTransform& t) { return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}; }
+    // This map, then b.
+    Affine then(const Affine& b) const
+    {
+        return {m11 * b.m11 + m12 * b.m21, m11 * b.m12 + m12 * b.m22,      m21 * b.m11 + m22 * b.m21,
+                m21 * b.m12 + m22 * b.m22, dx * b.m11 + dy * b.m21 + b.dx, dx * b.m12 + dy * b.m22 + b.dy};
+    }
+};
+
+inline int floorInt(double v) { return -ceilInt(-v); }
+
+// A piece as its rows need it in every clip rectangle: device pixels to source pixels, and the
+// device pixels its source rectangle covers.
+struct PieceMap
+{
+    Affine inv;
+    QRect covered;
+};
+
+// False where the map cannot be turned back (a piece squeezed flat).
+bool mapPiece(const Affine& t, const QRect& source, PieceMap& out)
+{
+    const double det = t.m11 * t.m22 - t.m12 * t.m21;
+    if (std::fabs(det) <= 1e-12)
+        return false;
+    const double r = 1 / det;
+    out.inv = {t.m22 * r,
+               -t.m12 * r,
+               -t.m21 * r,
+               t.m11 * r,
+               (t.m21 * t.dy - t.m22 * t.dx) * r,
+               (t.m12 * t.dx - t.m11 * t.dy) * r};
+    const double x0 = source.left(), x1 = source.left() + source.width();
+    const double y0 = source.top(), y1 = source.top() + source.height();
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const double x : {x0, x1}) {
+        for (const double y : {y0, y1}) {
+            const double px = x * t.m11 + y * t.m21 + t.dx, py = x * t.m12 + y * t.m22 + t.dy;
+            left = qMin(left, px), right = qMax(right, px), top = qMin(top, py), bottom = qMax(bottom, py);
+        }
+    }
+    if (!(right - left < 1e8 && bottom - top < 1e8 && left > -1e8 && top > -1e8))
+        return false; // far outside any picture
+    const int l = floorInt(left), t0 = floorInt(top);
+    out.covered = QRect(l, t0, ceilInt(right) - l, ceilInt(bottom) - t0);
+    return true;
+}
+
+// A piece's source rectangle of `src` drawn by `map` into `dst` within `clip`, as the loops
+// below walk it; false where it draws nothing there.
+bool setUpPiece(PieceRows& p, QImage& dst, const QImage& src, const QRect& source, const PieceMap& map,
+                const QRect& clip, uint alpha)
+{
+    const Affine& inv = map.inv;
+    const QRect area = map.covered & clip;
+    if (area.isEmpty())
+        return false;
+    const double du = inv.m11, dv = inv.m12;
+    if (std::fabs(du) >= 32768 || std::fabs(dv) >= 32768)
+        return false; // shrunk to less than a pixel: its step would not fit the fixed point
+    p.s = {reinterpret_cast<const uint*>(src.constBits()),
+           src.bytesPerLine() / 4,
+           source.left(),
+           source.right(),
+           source.top(),
+           source.bottom()};
+    p.dst = const_cast<uchar*>(dst.constBits()); // the painter's own buffer: no detach
+    p.dstLine = dst.bytesPerLine();
+    p.top = area.top(), p.bottom = area.bottom(), p.left = area.left(), p.right = area.right() + 1;
+    p.fdu = int(du * 65536), p.fdv = int(dv * 65536);
+    p.alpha = alpha;
+    p.du = du, p.dv = dv;
+    const double cy = area.top() + 0.5;
+    p.u0 = inv.m21 * cy + inv.dx, p.v0 = inv.m22 * cy + inv.dy;
+    p.uStep = inv.m21, p.vStep = inv.m22;
+    p.ulo = p.s.x0, p.uhi = p.s.x1 + 1, p.vlo = p.s.y0, p.vhi = p.s.y1 + 1;
+    const double rdu = std::fabs(du) < 1e-12 ? 0 : 1 / du, rdv = std::fabs(dv) < 1e-12 ? 0 : 1 / dv;
+    spanAxis(du, rdu, p.u0, p.uStep, p.ulo, p.uhi, &p.bound[0], &p.bound[2], &p.boundStep[0], &p.boundStep[2], p.uFlat);
+    spanAxis(dv, rdv, p.v0, p.vStep, p.vlo, p.vhi, &p.bound[1], &p.bound[3], &p.boundStep[1], &p.boundStep[3], p.vFlat);
+    return true;
+}
+
+// One row's span of a piece: n pixels from out, the source stepped in 16.16 fixed point.
+inline void blendRowPlain(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha)
 {
     for (int x = 0; x < n; ++x, fu += fdu, fv += fdv) {
         // Bounded against rounding at the span's ends.
@@ -304,6 +456,23 @@ void blendRowPlain(uint* out, int n, int fu, int fv, int fdu, int fdv, const Sou
     }
 }
 
+// Nearest sampling at pixel centres, source-over at the piece's alpha of 255, as the raster
+// engine draws a transformed image without smoothing. Qt's own path sets up a path, a
+// rasterizer and a span fetcher for every draw, which for pieces of 10-40 pixels costs several
+// times the pixels themselves.
+void blendPiecePlain(const PieceRows& piece)
+{
+    PieceRows p = piece;
+    for (int y = p.top; y <= p.bottom; ++y) {
+        int from, to, fu, fv;
+        if (nextSpan(p, from, to, fu, fv))
+            blendRowPlain(reinterpret_cast<uint*>(p.dst + y * p.dstLine) + from, to - from, fu, fv, p.fdu, p.fdv, p.s,
+                          p.alpha);
+    }
+}
+
+using PieceBlend = void (*)(const PieceRows& piece);
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZT_FALL_AVX2 1
 
@@ -314,121 +483,96 @@ __attribute__((target("avx2"))) inline __m256i byteMul16(__m256i c, __m256i a)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// The same row eight pixels a step; exactly what blendRowPlain gives (a clear source pixel
-// leaves its pixel as it is either way: byteMul(d, 255) is d).
-__attribute__((target("avx2"))) void blendRowAvx2(uint* out, int n, int fu, int fv, int fdu, int fdv, const Source& s, uint alpha)
+// The same piece eight pixels a step; exactly what blendPiecePlain gives (a clear source pixel
+// leaves its pixel as it is either way: byteMul(d, 255) is d). The whole piece in one function,
+// so what does not change from row to row is set up once.
+__attribute__((target("avx2"))) void blendPieceAvx2(const PieceRows& piece)
 {
+    PieceRows p = piece;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), _mm256_mullo_epi32(lane, _mm256_set1_epi32(fdu)));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fv), _mm256_mullo_epi32(lane, _mm256_set1_epi32(fdv)));
-    const __m256i du8 = _mm256_set1_epi32(int(uint(fdu) * 8u)), dv8 = _mm256_set1_epi32(int(uint(fdv) * 8u));
-    const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
-    const __m256i y0 = _mm256_set1_epi32(s.y0), y1 = _mm256_set1_epi32(s.y1);
-    const __m256i stride = _mm256_set1_epi32(int(s.stride));
+    const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(p.fdu));
+    const __m256i laneV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(p.fdv));
+    const __m256i du8 = _mm256_set1_epi32(int(uint(p.fdu) * 8u)), dv8 = _mm256_set1_epi32(int(uint(p.fdv) * 8u));
+    const __m256i x0 = _mm256_set1_epi32(p.s.x0), x1 = _mm256_set1_epi32(p.s.x1);
+    const __m256i y0 = _mm256_set1_epi32(p.s.y0), y1 = _mm256_set1_epi32(p.s.y1);
+    const __m256i stride = _mm256_set1_epi32(int(p.s.stride));
     const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
-    const __m256i a16 = _mm256_set1_epi16(short(alpha));
-    const int* bits = reinterpret_cast<const int*>(s.bits);
-    for (int i = 0; i < n; i += 8) {
-        const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
-        const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
-        u = _mm256_add_epi32(u, du8);
-        v = _mm256_add_epi32(v, dv8);
-        // Every lane's place is inside the source, so even lanes past the span read safely.
-        __m256i c = _mm256_i32gather_epi32(bits, _mm256_add_epi32(_mm256_mullo_epi32(py, stride), px), 4);
-        if (_mm256_testz_si256(c, c))
+    const __m256i a16 = _mm256_set1_epi16(short(p.alpha));
+    const bool faded = p.alpha != 255;
+    const int* bits = reinterpret_cast<const int*>(p.s.bits);
+    // nextSpan in vector registers: the same operations in the same order, so the same spans.
+    const __m256d none = _mm256_set1_pd(1e9), noneBelow = _mm256_set1_pd(-1e9);
+    __m256d bound = _mm256_loadu_pd(p.bound);
+    const __m256d boundStep = _mm256_loadu_pd(p.boundStep);
+    __m128d uv = _mm_setr_pd(p.u0, p.v0);
+    const __m128d uvStep = _mm_setr_pd(p.uStep, p.vStep), duv = _mm_setr_pd(p.du, p.dv);
+    const __m128d fixedOne = _mm_set1_pd(65536);
+    const bool flat = p.uFlat || p.vFlat;
+    for (int y = p.top; y <= p.bottom; ++y) {
+        const __m128i ends = _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_max_pd(noneBelow, _mm256_min_pd(bound, none)),
+                                                                 _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+        bound = _mm256_add_pd(bound, boundStep);
+        const __m128i swapped = _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1));
+        const int from = qMax(p.left, _mm_cvtsi128_si32(_mm_max_epi32(ends, swapped)));
+        const int to = qMin(p.right, _mm_extract_epi32(_mm_min_epi32(ends, swapped), 2));
+        const __m128d here = uv;
+        uv = _mm_add_pd(uv, uvStep);
+        if (from >= to)
             continue;
-        if (alpha != 255)
-            c = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(c, zero), a16),
-                                    byteMul16(_mm256_unpackhi_epi8(c, zero), a16));
-        const bool whole = n - i >= 8;
-        const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
-        auto* at = reinterpret_cast<__m256i*>(out + i);
-        const __m256i d = whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), mask);
-        // 255 - the source's alpha, in each of its pixel's four channel lanes.
-        const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
-        const __m256i alo = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(clo, 0xff), 0xff));
-        const __m256i ahi = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(chi, 0xff), 0xff));
-        const __m256i under = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(d, zero), alo),
-                                                  byteMul16(_mm256_unpackhi_epi8(d, zero), ahi));
-        // Added as whole pixels, as the plain loop adds them.
-        const __m256i r = _mm256_add_epi32(c, under);
-        if (whole)
-            _mm256_storeu_si256(at, r);
-        else
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), mask, r);
+        if (flat) {
+            const double u0 = _mm_cvtsd_f64(here), v0 = _mm_cvtsd_f64(_mm_unpackhi_pd(here, here));
+            if ((p.uFlat && !(u0 >= p.ulo && u0 < p.uhi)) || (p.vFlat && !(v0 >= p.vlo && v0 < p.vhi)))
+                continue;
+        }
+        const __m128i fuv = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(here, _mm_mul_pd(duv, _mm_set1_pd(from + 0.5))), fixedOne));
+        const int fu = _mm_cvtsi128_si32(fuv), fv = _mm_extract_epi32(fuv, 1);
+        uint* out = reinterpret_cast<uint*>(p.dst + y * p.dstLine) + from;
+        const int n = to - from;
+        __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), laneU);
+        __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fv), laneV);
+        for (int i = 0; i < n; i += 8) {
+            const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
+            const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
+            u = _mm256_add_epi32(u, du8);
+            v = _mm256_add_epi32(v, dv8);
+            // Every lane's place is inside the source, so even lanes past the span read safely.
+            __m256i c = _mm256_i32gather_epi32(bits, _mm256_add_epi32(_mm256_mullo_epi32(py, stride), px), 4);
+            if (_mm256_testz_si256(c, c))
+                continue;
+            if (faded)
+                c = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(c, zero), a16),
+                                        byteMul16(_mm256_unpackhi_epi8(c, zero), a16));
+            const bool whole = n - i >= 8;
+            const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+            auto* at = reinterpret_cast<__m256i*>(out + i);
+            const __m256i d = whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), mask);
+            // 255 - the source's alpha, in each of its pixel's four channel lanes.
+            const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
+            const __m256i alo = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(clo, 0xff), 0xff));
+            const __m256i ahi = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(chi, 0xff), 0xff));
+            const __m256i under = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(d, zero), alo),
+                                                      byteMul16(_mm256_unpackhi_epi8(d, zero), ahi));
+            // Added as whole pixels, as the plain loop adds them.
+            const __m256i r = _mm256_add_epi32(c, under);
+            if (whole)
+                _mm256_storeu_si256(at, r);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(at), mask, r);
+        }
     }
 }
 #endif
 
 bool g_plainLoop = false;
 
-RowBlend rowBlend()
+PieceBlend pieceBlend()
 {
 #ifdef ZT_FALL_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && !g_plainLoop)
-        return blendRowAvx2;
+        return blendPieceAvx2;
 #endif
-    return blendRowPlain;
-}
-
-// Where along a row lo <= a * (x + 0.5) + c < hi, as the x (pixel index) from which and to
-// which (exclusive); ra is 1 / a, where a is not 0.
-inline void spanWhere(double a, double ra, double c, double lo, double hi, int& from, int& to)
-{
-    constexpr double none = 1e9;
-    double l, h;
-    if (ra == 0) {
-        l = (c >= lo && c < hi) ? -none : none;
-        h = -l;
-    } else if (a > 0) {
-        l = (lo - c) * ra, h = (hi - c) * ra;
-    } else {
-        l = (hi - c) * ra, h = (lo - c) * ra;
-    }
-    from = qMax(from, ceilInt(qBound(-none, l - 0.5, none)));
-    to = qMin(to, ceilInt(qBound(-none, h - 0.5, none)));
-}
-
-// A piece's source rectangle of `src` drawn at `toDevice` (source pixels to device pixels)
-// into `dst` within `clip`: nearest sampling at pixel centres, source-over at `alpha` of 255,
-// as the raster engine draws a transformed image without smoothing. Qt's own path sets up a
-// path, a rasterizer and a span fetcher for every draw, which for pieces of 10-40 pixels costs
-// several times the pixels themselves.
-void blendPiece(QImage& dst, const QImage& src, const QRect& source, const QTransform& toDevice, const QRect& clip,
-                uint alpha, RowBlend row)
-{
-    bool invertible = false;
-    const QTransform inv = toDevice.inverted(&invertible);
-    if (!invertible)
-        return;
-    const QRect area = toDevice.mapRect(QRectF(source)).toAlignedRect() & clip;
-    if (area.isEmpty())
-        return;
-    uchar* dstBits = const_cast<uchar*>(dst.constBits()); // the painter's own buffer: no detach
-    const qsizetype dstLine = dst.bytesPerLine();
-    const Source s{reinterpret_cast<const uint*>(src.constBits()),
-                   src.bytesPerLine() / 4,
-                   source.left(),
-                   source.right(),
-                   source.top(),
-                   source.bottom()};
-    const double du = inv.m11(), dv = inv.m12();
-    if (std::fabs(du) >= 32768 || std::fabs(dv) >= 32768)
-        return; // shrunk to less than a pixel: its step would not fit the fixed point
-    const int fdu = int(du * 65536), fdv = int(dv * 65536);
-    const double rdu = std::fabs(du) < 1e-12 ? 0 : 1 / du, rdv = std::fabs(dv) < 1e-12 ? 0 : 1 / dv;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const double cy = y + 0.5;
-        const double u0 = inv.m21() * cy + inv.dx(), v0 = inv.m22() * cy + inv.dy();
-        int from = area.left(), to = area.right() + 1;
-        spanWhere(du, rdu, u0, s.x0, s.x1 + 1, from, to);
-        spanWhere(dv, rdv, v0, s.y0, s.y1 + 1, from, to);
-        if (from >= to)
-            continue;
-        const int fu = int((u0 + du * (from + 0.5)) * 65536), fv = int((v0 + dv * (from + 0.5)) * 65536);
-        row(reinterpret_cast<uint*>(dstBits + y * dstLine) + from, to - from, fu, fv, fdu, fdv, s, alpha);
-    }
+    return blendPiecePlain;
 }
 
 } // namespace
@@ -463,13 +607,16 @@ bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double
         // The loop reads the source unchecked and steps it in 16.16 fixed point.
         if (d.picture.format() != QImage::Format_ARGB32_Premultiplied || !d.picture.rect().contains(d.source)
             || d.source.right() >= 32768 || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty()
-            || d.picture.bytesPerLine() / 4 * qsizetype(d.source.bottom() + 1) > INT_MAX) // 32-bit source indices
+            || d.picture.bytesPerLine() / 4 * qsizetype(d.source.bottom() + 1) > INT_MAX // 32-bit source indices
+            || !d.at.isAffine())
             return false;
     }
+    const Affine toBase = Affine::of(base);
     if (clip.isEmpty())
         return true;
-    // The loop waits mostly on the source rows coming from memory: ask for the next piece's
-    // rows while this one is drawn, so the fetches overlap instead of following one another.
+    // Left alone, the loop waits mostly on the source rows coming from memory (it takes two to
+    // three times as long): ask for the next piece's rows while this one is drawn, so the
+    // fetches overlap instead of following one another.
     const auto prefetch = [](const Draw& d) {
         const uchar* bits = d.picture.constBits();
         const qsizetype line = d.picture.bytesPerLine();
@@ -482,7 +629,7 @@ bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double
     };
     if (!draws.empty())
         prefetch(draws.front());
-    const RowBlend row = rowBlend();
+    const PieceBlend blend = pieceBlend();
     for (size_t i = 0; i < draws.size(); ++i) {
         const Draw& d = draws[i];
         if (i + 1 < draws.size())
@@ -492,10 +639,16 @@ bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double
         if (alpha == 0)
             continue;
         const double kx = d.target.width() / d.source.width(), ky = d.target.height() / d.source.height();
-        const QTransform toTarget(kx, 0, 0, ky, d.target.left() - d.source.left() * kx, d.target.top() - d.source.top() * ky);
-        const QTransform toDevice = toTarget * d.at * base;
-        for (const QRect& r : clip)
-            blendPiece(image, d.picture, d.source, toDevice, r, alpha, row);
+        const Affine toTarget{
+            kx, 0, 0, ky, d.target.left() - d.source.left() * kx, d.target.top() - d.source.top() * ky};
+        PieceMap map;
+        if (!mapPiece(toTarget.then(Affine::of(d.at)).then(toBase), d.source, map))
+            continue;
+        for (const QRect& r : clip) {
+            PieceRows rows;
+            if (setUpPiece(rows, image, d.picture, d.source, map, r, alpha))
+                blend(rows);
+        }
     }
     return true;
 }
@@ -541,6 +694,7 @@ void EffectFallItem::paint(QPainter* painter)
 }
 
 namespace {
+
 
 // Under the software scene graph the pieces are drawn straight into the window: a painted
 // item would clear, fill and then blend a picture of the whole box on every frame.

@@ -473,7 +473,7 @@ private slots:
         }
     }
     // A painter the loop cannot follow (turned, or painting a pixmap), or a source it cannot
-    // read, is left to draw itself.
+    // read or map, is left to draw itself.
     void drawnByThePainterOtherwise()
     {
         EffectFallItem::Draw d;
@@ -501,6 +501,10 @@ private slots:
         EffectFallItem::Draw past = d;
         past.source = QRect(40, 0, 24, 16);
         QVERIFY(!EffectFallItem::drawDirectly(&p, {past}));
+        // Nor a piece seen in perspective: the loop maps pieces by affine maps only.
+        EffectFallItem::Draw tilted = d;
+        tilted.at = QTransform(1, 0, 0.002, 0, 1, 0, 30, 30, 1);
+        QVERIFY(!EffectFallItem::drawDirectly(&p, {tilted}));
         QVERIFY(qAlpha(turned.pixel(11, 41)) > 0); // (30, 30) turned by 30 degrees
         QVERIFY(qAlpha(pixmap.toImage().pixel(30, 30)) > 0);
     }
