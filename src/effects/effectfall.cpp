@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
+#include "ui/directdraw.h"
 #include "ui/windowpainternode.h"
 
 #include <QPaintEngine>
@@ -259,16 +260,6 @@ void EffectFallItem::collect(std::vector<Draw>& out)
 }
 
 namespace {
-
-// x * a / 255 for the four channels of a premultiplied pixel, rounded as Qt's raster engine does.
-inline uint byteMul(uint x, uint a)
-{
-    uint t = (x & 0xff00ffu) * a;
-    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return x | t;
-}
 
 // The smallest whole number not below v, for |v| well inside an int: cheaper than std::ceil,
 // for which the baseline x86-64 target has no single instruction.
@@ -568,8 +559,7 @@ bool g_plainLoop = false;
 PieceBlend pieceBlend()
 {
 #ifdef ZT_FALL_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !g_plainLoop)
+    if (avx2Loops(g_plainLoop))
         return blendPieceAvx2;
 #endif
     return blendPiecePlain;
@@ -580,20 +570,6 @@ PieceBlend pieceBlend()
 void EffectFallItem::usePlainLoop(bool plain) { g_plainLoop = plain; }
 
 namespace {
-
-// The picture a painter paints, where the fall's loop can draw into it; null where not.
-QImage* directTarget(QPainter* painter)
-{
-    QPaintDevice* device = painter->device();
-    if (!device || device->devType() != QInternal::Image || !painter->paintEngine()
-        || painter->paintEngine()->type() != QPaintEngine::Raster
-        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return nullptr;
-    return image;
-}
 
 // The pieces at `base` (logical to device pixels) into `image` within `clip` (device pixels)
 // at `opacity`; false, drawing nothing, where the loop cannot follow.

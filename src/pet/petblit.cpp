@@ -1,5 +1,7 @@
 #include "pet/petblit.h"
 
+#include "ui/directdraw.h"
+
 #include <algorithm>
 
 #if defined(__x86_64__)
@@ -9,16 +11,6 @@
 namespace {
 
 bool g_plainLoop = false;
-
-// x * a / 255 for the four channels of a premultiplied pixel, rounded as the raster engine does.
-inline uint byteMul(uint x, uint a)
-{
-    uint t = (x & 0xff00ffu) * a;
-    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return x | t;
-}
 
 // The rows of one blit: row y of the area reads picture pixels [left, right) cut to its span,
 // `shiftX` taking picture x to target x.
@@ -130,8 +122,7 @@ void blitRowsPlain(const Rows& r)
 BlitRows blitRows()
 {
 #ifdef ZT_PET_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !g_plainLoop)
+    if (avx2Loops(g_plainLoop))
         return blitRowsAvx2;
 #endif
     return blitRowsPlain;

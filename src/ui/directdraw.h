@@ -19,3 +19,26 @@ inline QImage* directTarget(QPainter* painter)
         return nullptr;
     return image;
 }
+
+// x * a / 255 for the four channels of a premultiplied pixel, rounded as the raster engine does.
+inline uint byteMul(uint x, uint a)
+{
+    uint t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// Whether loops of eight pixels a step with AVX2 may run: where the processor has it, unless a
+// test asks for the plain loops, to compare the two.
+inline bool avx2Loops(bool plainAsked)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && !plainAsked;
+#else
+    Q_UNUSED(plainAsked);
+    return false;
+#endif
+}
