@@ -130,12 +130,18 @@ private slots:
         // Each network's button shows its drawn mark, white on the network's colour, and no
         // letters stand in for it.
         for (int n = 0; n < 5; ++n) {
-            const QList<QQuickItem*> tiles = findItems(window->contentItem(), "network" + QString::number(n));
-            QCOMPARE(tiles.size(), 1);
+            // The buttons and their marks are made as the popup's lists fill: waited for, not counted at once.
+            QList<QQuickItem*> tiles, marks;
+            QVERIFY2(waitUntil(
+                         [&] {
+                tiles = findItems(window->contentItem(), "network" + QString::number(n));
+                marks = tiles.size() == 1 ? findItems(tiles.first(), "mark" + QString::number(n)) : QList<QQuickItem*>();
+                return tiles.size() == 1 && marks.size() == 1;
+                         },
+                         30000),
+                     qPrintable(QString("network %1: %2 buttons, %3 marks").arg(n).arg(tiles.size()).arg(marks.size())));
             for (QQuickItem* child : tiles.first()->childItems())
                 QVERIFY(!child->inherits("QQuickText"));
-            const QList<QQuickItem*> marks = findItems(tiles.first(), "mark" + QString::number(n));
-            QCOMPARE(marks.size(), 1);
             const QRect area = marks.first()->mapRectToScene(QRectF(0, 0, 26, 26)).toRect();
             QVERIFY2(waitUntil([&] { return whitePixels(window->grabWindow(), area) > 20; }, 30000),
                      qPrintable(QString("no mark drawn on the button of network %1").arg(n)));
