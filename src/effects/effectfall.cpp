@@ -671,7 +671,6 @@ void EffectFallItem::paint(QPainter* painter)
 
 namespace {
 
-
 // Under the software scene graph the pieces are drawn straight into the window: a painted
 // item would clear, fill and then blend a picture of the whole box on every frame.
 class FallNode : public WindowPainterNode<EffectFallItem::Draw>
