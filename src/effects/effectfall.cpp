@@ -474,12 +474,53 @@ __attribute__((target("avx2"))) inline __m256i byteMul16(__m256i c, __m256i a)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
+// nextSpan in vector registers: the same operations in the same order, so the same spans. Four
+// ends are stepped, bounded and rounded in one register, without branches.
+struct VectorSpans
+{
+    __m256d bound, boundStep;
+    __m128d uv, uvStep, duv;
+    const PieceRows* p;
+
+    __attribute__((target("avx2"))) explicit VectorSpans(const PieceRows& rows)
+        : bound(_mm256_loadu_pd(rows.bound))
+        , boundStep(_mm256_loadu_pd(rows.boundStep))
+        , uv(_mm_setr_pd(rows.u0, rows.v0))
+        , uvStep(_mm_setr_pd(rows.uStep, rows.vStep))
+        , duv(_mm_setr_pd(rows.du, rows.dv))
+        , p(&rows)
+    {}
+
+    __attribute__((target("avx2"))) inline bool next(int& from, int& to, int& fu, int& fv)
+    {
+        const __m256d none = _mm256_set1_pd(1e9), noneBelow = _mm256_set1_pd(-1e9);
+        const __m128i ends = _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_max_pd(noneBelow, _mm256_min_pd(bound, none)),
+                                                                 _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+        bound = _mm256_add_pd(bound, boundStep);
+        const __m128i swapped = _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1));
+        from = qMax(p->left, _mm_cvtsi128_si32(_mm_max_epi32(ends, swapped)));
+        to = qMin(p->right, _mm_extract_epi32(_mm_min_epi32(ends, swapped), 2));
+        const __m128d here = uv;
+        uv = _mm_add_pd(uv, uvStep);
+        if (from >= to)
+            return false;
+        if (p->uFlat || p->vFlat) {
+            const double u0 = _mm_cvtsd_f64(here), v0 = _mm_cvtsd_f64(_mm_unpackhi_pd(here, here));
+            if ((p->uFlat && !(u0 >= p->ulo && u0 < p->uhi)) || (p->vFlat && !(v0 >= p->vlo && v0 < p->vhi)))
+                return false;
+        }
+        const __m128i fuv = _mm_cvttpd_epi32(
+            _mm_mul_pd(_mm_add_pd(here, _mm_mul_pd(duv, _mm_set1_pd(from + 0.5))), _mm_set1_pd(65536)));
+        fu = _mm_cvtsi128_si32(fuv), fv = _mm_extract_epi32(fuv, 1);
+        return true;
+    }
+};
+
 // The same piece eight pixels a step; exactly what blendPiecePlain gives (a clear source pixel
 // leaves its pixel as it is either way: byteMul(d, 255) is d). The whole piece in one function,
 // so what does not change from row to row is set up once.
-__attribute__((target("avx2"))) void blendPieceAvx2(const PieceRows& piece)
+__attribute__((target("avx2"))) void blendPieceAvx2(const PieceRows& p)
 {
-    PieceRows p = piece;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(p.fdu));
     const __m256i laneV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(p.fdv));
@@ -491,32 +532,11 @@ __attribute__((target("avx2"))) void blendPieceAvx2(const PieceRows& piece)
     const __m256i a16 = _mm256_set1_epi16(short(p.alpha));
     const bool faded = p.alpha != 255;
     const int* bits = reinterpret_cast<const int*>(p.s.bits);
-    // nextSpan in vector registers: the same operations in the same order, so the same spans.
-    const __m256d none = _mm256_set1_pd(1e9), noneBelow = _mm256_set1_pd(-1e9);
-    __m256d bound = _mm256_loadu_pd(p.bound);
-    const __m256d boundStep = _mm256_loadu_pd(p.boundStep);
-    __m128d uv = _mm_setr_pd(p.u0, p.v0);
-    const __m128d uvStep = _mm_setr_pd(p.uStep, p.vStep), duv = _mm_setr_pd(p.du, p.dv);
-    const __m128d fixedOne = _mm_set1_pd(65536);
-    const bool flat = p.uFlat || p.vFlat;
+    VectorSpans spans(p);
     for (int y = p.top; y <= p.bottom; ++y) {
-        const __m128i ends = _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_max_pd(noneBelow, _mm256_min_pd(bound, none)),
-                                                                 _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
-        bound = _mm256_add_pd(bound, boundStep);
-        const __m128i swapped = _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1));
-        const int from = qMax(p.left, _mm_cvtsi128_si32(_mm_max_epi32(ends, swapped)));
-        const int to = qMin(p.right, _mm_extract_epi32(_mm_min_epi32(ends, swapped), 2));
-        const __m128d here = uv;
-        uv = _mm_add_pd(uv, uvStep);
-        if (from >= to)
+        int from, to, fu, fv;
+        if (!spans.next(from, to, fu, fv))
             continue;
-        if (flat) {
-            const double u0 = _mm_cvtsd_f64(here), v0 = _mm_cvtsd_f64(_mm_unpackhi_pd(here, here));
-            if ((p.uFlat && !(u0 >= p.ulo && u0 < p.uhi)) || (p.vFlat && !(v0 >= p.vlo && v0 < p.vhi)))
-                continue;
-        }
-        const __m128i fuv = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(here, _mm_mul_pd(duv, _mm_set1_pd(from + 0.5))), fixedOne));
-        const int fu = _mm_cvtsi128_si32(fuv), fv = _mm_extract_epi32(fuv, 1);
         uint* out = reinterpret_cast<uint*>(p.dst + y * p.dstLine) + from;
         const int n = to - from;
         __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), laneU);
@@ -552,22 +572,93 @@ __attribute__((target("avx2"))) void blendPieceAvx2(const PieceRows& piece)
         }
     }
 }
+
+#define ZT_FALL_AVX512 "avx2,avx512f,avx512bw,avx512vl"
+
+// GCC 12's own AVX-512 headers start results from _mm512_undefined_epi32(), which it then takes
+// for a value read unset.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-bool g_plainLoop = false;
+__attribute__((target(ZT_FALL_AVX512))) inline __m512i byteMul16x32(__m512i c, __m512i a)
+{
+    const __m512i t = _mm512_mullo_epi16(c, a);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), _mm512_set1_epi16(0x80)), 8);
+}
+
+// The same sixteen pixels a step, the lanes past a row's end masked off: rows average about
+// eleven pixels, so most take one step where eight lanes take two.
+__attribute__((target(ZT_FALL_AVX512))) void blendPieceAvx512(const PieceRows& p)
+{
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i laneU = _mm512_mullo_epi32(lane, _mm512_set1_epi32(p.fdu));
+    const __m512i laneV = _mm512_mullo_epi32(lane, _mm512_set1_epi32(p.fdv));
+    const __m512i du16 = _mm512_set1_epi32(int(uint(p.fdu) * 16u)), dv16 = _mm512_set1_epi32(int(uint(p.fdv) * 16u));
+    const __m512i x0 = _mm512_set1_epi32(p.s.x0), x1 = _mm512_set1_epi32(p.s.x1);
+    const __m512i y0 = _mm512_set1_epi32(p.s.y0), y1 = _mm512_set1_epi32(p.s.y1);
+    const __m512i stride = _mm512_set1_epi32(int(p.s.stride));
+    const __m512i zero = _mm512_setzero_si512(), k255 = _mm512_set1_epi16(255);
+    const __m512i a16 = _mm512_set1_epi16(short(p.alpha));
+    const bool faded = p.alpha != 255;
+    const int* bits = reinterpret_cast<const int*>(p.s.bits);
+    VectorSpans spans(p);
+    for (int y = p.top; y <= p.bottom; ++y) {
+        int from, to, fu, fv;
+        if (!spans.next(from, to, fu, fv))
+            continue;
+        uint* out = reinterpret_cast<uint*>(p.dst + y * p.dstLine) + from;
+        const int n = to - from;
+        __m512i u = _mm512_add_epi32(_mm512_set1_epi32(fu), laneU);
+        __m512i v = _mm512_add_epi32(_mm512_set1_epi32(fv), laneV);
+        for (int i = 0; i < n; i += 16) {
+            const __mmask16 k = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
+            const __m512i px = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), x0), x1);
+            const __m512i py = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), y0), y1);
+            u = _mm512_add_epi32(u, du16);
+            v = _mm512_add_epi32(v, dv16);
+            __m512i c = _mm512_mask_i32gather_epi32(zero, k, _mm512_add_epi32(_mm512_mullo_epi32(py, stride), px), bits, 4);
+            const __mmask16 shown = _mm512_test_epi32_mask(c, c);
+            if (!shown)
+                continue;
+            if (faded)
+                c = _mm512_packus_epi16(byteMul16x32(_mm512_unpacklo_epi8(c, zero), a16),
+                                        byteMul16x32(_mm512_unpackhi_epi8(c, zero), a16));
+            uint* at = out + i;
+            const __m512i d = _mm512_maskz_loadu_epi32(shown, at);
+            const __m512i clo = _mm512_unpacklo_epi8(c, zero), chi = _mm512_unpackhi_epi8(c, zero);
+            const __m512i alo = _mm512_sub_epi16(k255, _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(clo, 0xff), 0xff));
+            const __m512i ahi = _mm512_sub_epi16(k255, _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(chi, 0xff), 0xff));
+            const __m512i under = _mm512_packus_epi16(byteMul16x32(_mm512_unpacklo_epi8(d, zero), alo),
+                                                      byteMul16x32(_mm512_unpackhi_epi8(d, zero), ahi));
+            // Only the pixels under a shown source pixel change.
+            _mm512_mask_storeu_epi32(at, shown, _mm512_add_epi32(c, under));
+        }
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+EffectFallItem::Loop g_loop = EffectFallItem::Loop::Widest;
 
 PieceBlend pieceBlend()
 {
 #ifdef ZT_FALL_AVX2
-    if (avx2Loops(g_plainLoop))
-        return blendPieceAvx2;
+    // Sixteen lanes where the processor has them; the shared choice of loops covers eight.
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                             && __builtin_cpu_supports("avx512vl");
+    if (avx2Loops(g_loop == EffectFallItem::Loop::Plain))
+        return wide && g_loop == EffectFallItem::Loop::Widest ? blendPieceAvx512 : blendPieceAvx2;
 #endif
     return blendPiecePlain;
 }
 
 } // namespace
 
-void EffectFallItem::usePlainLoop(bool plain) { g_plainLoop = plain; }
+void EffectFallItem::useLoop(Loop loop) { g_loop = loop; }
 
 namespace {
 

@@ -136,8 +136,10 @@ public:
     // of 32-bit premultiplied pixels (the software scene graph's window, a painted item's
     // picture) at no rotation of its own; false, drawing nothing, where not.
     static bool drawDirectly(QPainter* painter, const std::vector<Draw>& draws);
-    // Tests: draw directly with the plain loop even where the processor has a vector one.
-    static void usePlainLoop(bool plain);
+    // Tests: the loop to draw directly with, to compare them; by default the widest the
+    // processor has (a narrower one is taken where it lacks the one asked for).
+    enum class Loop { Widest, EightLanes, Plain };
+    static void useLoop(Loop loop);
     // The name of the strip a piece is drawn from.
     static QString stripName(FallModel::Kind kind, const FallPiece& piece);
 

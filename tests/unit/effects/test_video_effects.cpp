@@ -451,10 +451,13 @@ private slots:
         };
         const QImage mine = drawn(false), painters = drawn(true);
         QVERIFY(!mine.isNull());
-        // Where the processor has a vector loop, the plain one must give the very same pixels.
-        EffectFallItem::usePlainLoop(true);
+        // Where the processor has vector loops, each must give the very same pixels as the plain one.
+        EffectFallItem::useLoop(EffectFallItem::Loop::Plain);
         const QImage plain = drawn(false);
-        EffectFallItem::usePlainLoop(false);
+        EffectFallItem::useLoop(EffectFallItem::Loop::EightLanes);
+        const QImage eight = drawn(false);
+        EffectFallItem::useLoop(EffectFallItem::Loop::Widest);
+        QCOMPARE(eight, plain);
         QCOMPARE(mine, plain);
         const int covered = differing(painters, background, 0);
         QVERIFY(covered > size.width() * size.height() / 20);
