@@ -1,5 +1,7 @@
 #include "effects/effectfall.h"
 
+#include "effects/sincosdegrees.h"
+
 #include "platform/clock/clock.h"
 #include "platform/clock/frameclock.h"
 #include "ui/directdraw.h"
@@ -248,7 +250,8 @@ void EffectFallItem::collect(std::vector<Draw>& out)
         Draw& d = out.emplace_back();
         // Turned about the piece's centre, as translate() then rotate() would, with one sine
         // and cosine and no matrix products.
-        const double a = qDegreesToRadians(p.rotation), sn = std::sin(a), cs = std::cos(a);
+        double sn, cs;
+        sinCosDegrees(p.rotation, sn, cs);
         d.at = QTransform(cs, sn, -sn, cs, cx, cy);
         const double kx = size.width() / s.frame.width(), ky = size.height() / s.frame.height();
         d.picture = s.drawn;

@@ -7,6 +7,7 @@
 #include "effects/effectcallbacks.h"
 #include "effects/effectfall.h"
 #include "effects/effectpopups.h"
+#include "effects/sincosdegrees.h"
 #include "effects/videoeffects.h"
 #include "layout/chat/chatroom.h"
 #include "layout/chat/messagerender.h"
@@ -382,6 +383,21 @@ private slots:
         QCOMPARE(twin.pieces().front().x, first.pieces().front().x);
         fall.stopFall();
         QVERIFY(!fall.falling());
+    }
+
+    // Each piece is turned by its own sine and cosine: every quarter of the turn, angles far from
+    // zero (a piece turns some 4 degrees a frame) and negative ones agree with the library's.
+    void sinesOfTurnedPieces()
+    {
+        for (const double degrees :
+             {0.0,    30.0, 44.99, 45.0,  45.01,  90.0,   134.9,     180.0,    225.0, 269.5, 315.0,
+              359.99, -0.3, -45.0, -90.0, -200.0, 7213.7, -40017.25, 123456.5, 1e10,  -1e12}) {
+            double sn = 0, cs = 0;
+            sinCosDegrees(degrees, sn, cs);
+            const double a = qDegreesToRadians(std::fmod(degrees, 360)); // whole turns off exactly
+            QVERIFY2(std::fabs(sn - std::sin(a)) < 1e-12 && std::fabs(cs - std::cos(a)) < 1e-12,
+                     qPrintable(QString::number(degrees)));
+        }
     }
 
     // The item draws faster than piece by piece from the packed strips (smaller strips, the
