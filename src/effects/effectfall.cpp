@@ -400,16 +400,9 @@ bool mapPiece(const Affine& t, const QRect& source, PieceMap& out)
     return true;
 }
 
-// A picture's pixels, taken once a draw: QImage's accessors are calls, several a piece.
-struct Pixels
-{
-    const uchar* bits;
-    qsizetype line; // bytes
-};
-
 // A piece's source rectangle of `src` drawn by `map` into `dst` within `clip`, as the loops
 // below walk it; false where it draws nothing there.
-bool setUpPiece(PieceRows& p, const Pixels& dst, const Pixels& src, const QRect& source, const PieceMap& map,
+bool setUpPiece(PieceRows& p, QImage& dst, const QImage& src, const QRect& source, const PieceMap& map,
                 const QRect& clip, uint alpha)
 {
     const Affine& inv = map.inv;
@@ -419,14 +412,14 @@ bool setUpPiece(PieceRows& p, const Pixels& dst, const Pixels& src, const QRect&
     const double du = inv.m11, dv = inv.m12;
     if (std::fabs(du) >= 32768 || std::fabs(dv) >= 32768)
         return false; // shrunk to less than a pixel: its step would not fit the fixed point
-    p.s = {reinterpret_cast<const uint*>(src.bits),
-           src.line / 4,
+    p.s = {reinterpret_cast<const uint*>(src.constBits()),
+           src.bytesPerLine() / 4,
            source.left(),
            source.right(),
            source.top(),
            source.bottom()};
-    p.dst = const_cast<uchar*>(dst.bits); // the painter's own buffer: no detach
-    p.dstLine = dst.line;
+    p.dst = const_cast<uchar*>(dst.constBits()); // the painter's own buffer: no detach
+    p.dstLine = dst.bytesPerLine();
     p.top = area.top(), p.bottom = area.bottom(), p.left = area.left(), p.right = area.right() + 1;
     p.fdu = int(du * 65536), p.fdv = int(dv * 65536);
     p.alpha = alpha;
@@ -680,29 +673,23 @@ bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double
     using Draw = EffectFallItem::Draw;
     if (base.type() > QTransform::TxScale)
         return false; // the clip would not stay a set of rectangles
-    thread_local std::vector<Pixels> sources; // one a draw, kept from call to call
-    sources.clear();
     for (const Draw& d : draws) {
-        const qsizetype line = d.picture.bytesPerLine();
-        // The loop reads the source unchecked and steps it in 16.16 fixed point. Affine by the
-        // matrix's own entries (QTransform's type() is a call).
+        // The loop reads the source unchecked and steps it in 16.16 fixed point.
         if (d.picture.format() != QImage::Format_ARGB32_Premultiplied || !d.picture.rect().contains(d.source)
             || d.source.right() >= 32768 || d.source.bottom() >= 32768 || d.source.isEmpty() || d.target.isEmpty()
-            || line / 4 * qsizetype(d.source.bottom() + 1) > INT_MAX // 32-bit source indices
-            || d.at.m13() != 0 || d.at.m23() != 0 || d.at.m33() != 1)
+            || d.picture.bytesPerLine() / 4 * qsizetype(d.source.bottom() + 1) > INT_MAX // 32-bit source indices
+            || !d.at.isAffine())
             return false;
-        sources.push_back({d.picture.constBits(), line});
     }
-    const Pixels target{image.constBits(), image.bytesPerLine()};
     const Affine toBase = Affine::of(base);
     if (clip.isEmpty())
         return true;
     // Left alone, the loop waits mostly on the source rows coming from memory (it takes two to
     // three times as long): ask for the next piece's rows while this one is drawn, so the
     // fetches overlap instead of following one another.
-    const auto prefetch = [](const Draw& d, const Pixels& source) {
-        const uchar* bits = source.bits;
-        const qsizetype line = source.line;
+    const auto prefetch = [](const Draw& d) {
+        const uchar* bits = d.picture.constBits();
+        const qsizetype line = d.picture.bytesPerLine();
         for (int y = d.source.top(); y <= d.source.bottom(); ++y) {
             const uchar* row = bits + y * line;
             for (int x = d.source.left() * 4; x < (d.source.right() + 1) * 4; x += 64)
@@ -711,12 +698,12 @@ bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double
         }
     };
     if (!draws.empty())
-        prefetch(draws.front(), sources.front());
+        prefetch(draws.front());
     const PieceBlend blend = pieceBlend();
     for (size_t i = 0; i < draws.size(); ++i) {
         const Draw& d = draws[i];
         if (i + 1 < draws.size())
-            prefetch(draws[i + 1], sources[i + 1]);
+            prefetch(draws[i + 1]);
         // The opacity in 256ths, then of 255, as the raster engine takes it.
         const uint alpha = (255 * uint(qBound(0, qRound(opacity * d.opacity * 256), 256))) >> 8;
         if (alpha == 0)
@@ -729,7 +716,7 @@ bool drawInto(QImage& image, const QTransform& base, const QRegion& clip, double
             continue;
         for (const QRect& r : clip) {
             PieceRows rows;
-            if (setUpPiece(rows, target, sources[i], d.source, map, r, alpha))
+            if (setUpPiece(rows, image, d.picture, d.source, map, r, alpha))
                 blend(rows);
         }
     }
