@@ -27,9 +27,17 @@ inline void sinCosDegrees(double degrees, double& sn, double& cs)
         c = c * r2 + k;
     s *= r;
     switch (n & 3) {
-    case 0: sn = s, cs = c; break;
-    case 1: sn = c, cs = -s; break;
-    case 2: sn = -s, cs = -c; break;
-    default: sn = -c, cs = s; break;
+    case 0:
+        sn = s, cs = c;
+        break;
+    case 1:
+        sn = c, cs = -s;
+        break;
+    case 2:
+        sn = -s, cs = -c;
+        break;
+    default:
+        sn = -c, cs = s;
+        break;
     }
 }
