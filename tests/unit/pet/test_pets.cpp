@@ -641,18 +641,21 @@ private slots:
     void blitMatchesTheRasterEngine_data()
     {
         QTest::addColumn<QImage::Format>("format");
-        QTest::addColumn<bool>("plain");
-        QTest::newRow("window with alpha, fast loop") << QImage::Format_ARGB32_Premultiplied << false;
-        QTest::newRow("window with alpha, plain loop") << QImage::Format_ARGB32_Premultiplied << true;
-        QTest::newRow("opaque window, fast loop") << QImage::Format_RGB32 << false;
-        QTest::newRow("opaque window, plain loop") << QImage::Format_RGB32 << true;
+        QTest::addColumn<PixelLoops>("loops");
+        for (const auto& [name, format] : {std::pair{"window with alpha", QImage::Format_ARGB32_Premultiplied},
+                                           std::pair{"opaque window", QImage::Format_RGB32}})
+            for (const auto& [loops, width] : {std::pair{"AVX-512", PixelLoops::Avx512},
+                                               std::pair{"AVX2", PixelLoops::Avx2}, std::pair{"plain", PixelLoops::Plain}})
+                QTest::addRow("%s, %s loop", name, loops) << format << width;
     }
     void blitMatchesTheRasterEngine()
     {
         QFETCH(QImage::Format, format);
-        QFETCH(bool, plain);
-        petBlitUsePlainLoop(plain);
-        auto restore = qScopeGuard([] { petBlitUsePlainLoop(false); });
+        QFETCH(PixelLoops, loops);
+        if (widestLoops(loops) != loops)
+            QSKIP("the processor has no such loop");
+        petBlitUseLoops(loops);
+        auto restore = qScopeGuard([] { petBlitUseLoops(PixelLoops::Avx512); });
         std::mt19937 random(42);
         auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         auto pixel = [&](int alpha) {
