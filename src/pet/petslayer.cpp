@@ -294,17 +294,14 @@ PetAvatar::Composed PetAvatar::composedOver(const PetAvatar& under, QPoint offse
     }
     std::shared_ptr<const PetClipFrames::Composed>& slot = clip.composed[size_t(m_frame - 1)];
     if (!slot) {
-        // Blended once here as the raster engine blends the two draws, the pillow first.
+        // The two draws blended once here, the pillow first, as the raster engine blends them.
         const QRect mine = clip.bounds.at(m_frame - 1);
         const QRect below = under.m_clip->bounds.at(under.m_frame - 1);
         const QRect box = mine | below.translated(offset);
         QImage both(box.size(), QImage::Format_ARGB32_Premultiplied);
         both.fill(0);
-        {
-            QPainter painter(&both);
-            painter.drawImage(below.topLeft() + offset - box.topLeft(), under.m_image, below);
-            painter.drawImage(mine.topLeft() - box.topLeft(), m_image, mine);
-        }
+        petBlit(both, under.m_image, below, below.topLeft() + offset - box.topLeft(), both.rect(), under.rowSpans());
+        petBlit(both, m_image, mine, mine.topLeft() - box.topLeft(), both.rect(), rowSpans());
         auto made = std::make_shared<PetClipFrames::Composed>();
         made->picture = both;
         made->at = box.topLeft();
