@@ -55,7 +55,7 @@ struct PetClipFrames
     // PetAvatar::composedOver); the pillow's frames and place are those of the first asked.
     struct Composed
     {
-        QImage picture; // cut to its pixels that are not fully transparent
+        QImage picture; // cut to the two pictures' bounds of pixels not fully transparent
         QPoint at; // from the frame's top left
         std::vector<PetRowSpan> spans;
     };
