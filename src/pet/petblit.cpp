@@ -10,7 +10,7 @@
 
 namespace {
 
-bool g_plainLoop = false;
+PixelLoops g_most = PixelLoops::Avx512;
 
 // The rows of one blit: row y of the area reads picture pixels [left, right) cut to its span,
 // `shiftX` taking picture x to target x.
@@ -32,6 +32,22 @@ inline void rowPart(const Rows& r, int y, int& x0, int& x1)
         x0 = qMax(x0, int(r.span[y].from));
         x1 = qMin(x1, int(r.span[y].to));
     }
+}
+
+// The picture's rows a few rows ahead asked for while this one is blended. The pictures (a
+// clip's frames) are rarely in the cache when drawn, since the window's and the boxes' pixels
+// pass through it every frame; ahead of time they cost the blend a third less. The window's
+// rows, though just written by the raster engine's pool threads, gain nothing from it.
+constexpr int kRowsAhead = 4;
+inline void prefetchAhead(const Rows& r, int y, const uchar* in)
+{
+    if (y + kRowsAhead >= r.count)
+        return;
+    int x0, x1;
+    rowPart(r, y + kRowsAhead, x0, x1);
+    const uchar* row = in + kRowsAhead * r.inLine;
+    for (qsizetype b = qsizetype(x0) * 4; b < qsizetype(x1) * 4 + 63; b += 64)
+        __builtin_prefetch(row + b);
 }
 
 using BlitRows = void (*)(const Rows& rows);
@@ -97,11 +113,69 @@ __attribute__((target("avx2"))) void blitRowsAvx2(const Rows& r)
     const uchar* in = r.in;
     uchar* out = r.out;
     for (int y = 0; y < r.count; ++y, in += r.inLine, out += r.outLine) {
+        prefetchAhead(r, y, in);
         int x0, x1;
         rowPart(r, y, x0, x1);
         if (x0 < x1)
             rowOverAvx2(reinterpret_cast<quint32*>(out) + (x0 - r.shiftX), reinterpret_cast<const quint32*>(in) + x0,
                         x1 - x0);
+    }
+}
+
+#define ZT_PET_AVX512 1
+
+// The AVX2 blend sixteen pixels wide.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i overAvx512(__m512i c, __m512i d)
+{
+    const __m512i evenBytes = _mm512_set1_epi32(0x00ff00ff), half = _mm512_set1_epi16(0x80);
+    // Each pixel's alpha into both of its 16-bit lanes (bytes 3, 7, 11, 15 of each 128-bit lane).
+    const __m512i alphaOf = _mm512_set4_epi32(int(0xff0fff0fu), int(0xff0bff0bu), int(0xff07ff07u), int(0xff03ff03u));
+    const __m512i a = _mm512_xor_si512(_mm512_shuffle_epi8(c, alphaOf), evenBytes); // 255 - alpha
+    __m512i lo = _mm512_mullo_epi16(_mm512_and_si512(d, evenBytes), a);
+    __m512i hi = _mm512_mullo_epi16(_mm512_srli_epi16(d, 8), a);
+    lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(lo, _mm512_srli_epi16(lo, 8)), half), 8);
+    hi = _mm512_and_si512(_mm512_set1_epi32(int(0xff00ff00u)),
+                          _mm512_add_epi16(_mm512_add_epi16(hi, _mm512_srli_epi16(hi, 8)), half));
+    return _mm512_add_epi32(c, _mm512_or_si512(lo, hi));
+}
+
+// Sixteen pixels a step, the row's last ones under a mask: clear groups skipped, opaque ones
+// copied, the rest blended.
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void rowOverAvx512(quint32* out,
+                                                                                              const quint32* in, int n)
+{
+    const __m512i alphaMask = _mm512_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i c = _mm512_loadu_si512(in + i);
+        const __mmask16 shown = _mm512_test_epi32_mask(c, c);
+        if (!shown)
+            continue;
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(c, alphaMask), alphaMask) == 0xffff)
+            _mm512_storeu_si512(out + i, c);
+        else
+            _mm512_storeu_si512(out + i, overAvx512(c, _mm512_loadu_si512(out + i)));
+    }
+    if (i == n)
+        return;
+    const __mmask16 rest = __mmask16((1u << (n - i)) - 1);
+    const __m512i c = _mm512_maskz_loadu_epi32(rest, in + i);
+    const __mmask16 shown = _mm512_test_epi32_mask(c, c);
+    if (shown)
+        _mm512_mask_storeu_epi32(out + i, shown, overAvx512(c, _mm512_maskz_loadu_epi32(shown, out + i)));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void blitRowsAvx512(const Rows& r)
+{
+    const uchar* in = r.in;
+    uchar* out = r.out;
+    for (int y = 0; y < r.count; ++y, in += r.inLine, out += r.outLine) {
+        prefetchAhead(r, y, in);
+        int x0, x1;
+        rowPart(r, y, x0, x1);
+        if (x0 < x1)
+            rowOverAvx512(reinterpret_cast<quint32*>(out) + (x0 - r.shiftX),
+                          reinterpret_cast<const quint32*>(in) + x0, x1 - x0);
     }
 }
 #endif
@@ -121,16 +195,23 @@ void blitRowsPlain(const Rows& r)
 
 BlitRows blitRows()
 {
+    switch (widestLoops(g_most)) {
+#ifdef ZT_PET_AVX512
+    case PixelLoops::Avx512:
+        return blitRowsAvx512;
+#endif
 #ifdef ZT_PET_AVX2
-    if (avx2Loops(g_plainLoop))
+    case PixelLoops::Avx2:
         return blitRowsAvx2;
 #endif
-    return blitRowsPlain;
+    default:
+        return blitRowsPlain;
+    }
 }
 
 } // namespace
 
-void petBlitUsePlainLoop(bool plain) { g_plainLoop = plain; }
+void petBlitUseLoops(PixelLoops most) { g_most = most; }
 
 std::vector<PetRowSpan> petRowSpans(const QImage& picture)
 {

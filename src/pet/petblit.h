@@ -8,6 +8,8 @@
 //   const std::vector<PetRowSpan> spans = petRowSpans(frame);   // once per picture
 //   petBlit(window, frame, frame.rect(), {40, 60}, clipRect, spans.data());
 
+#include "ui/directdraw.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -30,5 +32,6 @@ std::vector<PetRowSpan> petRowSpans(const QImage& picture);
 bool petBlit(QImage& target, const QImage& picture, const QRect& source, QPoint at, const QRect& clip,
              const PetRowSpan* spans);
 
-// Tests compare the processor's fast loop with the plain one.
-void petBlitUsePlainLoop(bool plain);
+// Tests compare the processor's widest loop with narrower ones: the loops used are the widest
+// the processor has up to `most`.
+void petBlitUseLoops(PixelLoops most);

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 PetHooks& PetHooks::get()
 {
@@ -49,6 +50,20 @@ struct PetClipFrames
     QImage column;
     QList<QRect> bounds; // frame pixels
     std::vector<PetRowSpan> spans; // a span per row of the column
+
+    // Each frame composed over the pillow, made the first time it is drawn (see
+    // PetAvatar::composedOver); the pillow's frames and place are those of the first asked.
+    struct Composed
+    {
+        QImage picture; // cut to the two pictures' bounds of pixels not fully transparent
+        QPoint at; // from the frame's top left
+        std::vector<PetRowSpan> spans;
+    };
+    mutable std::mutex composing;
+    mutable std::shared_ptr<const PetClipFrames> composedUnder;
+    mutable int composedUnderFrame = 0;
+    mutable QPoint composedUnderAt;
+    mutable std::vector<std::shared_ptr<const Composed>> composed; // by frame, from 0
 };
 
 namespace {
@@ -122,6 +137,16 @@ QImage frameOf(const std::shared_ptr<const PetClipFrames>& clip, QSize size, int
     return QImage(
         bits, size.width(), size.height(), column.bytesPerLine(), column.format(),
         [](void* held) { delete static_cast<std::shared_ptr<const PetClipFrames>*>(held); }, hold);
+}
+
+// The picture of a composed frame without a copy: the image keeps it (and its spans) alive.
+QImage pictureOf(const std::shared_ptr<const PetClipFrames::Composed>& made)
+{
+    const QImage& picture = made->picture;
+    auto* hold = new std::shared_ptr<const PetClipFrames::Composed>(made);
+    return QImage(
+        picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(), picture.format(),
+        [](void* held) { delete static_cast<std::shared_ptr<const PetClipFrames::Composed>*>(held); }, hold);
 }
 
 QString myId()
@@ -250,6 +275,40 @@ const PetRowSpan* PetAvatar::rowSpans() const
     if (m_image.isNull() || m_clip->spans.empty())
         return nullptr;
     return m_clip->spans.data() + qsizetype(m_frame - 1) * m_size.height();
+}
+
+PetAvatar::Composed PetAvatar::composedOver(const PetAvatar& under, QPoint offset) const
+{
+    if (m_image.isNull() || under.m_image.isNull() || &under == this)
+        return {};
+    const PetClipFrames& clip = *m_clip;
+    const std::lock_guard<std::mutex> lock(clip.composing);
+    if (!clip.composedUnder) {
+        clip.composedUnder = under.m_clip;
+        clip.composedUnderFrame = under.m_frame;
+        clip.composedUnderAt = offset;
+        clip.composed.resize(size_t(clip.bounds.size()));
+    } else if (clip.composedUnder != under.m_clip || clip.composedUnderFrame != under.m_frame
+               || clip.composedUnderAt != offset) {
+        return {};
+    }
+    std::shared_ptr<const PetClipFrames::Composed>& slot = clip.composed[size_t(m_frame - 1)];
+    if (!slot) {
+        // The two draws blended once here, the pillow first, as the raster engine blends them.
+        const QRect mine = clip.bounds.at(m_frame - 1);
+        const QRect below = under.m_clip->bounds.at(under.m_frame - 1);
+        const QRect box = mine | below.translated(offset);
+        QImage both(box.size(), QImage::Format_ARGB32_Premultiplied);
+        both.fill(0);
+        petBlit(both, under.m_image, below, below.topLeft() + offset - box.topLeft(), both.rect(), under.rowSpans());
+        petBlit(both, m_image, mine, mine.topLeft() - box.topLeft(), both.rect(), rowSpans());
+        auto made = std::make_shared<PetClipFrames::Composed>();
+        made->picture = both;
+        made->at = box.topLeft();
+        made->spans = petRowSpans(both);
+        slot = std::move(made);
+    }
+    return {pictureOf(slot), slot->at, slot->spans.empty() ? nullptr : slot->spans.data()};
 }
 
 void PetAvatar::showFrame(int frame)
@@ -666,7 +725,17 @@ std::vector<PetsLayerPainter::Draw> PetsLayerPainter::draws() const
     for (const Pet* pet : std::as_const(pets)) {
         if (!pet->shown())
             continue;
-        addDraw(draws, pet->pillow(), pet->pillowAt());
+        // One draw of the frame over its pillow where it can be: their overlap is blended once.
+        const PetAvatar* pillow = pet->pillow();
+        const QPoint at = pet->pictureAt().toPoint();
+        if (pillow) {
+            const PetAvatar::Composed both = pet->avatar()->composedOver(*pillow, pet->pillowAt().toPoint() - at);
+            if (!both.picture.isNull()) {
+                draws.push_back({both.picture, both.picture.rect(), at + both.at, both.spans});
+                continue;
+            }
+        }
+        addDraw(draws, pillow, pet->pillowAt());
         addDraw(draws, pet->avatar(), pet->pictureAt());
     }
     return draws;

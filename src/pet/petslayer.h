@@ -95,6 +95,19 @@ public:
     // How many clip instances were made (one per change of class).
     int instances() const { return m_instances; }
 
+    // The current frame over `under`'s current frame (the pillow under a pet) placed at
+    // `offset` from this frame's top left, as one picture: made once a frame of the clip and
+    // shared by every avatar of the clip. `at` is the picture's place from the frame's top left,
+    // `spans` its rows' spans (kept alive by the picture). A null picture without a frame on
+    // either, or where the clip was first composed over another picture or at another place.
+    struct Composed
+    {
+        QImage picture;
+        QPoint at;
+        const PetRowSpan* spans = nullptr;
+    };
+    Composed composedOver(const PetAvatar& under, QPoint offset) const;
+
     // One frame on (the clock calls it; tests too).
     void step();
     // The numbers the jumps draw, uniform in [0, 1); tests put a fixed one.

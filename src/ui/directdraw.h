@@ -30,6 +30,31 @@ inline uint byteMul(uint x, uint a)
     return x | t;
 }
 
+// The widest loops over pixels a caller may run: sixteen pixels a step with AVX-512 (F, BW and
+// VL), eight with AVX2, or one.
+enum class PixelLoops {
+    Plain,
+    Avx2,
+    Avx512,
+};
+
+// The widest loops the processor has, never wider than `most` (tests ask for narrower ones to
+// compare them with the widest).
+inline PixelLoops widestLoops(PixelLoops most = PixelLoops::Avx512)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const PixelLoops has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                          && __builtin_cpu_supports("avx512vl")
+                                      ? PixelLoops::Avx512
+                                  : __builtin_cpu_supports("avx2") ? PixelLoops::Avx2
+                                                                   : PixelLoops::Plain;
+    return qMin(has, most);
+#else
+    Q_UNUSED(most);
+    return PixelLoops::Plain;
+#endif
+}
+
 // Whether loops of eight pixels a step with AVX2 may run: where the processor has it, unless a
 // test asks for the plain loops, to compare the two.
 inline bool avx2Loops(bool plainAsked)

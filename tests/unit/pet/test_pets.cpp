@@ -600,32 +600,55 @@ private slots:
         Pet* bottom = byId("p2");
         PetsLayerPainter painter;
         painter.setLayer(layer());
-        auto expect = [](const QString& what, const std::vector<PetsLayerPainter::Draw>& draws,
-                         const QList<QPair<const PetAvatar*, QPointF>>& want) {
+        // Each shown pet is one draw, its frame over its pillow: over a background it looks as
+        // the pillow and the frame drawn one by one (a channel at most 1 apart from rounding).
+        auto expect = [](const QString& what, const std::vector<PetsLayerPainter::Draw>& draws, const QList<Pet*>& want) {
             QVERIFY2(draws.size() == size_t(want.size()), qPrintable(what));
             for (int i = 0; i < want.size(); ++i) {
-                const PetAvatar* clip = want.at(i).first;
+                const Pet* pet = want.at(i);
                 const PetsLayerPainter::Draw& d = draws.at(size_t(i));
-                const QPoint offset = clip->opaqueOffset();
-                QVERIFY2(d.picture.cacheKey() == clip->image().cacheKey(), qPrintable(what));
-                QCOMPARE(d.source, QRect(offset, clip->opaqueRect().size()));
-                QCOMPARE(d.at, want.at(i).second.toPoint() + offset);
+                const QImage frame = pet->avatar()->image(), pillow = pet->pillow()->image();
+                const QPoint frameAt = pet->pictureAt().toPoint(), pillowAt = pet->pillowAt().toPoint();
+                const QRect area = QRect(frameAt, frame.size()) | QRect(pillowAt, pillow.size());
+                QVERIFY2(area.contains(QRect(d.at, d.source.size())), qPrintable(what));
+                QImage once(area.size(), QImage::Format_RGB32), apart = once.copy();
+                for (int y = 0; y < once.height(); ++y)
+                    for (int x = 0; x < once.width(); ++x)
+                        once.setPixel(x, y, qRgb(x * 2, y * 2, 90));
+                apart = once.copy();
+                {
+                    QPainter one(&once);
+                    one.drawImage(d.at - area.topLeft(), d.picture, d.source);
+                    QPainter two(&apart);
+                    two.drawImage(pillowAt - area.topLeft(), pillow);
+                    two.drawImage(frameAt - area.topLeft(), frame);
+                }
+                int worst = 0;
+                for (int y = 0; y < once.height(); ++y)
+                    for (int x = 0; x < once.width(); ++x) {
+                        const QRgb a = once.pixel(x, y), b = apart.pixel(x, y);
+                        worst = std::max(
+                            {worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+                    }
+                QVERIFY2(worst <= 1, qPrintable(QString("%1, draw %2: %3 apart").arg(what).arg(i).arg(worst)));
             }
         };
-        expect("by depth", painter.draws(),
-               {{bottom->pillow(), bottom->pillowAt()},
-                {bottom->avatar(), bottom->pictureAt()},
-                {top->pillow(), top->pillowAt()},
-                {top->avatar(), top->pictureAt()}});
+        // Bottom first; the two pets play one clip at one frame: one picture for both.
+        std::vector<PetsLayerPainter::Draw> draws = painter.draws();
+        expect("by depth", draws, {bottom, top});
+        QCOMPARE(draws.at(0).picture.constBits(), draws.at(1).picture.constBits());
         // Hovered, the lower pet comes up; a step shows its next frame.
         layer()->pointerMoved(bottom->pictureAt() + QPointF(50, 60));
         QVERIFY(bottom->hovered());
         bottom->avatar()->step();
-        expect("hovered and stepped", painter.draws(),
-               {{top->pillow(), top->pillowAt()},
-                {top->avatar(), top->pictureAt()},
-                {bottom->pillow(), bottom->pillowAt()},
-                {bottom->avatar(), bottom->pictureAt()}});
+        draws = painter.draws();
+        expect("hovered and stepped", draws, {top, bottom});
+        QVERIFY(draws.at(0).picture.constBits() != draws.at(1).picture.constBits());
+        // The other pet reaching that frame draws the picture made for it.
+        top->avatar()->step();
+        const std::vector<PetsLayerPainter::Draw> later = painter.draws();
+        expect("both stepped", later, {top, bottom});
+        QCOMPARE(later.at(0).picture.constBits(), draws.at(1).picture.constBits());
         QCOMPARE(bottom->avatar()->frame(), 2);
         // The pillow sits under the picture, centred, its top fifth behind the frame's bottom.
         const QSize frame = bottom->avatar()->image().size(), pillow = bottom->pillow()->image().size();
@@ -641,18 +664,21 @@ private slots:
     void blitMatchesTheRasterEngine_data()
     {
         QTest::addColumn<QImage::Format>("format");
-        QTest::addColumn<bool>("plain");
-        QTest::newRow("window with alpha, fast loop") << QImage::Format_ARGB32_Premultiplied << false;
-        QTest::newRow("window with alpha, plain loop") << QImage::Format_ARGB32_Premultiplied << true;
-        QTest::newRow("opaque window, fast loop") << QImage::Format_RGB32 << false;
-        QTest::newRow("opaque window, plain loop") << QImage::Format_RGB32 << true;
+        QTest::addColumn<PixelLoops>("loops");
+        for (const auto& [name, format] : {std::pair{"window with alpha", QImage::Format_ARGB32_Premultiplied},
+                                           std::pair{"opaque window", QImage::Format_RGB32}})
+            for (const auto& [loops, width] : {std::pair{"AVX-512", PixelLoops::Avx512},
+                                               std::pair{"AVX2", PixelLoops::Avx2}, std::pair{"plain", PixelLoops::Plain}})
+                QTest::addRow("%s, %s loop", name, loops) << format << width;
     }
     void blitMatchesTheRasterEngine()
     {
         QFETCH(QImage::Format, format);
-        QFETCH(bool, plain);
-        petBlitUsePlainLoop(plain);
-        auto restore = qScopeGuard([] { petBlitUsePlainLoop(false); });
+        QFETCH(PixelLoops, loops);
+        if (widestLoops(loops) != loops)
+            QSKIP("the processor has no such loop");
+        petBlitUseLoops(loops);
+        auto restore = qScopeGuard([] { petBlitUseLoops(PixelLoops::Avx512); });
         std::mt19937 random(42);
         auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         auto pixel = [&](int alpha) {
