@@ -649,14 +649,20 @@ EffectFallItem::Loop g_loop = EffectFallItem::Loop::Widest;
 
 PieceBlend pieceBlend()
 {
+    using Loop = EffectFallItem::Loop;
+    const PixelLoops most = g_loop == Loop::Plain        ? PixelLoops::Plain
+                            : g_loop == Loop::EightLanes ? PixelLoops::Avx2
+                                                         : PixelLoops::Avx512;
+    switch (widestLoops(most)) {
 #ifdef ZT_FALL_AVX2
-    // Sixteen lanes where the processor has them; the shared choice of loops covers eight.
-    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                             && __builtin_cpu_supports("avx512vl");
-    if (avx2Loops(g_loop == EffectFallItem::Loop::Plain))
-        return wide && g_loop == EffectFallItem::Loop::Widest ? blendPieceAvx512 : blendPieceAvx2;
+    case PixelLoops::Avx512:
+        return blendPieceAvx512;
+    case PixelLoops::Avx2:
+        return blendPieceAvx2;
 #endif
-    return blendPiecePlain;
+    default:
+        return blendPiecePlain;
+    }
 }
 
 } // namespace
