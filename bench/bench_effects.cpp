@@ -84,6 +84,45 @@ double framesPerSecond(bool effects, benchmark::State& state)
     return frames * 1000.0 / qMax<qint64>(1, t.elapsed());
 }
 
+// Both rooms in one process, a frame of each in turn (which one goes first alternates), each
+// frame timed apart: the machine's drift between the cases' separate runs above (its speed
+// moves by more than the effects cost) falls on both rooms alike here.
+void BM_RoomsInTurn(benchmark::State& state)
+{
+    QQuickView plainView, effectsView;
+    QQuickView* views[2] = {&plainView, &effectsView};
+    std::unique_ptr<QObject> roots[2];
+    for (int i = 0; i < 2; ++i) {
+        bench::prepareRoomView(*views[i]);
+        roots[i] = bench::showRoom(*views[i], kRoom, QUrl("qrc:/bench/Room.qml"), {{"effects", i == 1}}, state);
+        if (!roots[i])
+            return;
+    }
+    for (int i = 0; i < 30; ++i) {
+        FrameClock::instance()->tick();
+        for (QQuickView* v : views)
+            v->grabWindow();
+    }
+    qint64 ns[2] = {0, 0};
+    qint64 frames = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        FrameClock::instance()->tick();
+        for (int k = 0; k < 2; ++k) {
+            const int i = (frames + k) % 2;
+            t.start();
+            QImage shown = views[i]->grabWindow();
+            ns[i] += t.nsecsElapsed();
+            benchmark::DoNotOptimize(shown);
+        }
+        ++frames;
+    }
+    const double n = double(qMax<qint64>(1, frames));
+    state.counters["plain_ms_per_frame"] = ns[0] / 1e6 / n;
+    state.counters["effects_ms_per_frame"] = ns[1] / 1e6 / n;
+    state.counters["rate_ratio"] = ns[1] > 0 ? double(ns[0]) / double(ns[1]) : 0;
+}
+
 void BM_RoomWithoutEffects(benchmark::State& state)
 {
     state.counters["frames_per_s"] = framesPerSecond(false, state);
@@ -91,6 +130,7 @@ void BM_RoomWithoutEffects(benchmark::State& state)
 void BM_RoomWithEffects(benchmark::State& state) { state.counters["frames_per_s"] = framesPerSecond(true, state); }
 BENCHMARK(BM_RoomWithoutEffects)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEffects)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_RoomsInTurn)->Unit(benchmark::kMillisecond)->MinTime(10);
 
 } // namespace
 
@@ -112,5 +152,7 @@ int main(int argc, char** argv)
         printf("effects / plain (of the reported figures, medians with repetitions): %.2f by the clock, %.2f by "
                "processor time per frame\n",
                effects / plain, plainCpu / effectsCpu);
+    if (const double inTurn = reporter.value("BM_RoomsInTurn", "rate_ratio"); inTurn > 0)
+        printf("effects / plain, the two rooms' frames in turn in one process (the median's): %.2f by the clock\n", inTurn);
     return 0;
 }

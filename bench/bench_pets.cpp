@@ -63,53 +63,84 @@ struct Result
     int classes = 0;
 };
 
+// A room with `pets` pets of eight classes (or one), shown in its own window.
+struct PetRoom
+{
+    ZTUser owner{QStringLiteral("b0000000000000000000000000000001")};
+    PetsOverVideo layer;
+    QQuickView view;
+    std::unique_ptr<QObject> root;
+
+    PetRoom(int pets, bool oneClass, benchmark::State& state)
+    {
+        QVariantMap map;
+        for (int i = 0; i < pets; ++i) {
+            auto* pet = PetModel::createFromFMS({{"id", QString("p%1").arg(i)},
+                                                 {"type", "pet_1"},
+                                                 {"title", QString("Pet %1").arg(i)},
+                                                 {"mood", oneClass ? 0.75 : kMoods[i % 8]},
+                                                 {"x", 20 + (i % 4) * 150},
+                                                 {"y", 40 + (i / 4) * 200},
+                                                 {"isAppend", true}},
+                                                &owner);
+            map.insert(pet->id(), QVariant::fromValue<QObject*>(pet));
+        }
+        layer.setUser(&owner);
+        layer.setPets(map);
+        bench::prepareRoomView(view);
+        view.engine()->rootContext()->setContextProperty("shownPets", &layer);
+        root = bench::showRoom(view, kRoom, QUrl("qrc:/bench/PetRoom.qml"), {}, state);
+    }
+};
+
+// The pets' clock reads a virtual time that moves one stage frame per bench frame; the stage's
+// frame clock ticks once a bench frame.
+class StageFrames
+{
+public:
+    StageFrames()
+    {
+        Clock::setVirtual(true);
+        m_startMs = Clock::elapsed();
+    }
+    ~StageFrames() { Clock::setVirtual(false); }
+    StageFrames(const StageFrames&) = delete;
+    StageFrames& operator=(const StageFrames&) = delete;
+
+    void next(PetRoom& room, bool everyFrame)
+    {
+        ++m_frames;
+        if (everyFrame) {
+            for (Pet* p : room.layer.items().list())
+                p->avatar()->step();
+        } else {
+            Clock::setVirtualElapsed(m_startMs + m_frames * 1000 / FrameClock::RELEASED_FPS);
+            PetAvatar::tickAll();
+        }
+        FrameClock::instance()->tick();
+    }
+
+private:
+    qint64 m_startMs = 0;
+    qint64 m_frames = 0;
+};
+
 Result runRoom(int pets, bool oneClass, bool everyFrame, benchmark::State& state)
 {
     Result r;
     const qint64 before = bench::residentBytes();
-    ZTUser owner(QStringLiteral("b0000000000000000000000000000001"));
-    QVariantMap map;
-    for (int i = 0; i < pets; ++i) {
-        auto* pet = PetModel::createFromFMS({{"id", QString("p%1").arg(i)},
-                                             {"type", "pet_1"},
-                                             {"title", QString("Pet %1").arg(i)},
-                                             {"mood", oneClass ? 0.75 : kMoods[i % 8]},
-                                             {"x", 20 + (i % 4) * 150},
-                                             {"y", 40 + (i / 4) * 200},
-                                             {"isAppend", true}},
-                                            &owner);
-        map.insert(pet->id(), QVariant::fromValue<QObject*>(pet));
-    }
-    PetsOverVideo layer;
-    layer.setUser(&owner);
-    layer.setPets(map);
-
-    QQuickView view;
-    bench::prepareRoomView(view);
-    view.engine()->rootContext()->setContextProperty("shownPets", &layer);
-    const std::unique_ptr<QObject> root = bench::showRoom(view, kRoom, QUrl("qrc:/bench/PetRoom.qml"), {}, state);
-    if (!root)
+    PetRoom room(pets, oneClass, state);
+    if (!room.root)
         return r;
-    // The pets' clock reads a virtual time that moves one stage frame per bench frame.
-    Clock::setVirtual(true);
-    const qint64 startMs = Clock::elapsed();
-    qint64 stageFrames = 0;
+    StageFrames stage;
     auto frame = [&] {
-        ++stageFrames;
-        if (everyFrame) {
-            for (Pet* p : layer.items().list())
-                p->avatar()->step();
-        } else {
-            Clock::setVirtualElapsed(startMs + stageFrames * 1000 / FrameClock::RELEASED_FPS);
-            PetAvatar::tickAll();
-        }
-        FrameClock::instance()->tick();
-        return view.grabWindow();
+        stage.next(room, everyFrame);
+        return room.view.grabWindow();
     };
     for (int i = 0; i < 30; ++i)
         frame();
     QSet<QString> classes;
-    for (Pet* p : layer.items().list())
+    for (Pet* p : room.layer.items().list())
         classes.insert(p->avatar()->source());
     for (const QString& name : classes) {
         const PackedPictures::Info info = PackedPictures::info(name);
@@ -126,8 +157,43 @@ Result runRoom(int pets, bool oneClass, bool everyFrame, benchmark::State& state
         ++frames;
     }
     r.msPerFrame = double(t.nsecsElapsed()) / 1e6 / double(qMax<qint64>(1, frames));
-    Clock::setVirtual(false);
     return r;
+}
+
+// The room without pets and the one with eight pets of eight classes in one process, a frame
+// of each in turn (which goes first alternates), each frame timed apart: the machine's drift
+// between the separate cases' runs (its speed moves by more than the pets cost) falls on both
+// rooms alike here.
+void BM_RoomsInTurn(benchmark::State& state)
+{
+    PetRoom plain(0, false, state), pets(8, false, state);
+    if (!plain.root || !pets.root)
+        return;
+    PetRoom* rooms[2] = {&plain, &pets};
+    StageFrames stage;
+    for (int i = 0; i < 30; ++i) {
+        stage.next(pets, false);
+        for (PetRoom* r : rooms)
+            r->view.grabWindow();
+    }
+    qint64 ns[2] = {0, 0};
+    qint64 frames = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        stage.next(pets, false);
+        for (int k = 0; k < 2; ++k) {
+            const int i = int((frames + k) % 2);
+            t.start();
+            QImage shown = rooms[i]->view.grabWindow();
+            ns[i] += t.nsecsElapsed();
+            benchmark::DoNotOptimize(shown);
+        }
+        ++frames;
+    }
+    const double n = double(qMax<qint64>(1, frames));
+    state.counters["plain_ms_per_frame"] = ns[0] / 1e6 / n;
+    state.counters["pets_ms_per_frame"] = ns[1] / 1e6 / n;
+    state.counters["time_ratio"] = ns[0] > 0 ? double(ns[1]) / double(ns[0]) : 0;
 }
 
 // The last result of each case: its sizes.
@@ -158,6 +224,7 @@ BENCHMARK(BM_RoomWithoutPets)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfEightClasses)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfOneClass)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RoomWithEightPetsOfEightClassesSteppedEveryFrame)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_RoomsInTurn)->Unit(benchmark::kMillisecond)->MinTime(10);
 
 } // namespace
 
@@ -182,5 +249,9 @@ int main(int argc, char** argv)
                eight / plain, one / plain, double(g_eight.stripBytes) / 1e6, double(g_one.stripBytes) / 1e6);
     if (plain > 0 && everyFrame > 0)
         printf("frame time to the room without pets, eight classes stepped every frame: %.2f\n", everyFrame / plain);
+    if (const double inTurn = reporter.value("BM_RoomsInTurn", "time_ratio"); inTurn > 0)
+        printf("frame time to the room without pets, eight classes, the two rooms' frames in turn in one process (the "
+               "median's): %.2f\n",
+               inTurn);
     return 0;
 }

@@ -49,6 +49,17 @@ class TestReplayScreens : public QObject
                 return i;
         return -1;
     }
+    // The demo's own traffic (a friendship request a minute after log-in, then a legion's
+    // invitation) may show its popups over the replay's on a slow run: they are closed as they
+    // come, so that only the replay's own popups are left to check.
+    static void closeStrayPopups(ZT* zt, QObject* scope)
+    {
+        connect(zt->popuper, &ZTPopuper::currentPopupChanged, scope, [zt] {
+            ZTPopup* p = zt->popuper->currentPopup();
+            if (p && !qobject_cast<ReplayPopup*>(p) && !qobject_cast<PopUpReplayEdit*>(p))
+                QTimer::singleShot(0, p, [p] { p->hide(); });
+        });
+    }
 
 private slots:
     void initTestCase() { QVERIFY2(standin.start({"--demo"}), qPrintable(standin.errorString())); }
@@ -88,6 +99,8 @@ private slots:
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
         QVERIFY(window);
+        QObject strays;
+        closeStrayPopups(zt, &strays);
 
         // Her feed shows the card; a click on her own opens the editor.
         zt->ztlayout->setCurrentState(LayoutStates::NEWS);
@@ -166,6 +179,8 @@ private slots:
         QQmlApplicationEngine engine;
         QQuickWindow* window = showMainWindow(engine, zt);
         QVERIFY(window);
+        QObject strays;
+        closeStrayPopups(zt, &strays);
         zt->ztlayout->setCurrentState(LayoutStates::NEWS);
         PageUserNews* news = zt->ztlayout->pageUserNews();
         QVERIFY(news);
@@ -200,8 +215,9 @@ private slots:
             const bool own = item->from() == demo::alice.id;
             QCOMPARE(item->title(), QString::fromUtf8(own ? "Вечерние песни" : "Гитара: разбор песен"));
             news->cardClick(i);
+            QPointer<PopUpReplayEdit> edit;
             if (own) {
-                auto* edit = qobject_cast<PopUpReplayEdit*>(zt->popuper->currentPopup());
+                edit = qobject_cast<PopUpReplayEdit*>(zt->popuper->currentPopup());
                 QVERIFY(edit);
                 QCOMPARE(edit->previewUrl(), item->previewUrl());
                 edit->playClick();
@@ -236,9 +252,9 @@ private slots:
                 30000));
             save(window->grabWindow(), own ? "replay_demo_own.png" : "replay_demo_friend.png");
             player->hide();
-            if (own)
-                zt->popuper->currentPopup()->hide();
-            QVERIFY(!zt->popuper->currentPopup());
+            if (edit)
+                edit->hide();
+            QVERIFY(waitUntil([&] { return !zt->popuper->currentPopup() && zt->popuper->queue().isEmpty(); }, 30000));
         }
     }
 };
