@@ -98,29 +98,10 @@ void BM_RoomsInTurn(benchmark::State& state)
         if (!roots[i])
             return;
     }
-    for (int i = 0; i < 30; ++i) {
-        FrameClock::instance()->tick();
-        for (QQuickView* v : views)
-            v->grabWindow();
-    }
-    qint64 ns[2] = {0, 0};
-    qint64 frames = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        FrameClock::instance()->tick();
-        for (int k = 0; k < 2; ++k) {
-            const int i = (frames + k) % 2;
-            t.start();
-            QImage shown = views[i]->grabWindow();
-            ns[i] += t.nsecsElapsed();
-            benchmark::DoNotOptimize(shown);
-        }
-        ++frames;
-    }
-    const double n = double(qMax<qint64>(1, frames));
-    state.counters["plain_ms_per_frame"] = ns[0] / 1e6 / n;
-    state.counters["effects_ms_per_frame"] = ns[1] / 1e6 / n;
-    state.counters["rate_ratio"] = ns[1] > 0 ? double(ns[0]) / double(ns[1]) : 0;
+    const auto ms = bench::framesInTurn(state, plainView, effectsView, [] { FrameClock::instance()->tick(); });
+    state.counters["plain_ms_per_frame"] = ms[0];
+    state.counters["effects_ms_per_frame"] = ms[1];
+    state.counters["rate_ratio"] = ms[1] > 0 ? ms[0] / ms[1] : 0;
 }
 
 void BM_RoomWithoutEffects(benchmark::State& state)

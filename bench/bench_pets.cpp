@@ -169,31 +169,11 @@ void BM_RoomsInTurn(benchmark::State& state)
     PetRoom plain(0, false, state), pets(8, false, state);
     if (!plain.root || !pets.root)
         return;
-    PetRoom* rooms[2] = {&plain, &pets};
     StageFrames stage;
-    for (int i = 0; i < 30; ++i) {
-        stage.next(pets, false);
-        for (PetRoom* r : rooms)
-            r->view.grabWindow();
-    }
-    qint64 ns[2] = {0, 0};
-    qint64 frames = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        stage.next(pets, false);
-        for (int k = 0; k < 2; ++k) {
-            const int i = int((frames + k) % 2);
-            t.start();
-            QImage shown = rooms[i]->view.grabWindow();
-            ns[i] += t.nsecsElapsed();
-            benchmark::DoNotOptimize(shown);
-        }
-        ++frames;
-    }
-    const double n = double(qMax<qint64>(1, frames));
-    state.counters["plain_ms_per_frame"] = ns[0] / 1e6 / n;
-    state.counters["pets_ms_per_frame"] = ns[1] / 1e6 / n;
-    state.counters["time_ratio"] = ns[0] > 0 ? double(ns[1]) / double(ns[0]) : 0;
+    const auto ms = bench::framesInTurn(state, plain.view, pets.view, [&] { stage.next(pets, false); });
+    state.counters["plain_ms_per_frame"] = ms[0];
+    state.counters["pets_ms_per_frame"] = ms[1];
+    state.counters["time_ratio"] = ms[0] > 0 ? ms[1] / ms[0] : 0;
 }
 
 // The last result of each case: its sizes.

@@ -10,6 +10,7 @@
 #include "ui/uisetup.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include <QVariantMap>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -116,6 +118,37 @@ inline std::unique_ptr<QObject> showRoom(QQuickView& view, const char* qml, cons
     view.resize(kRoomWidth, kRoomHeight);
     view.show();
     return root;
+}
+
+// Frames of two rooms' windows in turn in one process (which goes first alternates), each frame
+// timed apart, after 30 frames to settle: the machine's drift between separate runs (its speed
+// moves by more than what is measured) falls on both alike. `next` moves the stage one frame
+// before each pair. Returns each window's milliseconds a frame.
+template<typename Next>
+std::array<double, 2> framesInTurn(benchmark::State& state, QQuickView& first, QQuickView& second, Next next)
+{
+    QQuickView* views[2] = {&first, &second};
+    for (int i = 0; i < 30; ++i) {
+        next();
+        for (QQuickView* v : views)
+            v->grabWindow();
+    }
+    qint64 ns[2] = {0, 0};
+    qint64 frames = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        next();
+        for (int k = 0; k < 2; ++k) {
+            const int i = int((frames + k) % 2);
+            t.start();
+            QImage shown = views[i]->grabWindow();
+            ns[i] += t.nsecsElapsed();
+            benchmark::DoNotOptimize(shown);
+        }
+        ++frames;
+    }
+    const double n = double(qMax<qint64>(1, frames));
+    return {double(ns[0]) / 1e6 / n, double(ns[1]) / 1e6 / n};
 }
 
 // Reports as the console does and keeps each case's counters as reported: the medians of the
