@@ -54,16 +54,3 @@ inline PixelLoops widestLoops(PixelLoops most = PixelLoops::Avx512)
     return PixelLoops::Plain;
 #endif
 }
-
-// Whether loops of eight pixels a step with AVX2 may run: where the processor has it, unless a
-// test asks for the plain loops, to compare the two.
-inline bool avx2Loops(bool plainAsked)
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && !plainAsked;
-#else
-    Q_UNUSED(plainAsked);
-    return false;
-#endif
-}
